@@ -1,0 +1,398 @@
+#include "RegistryHive.h"
+
+#include "FileLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace ondrel {
+
+namespace {
+
+QString foldName(const QString &name) { return name.toCaseFolded(); }
+
+// One prepared statement, reset after every use.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds the arguments in order and hands the statement out; reset when the use ends.
+    class Use {
+    public:
+        explicit Use(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+        ~Use() {
+            if (m_stmt) {
+                sqlite3_reset(m_stmt);
+                sqlite3_clear_bindings(m_stmt);
+            }
+        }
+        Use &bind(qint64 v) { sqlite3_bind_int64(m_stmt, ++m_index, v); return *this; }
+        Use &bind(const QString &v) {
+            const QByteArray utf8 = v.toUtf8();
+            sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            return *this;
+        }
+        Use &bind(const QByteArray &v) {
+            sqlite3_bind_blob(m_stmt, ++m_index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            return *this;
+        }
+        bool valid() const { return m_stmt != nullptr; }
+        bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+        bool run() {
+            if (!m_stmt) return false;
+            const int rc = sqlite3_step(m_stmt);
+            return rc == SQLITE_DONE || rc == SQLITE_ROW;
+        }
+        qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+        QString text(int col) const {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                     sqlite3_column_bytes(m_stmt, col));
+        }
+        QByteArray blob(int col) const {
+            const void *p = sqlite3_column_blob(m_stmt, col);
+            return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, col));
+        }
+
+    private:
+        sqlite3_stmt *m_stmt;
+        int m_index = 0;
+    };
+
+    Use use() const { return Use(m_stmt); }
+    bool ok() const { return m_stmt != nullptr; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS keys("
+    "  id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL UNIQUE);"
+    "CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent);"
+    "CREATE TABLE IF NOT EXISTS vals("
+    "  seq INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
+    "  fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));";
+
+}  // namespace
+
+struct RegistryHive::Statements {
+    explicit Statements(sqlite3 *db)
+        : keyId(db, "SELECT id FROM keys WHERE fold = ?"),
+          insertKey(db, "INSERT INTO keys(parent, name, fold) VALUES(?, ?, ?)"),
+          subKeys(db, "SELECT name FROM keys WHERE parent = ? ORDER BY fold"),
+          treeIds(db, "SELECT id FROM keys WHERE fold = ?1 OR (fold > ?1 || '\\' AND fold < ?1 || ']')"),
+          deleteTreeValues(db, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE fold = ?1 OR "
+                               "(fold > ?1 || '\\' AND fold < ?1 || ']'))"),
+          deleteTreeKeys(db, "DELETE FROM keys WHERE fold = ?1 OR (fold > ?1 || '\\' AND fold < ?1 || ']')"),
+          value(db, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?"),
+          values(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq"),
+          updateValue(db, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?"),
+          insertValue(db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)"),
+          deleteValue(db, "DELETE FROM vals WHERE key = ? AND fold = ?"),
+          clearValues(db, "DELETE FROM vals WHERE key = ?") {}
+
+    Statement keyId, insertKey, subKeys, treeIds, deleteTreeValues, deleteTreeKeys;
+    Statement value, values, updateValue, insertValue, deleteValue, clearValues;
+};
+
+RegValue RegValue::fromString(const QString &name, const QString &text) {
+    return {name, RegType::String, text.toUtf8()};
+}
+
+RegValue RegValue::fromInteger(const QString &name, qint32 number) {
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(number, bytes.data());
+    return {name, RegType::Integer, bytes};
+}
+
+RegValue RegValue::fromBinary(const QString &name, const QByteArray &bytes, int type) {
+    return {name, type, bytes};
+}
+
+QString RegValue::text() const { return QString::fromUtf8(data); }
+
+qint32 RegValue::integer() const {
+    return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0;
+}
+
+RegistryHive::RegistryHive(const QString &filePath) : m_filePath(filePath) {
+    if (filePath.isEmpty()) {
+        openInMemory();
+        return;
+    }
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    if (openFile(filePath)) return;
+    recoverDamagedFile(QStringLiteral("could not be read"));
+}
+
+RegistryHive::~RegistryHive() { close(); }
+
+QString RegistryHive::defaultPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/ondrel/registry.sqlite");
+}
+
+QString RegistryHive::normalizedKey(const QString &key) {
+    QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return parts.join(QLatin1Char('\\'));
+}
+
+bool RegistryHive::openFile(const QString &path) {
+    close();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 60000);
+    // WAL lets readers and one writer work at once across processes; FULL sync makes each
+    // commit durable before the call returns.
+    bool ok = exec(m_db, "PRAGMA journal_mode=WAL") && exec(m_db, "PRAGMA synchronous=FULL");
+    if (ok) {
+        sqlite3_stmt *check = nullptr;
+        ok = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+             sqlite3_step(check) == SQLITE_ROW &&
+             qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+        sqlite3_finalize(check);
+    }
+    if (!ok || !prepareSchema()) {
+        close();
+        return false;
+    }
+    m_persistent = true;
+    return true;
+}
+
+void RegistryHive::openInMemory() {
+    close();
+    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    prepareSchema();
+    m_persistent = false;
+}
+
+bool RegistryHive::prepareSchema() {
+    if (!exec(m_db, kSchema)) return false;
+    m_stmts = std::make_unique<Statements>(m_db);
+    return m_stmts->values.ok() && m_stmts->insertValue.ok() && m_stmts->deleteTreeKeys.ok();
+}
+
+void RegistryHive::close() {
+    m_stmts.reset();
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_persistent = false;
+}
+
+void RegistryHive::recoverDamagedFile(const QString &reason) {
+    // Only one process moves the file aside: the others wait for the lock, then find a good hive.
+    FileLock lock(m_filePath + QStringLiteral(".lock"));
+    lock.lock(60000);
+    if (openFile(m_filePath)) return;
+
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = m_filePath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = m_filePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    const bool moved = QFile::rename(m_filePath, target);
+    if (moved) {
+        for (const char *suffix : {"-wal", "-shm"}) {
+            const QString side = m_filePath + QLatin1String(suffix);
+            if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
+        }
+        m_movedAside = target;
+    }
+    if (moved && openFile(m_filePath)) {
+        std::fprintf(stderr, "Ondrel: the settings store %s %s; it was moved to %s and a new one was started.\n",
+                     qPrintable(m_filePath), qPrintable(reason), qPrintable(target));
+        return;
+    }
+    std::fprintf(stderr, "Ondrel: the settings store %s %s; settings are kept in memory for this run.\n",
+                 qPrintable(m_filePath), qPrintable(reason));
+    openInMemory();
+}
+
+qint64 RegistryHive::keyId(const QString &key) const {
+    const QString norm = normalizedKey(key);
+    if (norm.isEmpty()) return 0;
+    auto q = m_stmts->keyId.use();
+    q.bind(foldName(norm));
+    return q.next() ? q.integer(0) : -1;
+}
+
+qint64 RegistryHive::ensureKey(const QString &key) {
+    const QString norm = normalizedKey(key);
+    if (norm.isEmpty()) return 0;
+    if (const qint64 id = keyId(norm); id >= 0) return id;
+    const qsizetype cut = norm.lastIndexOf(QLatin1Char('\\'));
+    const qint64 parent = cut < 0 ? 0 : ensureKey(norm.left(cut));
+    if (parent < 0) return -1;
+    auto q = m_stmts->insertKey.use();
+    q.bind(parent).bind(norm.mid(cut + 1)).bind(foldName(norm));
+    return q.run() ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+bool RegistryHive::begin() {
+    if (m_transactionDepth++ > 0) return true;
+    m_transactionFailed = false;
+    if (exec(m_db, "BEGIN IMMEDIATE")) return true;
+    m_transactionDepth = 0;
+    return false;
+}
+
+bool RegistryHive::finish(bool commit) {
+    if (m_transactionDepth == 0) return false;
+    if (!commit) m_transactionFailed = true;
+    if (--m_transactionDepth > 0) return commit;
+    if (!m_transactionFailed && exec(m_db, "COMMIT")) return true;
+    exec(m_db, "ROLLBACK");
+    return false;
+}
+
+RegistryHive::Transaction::Transaction(RegistryHive &hive) : m_hive(hive) { m_done = !m_hive.begin(); }
+
+RegistryHive::Transaction::~Transaction() {
+    if (!m_done) m_hive.finish(false);
+}
+
+bool RegistryHive::Transaction::commit() {
+    if (m_done) return false;
+    m_done = true;
+    return m_hive.finish(true);
+}
+
+bool RegistryHive::keyExists(const QString &key) const { return keyId(key) >= 0; }
+
+bool RegistryHive::createKey(const QString &key) {
+    if (keyExists(key)) return true;
+    Transaction t(*this);
+    return ensureKey(key) >= 0 && t.commit();
+}
+
+bool RegistryHive::deleteKey(const QString &key) {
+    const QString fold = foldName(normalizedKey(key));
+    if (fold.isEmpty()) return false;
+    Transaction t(*this);
+    auto values = m_stmts->deleteTreeValues.use();
+    values.bind(fold);
+    if (!values.run()) return false;
+    auto keys = m_stmts->deleteTreeKeys.use();
+    keys.bind(fold);
+    return keys.run() && t.commit();
+}
+
+QStringList RegistryHive::subKeyNames(const QString &key) const {
+    QStringList names;
+    const qint64 id = keyId(key);
+    if (id < 0) return names;
+    auto q = m_stmts->subKeys.use();
+    q.bind(id);
+    while (q.next()) names << q.text(0);
+    return names;
+}
+
+bool RegistryHive::valueExists(const QString &key, const QString &name) const { return value(key, name).has_value(); }
+
+std::optional<RegValue> RegistryHive::value(const QString &key, const QString &name) const {
+    const qint64 id = keyId(key);
+    if (id < 0) return std::nullopt;
+    auto q = m_stmts->value.use();
+    q.bind(id).bind(foldName(name));
+    if (!q.next()) return std::nullopt;
+    return RegValue{q.text(0), int(q.integer(1)), q.blob(2)};
+}
+
+QList<RegValue> RegistryHive::values(const QString &key) const {
+    QList<RegValue> result;
+    const qint64 id = keyId(key);
+    if (id < 0) return result;
+    auto q = m_stmts->values.use();
+    q.bind(id);
+    while (q.next()) result.append(RegValue{q.text(0), int(q.integer(1)), q.blob(2)});
+    return result;
+}
+
+QStringList RegistryHive::valueNames(const QString &key) const {
+    QStringList names;
+    for (const RegValue &v : values(key)) names << v.name;
+    return names;
+}
+
+std::optional<QString> RegistryHive::readString(const QString &key, const QString &name) const {
+    const auto v = value(key, name);
+    if (!v || v->type != RegType::String) return std::nullopt;
+    return v->text();
+}
+
+std::optional<qint32> RegistryHive::readInteger(const QString &key, const QString &name) const {
+    const auto v = value(key, name);
+    if (!v || v->type != RegType::Integer || v->data.size() != 4) return std::nullopt;
+    return v->integer();
+}
+
+std::optional<QByteArray> RegistryHive::readBinary(const QString &key, const QString &name) const {
+    const auto v = value(key, name);
+    if (!v || v->type != RegType::Binary) return std::nullopt;
+    return v->data;
+}
+
+bool RegistryHive::writeValue(const QString &key, const RegValue &v) {
+    Transaction t(*this);
+    const qint64 id = ensureKey(key);
+    if (id < 0) return false;
+    const QString fold = foldName(v.name);
+    auto update = m_stmts->updateValue.use();
+    update.bind(qint64(v.type)).bind(v.data).bind(id).bind(fold);
+    if (!update.run()) return false;
+    if (sqlite3_changes(m_db) == 0) {
+        auto insert = m_stmts->insertValue.use();
+        insert.bind(id).bind(v.name).bind(fold).bind(qint64(v.type)).bind(v.data);
+        if (!insert.run()) return false;
+    }
+    return t.commit();
+}
+
+bool RegistryHive::writeString(const QString &key, const QString &name, const QString &text) {
+    return writeValue(key, RegValue::fromString(name, text));
+}
+
+bool RegistryHive::writeInteger(const QString &key, const QString &name, qint32 number) {
+    return writeValue(key, RegValue::fromInteger(name, number));
+}
+
+bool RegistryHive::writeBinary(const QString &key, const QString &name, const QByteArray &bytes) {
+    return writeValue(key, RegValue::fromBinary(name, bytes));
+}
+
+bool RegistryHive::deleteValue(const QString &key, const QString &name) {
+    const qint64 id = keyId(key);
+    if (id < 0) return true;
+    Transaction t(*this);
+    auto q = m_stmts->deleteValue.use();
+    q.bind(id).bind(foldName(name));
+    return q.run() && t.commit();
+}
+
+bool RegistryHive::clearValues(const QString &key) {
+    const qint64 id = keyId(key);
+    if (id < 0) return true;
+    Transaction t(*this);
+    auto q = m_stmts->clearValues.use();
+    q.bind(id);
+    return q.run() && t.commit();
+}
+
+}  // namespace ondrel

@@ -1,0 +1,253 @@
+#include "TkrSettings.h"
+
+#include "platform/MemoryTrim.h"
+#include "platform/PlatformFeatures.h"
+#include "platform/RegistryFile.h"
+#include "platform/RegistryHive.h"
+
+namespace ondrel {
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+int normalizedUpdateDays(int stored) {
+    if (stored > 7) return 15;
+    if (stored >= 4) return 7;
+    return 3;
+}
+
+}  // namespace
+
+TkrSettings::Environment::Environment()
+    : featureControlAvailable(PlatformFeatures::kFeatureControlAvailable),
+      locale(QLocale::system()),
+      today([] { return QDate::currentDate(); }) {}
+
+TkrSettings::TkrSettings(RegistryHive &hive, const QString &programKey, Environment environment)
+    : m_hive(hive),
+      m_programKey(programKey.endsWith(QLatin1Char('\\')) ? programKey : programKey + QLatin1Char('\\')),
+      m_env(std::move(environment)),
+      m_memoryTrim(std::make_unique<MemoryTrim>()) {
+    m_mdiMode = ReadBool(kMain, QStringLiteral("MDIMode"), true);
+    m_proxyType = ReadInt(QStringLiteral("Proxy"), QStringLiteral("ProxyType"), 0);
+    m_blockedStored = ReadCounter(kMain, QStringLiteral("ContentBlocked"));
+    LoadCached();
+}
+
+TkrSettings::~TkrSettings() = default;
+
+QString TkrSettings::keyPath(const QString &section) const { return m_programKey + section; }
+
+// ---- generic accessors ----
+
+QString TkrSettings::ReadStr(const QString &section, const QString &name, const QString &def) const {
+    const QString key = keyPath(section);
+    m_hive.createKey(key);  // reading a section creates it, empty
+    return m_hive.readString(key, name).value_or(def);
+}
+
+bool TkrSettings::ReadBool(const QString &section, const QString &name, bool def) const {
+    const QString key = keyPath(section);
+    m_hive.createKey(key);
+    const auto v = m_hive.readInteger(key, name);
+    return v ? *v != 0 : def;
+}
+
+int TkrSettings::ReadInt(const QString &section, const QString &name, int def) const {
+    const QString key = keyPath(section);
+    m_hive.createKey(key);
+    return m_hive.readInteger(key, name).value_or(def);
+}
+
+qint64 TkrSettings::ReadCounter(const QString &section, const QString &name) const {
+    bool ok = false;
+    const qint64 n = ReadStr(section, name, QStringLiteral("0")).trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+void TkrSettings::WriteStr(const QString &section, const QString &name, const QString &value) {
+    m_hive.writeString(keyPath(section), name, value);
+}
+
+void TkrSettings::WriteBool(const QString &section, const QString &name, bool value) {
+    m_hive.writeInteger(keyPath(section), name, value ? 1 : 0);
+}
+
+void TkrSettings::WriteInt(const QString &section, const QString &name, int value) {
+    m_hive.writeInteger(keyPath(section), name, value);
+}
+
+void TkrSettings::WriteCounter(const QString &section, const QString &name, qint64 value) {
+    WriteStr(section, name, QString::number(value));
+}
+
+// ---- cached values ----
+
+void TkrSettings::LoadCached() {
+#define ONDREL_LOAD(Type, Name, Value, Default) m_##Name = read(kMain, QStringLiteral(Value), Type(Default));
+    ONDREL_CACHED_SAVED_KEYS(ONDREL_LOAD)
+    ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_LOAD)
+#undef ONDREL_LOAD
+#define ONDREL_LOAD_GESTURE(Type, Field, Value, Default) \
+    m_mouseNavigation.Field = read(kMain, QStringLiteral(Value), Type(Default));
+    ONDREL_GESTURE_KEYS(ONDREL_LOAD_GESTURE)
+#undef ONDREL_LOAD_GESTURE
+    m_AutoOffline_Enable = false;  // written on save, never read
+    m_PopupBlocker = ReadInt(kMain, QStringLiteral("Pop-up_Blocker"), m_env.featureControlAvailable ? 8 : 7);
+    SetMemoryTrim(ReadBool(kMain, QStringLiteral("MemoryMgr"), false));
+}
+
+void TkrSettings::SaveCached() {
+    RegistryHive::Transaction transaction(m_hive);
+#define ONDREL_SAVE(Type, Name, Value, Default) write(kMain, QStringLiteral(Value), m_##Name);
+    ONDREL_CACHED_SAVED_KEYS(ONDREL_SAVE)
+#undef ONDREL_SAVE
+    transaction.commit();
+}
+
+int TkrSettings::NormalizePopupBlocker(int bits) {
+    if (bits & 1) return bits & ~8;
+    if (bits & 8) return (bits & ~1) | 2 | 4;
+    return bits & ~(2 | 4);
+}
+
+void TkrSettings::SetPopupBlocker(int bits) {
+    m_PopupBlocker = NormalizePopupBlocker(bits);
+    WriteInt(kMain, QStringLiteral("Pop-up_Blocker"), m_PopupBlocker);
+    // Without feature control there is no engine switch or system-wide pop-up manager to set.
+}
+
+void TkrSettings::SetMemoryTrim(bool on) {
+    if (on == m_MemoryMgr) return;
+    m_MemoryMgr = on;
+    WriteBool(kMain, QStringLiteral("MemoryMgr"), on);
+    m_memoryTrim->setEnabled(on);
+}
+
+void TkrSettings::SetMouseNavigation(const TMouseNavigation &record) {
+    m_mouseNavigation = record;
+    RegistryHive::Transaction transaction(m_hive);
+#define ONDREL_SAVE_GESTURE(Type, Field, Value, Default) write(kMain, QStringLiteral(Value), record.Field);
+    ONDREL_GESTURE_KEYS(ONDREL_SAVE_GESTURE)
+#undef ONDREL_SAVE_GESTURE
+    transaction.commit();
+}
+
+int TkrSettings::CheckForUpdateDays() const {
+    return normalizedUpdateDays(ReadInt(kMain, QStringLiteral("CheckForUpdateDays"), 7));
+}
+
+void TkrSettings::SetCheckForUpdateDays(int days) { WriteInt(kMain, QStringLiteral("CheckForUpdateDays"), days); }
+
+void TkrSettings::SetProxyType(int type) {
+    WriteInt(QStringLiteral("Proxy"), QStringLiteral("ProxyType"), type);
+    // Going back to the system's proxy takes effect only at the next start.
+    m_proxyType = type == 0 ? 1 : type;
+}
+
+// ---- counters ----
+
+void TkrSettings::addToCounter(const QString &name, qint64 amount) {
+    WriteCounter(kMain, name, ReadCounter(kMain, name) + amount);
+}
+
+void TkrSettings::StoreBlockedContent() {
+    const qint64 total = ReadCounter(kMain, QStringLiteral("ContentBlocked")) + m_blockedThisRun;
+    WriteCounter(kMain, QStringLiteral("ContentBlocked"), total);
+    // The run's count is in the store now; a second store must not add it again.
+    m_blockedStored += m_blockedThisRun;
+    m_blockedThisRun = 0;
+}
+
+void TkrSettings::CountSearchSource(const QString &url) {
+    const QString partnerTag = QStringLiteral("&src=") + QLatin1String(kPartnerName);
+    const std::pair<QString, const char *> sources[] = {
+        {QStringLiteral("&src=AddressBar"), "Search_AddressBar"},
+        {QStringLiteral("&src=SearchBar"), "Search_SearchBar"},
+        {QStringLiteral("&src=BlankPage"), "Search_BlankPage"},
+        {QStringLiteral("&src=SideBar"), "Search_SideBar"},
+        {partnerTag + QStringLiteral("_AddressBar"), "Search_QuickAccess"},
+        {partnerTag, "Search_SideBarOther"},
+    };
+    for (const auto &[tag, counter] : sources) {
+        if (url.contains(tag)) {
+            addToCounter(QLatin1String(counter), 1);
+            return;
+        }
+    }
+}
+
+int TkrSettings::CountDayOfUse() {
+    const QString today = m_env.locale.toString(m_env.today(), QLocale::ShortFormat);
+    int days = UpdateDays();
+    if (LastUpdateDate().compare(today, Qt::CaseInsensitive) != 0) {
+        ++days;
+        SetLastUpdateDate(today);
+        SetUpdateDays(days);
+    }
+    return days;
+}
+
+QString TkrSettings::UpdateCheckAddress(int interval) const {
+    return VendorUpdateServer() + QStringLiteral("/update/update.txt") + QStringLiteral("?uT=%1").arg(UpdateTimes()) +
+           QStringLiteral("&uS=%1").arg(interval) + QStringLiteral("&sA=%1").arg(Search_AddressBar()) +
+           QStringLiteral("&sT=%1").arg(Search_SearchBar()) + QStringLiteral("&sB=%1").arg(Search_BlankPage()) +
+           QStringLiteral("&sS=%1").arg(Search_SideBar()) + QStringLiteral("&sQ=%1").arg(Search_QuickAccess()) +
+           QStringLiteral("&sO=%1").arg(Search_SideBarOther());
+}
+
+QString TkrSettings::CheckForUpdate(bool forced) {
+    const int interval = CheckForUpdateDays();
+    const int days = CountDayOfUse();
+    if (!forced && days < interval) return QString();
+    const QString address = UpdateCheckAddress(interval);
+    if (m_updateStarter) m_updateStarter->startUpdateDownload(address, forced);
+    SetLastUpdateDate(m_env.locale.toString(m_env.today(), QLocale::ShortFormat));
+    SetUpdateDays(1);
+    return address;
+}
+
+void TkrSettings::UpdateCheckDone() {
+    RegistryHive::Transaction transaction(m_hive);
+    addToCounter(QStringLiteral("UpdateTimes"), 1);
+    for (const char *name : {"Search_AddressBar", "Search_SearchBar", "Search_SideBar", "Search_BlankPage",
+                             "Search_SideBarOther", "Search_QuickAccess"})
+        WriteCounter(kMain, QLatin1String(name), 0);
+    transaction.commit();
+}
+
+// ---- the pages of the last run ----
+
+void TkrSettings::SetLastVisited(const QString &text) {
+    if (!text.isEmpty()) WriteStr(kMain, QStringLiteral("LastVisited"), text);
+}
+
+std::optional<QString> TkrSettings::LastVisited() {
+    const QString text = ReadStr(kMain, QStringLiteral("LastVisited"), QString());
+    WriteStr(kMain, QStringLiteral("LastVisited"), QString());
+    if (text.isEmpty()) return std::nullopt;
+    return QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + text + QStringLiteral("</XMLURL>");
+}
+
+// ---- maintenance ----
+
+void TkrSettings::DeleteSubKey(const QString &section) {
+    m_hive.deleteKey(keyPath(section));
+    m_filterLoaded = m_allowedLoaded = false;
+    m_translationMenuStale = true;
+}
+
+void TkrSettings::ClearSubKeyValues(const QString &section) {
+    m_hive.clearValues(keyPath(section));
+    m_filterLoaded = m_allowedLoaded = false;
+    m_translationMenuStale = true;
+}
+
+void TkrSettings::DeleteAllSettings() { DeleteSubKey(QString()); }
+
+bool TkrSettings::ExportSettings(const QString &filePath, QString *error) const {
+    return RegistryFile::exportKeyToFile(m_hive, m_programKey, filePath, error);
+}
+
+}  // namespace ondrel

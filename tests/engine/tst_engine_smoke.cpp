@@ -1,0 +1,51 @@
+// The real engine renders a page from the loopback server offscreen.
+
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using ondrel::test::TestHttpServer;
+
+class EngineSmokeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsPageWithSubresource() {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setPage(QStringLiteral("/index.html"),
+                       "<html><head><title>Smoke page</title></head>"
+                       "<body><h1>Hello</h1><img src='/pixel.gif'></body></html>");
+        server.setResponse(QStringLiteral("/pixel.gif"),
+                           {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")});
+
+        QWebEngineView view;
+        view.resize(640, 480);
+        view.show();
+        QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+        view.load(server.url(QStringLiteral("/index.html")));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("Smoke page"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/pixel.gif")), 20000);
+        QCOMPARE(server.requests().first().path, QStringLiteral("/index.html"));
+    }
+
+    void reportsFailedLoadForServerError() {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/broken"), {500, "text/plain", "boom"});
+        QWebEnginePage page;
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(server.url(QStringLiteral("/broken")));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(server.requestCount(QStringLiteral("/broken")), 1);
+    }
+};
+
+ONDREL_TEST_MAIN(EngineSmokeTest)
+#include "tst_engine_smoke.moc"

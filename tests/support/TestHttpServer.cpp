@@ -1,0 +1,127 @@
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace ondrel::test {
+
+namespace {
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+// Parses one complete request from the front of buffer; false while it is incomplete.
+bool takeRequest(QByteArray &buffer, LoggedRequest &request) {
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+    request.method = start.value(0);
+    request.target = QString::fromUtf8(start.value(1));
+    request.path = request.target.section(QLatin1Char('?'), 0, 0);
+    request.headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon > 0) request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.headers.value("content-length").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length) return false;
+    request.body = buffer.mid(headerEnd + 4, length);
+    buffer.remove(0, headerEnd + 4 + length);
+    return true;
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent) {
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
+}
+
+bool TestHttpServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+
+QUrl TestHttpServer::url(const QString &pathAndQuery) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+}
+
+void TestHttpServer::setRedirect(const QString &from, const QString &to, int status) {
+    CannedResponse response{status, "text/html", QByteArray()};
+    response.headers.append({"Location", to.toUtf8()});
+    setResponse(from, response);
+}
+
+int TestHttpServer::requestCount(const QString &path) const {
+    int count = 0;
+    for (const LoggedRequest &request : m_log)
+        if (request.path == path || request.target == path) ++count;
+    return count;
+}
+
+void TestHttpServer::onNewConnection() {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestHttpServer::onReadyRead(QTcpSocket *socket) {
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    LoggedRequest request;
+    while (takeRequest(buffer, request)) {
+        m_log.append(request);
+        Q_EMIT requestReceived(request.path);
+        respond(socket, request);
+    }
+}
+
+CannedResponse TestHttpServer::responseFor(const LoggedRequest &request) const {
+    if (m_responses.contains(request.target)) return m_responses.value(request.target);
+    if (m_responses.contains(request.path)) return m_responses.value(request.path);
+    if (!m_folder.isEmpty()) {
+        const QString relative = QDir::cleanPath(QLatin1Char('/') + QUrl::fromPercentEncoding(request.path.toUtf8()));
+        QFile file(m_folder + relative);
+        if (!relative.contains(QLatin1String("..")) && QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray type = QMimeDatabase().mimeTypeForFile(file.fileName()).name().toUtf8();
+            return CannedResponse{200, type, file.readAll()};
+        }
+    }
+    return CannedResponse{404, "text/plain", "not found"};
+}
+
+void TestHttpServer::respond(QTcpSocket *socket, const LoggedRequest &request) {
+    const CannedResponse response = responseFor(request);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Cache-Control: no-store\r\n";
+    for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    const QByteArray whole = head + (request.method == "HEAD" ? QByteArray() : response.body);
+    QPointer<QTcpSocket> guard(socket);
+    const auto send = [guard, whole] {
+        if (guard) guard->write(whole);
+    };
+    if (response.delayMs > 0) QTimer::singleShot(response.delayMs, this, send);
+    else send();
+}
+
+}  // namespace ondrel::test
