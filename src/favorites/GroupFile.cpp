@@ -1,0 +1,121 @@
+#include "GroupFile.h"
+
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace ondrel::GroupFile {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Copies the element the reader stands on, with everything inside it, as XML text.
+QString copyElement(QXmlStreamReader &reader) {
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeCurrentToken(reader);
+    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+        reader.readNext();
+        if (reader.isStartElement()) ++depth;
+        if (reader.isEndElement()) --depth;
+        writer.writeCurrentToken(reader);
+    }
+    return text;
+}
+
+QList<TRichURLList> readDocument(QXmlStreamReader &reader) {
+    QList<TRichURLList> items;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("XMLURL")) return {};
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("urlItem")) items.append({QString(), QString(), copyElement(reader)});
+        else reader.skipCurrentElement();
+    }
+    while (!reader.atEnd()) reader.readNext();  // a fault after the last item still spoils the file
+    if (reader.hasError()) return {};
+    return items;
+}
+
+QStringList fileLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QString text = decodeLocalText(file.readAll());
+    text.replace(kCrLf, QStringLiteral("\n"));
+    return text.split(QLatin1Char('\n'));
+}
+
+// The addresses of a plain group in file order: lines with "=", the text after it trimmed,
+// empty ones and "about:blank" dropped.
+QStringList plainAddresses(const QString &path) {
+    QStringList addresses;
+    for (const QString &line : fileLines(path)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString address = line.mid(eq + 1).trimmed();
+        if (address.isEmpty() || address.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) continue;
+        addresses << address;
+    }
+    return addresses;
+}
+
+}  // namespace
+
+QString wrapSession(const QString &pageStates) {
+    return QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + pageStates + QStringLiteral("</XMLURL>");
+}
+
+bool isPlainGroupFile(const QString &path) {
+    const auto ini = IniFile::load(path);
+    return ini && !ini->entries(QStringLiteral("Group")).isEmpty();
+}
+
+QList<TRichURLList> readGroupDocument(const QString &xml) {
+    QXmlStreamReader reader(xml);
+    return readDocument(reader);
+}
+
+QList<TRichURLList> readGroupFile(const QString &path) {
+    if (isPlainGroupFile(path)) {
+        QList<TRichURLList> items;
+        for (const QString &address : plainAddresses(path)) items.append({QString(), address, QString()});
+        return items;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader reader(&file);
+    return readDocument(reader);
+}
+
+QString plainEntryToPageState(const QString &line) {
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.writeStartElement(QStringLiteral("urlItem"));
+    writer.writeStartElement(QStringLiteral("url"));
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    QString address = line.mid(eq + 1).trimmed();
+    if (!address.isEmpty()) {
+        if (address.startsWith(QLatin1Char('*'))) address.remove(0, 1);
+        writer.writeAttribute(QStringLiteral("URL"), address);
+        writer.writeAttribute(QStringLiteral("title"), line.left(eq));
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    return text;
+}
+
+QString groupItemsText(const QString &path) {
+    if (!QFile::exists(path)) return QString();
+    QString text;
+    if (isPlainGroupFile(path)) {
+        for (const QString &line : fileLines(path))
+            if (line.contains(QLatin1Char('='))) text += plainEntryToPageState(line) + kCrLf;
+        return text;
+    }
+    for (const TRichURLList &item : readGroupFile(path)) text += item.pageState + kCrLf;
+    return text;
+}
+
+}  // namespace ondrel::GroupFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace ondrel {
+
+// One page to open: a title, an address (a leading "*" opens it locked) and a page-state
+// text (one "urlItem" element), which wins over the address when it is not empty.
+struct TRichURLList {
+    QString title;
+    QString url;
+    QString pageState;
+    bool operator==(const TRichURLList &) const = default;
+};
+
+// Group files: the XML form (root "XMLURL" holding one "urlItem" per page) and the older plain
+// form (a "Group" section of title=address lines).
+namespace GroupFile {
+
+// "<?xml version="1.0"?><XMLURL>" + text + "</XMLURL>"
+QString wrapSession(const QString &pageStates);
+bool isPlainGroupFile(const QString &path);
+// The pages of a group file in either form; nothing when it cannot be read or parsed.
+QList<TRichURLList> readGroupFile(const QString &path);
+// The pages of a document in the XML form, each carrying only its page state.
+QList<TRichURLList> readGroupDocument(const QString &xml);
+// The page-state texts of a group file, each followed by CR LF.
+QString groupItemsText(const QString &path);
+// One plain "title=address" entry as a page state (the locked mark is dropped).
+QString plainEntryToPageState(const QString &line);
+
+}  // namespace GroupFile
+}  // namespace ondrel

@@ -1,0 +1,60 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace ondrel {
+
+QString decodeLocalText(const QByteArray &bytes) {
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? QString::fromLatin1(body) : text;
+}
+
+IniFile IniFile::parse(const QByteArray &bytes) {
+    IniFile ini;
+    Section *current = nullptr;
+    const QStringList lines = decodeLocalText(bytes).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            ini.m_sections.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            current = &ini.m_sections.last();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (current && eq > 0) current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return ini;
+}
+
+std::optional<IniFile> IniFile::load(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return parse(file.readAll());
+}
+
+const IniFile::Section *IniFile::find(const QString &section) const {
+    for (const Section &s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+bool IniFile::hasSection(const QString &section) const { return find(section) != nullptr; }
+
+QList<IniFile::Entry> IniFile::entries(const QString &section) const {
+    const Section *s = find(section);
+    return s ? s->entries : QList<Entry>();
+}
+
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const {
+    const Section *s = find(section);
+    if (!s) return fallback;
+    for (const Entry &entry : s->entries)
+        if (entry.first.compare(key, Qt::CaseInsensitive) == 0) return entry.second;
+    return fallback;
+}
+
+}  // namespace ondrel
