@@ -5,11 +5,20 @@
 #include "platform/RegistryFile.h"
 #include "platform/RegistryHive.h"
 
+#include <limits>
+
 namespace ondrel {
 
 namespace {
 
 const QString kMain = QStringLiteral("Main");
+
+// Counters stop at the largest number instead of wrapping round to negative ones.
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
 
 int normalizedUpdateDays(int stored) {
     if (stored > 7) return 15;
@@ -149,14 +158,17 @@ void TkrSettings::SetProxyType(int type) {
 // ---- counters ----
 
 void TkrSettings::addToCounter(const QString &name, qint64 amount) {
-    WriteCounter(kMain, name, ReadCounter(kMain, name) + amount);
+    WriteCounter(kMain, name, saturatingAdd(ReadCounter(kMain, name), amount));
 }
 
+void TkrSettings::CountBlockedContent() { m_blockedThisRun = saturatingAdd(m_blockedThisRun, 1); }
+
+qint64 TkrSettings::BlockedContentTotal() const { return saturatingAdd(m_blockedStored, m_blockedThisRun); }
+
 void TkrSettings::StoreBlockedContent() {
-    const qint64 total = ReadCounter(kMain, QStringLiteral("ContentBlocked")) + m_blockedThisRun;
-    WriteCounter(kMain, QStringLiteral("ContentBlocked"), total);
+    addToCounter(QStringLiteral("ContentBlocked"), m_blockedThisRun);
     // The run's count is in the store now; a second store must not add it again.
-    m_blockedStored += m_blockedThisRun;
+    m_blockedStored = saturatingAdd(m_blockedStored, m_blockedThisRun);
     m_blockedThisRun = 0;
 }
 

@@ -144,8 +144,8 @@ public:
     void SetProxyType(int type);
 
     // ---- counters ----
-    void CountBlockedContent() { ++m_blockedThisRun; }
-    qint64 BlockedContentTotal() const { return m_blockedStored + m_blockedThisRun; }
+    void CountBlockedContent();
+    qint64 BlockedContentTotal() const;
     void StoreBlockedContent();
     void CountSearchSource(const QString &url);
     // Counts today as a day of use; returns the days of use since the last update check.
