@@ -34,7 +34,8 @@ bool FileLock::lock(int timeoutMs) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return m_locked = true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
         if (deadline.hasExpired()) return false;
-        QThread::msleep(qMin<qint64>(pause, qMax<qint64>(1, deadline.remainingTime())));
+        const qint64 remaining = deadline.remainingTime();  // -1 when waiting without limit
+        QThread::msleep(remaining < 0 ? pause : qBound(qint64(1), remaining, qint64(pause)));
         pause = qMin(pause * 2, 20);
     }
 }

@@ -13,7 +13,7 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Waits at most timeoutMs (0: try once). Returns whether the lock is held.
+    // Waits at most timeoutMs (0: try once, -1: without limit). Returns whether the lock is held.
     bool lock(int timeoutMs);
     bool tryLock() { return lock(0); }
     void unlock();

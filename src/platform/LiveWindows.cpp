@@ -41,8 +41,16 @@ QString markerPath(quint32 handle) {
 QString LiveWindows::sessionDirectory() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir()) {
-        base = QStringLiteral("/tmp/ondrel-%1").arg(::getuid());
-        ensurePrivateDirectory(base);
+        base = QDir::tempPath() + QStringLiteral("/ondrel-%1").arg(::getuid());
+        // Someone else's folder under the shared temporary folder could swap the markers for
+        // links: use a folder in the user's own cache instead.
+        if (!ensurePrivateDirectory(base)) {
+            QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+            if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+            QDir().mkpath(cache);
+            base = cache + QStringLiteral("/ondrel-runtime");
+            ensurePrivateDirectory(base);
+        }
     }
     const QString dir = base + QStringLiteral("/ondrel-") + sessionName();
     ensurePrivateDirectory(dir);

@@ -18,7 +18,8 @@ namespace ondrel {
 // window is never taken for a live one, and a reused process id never revives it.
 namespace LiveWindows {
 
-// "$XDG_RUNTIME_DIR/ondrel-<session>", or a private folder under /tmp without XDG_RUNTIME_DIR.
+// "$XDG_RUNTIME_DIR/ondrel-<session>"; without XDG_RUNTIME_DIR, the same under a private folder
+// "ondrel-<uid>" in the temporary folder, or in the user's cache when that one is not ours.
 QString sessionDirectory();
 quint32 newHandle();
 bool isAlive(quint32 handle);

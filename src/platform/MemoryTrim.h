@@ -14,6 +14,9 @@ public:
     explicit MemoryTrim(QObject *parent = nullptr);
     void setEnabled(bool on);
     bool isEnabled() const { return m_timer.isActive(); }
+    int interval() const { return m_timer.interval(); }
+    // The period between trims; kIntervalMs unless changed (tests use a short one).
+    void setInterval(int ms) { m_timer.setInterval(ms); }
     int trimCount() const { return m_trims; }
 
 private:

@@ -69,6 +69,22 @@ QString valueLine(const RegValue &v) {
     return hexLine(name + QStringLiteral("hex(%1):").arg(v.type, 0, 16), v.data);
 }
 
+// The key's path spelled as the hive stores it, whatever case the caller used.
+QString storedPath(const RegistryHive &hive, const QString &key) {
+    QString path;
+    for (const QString &part : key.split(QLatin1Char('\\'))) {
+        QString name = part;
+        for (const QString &sub : hive.subKeyNames(path)) {
+            if (sub.toCaseFolded() == part.toCaseFolded()) {
+                name = sub;
+                break;
+            }
+        }
+        path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + name;
+    }
+    return path;
+}
+
 void exportTree(const RegistryHive &hive, const QString &key, QString &out) {
     out += QLatin1Char('[') + QLatin1String(kRootName) + QLatin1Char('\\') + key + QLatin1Char(']') + kCrLf;
     for (const RegValue &v : hive.values(key)) out += valueLine(v) + kCrLf;
@@ -143,7 +159,8 @@ public:
         qsizetype i = 0;
         while (i < m_lines.size() && m_lines.at(i).trimmed().isEmpty()) ++i;
         if (i == m_lines.size() || (m_lines.at(i).trimmed() != kHeader5 && m_lines.at(i).trimmed() != kHeader4)) {
-            error = QStringLiteral("line %1: not a registry file").arg(i + 1);
+            // A file of blank lines only is wrong from its first line on.
+            error = QStringLiteral("line %1: not a registry file").arg(i < m_lines.size() ? i + 1 : 1);
             return false;
         }
         for (++i; i < m_lines.size(); ++i) {
@@ -268,7 +285,7 @@ private:
 QByteArray exportKey(const RegistryHive &hive, const QString &key) {
     QString out = kHeader5 + kCrLf + kCrLf;
     const QString norm = RegistryHive::normalizedKey(key);
-    if (!norm.isEmpty() && hive.keyExists(norm)) exportTree(hive, norm, out);
+    if (!norm.isEmpty() && hive.keyExists(norm)) exportTree(hive, storedPath(hive, norm), out);
     return QByteArray("\xFF\xFE", 2) + utf16le(out);
 }
 
