@@ -88,6 +88,9 @@ QStringList TkrSettings::FilterPatterns() {
 
 void TkrSettings::AddFilterPattern(const QString &pattern) {
     if (pattern.isEmpty()) return;
+    // Loading first seeds the defaults into a list that does not exist yet, so that the first
+    // pattern added joins them instead of replacing them.
+    if (!m_filterLoaded) LoadFilterList();
     m_hive.writeString(keyPath(kContentFilter), pattern.toLower(), QString());
     LoadFilterList();
 }
