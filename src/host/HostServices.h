@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class QObject;
+
+// What the browser host asks of higher layers; they implement these and hand them in.
+namespace ondrel {
+
+class TZTCustomWB;
+
+// Turns a raw feed document into a readable page (mode 4: the text is the XML itself).
+class FeedPageGenerator {
+public:
+    virtual ~FeedPageGenerator() = default;
+    virtual bool GenerateFeedPage(const QString &text, int mode, QString &page) = 0;
+};
+
+// Answers the commands that page scripts call on the external object.
+class ExternalCommandHandler {
+public:
+    virtual ~ExternalCommandHandler() = default;
+    virtual QVariant Invoke(TZTCustomWB *host, const QString &name, const QVariantList &args) = 0;
+};
+
+// Starts fetching an icon; the fetcher later calls the target's "FavIconReply(QImage, QString)".
+using FavIconFetchStarter = std::function<void(const QString &address, QObject *target)>;
+
+// A feed link of a page: its title and absolute address.
+struct TRSSItem {
+    QString title;
+    QString url;
+    bool operator==(const TRSSItem &) const = default;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,488 @@
+#include "QtWebEngine.h"
+
+#include "HistoryStream.h"
+
+#include <QAction>
+#include <QDataStream>
+#include <QEventLoop>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace ondrel {
+
+namespace {
+
+const int kFontSizes[] = {12, 14, 16, 20, 24};
+const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
+constexpr qreal kEngineMinZoom = 0.25;
+constexpr qreal kEngineMaxZoom = 5.0;
+
+// Set up in the program's world on every document: the channel to the program, and a report
+// of every frame that finishes loading (a frame's load event reaches its parent document).
+const char kProgramScript[] = R"JS(
+(function() {
+  if (window.__ondrelReady) return;
+  window.__ondrelReady = true;
+  var bridge = null, queued = [];
+  function report(url) { if (bridge) bridge.frameLoaded(url); else queued.push(url); }
+  new QWebChannel(qt.webChannelTransport, function(channel) {
+    bridge = channel.objects.ondrelBridge;
+    window.__ondrelExternal = channel.objects.external || null;
+    queued.forEach(function(u) { bridge.frameLoaded(u); });
+    queued = [];
+  });
+  document.addEventListener('load', function(e) {
+    var t = e.target;
+    if (!t || !t.tagName) return;
+    var tag = t.tagName.toUpperCase();
+    if (tag !== 'IFRAME' && tag !== 'FRAME') return;
+    var url = t.src || '';
+    try { if (t.contentDocument) url = t.contentDocument.URL; } catch (x) {}
+    report(url);
+  }, true);
+  // Page scripts ask the program through a DOM event carrying JSON; the answer comes back the same way.
+  document.addEventListener('ondrel-external', function(e) {
+    var request;
+    try { request = JSON.parse(e.detail); } catch (x) { return; }
+    var ext = window.__ondrelExternal;
+    function answer(result) {
+      document.dispatchEvent(new CustomEvent('ondrel-external-result',
+        { detail: JSON.stringify({ id: request.id, result: result === undefined ? null : result }) }));
+    }
+    if (!ext || typeof request.name !== 'string') { answer(null); return; }
+    ext.invoke(request.name, Array.isArray(request.args) ? request.args : [], answer);
+  });
+})();
+)JS";
+
+const char kSnapshotScript[] = R"JS(
+(function() {
+  var d = document, r = { url: d.URL, charset: d.characterSet || '', contentType: d.contentType || '',
+                          links: [], rawXml: false, xml: '' };
+  var isHtml = (typeof HTMLDocument !== 'undefined') && (d instanceof HTMLDocument);
+  if (isHtml) {
+    var ls = d.getElementsByTagName('link');
+    for (var i = 0; i < ls.length; ++i) {
+      var l = ls[i];
+      r.links.push({ rel: l.getAttribute('rel') || '', type: l.getAttribute('type') || '',
+                     title: l.getAttribute('title') || '', href: l.getAttribute('href') || '',
+                     hasHref: l.hasAttribute('href') });
+    }
+    var b = d.body;
+    if (/xml/i.test(r.contentType) && b && b.children.length === 1 && b.firstElementChild.tagName === 'PRE') {
+      r.rawXml = true;
+      r.xml = b.firstElementChild.textContent;
+    }
+  } else if (d.documentElement) {
+    r.rawXml = true;
+    r.xml = new XMLSerializer().serializeToString(d.documentElement);
+  }
+  return r;
+})()
+)JS";
+
+QString programScriptSource() {
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString source;
+    if (channelJs.open(QIODevice::ReadOnly)) source = QString::fromUtf8(channelJs.readAll());
+    return source + QLatin1Char('\n') + QString::fromUtf8(kProgramScript);
+}
+
+QWebEngineHttpRequest requestFor(const QUrl &url, const NavigateArgs &args) {
+    QWebEngineHttpRequest request(url);
+    if (!args.postData.isEmpty()) {
+        request.setMethod(QWebEngineHttpRequest::Post);
+        request.setPostData(args.postData);
+    }
+    for (const QString &line : args.headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0) request.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toUtf8());
+    }
+    return request;
+}
+
+QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
+    QList<TravelEntry> out;
+    for (const QWebEngineHistoryItem &item : items) out.append({item.url().toString(), item.title()});
+    return out;
+}
+
+}  // namespace
+
+// ---- QtEnginePage ----
+
+QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine, QObject *parent)
+    : QWebEnginePage(profile, parent), m_engine(engine) {}
+
+bool QtEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
+    return m_engine->onAcceptNavigation(url, int(type), isMainFrame);
+}
+
+void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                            const QString &source) {
+    // Script errors never open a dialog; they are only reported.
+    m_engine->onScriptMessage(int(level), message, line, source);
+}
+
+// ---- EngineBridge ----
+
+EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
+
+void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url); }
+
+// ---- QtWebEngine ----
+
+QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
+    if (!profile) profile = QWebEngineProfile::defaultProfile();
+    m_view = new QWebEngineView;
+    m_page = new QtEnginePage(profile, this, m_view);
+    m_view->setPage(m_page);
+    HistoryStreamingAvailable();  // measured on an untouched page
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
+    m_page->setWebChannel(&m_channel, kProgramWorld);
+    installProgramScripts();
+
+    QWebEnginePage *p = m_page;
+    connect(p, &QWebEnginePage::loadStarted, this, &QtWebEngine::onLoadStarted);
+    connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { emit ProgressChange(progress, 100); });
+    connect(p, &QWebEnginePage::loadFinished, this, &QtWebEngine::onLoadFinished);
+    connect(p, &QWebEnginePage::loadingChanged, this, &QtWebEngine::onLoadingChanged);
+    connect(p, &QWebEnginePage::titleChanged, this, &QtWebEngine::TitleChange);
+    connect(p, &QWebEnginePage::linkHovered, this, &QtWebEngine::StatusTextChange);
+    connect(p, &QWebEnginePage::urlChanged, this, &QtWebEngine::onUrlChanged);
+    connect(p, &QWebEnginePage::geometryChangeRequested, this, &QtWebEngine::onGeometryRequest);
+    connect(p, &QWebEnginePage::windowCloseRequested, this, &QtWebEngine::onCloseRequest);
+    connect(p, &QWebEnginePage::newWindowRequested, this, &QtWebEngine::onNewWindow);
+    connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
+    connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
+}
+
+QtWebEngine::~QtWebEngine() {
+    if (m_view && !m_view->parent()) delete m_view;
+}
+
+void QtWebEngine::installProgramScripts() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ondrel-program"));
+    script.setSourceCode(programScriptSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(kProgramWorld);
+    script.setRunsOnSubFrames(false);
+    m_page->scripts().insert(script);
+}
+
+QWidget *QtWebEngine::widget() const { return m_view; }
+
+void QtWebEngine::Navigate(const QUrl &url, const NavigateArgs &args) {
+    m_argsUrl = url;
+    m_args = args;
+    if (args.postData.isEmpty() && args.headers.isEmpty()) m_page->load(url);
+    else m_page->load(requestFor(url, args));
+}
+
+void QtWebEngine::Navigate2(const QUrl &url, const NavigateArgs &args) {
+    // Deferred: the cancelled navigation's callback is still on the stack.
+    QTimer::singleShot(0, this, [this, url, args] { Navigate(url, args); });
+}
+
+void QtWebEngine::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+
+void QtWebEngine::Refresh2(int level) {
+    m_page->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
+void QtWebEngine::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+
+QVariant QtWebEngine::ExecWB(int command, int, const QVariant &in) {
+    switch (command) {
+    case CmdSaveAs: m_page->triggerAction(QWebEnginePage::SavePage); return true;
+    case CmdPrintPreview: ShowPrintPreview(); return true;
+    case CmdPageSetup: ShowPageSetup(); return true;
+    case CmdCut: m_page->triggerAction(QWebEnginePage::Cut); return true;
+    case CmdCopy: m_page->triggerAction(QWebEnginePage::Copy); return true;
+    case CmdPaste: m_page->triggerAction(QWebEnginePage::Paste); return true;
+    case CmdSelectAll: m_page->triggerAction(QWebEnginePage::SelectAll); return true;
+    case CmdTextSize:
+        if (in.isValid()) applyTextSize(in.toInt());
+        return m_textSize;
+    case CmdOpticalZoom:
+        if (in.isValid()) applyZoom(in.toInt());
+        return m_zoomPercent;
+    default: return {};  // properties: the engine has no such dialog
+    }
+}
+
+void QtWebEngine::applyZoom(int percent) {
+    m_zoomPercent = percent;
+    const qreal factor = percent / 100.0;
+    if (factor >= kEngineMinZoom && factor <= kEngineMaxZoom) {
+        m_page->setZoomFactor(factor);
+        if (m_cssZoom) RunIsolatedScript(QStringLiteral("if (document.body) document.body.style.zoom = '';"));
+        m_cssZoom = false;
+        return;
+    }
+    // Beyond the engine's own range the document body is zoomed instead.
+    m_page->setZoomFactor(1.0);
+    m_cssZoom = true;
+    RunIsolatedScript(QStringLiteral("if (document.body) document.body.style.zoom = '%1';").arg(factor));
+}
+
+void QtWebEngine::applyTextSize(int step) {
+    m_textSize = qBound(0, step, 4);
+    QWebEngineSettings *s = m_page->settings();
+    s->setFontSize(QWebEngineSettings::DefaultFontSize, kFontSizes[m_textSize]);
+    s->setFontSize(QWebEngineSettings::DefaultFixedFontSize, kFixedFontSizes[m_textSize]);
+}
+
+QString QtWebEngine::LocationURL() const {
+    // Right after a history stream-in the history knows the address before the page does.
+    const QWebEngineHistoryItem current = m_page->history()->currentItem();
+    if (current.isValid() && !current.url().isEmpty()) return current.url().toString();
+    return m_page->url().toString();
+}
+
+QString QtWebEngine::LocationName() const { return m_page->title(); }
+
+bool QtWebEngine::HasDocument() const { return !m_page->url().isEmpty(); }
+
+QList<TravelEntry> QtWebEngine::BackEntries() const {
+    QList<TravelEntry> back = entriesOf(m_page->history()->backItems(INT_MAX));
+    std::reverse(back.begin(), back.end());
+    return back;
+}
+
+QList<TravelEntry> QtWebEngine::ForwardEntries() const { return entriesOf(m_page->history()->forwardItems(INT_MAX)); }
+
+bool QtWebEngine::TravelBy(int offset) {
+    QWebEngineHistory *history = m_page->history();
+    const int target = history->currentItemIndex() + offset;
+    if (offset == 0 || target < 0 || target >= history->count()) return false;
+    history->goToItem(history->itemAt(target));
+    return true;
+}
+
+bool QtWebEngine::HistoryStreamingAvailable() {
+    static int available = -1;
+    if (available < 0) {
+        QWebEnginePage probe;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << *probe.history();
+        available = HistoryStream::StreamFormatOf(bytes) == HistoryStream::kStreamFormat ? 1 : 0;
+    }
+    return available == 1;
+}
+
+bool QtWebEngine::RebuildTravelLog(const QList<TravelEntry> &backNearestFirst, const TravelEntry &current,
+                                   const QList<TravelEntry> &forwardNearestFirst) {
+    if (!HistoryStreamingAvailable() || !HistoryStream::IsRestorableUrl(current.url)) return false;
+    QList<TravelEntry> entries(backNearestFirst.crbegin(), backNearestFirst.crend());
+    const int currentIndex = int(entries.size());
+    entries.append(current);
+    entries.append(forwardNearestFirst);
+    const QByteArray bytes = HistoryStream::Build(entries, currentIndex);
+    if (bytes.isEmpty()) return false;
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    in >> *m_page->history();
+    return in.status() == QDataStream::Ok;
+}
+
+void QtWebEngine::QueryDocument(SnapshotCallback callback) {
+    m_page->runJavaScript(QString::fromUtf8(kSnapshotScript), kProgramWorld, [callback](const QVariant &result) {
+        DocumentSnapshot snapshot;
+        const QVariantMap map = result.toMap();
+        if (!map.isEmpty()) {
+            snapshot.valid = true;
+            snapshot.url = map.value(QStringLiteral("url")).toString();
+            snapshot.charset = map.value(QStringLiteral("charset")).toString();
+            snapshot.contentType = map.value(QStringLiteral("contentType")).toString();
+            snapshot.rawXml = map.value(QStringLiteral("rawXml")).toBool();
+            snapshot.xmlText = map.value(QStringLiteral("xml")).toString();
+            for (const QVariant &v : map.value(QStringLiteral("links")).toList()) {
+                const QVariantMap l = v.toMap();
+                snapshot.links.append({l.value(QStringLiteral("rel")).toString(), l.value(QStringLiteral("type")).toString(),
+                                       l.value(QStringLiteral("title")).toString(), l.value(QStringLiteral("href")).toString(),
+                                       l.value(QStringLiteral("hasHref")).toBool()});
+            }
+        }
+        callback(snapshot);
+    });
+}
+
+void QtWebEngine::RunIsolatedScript(const QString &script, ScriptCallback callback) {
+    if (callback) m_page->runJavaScript(script, kProgramWorld, callback);
+    else m_page->runJavaScript(script, kProgramWorld);
+}
+
+void QtWebEngine::SetLoadImages(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, on); }
+
+void QtWebEngine::SetScriptsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
+
+void QtWebEngine::SetPluginsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, on); }
+
+void QtWebEngine::SetMediaAutoplay(bool on) {
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !on);
+}
+
+void QtWebEngine::SetBackgroundSound(bool on) { m_page->setAudioMuted(!on); }
+
+void QtWebEngine::SetDefaultCharset(const QString &charset) { m_page->settings()->setDefaultTextEncoding(charset); }
+
+void QtWebEngine::SetExternalObject(QObject *object) {
+    if (m_external) m_channel.deregisterObject(m_external);
+    m_external = object;
+    if (object) m_channel.registerObject(QStringLiteral("external"), object);
+}
+
+bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame) {
+    BeforeNavigateEvent event;
+    event.topLevel = isMainFrame;
+    event.url = url;
+    event.navigationType = type;
+    if (isMainFrame && url == m_argsUrl) event.args = m_args;
+    emit BeforeNavigate2(&event);
+    if (isMainFrame) {
+        m_argsUrl.clear();
+        m_args = {};
+    }
+    return !event.cancel;
+}
+
+void QtWebEngine::onScriptMessage(int level, const QString &message, int line, const QString &source) {
+    if (level == QWebEnginePage::ErrorMessageLevel) emit ScriptError(message, line, source);
+}
+
+void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(false, url); }
+
+void QtWebEngine::onLoadStarted() {
+    m_busy = true;
+    emit DownloadBegin();
+}
+
+void QtWebEngine::onLoadFinished(bool) {
+    m_busy = false;
+    emit ProgressChange(-1, 100);
+    emit DownloadComplete();
+    updateSecureLock();
+    if (m_zoomPercent != 100) applyZoom(m_zoomPercent);
+    emit DocumentComplete(true, m_page->url().toString());
+}
+
+void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    NavigateErrorEvent event;
+    event.url = info.url();
+    event.statusCode = info.errorCode();
+    event.errorText = info.errorString();
+    emit NavigateError(&event);
+}
+
+void QtWebEngine::onUrlChanged(const QUrl &url) {
+    emit NavigateComplete2(url.toString());
+    updateSecureLock();
+}
+
+void QtWebEngine::updateSecureLock() {
+    const int state = m_page->url().scheme() == u"https" ? LockSecure : LockUnsecure;
+    if (state == m_secureLock) return;
+    m_secureLock = state;
+    emit SetSecureLockIcon(state);
+}
+
+void QtWebEngine::updateCommandState() {
+    const bool back = m_page->action(QWebEnginePage::Back)->isEnabled();
+    const bool forward = m_page->action(QWebEnginePage::Forward)->isEnabled();
+    if (back != m_canGoBack) {
+        m_canGoBack = back;
+        emit CommandStateChange(CommandBack, back);
+    }
+    if (forward != m_canGoForward) {
+        m_canGoForward = forward;
+        emit CommandStateChange(CommandForward, forward);
+    }
+}
+
+void QtWebEngine::onGeometryRequest(const QRect &geometry) {
+    const QRect last = m_lastGeometry.isValid() ? m_lastGeometry : (m_view ? m_view->window()->geometry() : QRect());
+    m_lastGeometry = geometry;
+    if (geometry.x() != last.x()) emit WindowSetLeft(geometry.x());
+    if (geometry.y() != last.y()) emit WindowSetTop(geometry.y());
+    if (geometry.width() != last.width()) emit WindowSetWidth(geometry.width());
+    if (geometry.height() != last.height()) emit WindowSetHeight(geometry.height());
+}
+
+void QtWebEngine::onCloseRequest() {
+    bool cancel = false;
+    emit WindowClosing(false, &cancel);
+}
+
+void QtWebEngine::onNewWindow(QWebEngineNewWindowRequest &request) {
+    NewWindowEvent event;
+    event.url = request.requestedUrl();
+    event.sourceUrl = m_page->url();
+    event.destination = int(request.destination());
+    event.userInitiated = request.isUserInitiated();
+    event.geometry = request.requestedGeometry();
+    emit NewWindow3(&event);
+    if (event.cancel || !event.openIn) return;
+    if (auto *target = qobject_cast<QtWebEngine *>(event.openIn)) request.openIn(target->page());
+}
+
+QPrinter *QtWebEngine::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+bool QtWebEngine::PrintTo(QPrinter *target) {
+    if (!m_view || !HasDocument()) return false;
+    QEventLoop loop;
+    bool success = false;
+    const auto connection = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool ok) {
+        success = ok;
+        loop.quit();
+    });
+    m_view->print(target);
+    loop.exec();
+    disconnect(connection);
+    return success;
+}
+
+void QtWebEngine::ShowPrintPreview() {
+    if (!HasDocument()) return;
+    QPrintPreviewDialog dialog(printer(), m_view);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
+    dialog.exec();
+}
+
+void QtWebEngine::ShowPageSetup() {
+    QPageSetupDialog dialog(printer(), m_view);
+    dialog.exec();
+}
+
+void QtWebEngine::ViewSource() {
+    if (!HasDocument()) return;
+    NewWindowEvent event;
+    event.url = QUrl(QStringLiteral("view-source:") + m_page->url().toString());
+    event.sourceUrl = m_page->url();
+    event.destination = 0;
+    event.userInitiated = true;
+    emit NewWindow3(&event);
+    if (!event.cancel && event.openIn) event.openIn->Navigate(event.url);
+}
+
+}  // namespace ondrel

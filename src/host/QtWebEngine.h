@@ -1,0 +1,140 @@
+#pragma once
+
+#include "host/WebEngine.h"
+
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+class QPrinter;
+class QWebEngineProfile;
+
+
+namespace ondrel {
+
+class QtWebEngine;
+
+// The page: turns the engine's navigation and script callbacks into the engine's events.
+class QtEnginePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine, QObject *parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
+
+private:
+    QtWebEngine *m_engine;
+};
+
+// Reached from the program's own script world: frames that finished loading.
+class EngineBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit EngineBridge(QtWebEngine *engine);
+    Q_INVOKABLE void frameLoaded(const QString &url);
+
+private:
+    QtWebEngine *m_engine;
+};
+
+// The page engine on Qt WebEngine: one page and its view.
+class QtWebEngine : public WebEngine {
+    Q_OBJECT
+public:
+    // The world the program's own scripts run in; the page's scripts cannot see it.
+    static constexpr quint32 kProgramWorld = 1;  // QWebEngineScript::ApplicationWorld
+
+    explicit QtWebEngine(QWebEngineProfile *profile = nullptr, QObject *parent = nullptr);
+    ~QtWebEngine() override;
+
+    QWidget *widget() const override;
+    QWebEnginePage *page() const { return m_page; }
+    QWebEngineView *view() const { return m_view; }
+
+    void Navigate(const QUrl &url, const NavigateArgs &args = {}) override;
+    void Navigate2(const QUrl &url, const NavigateArgs &args) override;
+    void Refresh() override;
+    void Refresh2(int level) override;
+    void Stop() override;
+    QVariant ExecWB(int command, int option, const QVariant &in = {}) override;
+
+    QString LocationURL() const override;
+    QString LocationName() const override;
+    bool Busy() const override { return m_busy; }
+    bool HasDocument() const override;
+    bool RegisterAsBrowser() const override { return m_registerAsBrowser; }
+    void SetRegisterAsBrowser(bool on) override { m_registerAsBrowser = on; }
+
+    QList<TravelEntry> BackEntries() const override;
+    QList<TravelEntry> ForwardEntries() const override;
+    bool TravelBy(int offset) override;
+    bool RebuildTravelLog(const QList<TravelEntry> &backNearestFirst, const TravelEntry &current,
+                          const QList<TravelEntry> &forwardNearestFirst) override;
+
+    void QueryDocument(SnapshotCallback callback) override;
+    void RunIsolatedScript(const QString &script, ScriptCallback callback = {}) override;
+
+    void SetLoadImages(bool on) override;
+    void SetScriptsEnabled(bool on) override;
+    void SetPluginsEnabled(bool on) override;
+    void SetMediaAutoplay(bool on) override;
+    void SetBackgroundSound(bool on) override;
+    void SetDefaultCharset(const QString &charset) override;
+    void SetExternalObject(QObject *object) override;
+
+    // Printing and the source of the page.
+    bool PrintTo(QPrinter *printer);  // waits for the engine to finish
+    void ShowPrintPreview();
+    void ShowPageSetup();
+    void ViewSource();
+    QPrinter *printer();
+
+    // Whether the engine can read history streamed in (checked once per process).
+    static bool HistoryStreamingAvailable();
+
+private:
+    friend class QtEnginePage;
+    friend class EngineBridge;
+
+    bool onAcceptNavigation(const QUrl &url, int type, bool isMainFrame);
+    void onScriptMessage(int level, const QString &message, int line, const QString &source);
+    void onFrameLoaded(const QString &url);
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    void onLoadingChanged(const class QWebEngineLoadingInfo &info);
+    void onUrlChanged(const QUrl &url);
+    void onGeometryRequest(const QRect &geometry);
+    void onCloseRequest();
+    void onNewWindow(class QWebEngineNewWindowRequest &request);
+    void updateCommandState();
+    void updateSecureLock();
+    void applyZoom(int percent);
+    void applyTextSize(int step);
+    void installProgramScripts();
+
+    QPointer<QWebEngineView> m_view;
+    QtEnginePage *m_page = nullptr;
+    QWebChannel m_channel;
+    EngineBridge m_bridge;
+    QPointer<QObject> m_external;
+    std::unique_ptr<QPrinter> m_printer;
+    QUrl m_argsUrl;  // the address whose arguments m_args holds (the host's last Navigate)
+    NavigateArgs m_args;
+    bool m_busy = false;
+    bool m_registerAsBrowser = false;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    int m_secureLock = -1;
+    int m_textSize = 2;
+    int m_zoomPercent = 100;
+    bool m_cssZoom = false;
+    QRect m_lastGeometry;
+};
+
+}  // namespace ondrel

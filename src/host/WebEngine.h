@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace ondrel {
+
+// Everything a navigation carries besides its address.
+struct NavigateArgs {
+    int flags = 0;
+    QString target;
+    QByteArray postData;
+    QString headers;  // "Name: value" lines separated by CR LF
+};
+
+struct BeforeNavigateEvent {
+    bool topLevel = true;
+    QUrl url;
+    NavigateArgs args;
+    int navigationType = 0;  // the engine's kind: link, typed, form, back/forward, reload, redirect, other
+    bool cancel = false;
+};
+
+class WebEngine;
+
+struct NewWindowEvent {
+    QUrl url;
+    QUrl sourceUrl;       // the page that asks
+    int destination = 0;  // 0 new tab, 1 new background tab, 2 new window, 3 new dialog
+    bool userInitiated = false;
+    QRect geometry;
+    WebEngine *openIn = nullptr;  // set by the handler: the engine to load the request into
+    bool cancel = false;
+};
+
+struct NavigateErrorEvent {
+    QUrl url;
+    int statusCode = 0;  // HTTP status, or the engine's negative network error code
+    QString errorText;
+    bool cancel = false;
+};
+
+// One entry of the page's travel log.
+struct TravelEntry {
+    QString url;
+    QString title;
+    bool operator==(const TravelEntry &) const = default;
+};
+
+// A LINK element of a document: its attributes as written.
+struct LinkElement {
+    QString rel;
+    QString type;
+    QString title;
+    QString href;
+    bool hasHref = false;
+};
+
+// What the host needs to know about a completed document.
+struct DocumentSnapshot {
+    bool valid = false;
+    QString url;
+    QString charset;
+    QString contentType;
+    QList<LinkElement> links;
+    bool rawXml = false;  // an XML document shown as it is (tree view or plain text)
+    QString xmlText;      // the XML text of its document element
+};
+
+// The page engine as the browser host uses it: one instance per page.
+class WebEngine : public QObject {
+    Q_OBJECT
+public:
+    enum ExecCommand {
+        CmdSaveAs = 4,
+        CmdPrintPreview = 7,
+        CmdPageSetup = 8,
+        CmdProperties = 10,
+        CmdCut = 11,
+        CmdCopy = 12,
+        CmdPaste = 13,
+        CmdSelectAll = 17,
+        CmdTextSize = 19,
+        CmdOpticalZoom = 63,
+    };
+    enum CommandState { CommandForward = 1, CommandBack = 2 };
+    enum SecureLock { LockUnsecure = 0, LockMixed = 1, LockSecure = 6 };
+
+    using ScriptCallback = std::function<void(const QVariant &)>;
+    using SnapshotCallback = std::function<void(const DocumentSnapshot &)>;
+
+    explicit WebEngine(QObject *parent = nullptr) : QObject(parent) {}
+
+    virtual QWidget *widget() const = 0;
+
+    virtual void Navigate(const QUrl &url, const NavigateArgs &args = {}) = 0;
+    // Restarts a cancelled navigation with another address and the same arguments.
+    virtual void Navigate2(const QUrl &url, const NavigateArgs &args) = 0;
+    virtual void Refresh() = 0;
+    virtual void Refresh2(int level) = 0;
+    virtual void Stop() = 0;
+    // Returns the command's output (text size, zoom), or an invalid value when unsupported.
+    virtual QVariant ExecWB(int command, int option, const QVariant &in = {}) = 0;
+
+    virtual QString LocationURL() const = 0;
+    virtual QString LocationName() const = 0;
+    virtual bool Busy() const = 0;
+    virtual bool HasDocument() const = 0;
+    virtual bool RegisterAsBrowser() const = 0;
+    virtual void SetRegisterAsBrowser(bool on) = 0;
+
+    // Travel log: back and forward entries, nearest first.
+    virtual QList<TravelEntry> BackEntries() const = 0;
+    virtual QList<TravelEntry> ForwardEntries() const = 0;
+    virtual bool TravelBy(int offset) = 0;
+    // Replaces the travel log with back + current + forward and loads the current entry.
+    // False when the engine cannot build history; the caller then loads the address alone.
+    virtual bool RebuildTravelLog(const QList<TravelEntry> &backNearestFirst, const TravelEntry &current,
+                                  const QList<TravelEntry> &forwardNearestFirst) = 0;
+
+    // Document model, reached asynchronously in a script world of the program's own.
+    virtual void QueryDocument(SnapshotCallback callback) = 0;
+    virtual void RunIsolatedScript(const QString &script, ScriptCallback callback = {}) = 0;
+
+    // Per-page engine switches (download options end here).
+    virtual void SetLoadImages(bool on) = 0;
+    virtual void SetScriptsEnabled(bool on) = 0;
+    virtual void SetPluginsEnabled(bool on) = 0;
+    virtual void SetMediaAutoplay(bool on) = 0;
+    virtual void SetBackgroundSound(bool on) = 0;
+    virtual void SetDefaultCharset(const QString &charset) = 0;
+
+    // The object that pages reach through the program's channel ("external").
+    virtual void SetExternalObject(QObject *object) = 0;
+
+Q_SIGNALS:
+    void BeforeNavigate2(ondrel::BeforeNavigateEvent *event);
+    void NewWindow3(ondrel::NewWindowEvent *event);
+    void NavigateComplete2(const QString &url);
+    void DocumentComplete(bool topLevel, const QString &url);
+    void NavigateError(ondrel::NavigateErrorEvent *event);
+    void TitleChange(const QString &title);
+    void StatusTextChange(const QString &text);
+    void ProgressChange(int progress, int maximum);
+    void CommandStateChange(int command, bool enabled);
+    void DownloadBegin();
+    void DownloadComplete();
+    void SetSecureLockIcon(int state);
+    void PrivacyImpactedStateChange(bool impacted);
+    void WindowClosing(bool isChildWindow, bool *cancel);
+    void WindowSetLeft(int left);
+    void WindowSetTop(int top);
+    void WindowSetWidth(int width);
+    void WindowSetHeight(int height);
+    void ScriptError(const QString &message, int line, const QString &source);
+};
+
+}  // namespace ondrel

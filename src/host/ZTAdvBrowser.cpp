@@ -1,0 +1,258 @@
+#include "ZTWebBrowser.h"
+
+#include "host/PageState.h"
+#include "host/QtWebEngine.h"
+#include "nav/StringFunctions.h"
+#include "nav/UrlFunctions.h"
+
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+namespace ondrel {
+
+namespace {
+
+const QString kDefaultFavIcon = QStringLiteral("/favicon.ico");
+
+QString shortcutIconOf(const QList<LinkElement> &links) {
+    for (const LinkElement &link : links)
+        if (SameTextWestern(link.rel, u"shortcut icon")) return link.href;
+    return kDefaultFavIcon;
+}
+
+QString titleOrUrl(const TravelEntry &e) { return e.title.isEmpty() ? e.url : e.title; }
+
+QList<TravelEntry> withTitles(QList<TravelEntry> entries) {
+    QList<TravelEntry> out;
+    for (TravelEntry &e : entries) {
+        if (e.url.isEmpty()) continue;
+        e.title = titleOrUrl(e);
+        out.append(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+TZTAdvBrowser::TZTAdvBrowser(QWidget *parent, WebEngine *engine, QWebEngineProfile *profile)
+    : TZTCustomWB(parent, engine, profile) {}
+
+TZTAdvBrowser::~TZTAdvBrowser() {
+    m_destroying = true;
+    if (m_refreshTimer) m_refreshTimer->stop();
+}
+
+// ---- zoom, text size, refresh ----
+
+void TZTAdvBrowser::SetZoom(int percent) {
+    m_zoom = qBound(kMinZoom, percent, kMaxZoom);
+    if (HasDocument()) applyZoom();
+}
+
+void TZTAdvBrowser::applyZoom() { ExecWB(WebEngine::CmdOpticalZoom, 2, m_zoom); }
+
+int TZTAdvBrowser::TextSize() const {
+    const QVariant size = Engine()->ExecWB(WebEngine::CmdTextSize, 2);
+    return size.isValid() ? size.toInt() : 2;
+}
+
+void TZTAdvBrowser::SetTextSize(int step) { ExecWB(WebEngine::CmdTextSize, 2, qBound(0, step, 4)); }
+
+int TZTAdvBrowser::AutoRefreshInterval() const {
+    return m_refreshTimer && m_refreshTimer->isActive() ? m_refreshTimer->interval() : 0;
+}
+
+void TZTAdvBrowser::SetAutoRefreshInterval(int milliseconds) {
+    if (milliseconds <= 0) {
+        delete m_refreshTimer;
+        m_refreshTimer = nullptr;
+        return;
+    }
+    if (!m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+            if (!m_destroying) Refresh();
+        });
+    }
+    m_refreshTimer->start(qMax(milliseconds, kMinRefreshMs));
+}
+
+void TZTAdvBrowser::InheritFrom(const TZTAdvBrowser &source, bool withDownloadOptions) {
+    SetZoom(source.Zoom());
+    if (withDownloadOptions) SetDownloadOptions(source.DownloadOptions());
+}
+
+// ---- navigation events ----
+
+void TZTAdvBrowser::DoDownloadBegin() { TZTCustomWB::DoDownloadBegin(); }
+
+void TZTAdvBrowser::DoTitleChange(const QString &title) {
+    const QString before = LastTitle();
+    TZTCustomWB::DoTitleChange(title);
+    if (!m_destroying && LastTitle() != before) considerFavIcon(kDefaultFavIcon);
+}
+
+void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
+    TZTCustomWB::DoBeforeNavigate(event);
+    if (!event.topLevel || m_destroying) return;
+    m_convertedFeed = false;
+    if (event.cancel) return;
+    if (OnRSSFeedDiscovery) {
+        m_feedFound = false;
+        OnRSSFeedDiscovery(this, false);
+    }
+}
+
+void TZTAdvBrowser::DoDocumentComplete(bool topLevel, const QString &url) {
+    TZTCustomWB::DoDocumentComplete(topLevel, url);
+    if (m_destroying) return;
+    if (!topLevel) {
+        // A frame's own document is not read: the top document's links stand for it.
+        considerFavIcon(shortcutIconOf(m_snapshot.links));
+        return;
+    }
+    if (m_zoom != 100) applyZoom();
+    QPointer<TZTAdvBrowser> self(this);
+    Engine()->QueryDocument([self](const DocumentSnapshot &snapshot) {
+        if (self && !self->m_destroying) self->onSnapshot(snapshot);
+    });
+}
+
+void TZTAdvBrowser::onSnapshot(const DocumentSnapshot &snapshot) {
+    m_snapshot = snapshot;
+    considerFavIcon(shortcutIconOf(snapshot.links));
+    discoverFeeds();
+    showFeedAsPage();
+}
+
+// ---- favicon ----
+
+void TZTAdvBrowser::considerFavIcon(const QString &candidate) {
+    const UrlResult resolved = ResolveAgainstPage(CurrentURL(), candidate);
+    if (!resolved.ok) {
+        // Not a web page (or no address): a held icon goes.
+        if (!m_favIcon.isNull() || !m_favIconUrl.isEmpty()) {
+            m_favIcon = QIcon();
+            m_favIconUrl.clear();
+            if (OnFavIconChanged) OnFavIconChanged(this, m_favIcon);
+        }
+        return;
+    }
+    if (resolved.value == m_favIconUrl) return;
+    m_favIconUrl = resolved.value;
+    if (m_favIconStarter) m_favIconStarter(m_favIconUrl, this);
+}
+
+void TZTAdvBrowser::FavIconReply(const QImage &icon, const QString &address) {
+    if (m_destroying || address != m_favIconUrl) return;
+    m_favIcon = icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon));
+    if (OnFavIconChanged) OnFavIconChanged(this, m_favIcon);
+}
+
+// ---- feeds ----
+
+void TZTAdvBrowser::discoverFeeds() {
+    if (m_feedFound) return;
+    for (const LinkElement &link : m_snapshot.links) {
+        if (SameTextWestern(link.type, u"application/rss+xml")) {
+            m_feedFound = true;
+            if (OnRSSFeedDiscovery) OnRSSFeedDiscovery(this, true);
+            return;
+        }
+    }
+}
+
+int TZTAdvBrowser::GetFeedLinks(QList<TRSSItem> &items) const {
+    int added = 0;
+    const QString base = LocationURL();
+    for (const LinkElement &link : m_snapshot.links) {
+        if (!SameTextWestern(link.type, u"application/rss+xml") || !link.hasHref) continue;
+        const UrlResult resolved = CombineURL(base, link.href);
+        items.append({link.title.isEmpty() ? link.href : link.title, resolved.ok ? resolved.value : link.href});
+        ++added;
+    }
+    return added;
+}
+
+void TZTAdvBrowser::showFeedAsPage() {
+    if (!m_snapshot.rawXml || IsAboutURL(m_snapshot.url) || !m_feedGenerator) return;
+    QString page;
+    if (!m_feedGenerator->GenerateFeedPage(m_snapshot.xmlText, 4, page) || page.isEmpty()) return;
+    // The generated page replaces the shown document's root, an XML tree view or plain text alike.
+    const QString html = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{page}).toJson(QJsonDocument::Compact));
+    Engine()->RunIsolatedScript(QStringLiteral(
+        "(function(p){ var d = new DOMParser().parseFromString(p[0], 'text/html');"
+        " var root = document.importNode(d.documentElement, true);"
+        " document.replaceChild(root, document.documentElement); return true; })(%1)").arg(html));
+    m_convertedFeed = true;
+}
+
+bool TZTAdvBrowser::RefreshHook() {
+    if (!m_convertedFeed) return false;
+    // A plain reload would show the raw XML again.
+    Navigate(CurrentURL());
+    return true;
+}
+
+// ---- page state ----
+
+QString TZTAdvBrowser::SavePageState(bool *ok) const {
+    PageStateDocument doc;
+    doc.downloadFlags = DownloadControlFlags();
+    doc.zoom = m_zoom;
+    doc.autoRefresh = AutoRefreshInterval();
+    doc.current = {CurrentURL(), LastTitle()};
+    doc.back = Engine()->BackEntries();
+    doc.forward = Engine()->ForwardEntries();
+    if (ok) *ok = !doc.current.url.isEmpty() || !doc.back.isEmpty() || !doc.forward.isEmpty();
+    return WritePageState(doc);
+}
+
+bool TZTAdvBrowser::OpenPageState(const QString &text) {
+    const std::optional<ParsedPageState> state = ReadPageState(text);
+    if (!state) return false;
+    if (state->downloadFlags) SetDownloadOptions(DownloadOptionsFromFlags(*state->downloadFlags));
+    if (state->zoom) SetZoom(*state->zoom);
+    if (state->autoRefresh) SetAutoRefreshInterval(*state->autoRefresh);
+    const TravelEntry current = state->current;
+    if (current.url.isEmpty()) return false;
+    // The whole travel log is streamed in and only the current entry loads; when the engine
+    // cannot take a stream, the address alone is loaded.
+    const bool rebuilt = Engine()->RebuildTravelLog(withTitles(state->back), {current.url, titleOrUrl(current)},
+                                                    withTitles(state->forward));
+    if (!rebuilt) Navigate(current.url);
+    return true;
+}
+
+// ---- encoding, printing, source ----
+
+void TZTAdvBrowser::SetCharset(const QString &charset) {
+    Engine()->SetDefaultCharset(SameTextWestern(charset, u"_autodetect_all") ? QString() : charset);
+    Refresh2(1);
+}
+
+bool TZTAdvBrowser::PrintPage() {
+    auto *engine = qobject_cast<QtWebEngine *>(Engine());
+    if (!engine || !HasDocument()) return false;
+    QPrintDialog dialog(engine->printer(), this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return engine->PrintTo(engine->printer());
+}
+
+bool TZTAdvBrowser::PrintPage(QPrinter *printer) {
+    auto *engine = qobject_cast<QtWebEngine *>(Engine());
+    return engine && HasDocument() && engine->PrintTo(printer);
+}
+
+void TZTAdvBrowser::PrintPreview() { ExecWB(WebEngine::CmdPrintPreview, 0); }
+
+void TZTAdvBrowser::PageSetup() { ExecWB(WebEngine::CmdPageSetup, 0); }
+
+void TZTAdvBrowser::ViewSource() {
+    if (auto *engine = qobject_cast<QtWebEngine *>(Engine())) engine->ViewSource();
+}
+
+}  // namespace ondrel

@@ -1,0 +1,127 @@
+#include "ZTWebBrowser.h"
+
+#include "host/ExternalObject.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QtDebug>
+
+namespace ondrel {
+
+QVariant ExternalObject::invoke(const QString &name, const QVariantList &args) {
+    ExternalCommandHandler *handler = m_host->ExternalHandler();
+    return handler ? handler->Invoke(m_host, name, args) : QVariant();
+}
+
+TZTCustomWB::TZTCustomWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *profile)
+    : TZTBaseWB(parent, engine, profile), m_externalObject(std::make_unique<ExternalObject>(this)) {
+    m_downloadOptions = kDefaultDownloadOptions;
+    m_downloadFlags = ondrel::DownloadControlFlags(m_downloadOptions);
+    m_uiOptions = {ui_NO3DBORDER, ui_FLAT_SCROLLBAR, ui_ENABLE_FORMS_AUTOCOMPLETE, ui_THEME, ui_ENABLE_REDIRECT_NOTIFICATION};
+    m_hostFlags = ondrel::HostFlags(m_uiOptions);
+    Engine()->SetExternalObject(m_externalObject.get());
+    connect(Engine(), &WebEngine::ScriptError, this, [this](const QString &message, int line, const QString &source) {
+        if (m_showScriptError) qInfo().noquote() << "Script error:" << message << "at" << source << line;
+        if (OnScriptError) OnScriptError(this, message, line, source);
+    });
+    if (QWidget *view = Engine()->widget()) watchWidget(view);
+    ApplyDownloadOptions();
+}
+
+void TZTCustomWB::SetDownloadOptions(TDLCTOptions options) {
+    if (options == m_downloadOptions) return;
+    m_downloadOptions = options;
+    m_downloadFlags = ondrel::DownloadControlFlags(options);
+    ApplyDownloadOptions();
+}
+
+void TZTCustomWB::ApplyDownloadOptions() {
+    WebEngine *e = Engine();
+    e->SetLoadImages(m_downloadOptions.contains(DL_DLIMAGES));
+    e->SetScriptsEnabled(ScriptsAlwaysAllowed() || !m_downloadOptions.contains(DL_NO_SCRIPTS));
+    e->SetPluginsEnabled(!m_downloadOptions.contains(DL_NO_JAVA) && !m_downloadOptions.contains(DL_NO_RUNACTIVEXCTLS));
+    e->SetMediaAutoplay(m_downloadOptions.contains(DL_VIDEOS));
+    e->SetBackgroundSound(m_downloadOptions.contains(DL_BGSOUNDS));
+}
+
+void TZTCustomWB::SetDocHostUIFlagOptions(TDocHostUIFlagOptions options) {
+    m_uiOptions = options;
+    m_hostFlags = ondrel::HostFlags(options);
+}
+
+void TZTCustomWB::Refresh() {
+    if (!RefreshHook()) TZTBaseWB::Refresh();
+}
+
+void TZTCustomWB::Refresh2(int level) {
+    if (!RefreshHook()) TZTBaseWB::Refresh2(level);
+}
+
+bool TZTCustomWB::TravelBack() {
+    if (!CanGoBack()) return true;
+    return TravelBy(-1);
+}
+
+bool TZTCustomWB::TravelForward() {
+    if (!CanGoForward()) return true;
+    return TravelBy(1);
+}
+
+bool TZTCustomWB::TravelBy(int offset) { return Engine()->TravelBy(offset); }
+
+bool TZTCustomWB::TravelToStart() {
+    const int back = int(Engine()->BackEntries().size());
+    return back > 0 && TravelBy(-back);
+}
+
+void TZTCustomWB::watchWidget(QObject *object) {
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        if (child->isWidgetType()) watchWidget(child);
+}
+
+bool TZTCustomWB::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType()) watchWidget(child);
+        break;
+    }
+    case QEvent::ShortcutOverride: {
+        // Enter always reaches the page (forms submit), whatever shortcuts the window holds.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton) {
+            TravelBack();
+            return true;
+        }
+        if (button == Qt::ForwardButton) {
+            TravelForward();
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return TZTBaseWB::eventFilter(watched, event);
+}
+
+void TZTCustomWB::closeEvent(QCloseEvent *event) {
+    if (OnCloseQuery && OnCloseQuery(this)) event->accept();
+    else event->ignore();
+}
+
+TkrLocalWB::TkrLocalWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *profile)
+    : TZTCustomWB(parent, engine, profile) {
+    ApplyDownloadOptions();  // now with scripts always allowed
+}
+
+}  // namespace ondrel

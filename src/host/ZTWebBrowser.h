@@ -1,0 +1,250 @@
+#pragma once
+
+#include "host/HostOptions.h"
+#include "host/HostServices.h"
+#include "host/WebEngine.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QTimer;
+class QWebEngineProfile;
+
+namespace ondrel {
+
+// The host of one page engine: keeps the engine's state and turns its events into its own.
+class TZTBaseWB : public QWidget {
+    Q_OBJECT
+public:
+    // Without an engine, a Qt WebEngine page on the given profile (the default one when null).
+    explicit TZTBaseWB(QWidget *parent = nullptr, WebEngine *engine = nullptr, QWebEngineProfile *profile = nullptr);
+    ~TZTBaseWB() override;
+
+    WebEngine *Engine() const { return m_engine; }
+
+    // ---- engine wrappers ----
+    void Navigate(const QString &url, const NavigateArgs &args = {});
+    void Navigate2(const QString &url, const NavigateArgs &args);
+    virtual void Refresh();
+    virtual void Refresh2(int level = 0);
+    void Stop();
+    QVariant ExecWB(int command, int option, const QVariant &in = {});
+    QString LocationURL() const;
+    bool Busy() const;
+    bool HasDocument() const;
+    bool RegisterAsBrowser() const;
+    void SetRegisterAsBrowser(bool on);
+
+    // LocationURL, or the pending address while that is empty or "about:blank".
+    QString CurrentURL() const;
+
+    // ---- bookkeeping ----
+    QString LastTitle() const { return m_title; }
+    int Progress() const { return m_progress; }
+    bool CanGoBack() const { return m_canGoBack; }
+    bool CanGoForward() const { return m_canGoForward; }
+    bool PrivacyImpacted() const { return m_privacyImpacted; }
+    int SecureLockIcon() const { return m_secureLockIcon; }
+    QString PendingAddress() const { return m_pendingAddress; }
+
+    // ---- events (the owner assigns them) ----
+    std::function<void(TZTBaseWB *, BeforeNavigateEvent &)> OnBeforeNavigate2;
+    std::function<void(TZTBaseWB *, NewWindowEvent &)> OnNewWindow3;
+    std::function<void(TZTBaseWB *, const QString &)> OnNavigateComplete2;
+    std::function<void(TZTBaseWB *, bool topLevel, const QString &url)> OnDocumentComplete;
+    std::function<void(TZTBaseWB *, NavigateErrorEvent &)> OnNavigateError;
+    std::function<void(TZTBaseWB *, const QString &)> OnTitleChange;
+    std::function<void(TZTBaseWB *, const QString &)> OnStatusTextChange;
+    std::function<void(TZTBaseWB *, int progress, int maximum)> OnProgressChange;
+    std::function<void(TZTBaseWB *, int command, bool enabled)> OnCommandStateChange;
+    std::function<void(TZTBaseWB *)> OnDownloadBegin;
+    std::function<void(TZTBaseWB *)> OnDownloadComplete;
+    std::function<void(TZTBaseWB *, int state)> OnSetSecureLockIcon;
+    std::function<void(TZTBaseWB *, bool)> OnPrivacyImpactedStateChange;
+    std::function<void(TZTBaseWB *, bool isChildWindow, bool &cancel)> OnWindowClosing;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetLeft;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetTop;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetWidth;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetHeight;
+
+protected:
+    // Each records its state, then fires the event.
+    virtual void DoDownloadBegin();
+    virtual void DoTitleChange(const QString &title);
+    virtual void DoProgressChange(int progress, int maximum);
+    virtual void DoCommandStateChange(int command, bool enabled);
+    virtual void DoPrivacyImpactedStateChange(bool impacted);
+    virtual void DoSecureLockIcon(int state);
+    virtual void DoBeforeNavigate(BeforeNavigateEvent &event);
+    virtual void DoDocumentComplete(bool topLevel, const QString &url);
+
+    bool m_destroying = false;
+
+private:
+    void connectEngine();
+
+    WebEngine *m_engine = nullptr;
+    QString m_title;
+    int m_progress = 0;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    bool m_privacyImpacted = false;
+    int m_secureLockIcon = 0;
+    QString m_pendingAddress;
+};
+
+// Adds what the engine asks of its host: download control, host flags, script errors,
+// the external object, keys and mouse buttons, the close question.
+class TZTCustomWB : public TZTBaseWB {
+    Q_OBJECT
+public:
+    explicit TZTCustomWB(QWidget *parent = nullptr, WebEngine *engine = nullptr, QWebEngineProfile *profile = nullptr);
+
+    TDLCTOptions DownloadOptions() const { return m_downloadOptions; }
+    void SetDownloadOptions(TDLCTOptions options);
+    quint32 DownloadControlFlags() const { return m_downloadFlags; }
+
+    TDocHostUIFlagOptions DocHostUIFlagOptions() const { return m_uiOptions; }
+    void SetDocHostUIFlagOptions(TDocHostUIFlagOptions options);
+    quint32 HostFlags() const { return m_hostFlags; }
+
+    // Script errors never open a dialog on this engine; when true they are logged.
+    bool ShowScriptError() const { return m_showScriptError; }
+    void SetShowScriptError(bool on) { m_showScriptError = on; }
+
+    void SetExternalCommandHandler(ExternalCommandHandler *handler) { m_externalHandler = handler; }
+    ExternalCommandHandler *ExternalHandler() const { return m_externalHandler; }
+
+    void Refresh() override;
+    void Refresh2(int level = 0) override;
+
+    virtual bool TravelBack();
+    virtual bool TravelForward();
+    bool TravelBy(int offset);
+    bool TravelToStart();
+
+    // Whether the host may be closed (a close request without a handler is refused).
+    std::function<bool(TZTCustomWB *)> OnCloseQuery;
+    std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
+
+protected:
+    // Reports whether it handled the refresh itself.
+    virtual bool RefreshHook() { return false; }
+    // Whether scripts run whatever the download options say.
+    virtual bool ScriptsAlwaysAllowed() const { return false; }
+    void ApplyDownloadOptions();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void watchWidget(QObject *object);
+
+    TDLCTOptions m_downloadOptions;
+    quint32 m_downloadFlags = 0;
+    TDocHostUIFlagOptions m_uiOptions;
+    quint32 m_hostFlags = 0;
+    bool m_showScriptError = false;
+    ExternalCommandHandler *m_externalHandler = nullptr;
+    std::unique_ptr<QObject> m_externalObject;
+};
+
+// Adds favicons, feeds, zoom, text size, automatic refresh, page state, encoding, printing.
+class TZTAdvBrowser : public TZTCustomWB {
+    Q_OBJECT
+public:
+    static constexpr int kMinZoom = 10;
+    static constexpr int kMaxZoom = 1000;
+    static constexpr int kMinRefreshMs = 500;
+
+    explicit TZTAdvBrowser(QWidget *parent = nullptr, WebEngine *engine = nullptr, QWebEngineProfile *profile = nullptr);
+    ~TZTAdvBrowser() override;
+
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int percent);
+    int TextSize() const;
+    void SetTextSize(int step);
+    int AutoRefreshInterval() const;
+    void SetAutoRefreshInterval(int milliseconds);
+
+    // A page opened from another gets its zoom and, when asked, its download options.
+    void InheritFrom(const TZTAdvBrowser &source, bool withDownloadOptions);
+
+    // The page-state document of this page; ok is false when it holds nothing.
+    QString SavePageState(bool *ok = nullptr) const;
+    bool OpenPageState(const QString &text);
+
+    int GetFeedLinks(QList<TRSSItem> &items) const;
+    bool FeedFound() const { return m_feedFound; }
+    bool IsConvertedFeed() const { return m_convertedFeed; }
+
+    QIcon FavIcon() const { return m_favIcon; }
+    QString FavIconURL() const { return m_favIconUrl; }
+
+    void SetCharset(const QString &charset);
+    QString DocumentCharset() const { return m_snapshot.charset; }
+    bool PrintPage();                   // with the print dialog
+    bool PrintPage(QPrinter *printer);  // straight to the given printer
+    void PrintPreview();
+    void PageSetup();
+    void ViewSource();
+
+    void SetFeedPageGenerator(FeedPageGenerator *generator) { m_feedGenerator = generator; }
+    void SetFavIconFetchStarter(FavIconFetchStarter starter) { m_favIconStarter = std::move(starter); }
+
+    std::function<void(TZTAdvBrowser *, bool found)> OnRSSFeedDiscovery;
+    std::function<void(TZTAdvBrowser *, const QIcon &)> OnFavIconChanged;
+
+    // The favicon fetcher's reply: the icon (null when none) and the address it fetched.
+    Q_INVOKABLE void FavIconReply(const QImage &icon, const QString &address);
+
+protected:
+    void DoDownloadBegin() override;
+    void DoTitleChange(const QString &title) override;
+    void DoBeforeNavigate(BeforeNavigateEvent &event) override;
+    void DoDocumentComplete(bool topLevel, const QString &url) override;
+    bool RefreshHook() override;
+
+private:
+    void considerFavIcon(const QString &candidate);
+    void onSnapshot(const DocumentSnapshot &snapshot);
+    void discoverFeeds();
+    void showFeedAsPage();
+    void applyZoom();
+
+    bool m_feedFound = false;
+    bool m_convertedFeed = false;
+    int m_zoom = 100;
+    QIcon m_favIcon;
+    QString m_favIconUrl;
+    QTimer *m_refreshTimer = nullptr;
+    DocumentSnapshot m_snapshot;
+    FeedPageGenerator *m_feedGenerator = nullptr;
+    FavIconFetchStarter m_favIconStarter;
+};
+
+// The browser of one page.
+class TkrWebBrowser : public TZTAdvBrowser {
+    Q_OBJECT
+public:
+    using TZTAdvBrowser::TZTAdvBrowser;
+};
+
+// The browser of the side search panel: its scripts run whatever the options say.
+class TkrLocalWB : public TZTCustomWB {
+    Q_OBJECT
+public:
+    explicit TkrLocalWB(QWidget *parent = nullptr, WebEngine *engine = nullptr, QWebEngineProfile *profile = nullptr);
+
+protected:
+    bool ScriptsAlwaysAllowed() const override { return true; }
+};
+
+}  // namespace ondrel

@@ -1,0 +1,248 @@
+// The engine's events reach the host from the real engine, with pages from a loopback server.
+
+#include "HostTestSupport.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QTcpServer>
+#include <QWebEngineView>
+
+using namespace ondrel;
+using ondrel::test::CannedResponse;
+using ondrel::test::TestHttpServer;
+using ondrel::test::navigateAndWait;
+using ondrel::test::pageScript;
+
+class HostEventsTest : public QObject {
+    Q_OBJECT
+private:
+    TestHttpServer m_server;
+
+    QUrl url(const QString &path) const { return m_server.url(path); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/a.html"), "<html><head><title>Page A</title></head><body>A</body></html>");
+        m_server.setPage(QStringLiteral("/b.html"), "<html><head><title>Page B</title></head><body>B</body></html>");
+        m_server.setPage(QStringLiteral("/allowed"), "<html><head><title>Allowed</title></head><body>ok</body></html>");
+        m_server.setPage(QStringLiteral("/blocked"), "<html><head><title>Blocked</title></head><body>no</body></html>");
+        m_server.setResponse(QStringLiteral("/missing"), {404, "text/html", "<html><body>gone</body></html>"});
+        m_server.setPage(QStringLiteral("/frames.html"),
+                         "<html><head><title>Frames</title></head><body>"
+                         "<iframe src='/a.html'></iframe><iframe src='/b.html'></iframe></body></html>");
+        m_server.setPage(QStringLiteral("/error.html"),
+                         "<html><head><title>start</title><script>undefinedFunction();</script>"
+                         "<script>document.title = 'second script ran';</script></head><body></body></html>");
+        m_server.setPage(QStringLiteral("/form.html"),
+                         "<html><head><title>Form</title></head><body><form action='/submitted' method='get'>"
+                         "<input id='q' name='q' autofocus></form></body></html>");
+        m_server.setPage(QStringLiteral("/submitted"), "<html><head><title>Submitted</title></head><body></body></html>");
+        m_server.setPage(QStringLiteral("/opener.html"),
+                         "<html><head><title>Opener</title></head><body>"
+                         "<script>window.open('/popup.html', 'pop', 'width=300,height=200');</script></body></html>");
+        m_server.setPage(QStringLiteral("/popup.html"),
+                         "<html><head><title>Popup</title></head><body>"
+                         "<script>function go() { window.moveTo(40, 50); window.resizeTo(320, 240); }"
+                         "</script></body></html>");
+    }
+
+    void titleProgressAndCompletion() {
+        TkrWebBrowser host;
+        host.resize(800, 600);
+        host.show();
+        QStringList titles;
+        QList<int> progress;
+        int topCompletions = 0;
+        host.OnTitleChange = [&](TZTBaseWB *, const QString &t) { titles << t; };
+        host.OnProgressChange = [&](TZTBaseWB *, int p, int) { progress << p; };
+        host.OnDocumentComplete = [&](TZTBaseWB *, bool top, const QString &) { topCompletions += top ? 1 : 0; };
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/a.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Page A"), 20000);
+        QVERIFY(titles.contains(QStringLiteral("Page A")));
+        QCOMPARE(topCompletions, 1);
+        QCOMPARE(progress.last(), -1);
+        QCOMPARE(host.Progress(), 100);
+        QCOMPARE(host.LocationURL(), url(QStringLiteral("/a.html")).toString());
+        QCOMPARE(host.CurrentURL(), url(QStringLiteral("/a.html")).toString());
+        QCOMPARE(host.SecureLockIcon(), int(WebEngine::LockUnsecure));
+        QVERIFY(!host.Busy());
+    }
+
+    void commandStateFollowsHistory() {
+        TkrWebBrowser host;
+        QList<QPair<int, bool>> states;
+        host.OnCommandStateChange = [&](TZTBaseWB *, int c, bool e) { states.append({c, e}); };
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/a.html"))));
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/b.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(host.CanGoBack(), 20000);
+        QVERIFY(!host.CanGoForward());
+        QVERIFY(states.contains(qMakePair(int(WebEngine::CommandBack), true)));
+        QSignalSpy done(host.Engine(), &WebEngine::DocumentComplete);
+        QVERIFY(host.TravelBack());
+        QTRY_VERIFY_WITH_TIMEOUT(host.CanGoForward(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.LocationURL(), url(QStringLiteral("/a.html")).toString(), 20000);
+        QVERIFY(states.contains(qMakePair(int(WebEngine::CommandForward), true)));
+        // Back is not possible here: nothing happens and the answer is true.
+        QTRY_VERIFY_WITH_TIMEOUT(!host.CanGoBack(), 20000);
+        QVERIFY(host.TravelBack());
+    }
+
+    void frameCompletionsAreReported() {
+        TkrWebBrowser host;
+        QStringList frames;
+        host.OnDocumentComplete = [&](TZTBaseWB *, bool top, const QString &u) {
+            if (!top) frames << u;
+        };
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/frames.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 20000);
+        QVERIFY(frames.contains(url(QStringLiteral("/a.html")).toString()));
+        QVERIFY(frames.contains(url(QStringLiteral("/b.html")).toString()));
+    }
+
+    void navigateErrorCarriesStatus() {
+        TkrWebBrowser host;
+        QList<int> codes;
+        QStringList urls;
+        host.OnNavigateError = [&](TZTBaseWB *, NavigateErrorEvent &e) {
+            codes << e.statusCode;
+            urls << e.url.toString();
+        };
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/missing"))));
+        QTRY_COMPARE_WITH_TIMEOUT(codes.size(), 1, 20000);
+        QCOMPARE(codes.first(), 404);
+        QCOMPARE(urls.first(), url(QStringLiteral("/missing")).toString());
+
+        // A refused connection gives the engine's network error code.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl dead(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort()));
+        closed.close();
+        QVERIFY(navigateAndWait(host, dead));
+        QTRY_COMPARE_WITH_TIMEOUT(codes.size(), 2, 20000);
+        QVERIFY(codes.last() < 0);
+    }
+
+    void beforeNavigateCancelAndRestart() {
+        TkrWebBrowser host;
+        QList<QUrl> seen;
+        host.OnBeforeNavigate2 = [&](TZTBaseWB *wb, BeforeNavigateEvent &e) {
+            seen << e.url;
+            if (e.topLevel && e.url.path() == u"/blocked") {
+                e.cancel = true;
+                wb->Navigate2(url(QStringLiteral("/allowed")).toString(), e.args);
+            }
+        };
+        m_server.clearLog();
+        NavigateArgs args;
+        args.postData = "field=value";
+        args.headers = QStringLiteral("X-Ondrel-Test: kept\r\n");
+        QSignalSpy done(host.Engine(), &WebEngine::DocumentComplete);
+        host.Navigate(url(QStringLiteral("/blocked")).toString(), args);
+        QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Allowed"), 30000);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/blocked")));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/allowed")), 1);
+        const auto request = m_server.requests().last();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.body, QByteArray("field=value"));
+        QCOMPARE(request.headers.value("x-ondrel-test"), QByteArray("kept"));
+        QCOMPARE(seen.first().path(), QStringLiteral("/blocked"));
+        QVERIFY(seen.contains(url(QStringLiteral("/allowed"))));
+        QCOMPARE(host.PendingAddress(), url(QStringLiteral("/allowed")).toString());
+    }
+
+    void scriptErrorShowsNothingAndLaterScriptsRun() {
+        TkrWebBrowser host;
+        host.show();
+        QStringList errors;
+        host.OnScriptError = [&](TZTCustomWB *, const QString &m, int, const QString &) { errors << m; };
+        QVERIFY(!host.ShowScriptError());
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/error.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("second script ran"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+        QVERIFY2(errors.first().contains(QStringLiteral("undefinedFunction")), qPrintable(errors.join(QLatin1Char('|'))));
+        for (QWidget *w : QApplication::topLevelWidgets()) QVERIFY2(!(w->isVisible() && w->isModal()), "a dialog appeared");
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void enterSubmitsFormDespiteShortcut() {
+        QMainWindow window;
+        auto *host = new TkrWebBrowser(&window);
+        window.setCentralWidget(host);
+        int shortcutFired = 0;
+        QAction enterAction(QStringLiteral("Go"), &window);
+        enterAction.setShortcut(QKeySequence(Qt::Key_Return));
+        enterAction.setShortcutContext(Qt::WindowShortcut);
+        window.addAction(&enterAction);
+        connect(&enterAction, &QAction::triggered, this, [&] { ++shortcutFired; });
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_server.clearLog();
+        QVERIFY(navigateAndWait(*host, url(QStringLiteral("/form.html"))));
+        pageScript(*host, QStringLiteral("var q = document.getElementById('q'); q.focus(); q.value = 'hello'; true"));
+        auto *view = qobject_cast<QtWebEngine *>(host->Engine())->view();
+        view->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 20000);
+        QWidget *target = view->focusProxy();
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(*host, QStringLiteral("document.activeElement.id")).toString() == u"q", 20000);
+        QTest::keyClick(target, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(host->LastTitle(), QStringLiteral("Submitted"), 30000);
+        QCOMPARE(m_server.requests().last().target, QStringLiteral("/submitted?q=hello"));
+        QCOMPARE(shortcutFired, 0);
+    }
+
+    void newWindowCloseAndMoveRequests() {
+        TkrWebBrowser opener;
+        std::unique_ptr<TkrWebBrowser> popup;
+        QList<NewWindowEvent> requests;
+        opener.OnNewWindow3 = [&](TZTBaseWB *, NewWindowEvent &e) {
+            requests.append(e);
+            popup = std::make_unique<TkrWebBrowser>();
+            e.openIn = popup->Engine();
+        };
+        QVERIFY(navigateAndWait(opener, url(QStringLiteral("/opener.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(popup != nullptr, 20000);
+        QCOMPARE(requests.first().url, url(QStringLiteral("/popup.html")));
+        QVERIFY(!requests.first().userInitiated);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->LastTitle(), QStringLiteral("Popup"), 30000);
+
+        QList<int> left, top, width, height;
+        popup->OnWindowSetLeft = [&](TZTBaseWB *, int v) { left << v; };
+        popup->OnWindowSetTop = [&](TZTBaseWB *, int v) { top << v; };
+        popup->OnWindowSetWidth = [&](TZTBaseWB *, int v) { width << v; };
+        popup->OnWindowSetHeight = [&](TZTBaseWB *, int v) { height << v; };
+        pageScript(*popup, QStringLiteral("go(); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!left.isEmpty() && !width.isEmpty(), 20000);
+        QCOMPARE(left.last(), 40);
+        QCOMPARE(top.last(), 50);
+        QVERIFY(width.last() > 0);
+        QVERIFY(height.last() > 0);
+
+        int closing = 0;
+        popup->OnWindowClosing = [&](TZTBaseWB *, bool, bool &) { ++closing; };
+        pageScript(*popup, QStringLiteral("window.close(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(closing, 1, 20000);
+    }
+
+    void refusedNewWindowLoadsNothing() {
+        TkrWebBrowser opener;
+        int asked = 0;
+        opener.OnNewWindow3 = [&](TZTBaseWB *, NewWindowEvent &e) {
+            ++asked;
+            e.cancel = true;
+        };
+        m_server.clearLog();
+        QVERIFY(navigateAndWait(opener, url(QStringLiteral("/opener.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+        // A later page loads; the refused one never did.
+        QVERIFY(navigateAndWait(opener, url(QStringLiteral("/a.html"))));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/popup.html")));
+    }
+};
+
+ONDREL_TEST_MAIN(HostEventsTest)
+#include "tst_host_events.moc"
