@@ -16,16 +16,18 @@ struct BandFields {
     int width;
 };
 
+// "visible,index,break,width": the flags are on only when their field is "1"; the index and the
+// width must be numbers.
 std::optional<BandFields> parseBand(const QString &value) {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != 4) return std::nullopt;
-    int numbers[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts.at(i).trimmed().toInt(&ok);
-        if (!ok) return std::nullopt;
-    }
-    return BandFields{numbers[0] == 1, numbers[1], numbers[2] == 1, numbers[3]};
+    bool indexOk = false;
+    bool widthOk = false;
+    const int index = parts.at(1).trimmed().toInt(&indexOk);
+    const int width = parts.at(3).trimmed().toInt(&widthOk);
+    if (!indexOk || !widthOk) return std::nullopt;
+    const QLatin1String on("1");
+    return BandFields{parts.at(0).trimmed() == on, index, parts.at(2).trimmed() == on, width};
 }
 
 qsizetype findBand(const QList<BandState> &bands, const QString &name) {

@@ -58,7 +58,12 @@ void TkrSettings::RestoreWindowPlacement(QWidget &window) const {
     const QList<QRect> screens = screenGeometries();
     const PlacementDecision decision = DecidePlacement(stored, screens);
     if (decision.setRect) window.setGeometry(stored.rect);
-    if (decision.moveToCentre) window.move(stored.centre - QPoint(window.width() / 2, window.height() / 2));
+    if (decision.moveToCentre) {
+        // The inverse of the centre that SaveWindowPlacement stores, on the same client rectangle.
+        QRect rect = window.geometry();
+        rect.moveTopLeft(stored.centre - QPoint(qRound(rect.width() / 2.0), qRound(rect.height() / 2.0)));
+        window.setGeometry(rect);
+    }
     if (decision.moveToPrimary && !screens.isEmpty()) window.move(screens.first().topLeft());
     if (decision.maximize) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
