@@ -3,105 +3,232 @@
 #include "nav/Wildcard.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace ondrel {
 
 namespace {
 
-constexpr qsizetype kGram = 3;
+constexpr std::array<int, 3> kKeyLengths = {3, 5, 8};  // ascending
+constexpr int kMaxKeyLength = kKeyLengths.back();
 
-std::uint64_t gramAt(QStringView text, qsizetype pos) {
-    return (std::uint64_t(text[pos].unicode()) << 32) | (std::uint64_t(text[pos + 1].unicode()) << 16) |
-           std::uint64_t(text[pos + 2].unicode());
+bool isWild(char16_t c) { return c == u'*' || c == u'?'; }
+
+// Four units as one number, the first in the low bits.
+inline std::uint64_t load4(const char16_t *p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = (value >> 48) | ((value >> 16) & 0xffff0000ULL) | ((value << 16) & 0xffff00000000ULL) | (value << 48);
+    return value;
 }
 
-std::uint64_t mix(std::uint64_t gram) {
-    gram ^= gram >> 29;
-    gram *= 0xbf58476d1ce4e5b9ULL;
-    gram ^= gram >> 32;
-    return gram;
+// The 128-bit product of a and b folded to 64 bits: every bit of the result depends on every
+// bit of both inputs.
+inline std::uint64_t foldedMultiply(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return std::uint64_t(product) ^ std::uint64_t(product >> 64);
 }
 
-bool isWild(QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('?'); }
+// A hash of the Length units at p; p must have kMaxKeyLength readable units. Equal runs give
+// equal keys; different runs rarely do, and when they do a text merely tries a few more patterns.
+template <int Length>
+inline std::uint64_t keyAt(const char16_t *p) {
+    constexpr int low = Length < 4 ? Length : 4;
+    const std::uint64_t a = load4(p) & (~0ULL >> (64 - 16 * low));
+    std::uint64_t b = std::uint64_t(Length) * 0x9e3779b97f4a7c15ULL;
+    if constexpr (Length > 4) b ^= load4(p + 4) & (~0ULL >> (64 - 16 * (Length - 4)));
+    return foldedMultiply(a ^ 0xa0761d6478bd642fULL, b ^ 0xe7037ed1a0b428dbULL);
+}
 
-// Every run of three literal characters in the pattern, each once.
-std::vector<std::uint64_t> literalGrams(QStringView pattern) {
-    std::vector<std::uint64_t> grams;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= pattern.size(); ++i) {
-        if (i < pattern.size() && !isWild(pattern[i])) continue;
-        for (qsizetype p = runStart; p + kGram <= i; ++p) grams.push_back(gramAt(pattern, p));
+std::uint64_t keyAt(const char16_t *p, int length) {
+    switch (length) {
+    case 3: return keyAt<3>(p);
+    case 5: return keyAt<5>(p);
+    default: return keyAt<8>(p);
+    }
+}
+
+// The text's units followed by zeros, so that a key can be read at every position.
+const char16_t *padded(QStringView text, std::vector<char16_t> &buffer) {
+    buffer.assign(std::size_t(text.size() + kMaxKeyLength), u'\0');
+    std::copy(text.utf16(), text.utf16() + text.size(), buffer.begin());
+    return buffer.data();
+}
+
+// The keys a pattern can be filed under: every run of the longest key length its literal text
+// allows. Returns that length's position in kKeyLengths, or -1 when no literal run is long enough.
+int patternKeys(QStringView pattern, std::vector<char16_t> &buffer, std::vector<std::uint64_t> &keys) {
+    const char16_t *units = padded(pattern, buffer);
+    qsizetype longestRun = 0;
+    for (qsizetype i = 0, run = 0; i < pattern.size(); ++i) {
+        run = isWild(units[i]) ? 0 : run + 1;
+        longestRun = std::max(longestRun, run);
+    }
+    int which = int(kKeyLengths.size()) - 1;
+    while (which >= 0 && kKeyLengths[std::size_t(which)] > longestRun) --which;
+    if (which < 0) return -1;
+    const int length = kKeyLengths[std::size_t(which)];
+    for (qsizetype runStart = 0, i = 0; i <= pattern.size(); ++i) {
+        if (i < pattern.size() && !isWild(units[i])) continue;
+        for (qsizetype pos = runStart; pos + length <= i; ++pos) keys.push_back(keyAt(units + pos, length));
         runStart = i + 1;
     }
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    return grams;
+    return which;
 }
+
+int log2Ceiling(std::size_t n) {
+    int bits = 0;
+    while ((std::size_t(1) << bits) < n) ++bits;
+    return bits;
+}
+
+// How many patterns have each key, in a flat table sized for the number of keys.
+class KeyCounter {
+public:
+    explicit KeyCounter(std::size_t keys) : m_shift(64 - log2Ceiling(std::max<std::size_t>(keys * 2, 16))) {
+        m_entries.assign(std::size_t(1) << (64 - m_shift), Entry{});
+    }
+    void add(std::uint64_t key) { ++find(key).count; }
+    std::uint32_t count(std::uint64_t key) { return find(key).count; }
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        std::uint32_t count = 0;
+    };
+    Entry &find(std::uint64_t key) {
+        const std::size_t mask = m_entries.size() - 1;
+        std::size_t at = key >> m_shift;
+        while (m_entries[at].count != 0 && m_entries[at].key != key) at = (at + 1) & mask;
+        m_entries[at].key = key;
+        return m_entries[at];
+    }
+    int m_shift;
+    std::vector<Entry> m_entries;
+};
 
 }  // namespace
 
 void FilterPatternIndex::build(const QStringList &patterns) {
     m_patterns = patterns;
-    m_slots.clear();
-    m_filed.clear();
     m_always.clear();
+    m_lengthsUsed = 0;
 
-    std::vector<std::vector<std::uint64_t>> gramsOf(patterns.size());
-    std::unordered_map<std::uint64_t, std::uint32_t> frequency;
+    // Every pattern's candidate keys in one flat list (in the pattern's order), and how many
+    // patterns hold each key.
+    std::vector<std::uint64_t> keys;
+    std::vector<std::size_t> keysStart(std::size_t(patterns.size()) + 1, 0);
+    std::vector<char16_t> buffer;
+    std::vector<std::uint64_t> distinct;
     for (qsizetype i = 0; i < patterns.size(); ++i) {
-        gramsOf[i] = literalGrams(patterns.at(i));
-        for (std::uint64_t g : gramsOf[i]) ++frequency[g];
+        const int which = patternKeys(patterns.at(i), buffer, keys);
+        if (which < 0) m_always.push_back(std::uint32_t(i));
+        else m_lengthsUsed |= 1u << which;
+        keysStart[std::size_t(i) + 1] = keys.size();
+    }
+    KeyCounter counter(keys.size());
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        distinct.assign(keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]),
+                        keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i) + 1]));
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (std::uint64_t key : distinct) counter.add(key);
     }
 
-    // File each pattern under its rarest run; keep the chosen runs' patterns in ascending order.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> buckets;
+    // Each pattern goes under the key fewest patterns share, the leftmost of those.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
+    filed.reserve(std::size_t(patterns.size()));
     for (qsizetype i = 0; i < patterns.size(); ++i) {
-        if (gramsOf[i].empty()) {
-            m_always.push_back(std::uint32_t(i));
-            continue;
-        }
-        const auto rarest = std::min_element(gramsOf[i].begin(), gramsOf[i].end(), [&](auto a, auto b) {
-            return frequency[a] < frequency[b];
+        const auto begin = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]);
+        const auto end = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i) + 1]);
+        if (begin == end) continue;
+        const auto rarest = std::min_element(begin, end, [&](std::uint64_t a, std::uint64_t b) {
+            return counter.count(a) < counter.count(b);
         });
-        buckets[*rarest].push_back(std::uint32_t(i));
+        filed.emplace_back(*rarest, std::uint32_t(i));
     }
+    std::sort(filed.begin(), filed.end());
+    fillTable(filed);
+}
 
-    std::size_t capacity = 16;
-    while (capacity < buckets.size() * 2) capacity *= 2;
-    m_slots.assign(capacity, Slot{});
-    m_filed.reserve(patterns.size());
-    for (const auto &[gram, indices] : buckets) {
-        std::size_t at = mix(gram) & (capacity - 1);
-        while (m_slots[at].count != 0) at = (at + 1) & (capacity - 1);
-        m_slots[at] = Slot{gram, std::uint32_t(m_filed.size()), std::uint32_t(indices.size())};
-        m_filed.insert(m_filed.end(), indices.begin(), indices.end());
+// filed is sorted by key, then by pattern index.
+void FilterPatternIndex::fillTable(const std::vector<std::pair<std::uint64_t, std::uint32_t>> &filed) {
+    std::size_t buckets = 0;
+    for (std::size_t i = 0; i < filed.size(); ++i) buckets += (i == 0 || filed[i].first != filed[i - 1].first);
+
+    const int slotBits = log2Ceiling(std::max<std::size_t>(buckets * 2, 16));
+    m_slots.assign(std::size_t(1) << slotBits, Slot{});
+    const int bitBits = log2Ceiling(std::max<std::size_t>(buckets * 16, 4096));
+    m_bitShift = 64 - bitBits;
+    m_bits.assign((std::size_t(1) << bitBits) / 64, 0);
+    m_filed.clear();
+    m_filed.reserve(filed.size());
+
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < filed.size();) {
+        const std::uint64_t key = filed[i].first;
+        const std::size_t begin = m_filed.size();
+        for (; i < filed.size() && filed[i].first == key; ++i) m_filed.push_back(filed[i].second);
+        std::size_t at = key & mask;
+        while (m_slots[at].count != 0) at = (at + 1) & mask;
+        m_slots[at] = Slot{key, std::uint32_t(begin), std::uint32_t(m_filed.size() - begin)};
+        const std::uint64_t bit = key >> m_bitShift;
+        m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
     }
 }
 
-const FilterPatternIndex::Slot *FilterPatternIndex::findSlot(std::uint64_t gram) const {
+// Adds the slot of every key of the given length that the text holds (a slot may come twice).
+template <int Length>
+void FilterPatternIndex::collectSlots(const char16_t *text, qsizetype size,
+                                      std::vector<std::uint32_t> &hits) const {
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = mix(gram) & mask;; at = (at + 1) & mask) {
-        const Slot &slot = m_slots[at];
-        if (slot.count == 0) return nullptr;
-        if (slot.gram == gram) return &slot;
+    for (qsizetype pos = 0; pos + Length <= size; ++pos) {
+        const std::uint64_t key = keyAt<Length>(text + pos);
+        const std::uint64_t bit = key >> m_bitShift;
+        if (!(m_bits[bit >> 6] >> (bit & 63) & 1)) continue;
+        for (std::size_t at = key & mask; m_slots[at].count != 0; at = (at + 1) & mask) {
+            if (m_slots[at].key == key) {
+                hits.push_back(std::uint32_t(at));
+                break;
+            }
+        }
     }
 }
 
 qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
-    if (m_patterns.isEmpty()) return -1;
-    thread_local std::vector<std::uint32_t> candidates;
-    candidates.assign(m_always.begin(), m_always.end());
-    for (qsizetype pos = 0; pos + kGram <= text.size(); ++pos) {
-        if (const Slot *slot = findSlot(gramAt(text, pos)))
-            candidates.insert(candidates.end(), m_filed.begin() + slot->begin, m_filed.begin() + slot->begin + slot->count);
+    const qsizetype none = m_patterns.size();
+    qsizetype best = none;
+    for (std::uint32_t index : m_always) {
+        if (WildcardMatch(m_patterns.at(index), text)) {
+            best = index;
+            break;
+        }
     }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    for (std::uint32_t index : candidates) {
-        if (WildcardMatch(m_patterns.at(index), text)) return index;
+    if (m_filed.empty()) return best == none ? -1 : best;
+
+    thread_local std::vector<char16_t> buffer;
+    thread_local std::vector<std::uint32_t> hits;
+    const char16_t *units = padded(text, buffer);
+    hits.clear();
+    if (m_lengthsUsed & 1u) collectSlots<kKeyLengths[0]>(units, text.size(), hits);
+    if (m_lengthsUsed & 2u) collectSlots<kKeyLengths[1]>(units, text.size(), hits);
+    if (m_lengthsUsed & 4u) collectSlots<kKeyLengths[2]>(units, text.size(), hits);
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+
+    // Each slot's patterns ascend, so a slot is done at its first match or at the best so far.
+    for (std::uint32_t at : hits) {
+        const Slot &slot = m_slots[at];
+        for (std::uint32_t i = slot.begin; i < slot.begin + slot.count && m_filed[i] < best; ++i) {
+            if (!WildcardMatch(m_patterns.at(m_filed[i]), text)) continue;
+            best = m_filed[i];
+            break;
+        }
     }
-    return -1;
+    return best == none ? -1 : best;
 }
 
 bool ContentFilterMatcher::isException(const QString &entry) {
@@ -122,24 +249,26 @@ QStringList ContentFilterMatcher::sortedUnique(QStringList patterns) {
     return patterns;
 }
 
+// One index over the exceptions' patterns followed by the whole list: the first match in it is
+// an exception exactly when some exception matches, and otherwise the list's first match.
 void ContentFilterMatcher::setPatterns(const QStringList &sortedPatterns) {
     m_patterns = sortedPatterns;
-    QStringList exceptions;
+    QStringList combined;
     for (const QString &entry : sortedPatterns) {
         if (!isException(entry)) break;
-        exceptions << entry.mid(1);
+        combined << entry.mid(1);
     }
-    m_exceptions.build(exceptions);
-    m_all.build(sortedPatterns);
+    m_exceptionCount = combined.size();
+    combined += sortedPatterns;
+    m_index.build(combined);
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::match(const QString &url) const {
     const QString text = filterText(url);
     if (text.isNull()) return {};
-    if (m_exceptions.firstMatch(text) >= 0) return {};
-    const qsizetype index = m_all.firstMatch(text);
-    if (index < 0) return {};
-    return {true, m_patterns.at(index)};
+    const qsizetype index = m_index.firstMatch(text);
+    if (index < m_exceptionCount) return {};
+    return {true, m_patterns.at(index - m_exceptionCount)};
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::matchByScan(const QStringList &sortedPatterns, const QString &url) {

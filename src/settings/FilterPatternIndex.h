@@ -9,10 +9,12 @@
 
 namespace ondrel {
 
-// Finds the first pattern (in list order) that matches a text under the wildcard rule, without
-// trying every pattern: each pattern is filed under one three-character run of its literal text
-// (the rarest among all patterns), and a text only tries the patterns filed under the runs it
-// holds. Patterns without such a run are always tried.
+// Finds the first pattern (in list order) that matches a text under the wildcard rule without
+// trying every pattern. Each pattern is filed under one key: a run of 3, 5 or 8 characters of
+// its literal text (no "*" or "?"), the longest length it has, and among those the key fewest
+// other patterns share. A text that a pattern matches holds that pattern's key, so a text only
+// tries the patterns filed under the keys it holds (found through a bitmap, then a hash table),
+// plus the patterns too short to have a key, which are always tried.
 class FilterPatternIndex {
 public:
     void build(const QStringList &patterns);
@@ -22,14 +24,19 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t gram = 0;
+        std::uint64_t key = 0;
         std::uint32_t begin = 0;
         std::uint32_t count = 0;  // 0 marks an empty slot
     };
-    const Slot *findSlot(std::uint64_t gram) const;
+    template <int Length>
+    void collectSlots(const char16_t *text, qsizetype size, std::vector<std::uint32_t> &hits) const;
+    void fillTable(const std::vector<std::pair<std::uint64_t, std::uint32_t>> &filed);
 
     QStringList m_patterns;
-    std::vector<Slot> m_slots;            // open addressing, power-of-two size
+    std::vector<Slot> m_slots;            // open addressing on the key's low bits, power-of-two size
+    std::vector<std::uint64_t> m_bits;    // one bit per value of the key's top bits: most runs stop here
+    int m_bitShift = 63;
+    unsigned m_lengthsUsed = 0;           // bit i: some pattern is filed under a key of the i-th length
     std::vector<std::uint32_t> m_filed;   // pattern indices, grouped per slot, ascending
     std::vector<std::uint32_t> m_always;  // patterns without a run of three literal characters
 };
@@ -59,8 +66,8 @@ public:
 
 private:
     QStringList m_patterns;
-    FilterPatternIndex m_exceptions;
-    FilterPatternIndex m_all;
+    qsizetype m_exceptionCount = 0;
+    FilterPatternIndex m_index;
 };
 
 }  // namespace ondrel
