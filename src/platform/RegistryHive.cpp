@@ -78,13 +78,25 @@ private:
 
 bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// The first column of the first row of a query, as text; empty when there is none.
+QByteArray firstText(sqlite3 *db, const char *sql) {
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray text;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
-    "  id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL UNIQUE);"
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL UNIQUE);"
     "CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent);"
     "CREATE TABLE IF NOT EXISTS vals("
     "  seq INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
     "  fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));";
+const char *const kTableCount = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
+const char *const kSchemaComplete = "SELECT count(*) FROM sqlite_master WHERE name IN ('keys', 'keys_parent', 'vals')";
 
 }  // namespace
 
@@ -103,6 +115,13 @@ struct RegistryHive::Statements {
           insertValue(db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?)"),
           deleteValue(db, "DELETE FROM vals WHERE key = ? AND fold = ?"),
           clearValues(db, "DELETE FROM vals WHERE key = ?") {}
+
+    bool allPrepared() const {
+        for (const Statement *s : {&keyId, &insertKey, &subKeys, &treeIds, &deleteTreeValues, &deleteTreeKeys, &value,
+                                   &values, &updateValue, &insertValue, &deleteValue, &clearValues})
+            if (!s->ok()) return false;
+        return true;
+    }
 
     Statement keyId, insertKey, subKeys, treeIds, deleteTreeValues, deleteTreeKeys;
     Statement value, values, updateValue, insertValue, deleteValue, clearValues;
@@ -151,8 +170,27 @@ QString RegistryHive::normalizedKey(const QString &key) {
     return parts.join(QLatin1Char('\\'));
 }
 
+bool RegistryHive::isUsableFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0)) return true;
+    // Read-only, so that a damaged file is moved aside exactly as it was found: a writing
+    // connection would convert, extend or checkpoint it, and drop its log on closing.
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 60000);
+        ok = firstText(db, "PRAGMA quick_check") == "ok";
+        // A sound database of some other kind is no hive either; one without tables becomes one.
+        if (ok && firstText(db, kTableCount) != "0") ok = Statements(db).allPrepared();
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 bool RegistryHive::openFile(const QString &path) {
     close();
+    if (!isUsableFile(path)) return false;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         close();
@@ -161,15 +199,7 @@ bool RegistryHive::openFile(const QString &path) {
     sqlite3_busy_timeout(m_db, 60000);
     // WAL lets readers and one writer work at once across processes; FULL sync makes each
     // commit durable before the call returns.
-    bool ok = exec(m_db, "PRAGMA journal_mode=WAL") && exec(m_db, "PRAGMA synchronous=FULL");
-    if (ok) {
-        sqlite3_stmt *check = nullptr;
-        ok = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-             sqlite3_step(check) == SQLITE_ROW &&
-             qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
-        sqlite3_finalize(check);
-    }
-    if (!ok || !prepareSchema()) {
+    if (!exec(m_db, "PRAGMA journal_mode=WAL") || !exec(m_db, "PRAGMA synchronous=FULL") || !prepareSchema()) {
         close();
         return false;
     }
@@ -185,9 +215,17 @@ void RegistryHive::openInMemory() {
 }
 
 bool RegistryHive::prepareSchema() {
-    if (!exec(m_db, kSchema)) return false;
+    // The tables are made in one step, so that no process ever finds half a schema; a complete
+    // one needs no write lock, which another process may be holding.
+    if (firstText(m_db, kSchemaComplete) != "3") {
+        if (!exec(m_db, "BEGIN IMMEDIATE")) return false;
+        if (!exec(m_db, kSchema) || !exec(m_db, "COMMIT")) {
+            exec(m_db, "ROLLBACK");
+            return false;
+        }
+    }
     m_stmts = std::make_unique<Statements>(m_db);
-    return m_stmts->values.ok() && m_stmts->insertValue.ok() && m_stmts->deleteTreeKeys.ok();
+    return m_stmts->allPrepared();
 }
 
 void RegistryHive::close() {
@@ -209,7 +247,7 @@ void RegistryHive::recoverDamagedFile(const QString &reason) {
         target = m_filePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     const bool moved = QFile::rename(m_filePath, target);
     if (moved) {
-        for (const char *suffix : {"-wal", "-shm"}) {
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
             const QString side = m_filePath + QLatin1String(suffix);
             if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
         }
@@ -377,19 +415,23 @@ bool RegistryHive::writeBinary(const QString &key, const QString &name, const QB
     return writeValue(key, RegValue::fromBinary(name, bytes));
 }
 
+// Both look the key up inside the write step, so that another process cannot delete and
+// re-create the key between the look-up and the change.
 bool RegistryHive::deleteValue(const QString &key, const QString &name) {
-    const qint64 id = keyId(key);
-    if (id < 0) return true;
+    if (!keyExists(key)) return true;
     Transaction t(*this);
+    const qint64 id = keyId(key);
+    if (id < 0) return t.commit();
     auto q = m_stmts->deleteValue.use();
     q.bind(id).bind(foldName(name));
     return q.run() && t.commit();
 }
 
 bool RegistryHive::clearValues(const QString &key) {
-    const qint64 id = keyId(key);
-    if (id < 0) return true;
+    if (!keyExists(key)) return true;
     Transaction t(*this);
+    const qint64 id = keyId(key);
+    if (id < 0) return t.commit();
     auto q = m_stmts->clearValues.use();
     q.bind(id);
     return q.run() && t.commit();

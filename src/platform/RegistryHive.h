@@ -89,6 +89,7 @@ public:
 
 private:
     struct Statements;
+    static bool isUsableFile(const QString &path);
     bool openFile(const QString &path);
     void openInMemory();
     bool prepareSchema();

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <memory>
+#include <utility>
 
 using ondrel::RegistryHive;
 using ondrel::RegValue;
@@ -468,6 +471,50 @@ private Q_SLOTS:
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), damaged);
         QVERIFY(!hive.keyExists(QStringLiteral("Key1")));
+    }
+
+    void foreignDatabaseIsMovedAside() {
+        // A sound SQLite file that is not a hive: its tables do not fit.
+        const QString path = hivePath(QStringLiteral("foreign%1").arg(++m_counter));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE keys(x INTEGER); INSERT INTO keys VALUES(42);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+
+        RegistryHive hive(path);
+        QVERIFY(hive.isPersistent());
+        QVERIFY(!hive.movedAsidePath().isEmpty());
+        QFile aside(hive.movedAsidePath());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), original);
+        QVERIFY(hive.writeString(QStringLiteral("Main"), QStringLiteral("x"), QStringLiteral("y")));
+    }
+
+    void companionFilesMoveWithTheDamagedFile() {
+        const QString path = hivePath(QStringLiteral("companions%1").arg(++m_counter));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray main = QByteArray("not a database ").repeated(100);
+        const QByteArray wal = QByteArray("stale log ").repeated(100);
+        for (const auto &[name, content] : {std::pair{path, main}, std::pair{path + QStringLiteral("-wal"), wal}}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        RegistryHive hive(path);
+        QVERIFY(!hive.movedAsidePath().isEmpty());
+        QFile aside(hive.movedAsidePath());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), main);
+        QFile asideWal(hive.movedAsidePath() + QStringLiteral("-wal"));
+        QVERIFY(asideWal.open(QIODevice::ReadOnly));
+        QCOMPARE(asideWal.readAll(), wal);
+        QVERIFY(hive.writeString(QStringLiteral("Main"), QStringLiteral("x"), QStringLiteral("y")));
+        QCOMPARE(RegistryHive(path).readString(QStringLiteral("Main"), QStringLiteral("x")), QStringLiteral("y"));
     }
 
     void emptyFileIsAFreshHiveNotDamage() {
