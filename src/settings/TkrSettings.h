@@ -111,6 +111,7 @@ public:
     bool MemoryMgr() const { return m_MemoryMgr; }
     void SetMemoryTrim(bool on);
     const MemoryTrim &memoryTrim() const { return *m_memoryTrim; }
+    MemoryTrim &memoryTrim() { return *m_memoryTrim; }
 
     const TMouseNavigation &MouseNavigation() const { return m_mouseNavigation; }
     void SetMouseNavigation(const TMouseNavigation &record);

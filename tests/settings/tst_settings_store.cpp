@@ -562,13 +562,19 @@ private slots:
         QVERIFY(settings->memoryTrim().isEnabled());
         QCOMPARE(settings->memoryTrim().trimCount(), 1);  // trimmed at once
 
+        QCOMPARE(settings->memoryTrim().interval(), 30000);
+        settings->memoryTrim().setInterval(20);  // the timer ticks go on trimming
+        QTRY_VERIFY_WITH_TIMEOUT(settings->memoryTrim().trimCount() >= 3, 10000);
+
         settings->SetMemoryTrim(false);
+        const int trims = settings->memoryTrim().trimCount();
         QVERIFY(!settings->MemoryMgr());
         QVERIFY(!settings->memoryTrim().isEnabled());
         QCOMPARE(m_hive->readInteger(sectionKey(QStringLiteral("Main")), QStringLiteral("MemoryMgr")),
                  std::optional<qint32>(0));
         settings->SetMemoryTrim(false);
-        QCOMPARE(settings->memoryTrim().trimCount(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(settings->memoryTrim().trimCount(), trims);
         settings = start();
         QVERIFY(!settings->memoryTrim().isEnabled());
         QCOMPARE(settings->memoryTrim().trimCount(), 0);
