@@ -104,7 +104,7 @@ QByteArray mojoPageState(const QString &url, const BlobIds &ids) {
     e.header(56, kViewStateVersion);
     const qsizetype visualOffset = e.nullPointer();
     const qsizetype scrollOffset = e.nullPointer();
-    e.f64(1.0);       // page scale factor
+    e.f64(ids.pageScale);
     e.nullPointer();  // scroll anchor selector
     e.nullPointer();  // scroll anchor offset
     e.u64(0);         // scroll anchor hash

@@ -18,6 +18,7 @@ struct BlobIds {
     qint64 documentSequence = 0;
     QString navigationKey;  // empty: a new random one
     QString navigationId;
+    double pageScale = 1.0;
 };
 
 // A minimal page-state blob for one address (it holds only the address).
