@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::newRow("garbage, one process") << garbage(50000) << 1;
         QTest::newRow("database header and garbage, one process") << QByteArray("SQLite format 3\0", 16) + garbage(8192) << 1;
         QTest::newRow("garbage, two processes at once") << garbage(50000) << 2;
-        QTest::newRow("garbage, four processes at once") << garbage(4096) << 4;
+        QTest::newRow("garbage, six processes at once") << garbage(4096) << 6;
     }
     void damagedHiveIsMovedAsideAndProgramGoesOn() {
         QFETCH(QByteArray, damage);
