@@ -123,9 +123,11 @@ private Q_SLOTS:
         QVERIFY(second.OpenPageState(saved));
         QVERIFY(waitTopComplete(second));
         QTRY_COMPARE_WITH_TIMEOUT(second.LastTitle(), QStringLiteral("Page 3"), 20000);
-        // Only the current entry was fetched.
-        QCOMPARE(m_server.requests().size(), 1);
-        QCOMPARE(m_server.requests().first().path, pagePath(3));
+        // Only the current entry was fetched (the engine may also ask for the site's icon).
+        QStringList pages;
+        for (const auto &r : m_server.requests())
+            if (r.path != u"/favicon.ico") pages << r.path;
+        QCOMPARE(pages, QStringList{pagePath(3)});
         QCOMPARE(second.Zoom(), 150);
         QCOMPARE(second.DownloadOptions(), first.DownloadOptions());
         QCOMPARE(second.AutoRefreshInterval(), 600000);
