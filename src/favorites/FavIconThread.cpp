@@ -24,6 +24,29 @@ QMutex g_mutex;
 QSet<TkrFaviconThread *> g_running;
 QString g_cacheFolder;
 
+// Stores the icon in the cache with no expiry, whatever the server said about caching.
+void keepInCache(QNetworkDiskCache *cache, QNetworkReply *reply, const QByteArray &data) {
+    QNetworkCacheMetaData meta = cache->metaData(reply->url());
+    const bool stored = meta.isValid();
+    if (!stored) {
+        meta.setUrl(reply->url());
+        meta.setRawHeaders(reply->rawHeaderPairs());
+        QNetworkCacheMetaData::AttributesMap attributes;
+        attributes.insert(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        meta.setAttributes(attributes);
+        meta.setSaveToDisk(true);
+    }
+    meta.setExpirationDate(QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+    if (stored) {
+        cache->updateMetaData(meta);
+        return;
+    }
+    if (QIODevice *device = cache->prepare(meta)) {
+        device->write(data);
+        cache->insert(device);
+    }
+}
+
 }  // namespace
 
 void TkrFaviconThread::SetCacheFolder(const QString &folder) {
@@ -105,14 +128,7 @@ QImage TkrFaviconThread::download() {
         icon = QImage::fromData(data);
         if (!icon.isNull() && icon.size() != QSize(kIconSize, kIconSize))
             icon = icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (!icon.isNull()) {
-            // The cached icon never expires.
-            QNetworkCacheMetaData meta = cache->metaData(request.url());
-            if (meta.isValid()) {
-                meta.setExpirationDate(QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
-                cache->updateMetaData(meta);
-            }
-        }
+        if (!icon.isNull()) keepInCache(cache, reply, data);
     }
     reply->abort();
     delete reply;
