@@ -68,8 +68,8 @@ void BM_SettingWrite_String(benchmark::State &state) {
 
 BENCHMARK(BM_SettingRead_Int);
 BENCHMARK(BM_SettingRead_String);
-BENCHMARK(BM_SettingWrite_Int);
-BENCHMARK(BM_SettingWrite_String);
+BENCHMARK(BM_SettingWrite_Int)->UseRealTime();
+BENCHMARK(BM_SettingWrite_String)->UseRealTime();
 
 }  // namespace ondrel::bench
 

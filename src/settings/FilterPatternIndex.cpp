@@ -43,11 +43,13 @@ inline std::uint64_t keyAt(const char16_t *p) {
     return foldedMultiply(a ^ 0xa0761d6478bd642fULL, b ^ 0xe7037ed1a0b428dbULL);
 }
 
-std::uint64_t keyAt(const char16_t *p, int length) {
-    switch (length) {
-    case 3: return keyAt<3>(p);
-    case 5: return keyAt<5>(p);
-    default: return keyAt<8>(p);
+// The key of the which-th length.
+std::uint64_t keyAt(const char16_t *p, int which) {
+    static_assert(kKeyLengths.size() == 3);
+    switch (which) {
+    case 0: return keyAt<kKeyLengths[0]>(p);
+    case 1: return keyAt<kKeyLengths[1]>(p);
+    default: return keyAt<kKeyLengths[2]>(p);
     }
 }
 
@@ -73,7 +75,7 @@ int patternKeys(QStringView pattern, std::vector<char16_t> &buffer, std::vector<
     const int length = kKeyLengths[std::size_t(which)];
     for (qsizetype runStart = 0, i = 0; i <= pattern.size(); ++i) {
         if (i < pattern.size() && !isWild(units[i])) continue;
-        for (qsizetype pos = runStart; pos + length <= i; ++pos) keys.push_back(keyAt(units + pos, length));
+        for (qsizetype pos = runStart; pos + length <= i; ++pos) keys.push_back(keyAt(units + pos, which));
         runStart = i + 1;
     }
     return which;
@@ -92,7 +94,7 @@ public:
         m_entries.assign(std::size_t(1) << (64 - m_shift), Entry{});
     }
     void add(std::uint64_t key) { ++find(key).count; }
-    std::uint32_t count(std::uint64_t key) { return find(key).count; }
+    std::uint32_t count(std::uint64_t key) { return find(key).count; }  // for added keys only
 
 private:
     struct Entry {
