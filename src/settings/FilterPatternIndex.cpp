@@ -81,6 +81,11 @@ int patternKeys(QStringView pattern, std::vector<char16_t> &buffer, std::vector<
     return which;
 }
 
+// The two bits a key sets in its word of the filter.
+inline std::uint64_t filterBits(std::uint64_t key) {
+    return (std::uint64_t(1) << (key & 63)) | (std::uint64_t(1) << ((key >> 6) & 63));
+}
+
 int log2Ceiling(std::size_t n) {
     int bits = 0;
     while ((std::size_t(1) << bits) < n) ++bits;
@@ -163,9 +168,9 @@ void FilterPatternIndex::fillTable(const std::vector<std::pair<std::uint64_t, st
 
     const int slotBits = log2Ceiling(std::max<std::size_t>(buckets * 2, 16));
     m_slots.assign(std::size_t(1) << slotBits, Slot{});
-    const int bitBits = log2Ceiling(std::max<std::size_t>(buckets * 16, 4096));
-    m_bitShift = 64 - bitBits;
-    m_bits.assign((std::size_t(1) << bitBits) / 64, 0);
+    const int wordBits = log2Ceiling(std::max<std::size_t>(buckets / 4, 64));  // about 16 bits a key
+    m_wordShift = 64 - wordBits;
+    m_filter.assign(std::size_t(1) << wordBits, 0);
     m_filed.clear();
     m_filed.reserve(filed.size());
 
@@ -177,8 +182,7 @@ void FilterPatternIndex::fillTable(const std::vector<std::pair<std::uint64_t, st
         std::size_t at = key & mask;
         while (m_slots[at].count != 0) at = (at + 1) & mask;
         m_slots[at] = Slot{key, std::uint32_t(begin), std::uint32_t(m_filed.size() - begin)};
-        const std::uint64_t bit = key >> m_bitShift;
-        m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+        m_filter[key >> m_wordShift] |= filterBits(key);
     }
 }
 
@@ -189,8 +193,8 @@ void FilterPatternIndex::collectSlots(const char16_t *text, qsizetype size,
     const std::size_t mask = m_slots.size() - 1;
     for (qsizetype pos = 0; pos + Length <= size; ++pos) {
         const std::uint64_t key = keyAt<Length>(text + pos);
-        const std::uint64_t bit = key >> m_bitShift;
-        if (!(m_bits[bit >> 6] >> (bit & 63) & 1)) continue;
+        const std::uint64_t bits = filterBits(key);
+        if ((m_filter[key >> m_wordShift] & bits) != bits) continue;
         for (std::size_t at = key & mask; m_slots[at].count != 0; at = (at + 1) & mask) {
             if (m_slots[at].key == key) {
                 hits.push_back(std::uint32_t(at));

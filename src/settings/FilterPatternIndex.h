@@ -13,7 +13,7 @@ namespace ondrel {
 // trying every pattern. Each pattern is filed under one key: a run of 3, 5 or 8 characters of
 // its literal text (no "*" or "?"), the longest length it has, and among those the key fewest
 // other patterns share. A text that a pattern matches holds that pattern's key, so a text only
-// tries the patterns filed under the keys it holds (found through a bitmap, then a hash table),
+// tries the patterns filed under the keys it holds (found through a filter, then a hash table),
 // plus the patterns too short to have a key, which are always tried.
 class FilterPatternIndex {
 public:
@@ -34,8 +34,10 @@ private:
 
     QStringList m_patterns;
     std::vector<Slot> m_slots;            // open addressing on the key's low bits, power-of-two size
-    std::vector<std::uint64_t> m_bits;    // one bit per value of the key's top bits: most runs stop here
-    int m_bitShift = 63;
+    // A filter in front of the table, one word per value of a key's top bits with two bits set per
+    // key: most runs of a text that are no key stop here.
+    std::vector<std::uint64_t> m_filter;
+    int m_wordShift = 63;
     unsigned m_lengthsUsed = 0;           // bit i: some pattern is filed under a key of the i-th length
     std::vector<std::uint32_t> m_filed;   // pattern indices, grouped per slot, ascending
     std::vector<std::uint32_t> m_always;  // patterns without a run of three literal characters
