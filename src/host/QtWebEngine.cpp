@@ -80,14 +80,25 @@ const char kSnapshotScript[] = R"JS(
                      title: l.getAttribute('title') || '', href: l.getAttribute('href') || '',
                      hasHref: l.hasAttribute('href') });
     }
+    // A feed shown as plain text: one PRE holding the XML.
     var b = d.body;
-    if (/xml/i.test(r.contentType) && b && b.children.length === 1 && b.firstElementChild.tagName === 'PRE') {
-      r.rawXml = true;
-      r.xml = b.firstElementChild.textContent;
+    if (b && b.children.length === 1 && b.firstElementChild.tagName === 'PRE' &&
+        (/xml/i.test(r.contentType) || /^text\/plain$/i.test(r.contentType))) {
+      var text = b.firstElementChild.textContent;
+      var parsed = new DOMParser().parseFromString(text, 'application/xml');
+      if (parsed.documentElement && !parsed.getElementsByTagName('parsererror').length) {
+        r.rawXml = true;
+        r.xml = new XMLSerializer().serializeToString(parsed.documentElement);
+      }
     }
   } else if (d.documentElement) {
-    r.rawXml = true;
-    r.xml = new XMLSerializer().serializeToString(d.documentElement);
+    // The engine's XML tree view keeps the original document in a hidden element.
+    var source = d.getElementById('webkit-xml-viewer-source-xml');
+    var root = source ? source.firstElementChild : d.documentElement;
+    if (root) {
+      r.rawXml = true;
+      r.xml = new XMLSerializer().serializeToString(root);
+    }
   }
   return r;
 })()

@@ -15,12 +15,12 @@ namespace ondrel {
 
 namespace {
 
-const QString kDefaultFavIcon = QStringLiteral("/favicon.ico");
+
 
 QString shortcutIconOf(const QList<LinkElement> &links) {
     for (const LinkElement &link : links)
         if (SameTextWestern(link.rel, u"shortcut icon")) return link.href;
-    return kDefaultFavIcon;
+    return TZTAdvBrowser::kDefaultFavIcon;
 }
 
 QString titleOrUrl(const TravelEntry &e) { return e.title.isEmpty() ? e.url : e.title; }
@@ -92,7 +92,9 @@ void TZTAdvBrowser::DoDownloadBegin() { TZTCustomWB::DoDownloadBegin(); }
 void TZTAdvBrowser::DoTitleChange(const QString &title) {
     const QString before = LastTitle();
     TZTCustomWB::DoTitleChange(title);
-    if (!m_destroying && LastTitle() != before) considerFavIcon(kDefaultFavIcon);
+    // Once the document is complete its own icon stands; a title that a script changes later
+    // does not reset it to the site's icon.
+    if (!m_destroying && LastTitle() != before) considerFavIcon(m_documentIcon);
 }
 
 void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
@@ -100,6 +102,7 @@ void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
     if (!event.topLevel || m_destroying) return;
     m_convertedFeed = false;
     if (event.cancel) return;
+    m_documentIcon = kDefaultFavIcon;
     if (OnRSSFeedDiscovery) {
         m_feedFound = false;
         OnRSSFeedDiscovery(this, false);
@@ -123,7 +126,8 @@ void TZTAdvBrowser::DoDocumentComplete(bool topLevel, const QString &url) {
 
 void TZTAdvBrowser::onSnapshot(const DocumentSnapshot &snapshot) {
     m_snapshot = snapshot;
-    considerFavIcon(shortcutIconOf(snapshot.links));
+    m_documentIcon = shortcutIconOf(snapshot.links);
+    considerFavIcon(m_documentIcon);
     discoverFeeds();
     showFeedAsPage();
 }

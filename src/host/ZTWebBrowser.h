@@ -163,6 +163,7 @@ public:
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 1000;
     static constexpr int kMinRefreshMs = 500;
+    static inline const QString kDefaultFavIcon = QStringLiteral("/favicon.ico");
 
     explicit TZTAdvBrowser(QWidget *parent = nullptr, WebEngine *engine = nullptr, QWebEngineProfile *profile = nullptr);
     ~TZTAdvBrowser() override;
@@ -224,6 +225,7 @@ private:
     int m_zoom = 100;
     QIcon m_favIcon;
     QString m_favIconUrl;
+    QString m_documentIcon = kDefaultFavIcon;
     QTimer *m_refreshTimer = nullptr;
     DocumentSnapshot m_snapshot;
     FeedPageGenerator *m_feedGenerator = nullptr;
