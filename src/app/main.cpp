@@ -1,22 +1,110 @@
+#include "CommandLine.h"
+#include "MainWindow.h"
+#include "Screenshot.h"
+#include "SingleInstance.h"
+#include "dialogs/Questions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "tools/BrowserRegistration.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kUsage =
+    "Usage: ondrel [-new] [ADDRESS | FILE.url | FILE.desktop | FILE.KRGrp]...\n"
+    "       ondrel --screenshot FILE.png [ADDRESS]...\n"
+    "       ondrel /i | /x | /RegDef\n"
+    "\n"
+    "Opens the addresses, Internet shortcuts, desktop links and group files in the running\n"
+    "Ondrel window, or in a new window when none runs or \" -new \" is given.\n"
+    "\n"
+    "  --screenshot FILE  start, wait until the start-up pages have loaded, save the window\n"
+    "                     as a PNG image in FILE and exit\n"
+    "  --help             show this text and exit\n"
+    "  --version          show the version and exit\n"
+    "  /i                 install: record the program folder and register the program\n"
+    "  /x                 uninstall: give the default-browser role back, delete all settings\n"
+    "  /RegDef            register the program and make it the default browser\n";
+
+QStringList decodedArguments(int argc, char *argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The maintenance switches: they change the settings or the registration and end the process.
+bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, ondrel::BrowserRegistration &registration) {
+    const QString programPath = QCoreApplication::applicationFilePath();
+    const QString description =
+        QStringLiteral("Ondrel provides many features that make surfing the web more comfortable.");
+    if (first.compare(QLatin1String("/RegDef"), Qt::CaseInsensitive) == 0) {
+        registration.RegisterCapabilities(QStringLiteral("Ondrel"), programPath, description);
+        registration.MakeDefaultBrowser();
+        return true;
+    }
+    if (first.compare(QLatin1String("/x"), Qt::CaseInsensitive) == 0) {
+        if (registration.IsDefaultBrowser()) registration.GiveUpDefaultBrowser();
+        settings.DeleteAllSettings();
+        return true;
+    }
+    if (first.compare(QLatin1String("/i"), Qt::CaseInsensitive) == 0) {
+        registration.RegisterCapabilities(QStringLiteral("Ondrel"), programPath, description);
+        settings.SetInstallDir(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
+    QStringList arguments = decodedArguments(argc, argv);
+    const QString first = arguments.value(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        std::puts("Ondrel " ONDREL_VERSION);
+        return 0;
+    }
+    QString screenshotFile;
+    if (first == QLatin1String("--screenshot")) {
+        if (arguments.size() < 3) {
+            std::fputs("ondrel: --screenshot needs a file name\n", stderr);
+            return 2;
+        }
+        screenshotFile = arguments.at(2);
+        arguments.remove(1, 2);
+        arguments.insert(1, QStringLiteral("-new"));  // a screenshot always shows a window of its own
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
 
     ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
     ondrel::TkrSettings settings(hive);
+    ondrel::DesktopBrowserRegistration registration;
+    if (runMaintenanceSwitch(first, settings, registration)) return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ondrel"));
-    settings.RestoreWindowPlacement(window);
+    ondrel::ApplicationWindow applicationWindow;
+    const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
+    if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
+
+    ondrel::DialogQuestions dialogQuestions;
+    ondrel::DefaultAnswers defaultAnswers;
+    ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
+                                                            : static_cast<ondrel::Questions &>(defaultAnswers);
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle()});
+    dialogQuestions.setParent(&window);
+    applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     window.show();
-    const int status = app.exec();
-    settings.SaveWindowPlacement(window);
-    return status;
+    if (!screenshotFile.isEmpty()) ondrel::TakeScreenshotWhenLoaded(window, screenshotFile);
+    return app.exec();
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+
+namespace ondrel {
+
+class BrowserRegistration;
+class LiveWindow;
+class PageArea;
+class Questions;
+class TkrSettings;
+
+// The main window: the composition root that wires the settings, the pages and the window's
+// bars together, and runs the window's life from creation to shutdown.
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char *kClassName = "TFrmMain";
+    static constexpr const char *kCoolBarName = "clbMain";
+
+    struct Dependencies {
+        TkrSettings &settings;
+        Questions &questions;
+        BrowserRegistration &registration;
+        QString rawCommandLine;
+        quint32 applicationHandle = 0;
+    };
+
+    explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    quint32 handle() const { return m_handle; }
+    bool Closing() const { return m_closing; }
+    bool startUpDone() const { return m_startUpDone; }
+    PageArea &pages() const { return *m_pages; }
+    QToolBar *band(const QString &name) const { return m_bands.value(name); }
+    QAction *action(const QString &name) const;
+
+    void DeferredStartUp();
+    void OpenStartUpPages();
+    void tmrInitLinksTimer();
+    void AskDefaultBrowser();
+    bool FormCloseQuery();
+    void FormClose();
+    void WriteRecoveryEntry();
+    // The hand-over of a second start's command line; 1 when this window took it over.
+    int ReceiveCommandLine(const QByteArray &commandLine);
+
+    // The window's private messages, delivered as queued calls.
+    void postRefreshFromActivePage();
+    void postMemoryTrim();
+    void postClosePage(int index, int mode);
+
+Q_SIGNALS:
+    void startUpPagesOpened();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void createActions();
+    void createMenus();
+    void createBands();
+    void createSidePanel();
+    void applyStoredLayout();
+    void saveLayout();
+    void applyBandLayout();
+    void applyButtonLayout(QToolBar *bar);
+    void setToolBarsLocked(bool locked);
+    bool handleApplicationCommand(int key);
+    void openAddressFromBar();
+    void searchFromBar();
+    void restoreSession(const QString &document);
+    void closePage(int index, int mode);
+    QList<QToolBar *> bandsInOrder() const;
+
+    TkrSettings &m_settings;
+    Questions &m_questions;
+    BrowserRegistration &m_registration;
+    QString m_rawCommandLine;
+    quint32 m_applicationHandle;
+    quint32 m_handle;
+    std::unique_ptr<LiveWindow> m_alive;
+
+    PageArea *m_pages = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_sidePanel = nullptr;
+    QTabWidget *m_navBar = nullptr;
+    QHash<QString, QToolBar *> m_bands;
+    QHash<QString, QAction *> m_actions;
+    QTimer m_initLinksTimer;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_deferredDone = false;
+    bool m_startUpDone = false;
+    bool m_fullScreen = false;
+    int m_pendingPageCloses = 0;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,33 @@
+#include "Messages.h"
+
+#include <QHash>
+
+namespace ondrel {
+
+namespace {
+
+const QHash<QByteArray, QString> &builtInTexts() {
+    static const QHash<QByteArray, QString> texts = {
+        {"CKR_CancelDownloadMsg",
+         QStringLiteral("You currently have a file download in progress. Close The Browser will cancel the download. "
+                        "Do you want to cancel the file download?")},
+        {"CKR_ApplicationCloseMsg", QStringLiteral("Are you sure you want to close all tabs and exit?")},
+        {"CKR_RestoreLastSession",
+         QStringLiteral("Your last browsing session closed unexpectedly.Would you like to restore your last session.")},
+        {"CKR_NotCurrentlyDefaultBrowser",
+         QStringLiteral("%s is not currently your default browser. Would you like to make it your default browser?")},
+        {"CKR_AlwaysCheckDefaultBrowser", QStringLiteral("&Always perform this check when starting %s?")},
+        {"CKR_DontAsk", QStringLiteral("Don't ask me again")},
+        {"CKR_BtnYes", QStringLiteral("Yes")},
+        {"CKR_BtnNo", QStringLiteral("No")},
+        {"CKR_BtnOk", QStringLiteral("OK")},
+        {"CKR_BtnCancel", QStringLiteral("Cancel")},
+    };
+    return texts;
+}
+
+}  // namespace
+
+QString Msg(const char *key) { return builtInTexts().value(QByteArray(key), QString::fromLatin1(key)); }
+
+}  // namespace ondrel

@@ -1,0 +1,331 @@
+// The main window's life: start-up pages, crash recovery, close questions, close, layouts.
+
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "dialogs/Questions.h"
+#include "pages/PageArea.h"
+#include "platform/FileLock.h"
+#include "platform/LiveWindows.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+#include "tools/BrowserRegistration.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+// Answers questions from a script and records what was asked.
+class ScriptedQuestions : public Questions {
+public:
+    bool yesNoAnswer = false;
+    int dontAskAnswer = kNo;
+    bool leaveChecked = false;
+    QStringList asked;
+
+    bool AskYesNo(const QString &, const QString &text, bool) override {
+        asked << text;
+        return yesNoAnswer;
+    }
+    int AskWithDontAsk(const QString &, const QString &text, const QString &, bool &checked, bool) override {
+        asked << text;
+        checked = leaveChecked;
+        return dontAskAnswer;
+    }
+};
+
+class FakeRegistration : public BrowserRegistration {
+public:
+    bool isDefault = false;
+    int madeDefault = 0;
+    bool IsDefaultBrowser() override { return isDefault; }
+    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
+    void MakeDefaultBrowser() override { ++madeDefault; }
+    void GiveUpDefaultBrowser() override {}
+    void RegisterGroupFileAssociation() override {}
+};
+
+QString pageState(const QUrl &url, const QString &title) {
+    return QStringLiteral("<urlItem><url URL=\"%1\" title=\"%2\"/></urlItem>").arg(url.toString(), title);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions;
+    FakeRegistration m_registration;
+    TestHttpServer m_server;
+
+    std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel")) {
+        auto window = std::make_unique<TFrmMain>(
+            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0});
+        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
+        window->show();
+        if (!window->startUpDone()) opened.wait(30000);
+        return window;
+    }
+
+    QStringList openUrls(const TFrmMain &window) {
+        QStringList urls;
+        for (int i = 0; i < window.pages().PageCount(); ++i) {
+            urls << window.pages().pageUrl(i);
+        }
+        return urls;
+    }
+
+    void waitForLoads(const TFrmMain &window) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window.pages().IsLoading(), 30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"/a", "/b", "/c", "/home"})
+            m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title>");
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetMDIMode(false);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);  // MDIMode is read at creation
+        m_questions = ScriptedQuestions();
+        m_registration = FakeRegistration();
+    }
+
+    void cleanup() {
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void startUpModes_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank page") << 1 << "about:blank";
+        QTest::newRow("home page") << 2 << "/home";
+        QTest::newRow("missing group") << 3 << "about:blank";
+        QTest::newRow("group") << 3 << "/a /b";
+        QTest::newRow("last visited") << 4 << "/b /c";
+        QTest::newRow("nothing stored from the last run") << 4 << "about:blank";
+    }
+    void startUpModes() {
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        m_settings->SetStartUpMode(mode);
+        m_settings->SetStartPage(m_server.url(QStringLiteral("/home")).toString());
+        const QString group = m_dir->filePath(QStringLiteral("start.KRGrp"));
+        m_settings->SetStartUpGroup(group);
+        if (mode == 3 && expected != QLatin1String("about:blank")) {
+            QFile file(group);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() + "\nB=" +
+                       m_server.url(QStringLiteral("/b")).toEncoded() + "\n");
+        }
+        if (mode == 4 && expected != QLatin1String("about:blank"))
+            m_settings->SetLastVisited(pageState(m_server.url(QStringLiteral("/b")), QStringLiteral("B")) +
+                                       pageState(m_server.url(QStringLiteral("/c")), QStringLiteral("C")));
+        auto window = makeWindow();
+        waitForLoads(*window);
+        QStringList urls = openUrls(*window);
+        for (QString &url : urls) url.remove(m_server.url(QString()).toString());
+        QCOMPARE(urls.join(QLatin1Char(' ')), expected);
+        if (mode == 4) QVERIFY(!m_settings->LastVisited().has_value());  // read once, then gone
+        QVERIFY(m_questions.asked.isEmpty());
+    }
+
+    void commandLineWinsOverStartUpMode() {
+        m_settings->SetStartUpMode(2);
+        auto window = makeWindow(QStringLiteral("ondrel -new ") + m_server.url(QStringLiteral("/c")).toString());
+        waitForLoads(*window);
+        QCOMPARE(openUrls(*window), QStringList{m_server.url(QStringLiteral("/c")).toString()});
+    }
+
+    void crashRecovery_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restored") << true;
+        QTest::newRow("refused") << false;
+    }
+    void crashRecovery() {
+        QFETCH(bool, restore);
+        // One window crashed with two pages, another crashed with one; a third still runs.
+        LiveWindow alive(LiveWindows::newHandle(), QString::fromLatin1(TFrmMain::kClassName));
+        m_settings->StoreWindowPages(alive.handle(), pageState(m_server.url(QStringLiteral("/c")), QStringLiteral("C")));
+        quint32 crashed[2];
+        for (quint32 &handle : crashed) {
+            LiveWindow gone(LiveWindows::newHandle(), QString::fromLatin1(TFrmMain::kClassName));
+            handle = gone.handle();
+        }
+        m_settings->StoreWindowPages(crashed[0], pageState(m_server.url(QStringLiteral("/a")), QStringLiteral("A")) +
+                                                     pageState(m_server.url(QStringLiteral("/b")), QStringLiteral("B")));
+        m_settings->StoreWindowPages(crashed[1], pageState(m_server.url(QStringLiteral("/home")), QStringLiteral("H")));
+        m_questions.yesNoAnswer = restore;
+
+        auto window = makeWindow();
+        waitForLoads(*window);
+        QCOMPARE(m_questions.asked, QStringList{QStringLiteral(
+                                        "Your last browsing session closed unexpectedly.Would you like to restore your last session.")});
+        const QStringList expected = restore ? QStringList{m_server.url(QStringLiteral("/a")).toString(),
+                                                           m_server.url(QStringLiteral("/b")).toString(),
+                                                           m_server.url(QStringLiteral("/home")).toString()}
+                                             : QStringList{QStringLiteral("about:blank")};
+        QCOMPARE(openUrls(*window), expected);
+        // The crashed entries are gone whatever the answer; the live window's entry stays.
+        const QStringList entries = m_hive->valueNames(m_settings->keyPath(QStringLiteral("SafeRecovery")));
+        QVERIFY(entries.contains(QString::number(alive.handle())));
+        QVERIFY(!entries.contains(QString::number(crashed[0])));
+        QVERIFY(!entries.contains(QString::number(crashed[1])));
+        if (restore) QVERIFY(entries.contains(QString::number(window->handle())));  // written after the loads
+        m_questions.dontAskAnswer = Questions::kYes;
+        QVERIFY(window->close());
+        QVERIFY(!m_hive->valueNames(m_settings->keyPath(QStringLiteral("SafeRecovery")))
+                     .contains(QString::number(window->handle())));
+    }
+
+    void closeQuestion_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("dontAsk");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("one blank page closes without asking") << "" << int(Questions::kNo) << false << false << true;
+        QTest::newRow("a page, answered yes") << "/a" << int(Questions::kYes) << false << true << true;
+        QTest::newRow("a page, answered no") << "/a" << int(Questions::kNo) << false << true << false;
+        QTest::newRow("no with don't ask again") << "/a" << int(Questions::kNo) << true << true << false;
+    }
+    void closeQuestion() {
+        QFETCH(QString, pages);
+        QFETCH(int, answer);
+        QFETCH(bool, dontAsk);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        auto window = makeWindow(pages.isEmpty() ? QStringLiteral("ondrel")
+                                                 : QStringLiteral("ondrel ") + m_server.url(pages).toString());
+        waitForLoads(*window);
+        m_questions.dontAskAnswer = answer;
+        m_questions.leaveChecked = dontAsk;
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(window->Closing(), closes);
+        QCOMPARE(m_questions.asked.contains(QStringLiteral("Are you sure you want to close all tabs and exit?")), asked);
+        QCOMPARE(m_settings->ConfirmCloseApp(), !dontAsk);
+    }
+
+    void runningDownloadIsAskedFirst() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        FileLock download(SingleInstance::mutexPath("CritOpMutex"));
+        QVERIFY(download.tryLock());
+        m_questions.yesNoAnswer = false;
+        QVERIFY(!window->close());
+        QVERIFY(!window->Closing());
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY(m_questions.asked.first().startsWith(QLatin1String("You currently have a file download")));
+    }
+
+    void closeStoresTheSessionAndLayout() {
+        m_settings->SetStartUpMode(4);
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') +
+                                 m_server.url(QStringLiteral("/b")).toString());
+        waitForLoads(*window);
+        window->band(QStringLiteral("tlbLinks"))->hide();
+        m_questions.dontAskAnswer = Questions::kYes;
+        QVERIFY(window->close());
+        const auto last = m_settings->LastVisited();
+        QVERIFY(last.has_value());
+        QVERIFY(last->contains(m_server.url(QStringLiteral("/a")).toString()));
+        QVERIFY(last->contains(m_server.url(QStringLiteral("/b")).toString()));
+        QList<BandState> bands{{QStringLiteral("tlbLinks"), true, false, 0}};
+        m_settings->LoadBandLayout(QString::fromLatin1(TFrmMain::kCoolBarName), bands, 1000);
+        QVERIFY(!bands.first().visible);
+    }
+
+    void storedLayoutIsApplied() {
+        m_settings->SetStatusBarVisable(false);
+        m_settings->SetNavigateBarVisible(true);
+        m_settings->SetNavigateBarIdx(2);
+        m_settings->SetIsToolBarLocked(true);
+        m_settings->SaveBandLayout(QString::fromLatin1(TFrmMain::kCoolBarName),
+                                   {{QStringLiteral("tlbSearch"), false, true, 200}});
+        m_settings->SaveButtonLayout(QStringLiteral("tlbStandardBtn"), {{QStringLiteral("actView_GoTo_Home"), true},
+                                                                        {QStringLiteral("actView_GoTo_Back"), false}});
+        auto window = makeWindow();
+        QVERIFY(window->statusBar()->isHidden());
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("pnlMain_Left"))->isHidden());
+        QCOMPARE(window->findChild<QTabWidget *>(QStringLiteral("pgcNavBar"))->currentIndex(), 2);
+        QVERIFY(!window->band(QStringLiteral("tlbUrlBox"))->isMovable());
+        QVERIFY(window->band(QStringLiteral("tlbSearch"))->isHidden());
+        const QList<QAction *> buttons = window->band(QStringLiteral("tlbStandardBtn"))->actions();
+        QCOMPARE(buttons.at(0)->objectName(), QStringLiteral("actView_GoTo_Home"));
+        QCOMPARE(buttons.at(1)->objectName(), QStringLiteral("actView_GoTo_Back"));
+        QVERIFY(!buttons.at(1)->isVisible());
+        QCOMPARE(buttons.at(2)->objectName(), QStringLiteral("actView_GoTo_Forward"));
+    }
+
+    void defaultBrowserQuestion_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("runsBefore");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("mode 1, tenth start") << 1 << 9 << false;
+        QTest::newRow("mode 1, eleventh start") << 1 << 10 << true;
+        QTest::newRow("mode 0 always") << 0 << 0 << true;
+        QTest::newRow("mode 2 never") << 2 << 50 << false;
+    }
+    void defaultBrowserQuestion() {
+        QFETCH(int, mode);
+        QFETCH(int, runsBefore);
+        QFETCH(bool, asked);
+        m_settings->SetAskDefaultBrowserMode(mode);
+        m_settings->SetAppRunTimes(runsBefore);
+        auto window = makeWindow();
+        m_questions.leaveChecked = false;  // the user unticks "always check"
+        m_questions.dontAskAnswer = Questions::kNo;
+        window->AskDefaultBrowser();
+        QCOMPARE(m_settings->AppRunTimes(), qint64(runsBefore + 1));
+        QCOMPARE(m_questions.asked.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(m_questions.asked.first(),
+                     QStringLiteral("Ondrel 3.0.5 is not currently your default browser. Would you like to make it your "
+                                    "default browser?"));
+            QCOMPARE(m_settings->AskDefaultBrowserMode(), 2);
+        }
+    }
+
+    void defaultBrowserQuestionAnsweredYes() {
+        m_settings->SetAskDefaultBrowserMode(0);
+        auto window = makeWindow();
+        m_questions.leaveChecked = true;
+        m_questions.dontAskAnswer = Questions::kYes;
+        window->AskDefaultBrowser();
+        QCOMPARE(m_registration.madeDefault, 1);
+        QCOMPARE(m_settings->AskDefaultBrowserMode(), 0);
+    }
+
+    void handOverOpensPages() {
+        auto window = makeWindow();
+        QCOMPARE(window->ReceiveCommandLine(("ondrel " + m_server.url(QStringLiteral("/b")).toEncoded())), 1);
+        waitForLoads(*window);
+        QVERIFY(openUrls(*window).contains(m_server.url(QStringLiteral("/b")).toString()));
+    }
+};
+
+ONDREL_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
