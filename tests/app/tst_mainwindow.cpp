@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMdiArea>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -317,6 +318,35 @@ private Q_SLOTS:
         window->AskDefaultBrowser();
         QCOMPARE(m_registration.madeDefault, 1);
         QCOMPARE(m_settings->AskDefaultBrowserMode(), 0);
+    }
+
+    void browserKeysRunTheirCommands() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        QWebEngineView *view = window->pages().activeView();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->load(m_server.url(QStringLiteral("/b")));
+        QVERIFY(loaded.wait(30000));
+        QTest::keyClick(window.get(), Qt::Key_Back);
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_server.url(QStringLiteral("/a")), 30000);
+        QTest::keyClick(window.get(), Qt::Key_Forward);
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_server.url(QStringLiteral("/b")), 30000);
+        QTest::keyClick(window.get(), Qt::Key_Search);
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("pnlMain_Left"))->isHidden());
+        QCOMPARE(window->findChild<QTabWidget *>(QStringLiteral("pgcNavBar"))->currentIndex(), 1);
+    }
+
+    void childWindowModeShowsPagesAsChildWindows() {
+        m_settings->SetMDIMode(true);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') +
+                                 m_server.url(QStringLiteral("/b")).toString());
+        waitForLoads(*window);
+        const auto *area = window->findChild<QMdiArea *>();
+        QVERIFY(area);
+        QCOMPARE(area->subWindowList().size(), 2);
+        QCOMPARE(window->pages().PageCount(), 2);
+        QVERIFY(!window->findChild<QTabWidget *>(QStringLiteral("pgcWebBrowser")));
     }
 
     void handOverOpensPages() {

@@ -3,15 +3,19 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include "platform/RegistryHive.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+using ondrel::RegistryHive;
 using ondrel::test::TestHttpServer;
 
-class ScreenshotTest : public QObject {
+class ProgramTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void screenshotShowsTheLoadedPage() {
@@ -40,6 +44,29 @@ private Q_SLOTS:
         QVERIFY2(red > 100, qPrintable(QStringLiteral("red pixels: %1").arg(red)));
     }
 
+    void maintenanceSwitchesChangeSettingsAndEnd() {
+        const QString hivePath = RegistryHive::defaultPath();
+        {
+            RegistryHive hive(hivePath);
+            hive.writeString(QStringLiteral("software\\Ondrel\\Main"), QStringLiteral("StartPage"), QStringLiteral("x"));
+        }
+        QProcess install;
+        install.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("/I")});
+        QVERIFY(install.waitForFinished(60000));
+        QCOMPARE(install.exitCode(), 0);
+        {
+            RegistryHive hive(hivePath);
+            const QString folder = QFileInfo(QStringLiteral(ONDREL_BINARY)).absolutePath() + QLatin1Char('/');
+            QCOMPARE(hive.readString(QStringLiteral("software\\Ondrel"), QStringLiteral("InstallDir")).value_or(QString()), folder);
+        }
+        QProcess uninstall;
+        uninstall.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("/x")});
+        QVERIFY(uninstall.waitForFinished(60000));
+        QCOMPARE(uninstall.exitCode(), 0);
+        RegistryHive hive(hivePath);
+        QVERIFY(!hive.keyExists(QStringLiteral("software\\Ondrel")));
+    }
+
     void helpAndVersion_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
@@ -57,5 +84,5 @@ private Q_SLOTS:
     }
 };
 
-ONDREL_TEST_MAIN(ScreenshotTest)
-#include "tst_screenshot.moc"
+ONDREL_TEST_MAIN(ProgramTest)
+#include "tst_program.moc"
