@@ -182,7 +182,9 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
 }
 
 QtWebEngine::~QtWebEngine() {
-    if (m_view && !m_view->parent()) delete m_view;
+    // The page goes with its view, before the channel and the bridge it refers to.
+    if (m_page) m_page->setWebChannel(nullptr, kProgramWorld);
+    delete m_view;
 }
 
 void QtWebEngine::installProgramScripts() {

@@ -119,7 +119,7 @@ private:
     void installProgramScripts();
 
     QPointer<QWebEngineView> m_view;
-    QtEnginePage *m_page = nullptr;
+    QPointer<QtEnginePage> m_page;
     QWebChannel m_channel;
     EngineBridge m_bridge;
     QPointer<QObject> m_external;

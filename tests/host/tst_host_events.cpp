@@ -93,12 +93,19 @@ private Q_SLOTS:
 
     void frameCompletionsAreReported() {
         TkrWebBrowser host;
-        QStringList frames;
+        QStringList frames, frameNavigations;
         host.OnDocumentComplete = [&](TZTBaseWB *, bool top, const QString &u) {
             if (!top) frames << u;
         };
+        host.OnBeforeNavigate2 = [&](TZTBaseWB *, BeforeNavigateEvent &e) {
+            if (!e.topLevel) frameNavigations << e.url.toString();
+        };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/frames.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 20000);
+        QCOMPARE(frameNavigations.size(), 2);
+        QVERIFY(frameNavigations.contains(url(QStringLiteral("/a.html")).toString()));
+        // Frame navigations leave the page's pending address alone.
+        QCOMPARE(host.PendingAddress(), url(QStringLiteral("/frames.html")).toString());
         QVERIFY(frames.contains(url(QStringLiteral("/a.html")).toString()));
         QVERIFY(frames.contains(url(QStringLiteral("/b.html")).toString()));
     }
@@ -226,6 +233,50 @@ private Q_SLOTS:
         popup->OnWindowClosing = [&](TZTBaseWB *, bool, bool &) { ++closing; };
         pageScript(*popup, QStringLiteral("window.close(); true"));
         QTRY_COMPARE_WITH_TIMEOUT(closing, 1, 20000);
+    }
+
+    void mouseSideButtonsTravel() {
+        TkrWebBrowser host;
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/a.html"))));
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/b.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(host.CanGoBack(), 20000);
+        QWidget *target = qobject_cast<QtWebEngine *>(host.Engine())->view()->focusProxy();
+        QVERIFY(target);
+        QTest::mousePress(target, Qt::BackButton, {}, QPoint(10, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Page A"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.CanGoForward(), 20000);
+        QTest::mousePress(target, Qt::ForwardButton, {}, QPoint(10, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Page B"), 20000);
+    }
+
+    void textSizeSteps() {
+        TkrWebBrowser host;
+        QCOMPARE(host.TextSize(), 2);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/a.html"))));
+        const QString fontSize = QStringLiteral("getComputedStyle(document.body).fontSize");
+        QCOMPARE(pageScript(host, fontSize).toString(), QStringLiteral("16px"));
+        host.SetTextSize(4);
+        QCOMPARE(host.TextSize(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, fontSize).toString(), QStringLiteral("24px"), 20000);
+        host.SetTextSize(0);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, fontSize).toString(), QStringLiteral("12px"), 20000);
+        host.SetTextSize(9);
+        QCOMPARE(host.TextSize(), 4);
+    }
+
+    void closeNeedsPermission() {
+        TkrWebBrowser host;
+        host.show();
+        QVERIFY(!host.close());  // no handler: refused
+        QVERIFY(host.isVisible());
+        int asked = 0;
+        host.OnCloseQuery = [&](TZTCustomWB *) { return ++asked > 1; };
+        QVERIFY(!host.close());
+        QVERIFY(host.close());
+        QCOMPARE(asked, 2);
     }
 
     void refusedNewWindowLoadsNothing() {

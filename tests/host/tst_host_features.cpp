@@ -10,7 +10,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebEngineProfile>
 
 using namespace ondrel;
@@ -268,6 +271,30 @@ private Q_SLOTS:
         const QByteArray bytes = pdf.readAll();
         QVERIFY(bytes.startsWith("%PDF"));
         QVERIFY(bytes.size() > 1000);
+    }
+
+    void printPreviewRendersPages() {
+        TkrWebBrowser host;
+        host.resize(800, 600);
+        host.show();
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/print.html"))));
+        int pages = -1;
+        QString dialogClass;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            dialogClass = QString::fromLatin1(dialog->metaObject()->className());
+            auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+            if (preview && preview->pageCount() > 0) pages = preview->pageCount();
+            if (pages > 0 || waited.elapsed() > 60000) dialog->close();
+        });
+        poll.start(100);
+        host.PrintPreview();
+        QCOMPARE(dialogClass, QStringLiteral("QPrintPreviewDialog"));
+        QCOMPARE(pages, 1);
     }
 
     void viewSourceOpensSourceWindow() {
