@@ -152,7 +152,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Allowed"), 30000);
         QVERIFY(!m_server.wasRequested(QStringLiteral("/blocked")));
         QCOMPARE(m_server.requestCount(QStringLiteral("/allowed")), 1);
-        const auto request = m_server.requests().last();
+        ondrel::test::LoggedRequest request;
+        for (const auto &r : m_server.requests())
+            if (r.path == u"/allowed") request = r;
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.body, QByteArray("field=value"));
         QCOMPARE(request.headers.value("x-ondrel-test"), QByteArray("kept"));
@@ -198,7 +200,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pageScript(*host, QStringLiteral("document.activeElement.id")).toString() == u"q", 20000);
         QTest::keyClick(target, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(host->LastTitle(), QStringLiteral("Submitted"), 30000);
-        QCOMPARE(m_server.requests().last().target, QStringLiteral("/submitted?q=hello"));
+        QVERIFY(m_server.wasRequested(QStringLiteral("/submitted")));
+        for (const auto &r : m_server.requests())
+            if (r.path == u"/submitted") QCOMPARE(r.target, QStringLiteral("/submitted?q=hello"));
         QCOMPARE(shortcutFired, 0);
     }
 
