@@ -87,8 +87,6 @@ void TZTAdvBrowser::InheritFrom(const TZTAdvBrowser &source, bool withDownloadOp
 
 // ---- navigation events ----
 
-void TZTAdvBrowser::DoDownloadBegin() { TZTCustomWB::DoDownloadBegin(); }
-
 void TZTAdvBrowser::DoTitleChange(const QString &title) {
     const QString before = LastTitle();
     TZTCustomWB::DoTitleChange(title);

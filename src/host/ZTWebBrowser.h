@@ -207,7 +207,6 @@ public:
     Q_INVOKABLE void FavIconReply(const QImage &icon, const QString &address);
 
 protected:
-    void DoDownloadBegin() override;
     void DoTitleChange(const QString &title) override;
     void DoBeforeNavigate(BeforeNavigateEvent &event) override;
     void DoDocumentComplete(bool topLevel, const QString &url) override;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QTcpServer>
 #include <QWebEngineView>
@@ -28,6 +29,9 @@ private Q_SLOTS:
         QVERIFY(m_server.listen());
         m_server.setPage(QStringLiteral("/a.html"), "<html><head><title>Page A</title></head><body>A</body></html>");
         m_server.setPage(QStringLiteral("/b.html"), "<html><head><title>Page B</title></head><body>B</body></html>");
+        m_server.setPage(QStringLiteral("/link.html"),
+                         "<html><head><title>Link</title></head><body style='margin:0'>"
+                         "<a href='/b.html' style='display:block;width:400px;height:300px'>Hover me</a></body></html>");
         m_server.setPage(QStringLiteral("/allowed"), "<html><head><title>Allowed</title></head><body>ok</body></html>");
         m_server.setPage(QStringLiteral("/blocked"), "<html><head><title>Blocked</title></head><body>no</body></html>");
         m_server.setResponse(QStringLiteral("/missing"), {404, "text/html", "<html><body>gone</body></html>"});
@@ -269,6 +273,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, fontSize).toString(), QStringLiteral("12px"), 20000);
         host.SetTextSize(9);
         QCOMPARE(host.TextSize(), 4);
+    }
+
+    void statusTextAndClipboardCommands() {
+        TkrWebBrowser host;
+        host.resize(600, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QStringList status;
+        host.OnStatusTextChange = [&](TZTBaseWB *, const QString &t) { status << t; };
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/link.html"))));
+        QWidget *target = qobject_cast<QtWebEngine *>(host.Engine())->view()->focusProxy();
+        QVERIFY(target);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            QTest::mouseMove(target, QPoint(50, 50));
+            QTest::qWait(50);
+            QTest::mouseMove(target, QPoint(100, 100));
+            return status.contains(url(QStringLiteral("/b.html")).toString());
+        }()), 20000);
+
+        QApplication::clipboard()->clear();
+        host.ExecWB(WebEngine::CmdSelectAll, 0);
+        host.ExecWB(WebEngine::CmdCopy, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().contains(QStringLiteral("Hover me")), 20000);
     }
 
     void closeNeedsPermission() {
