@@ -253,10 +253,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.CanGoBack(), 20000);
         QWidget *target = qobject_cast<QtWebEngine *>(host.Engine())->view()->focusProxy();
         QVERIFY(target);
-        QTest::mousePress(target, Qt::BackButton, {}, QPoint(10, 10));
+        QTest::mouseClick(target, Qt::BackButton, {}, QPoint(10, 10));
         QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Page A"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(host.CanGoForward(), 20000);
-        QTest::mousePress(target, Qt::ForwardButton, {}, QPoint(10, 10));
+        QTest::mouseClick(target, Qt::ForwardButton, {}, QPoint(10, 10));
         QTRY_COMPARE_WITH_TIMEOUT(host.LastTitle(), QStringLiteral("Page B"), 20000);
     }
 
