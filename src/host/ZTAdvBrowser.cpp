@@ -101,6 +101,7 @@ void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
     m_convertedFeed = false;
     if (event.cancel) return;
     m_documentIcon = kDefaultFavIcon;
+    m_snapshot = {};
     if (OnRSSFeedDiscovery) {
         m_feedFound = false;
         OnRSSFeedDiscovery(this, false);

@@ -45,6 +45,12 @@ void TZTCustomWB::ApplyDownloadOptions() {
     e->SetBackgroundSound(m_downloadOptions.contains(DL_BGSOUNDS));
 }
 
+void TZTCustomWB::ApplyPageDefaults(quint32 downloadAndExecution) {
+    SetDocHostUIFlagOptions({ui_NO3DBORDER, ui_FLAT_SCROLLBAR, ui_ENABLE_FORMS_AUTOCOMPLETE, ui_THEME});
+    SetDownloadOptions(DownloadOptionsFromFlags(downloadAndExecution));
+    SetRegisterAsBrowser(true);
+}
+
 void TZTCustomWB::SetDocHostUIFlagOptions(TDocHostUIFlagOptions options) {
     m_uiOptions = options;
     m_hostFlags = ondrel::HostFlags(options);

@@ -119,6 +119,10 @@ public:
     bool ShowScriptError() const { return m_showScriptError; }
     void SetShowScriptError(bool on) { m_showScriptError = on; }
 
+    // What the main window gives every page: its host flags, the stored download options
+    // (the download-control number of the settings) and registration as a browser.
+    void ApplyPageDefaults(quint32 downloadAndExecution);
+
     void SetExternalCommandHandler(ExternalCommandHandler *handler) { m_externalHandler = handler; }
     ExternalCommandHandler *ExternalHandler() const { return m_externalHandler; }
 

@@ -32,8 +32,8 @@ public:
     QString LocationName() const override { return {}; }
     bool Busy() const override { return false; }
     bool HasDocument() const override { return hasDocument; }
-    bool RegisterAsBrowser() const override { return false; }
-    void SetRegisterAsBrowser(bool) override {}
+    bool RegisterAsBrowser() const override { return registered; }
+    void SetRegisterAsBrowser(bool on) override { registered = on; }
     QList<TravelEntry> BackEntries() const override { return back; }
     QList<TravelEntry> ForwardEntries() const override { return forward; }
     bool TravelBy(int offset) override {
@@ -59,7 +59,7 @@ public:
     QList<QList<TravelEntry>> rebuilt;
     int refreshes = 0;
     QString location, charset;
-    bool hasDocument = false, streamingWorks = true;
+    bool hasDocument = false, streamingWorks = true, registered = false;
     bool images = false, scripts = false, plugins = false, media = false, sound = false;
     QList<TravelEntry> back, forward;
     DocumentSnapshot snapshot;
@@ -113,6 +113,17 @@ private Q_SLOTS:
         QVERIFY(!engine->media);
         QVERIFY(!engine->sound);
         QCOMPARE(host.DownloadControlFlags(), 0x180u);
+    }
+
+    void pageDefaultsFromSettings() {
+        auto *engine = new RecordingEngine;
+        TZTCustomWB host(nullptr, engine);
+        host.ApplyPageDefaults(0x10 | 0x80);
+        QCOMPARE(host.DownloadOptions(), (TDLCTOptions{DL_DLIMAGES, DL_NO_SCRIPTS}));
+        QVERIFY(!host.DocHostUIFlagOptions().contains(ui_ENABLE_REDIRECT_NOTIFICATION));
+        QCOMPARE(host.HostFlags(), 0x4u | 0x80u | 0x4000u | 0x40000u);
+        QVERIFY(engine->registered);
+        QVERIFY(!engine->scripts);
     }
 
     void localBrowserKeepsScripts() {
