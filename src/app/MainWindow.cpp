@@ -7,6 +7,8 @@
 #include "SingleInstance.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
+#include "commands/PageCommands.h"
+#include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
@@ -19,6 +21,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWebEngineProfile>
@@ -56,25 +61,35 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
-    m_pages = new PageArea(m_settings.MDIModeInForce());
+    m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce());
     m_pages->setObjectName(QStringLiteral("pnlPages"));
+    PageCommands::Hooks hooks;
+    hooks.postClosePage = [this](int index, int mode) { postClosePage(index, mode); };
+    hooks.refreshAddress = [this] {
+        if (TkrWebBrowser *browser = m_pages->ActivePageBrowser())
+            showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), true);
+    };
+    hooks.startProgram = [this](const QStringList &arguments) { return startProgram(arguments); };
+    m_commands = new PageCommands(*m_pages, m_settings, m_questions, this, hooks);
     createActions();
     createMenus();
     createBands();
     createSidePanel();
     setStatusBar(new QStatusBar);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_progressLabel = new QLabel;
+    m_progressLabel->setObjectName(QStringLiteral("sbProgress"));
+    m_countLabel = new QLabel;
+    m_countLabel->setObjectName(QStringLiteral("sbPageCount"));
+    statusBar()->addPermanentWidget(m_progressLabel);
+    statusBar()->addPermanentWidget(m_countLabel);
     applyStoredLayout();
     if (m_settings.AddUserAgent()) {
         QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
         if (!profile->httpUserAgent().contains(kProductToken))
             profile->setHttpUserAgent(profile->httpUserAgent() + QLatin1Char(' ') + kProductToken);
     }
-    connect(m_pages, &PageArea::documentComplete, this, [this](int, const QString &url) {
-        if (url != QLatin1String("about:blank")) WriteRecoveryEntry();
-        postMemoryTrim();
-    });
-    connect(m_pages, &PageArea::activePageChanged, this, &TFrmMain::postRefreshFromActivePage);
+    connectPages();
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);
@@ -216,10 +231,13 @@ void TFrmMain::postRefreshFromActivePage() {
         this,
         [this] {
             if (m_closing) return;
-            QWebEngineView *view = m_pages->activeView();
-            setWindowTitle(view && !view->title().isEmpty() ? view->title() + QStringLiteral(" - ") + kCaption : kCaption);
-            if (auto *address = findChild<QComboBox *>(QStringLiteral("cbURL")); address && !address->hasFocus())
-                address->setCurrentText(m_pages->pageUrl(m_pages->ActivePageIndex()));
+            TkrWebBrowser *browser = m_pages->ActivePageBrowser();
+            showActiveTitle(browser ? browser->LastTitle() : QString());
+            if (browser) {
+                if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
+                else showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), false);
+            }
+            refreshStatusBar();
         },
         Qt::QueuedConnection);
 }
@@ -244,9 +262,14 @@ void TFrmMain::postClosePage(int index, int mode) {
         Qt::QueuedConnection);
 }
 
-void TFrmMain::closePage(int index, int) {
-    // Closing single pages is the page model's; until it exists only the whole window closes.
-    if (index >= 0 && m_pages->PageCount() == 1) close();
+void TFrmMain::closePage(int index, int mode) {
+    if (m_closing || index < 0 || index >= m_pages->PageCount()) return;
+    if (mode == 1) m_settings.SetPopupsBlocked(m_settings.PopupsBlocked() + 1);
+    m_pages->ClosePageAt(index, mode == 2 && m_settings.ConfirmCloseLocked());
+}
+
+bool TFrmMain::startProgram(const QStringList &arguments) {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event) {
@@ -274,6 +297,9 @@ void TFrmMain::changeEvent(QEvent *event) {
 }
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
+    // Every button release on the close-all button also closes the unavailable pages.
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAll"))
+        if (QAction *a = m_actions.value(QStringLiteral("actFile_CloseAll_UnavailablePages"))) a->trigger();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&
         handleApplicationCommand(static_cast<QKeyEvent *>(event)->key()))

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -18,6 +19,7 @@ namespace ondrel {
 class BrowserRegistration;
 class LiveWindow;
 class PageArea;
+class PageCommands;
 class Questions;
 class TkrSettings;
 
@@ -44,6 +46,7 @@ public:
     bool Closing() const { return m_closing; }
     bool startUpDone() const { return m_startUpDone; }
     PageArea &pages() const { return *m_pages; }
+    PageCommands &commands() const { return *m_commands; }
     QToolBar *band(const QString &name) const { return m_bands.value(name); }
     QAction *action(const QString &name) const;
 
@@ -86,6 +89,12 @@ private:
     void searchFromBar();
     void restoreSession(const QString &document);
     void closePage(int index, int mode);
+    void connectPages();
+    void createPageControlBar();
+    void showActiveTitle(const QString &title);
+    void showActiveAddress(const QString &address, bool focusPage);
+    void refreshStatusBar();
+    bool startProgram(const QStringList &arguments);
     QList<QToolBar *> bandsInOrder() const;
 
     TkrSettings &m_settings;
@@ -97,6 +106,9 @@ private:
     std::unique_ptr<LiveWindow> m_alive;
 
     PageArea *m_pages = nullptr;
+    PageCommands *m_commands = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_sidePanel = nullptr;
     QTabWidget *m_navBar = nullptr;

@@ -2,12 +2,19 @@
 
 #include "MainWindow.h"
 
+#include "commands/PageCommands.h"
+#include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
+#include "pages/PageRules.h"
+#include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -46,21 +53,7 @@ void TFrmMain::createActions() {
         m_actions.insert(a->objectName(), a);
         return a;
     };
-    const auto onActive = [this](auto work) {
-        return [this, work] {
-            if (QWebEngineView *view = m_pages->activeView()) work(view);
-        };
-    };
-    add("actView_GoTo_Back", tr("&Back"), QKeySequence::Back, onActive([](QWebEngineView *v) { v->back(); }));
-    add("actView_GoTo_Forward", tr("&Forward"), QKeySequence::Forward, onActive([](QWebEngineView *v) { v->forward(); }));
-    add("actView_StopCurrent", tr("&Stop"), QKeySequence(Qt::Key_Escape), onActive([](QWebEngineView *v) { v->stop(); }));
-    add("actView_RefreshCurrent", tr("&Refresh"), QKeySequence::Refresh, onActive([](QWebEngineView *v) { v->reload(); }));
-    add("actView_GoTo_Home", tr("&Home Page"), QKeySequence(Qt::ALT | Qt::Key_Home), [this] {
-        m_pages->OpenPage({QString(), m_settings.StartPage(), QString()}, true, LoadKind::Navigate, true);
-    });
-    add("actFile_New_BlankPage", tr("&New Blank Page"), QKeySequence::AddTab, [this] {
-        m_pages->OpenPage({QString(), QStringLiteral("about:blank"), QString()}, true, LoadKind::Navigate, false);
-    });
+    for (QAction *a : m_commands->actions()) m_actions.insert(a->objectName(), a);
     add("actFile_Exit", tr("E&xit"), QKeySequence(), [this] { close(); });
     QAction *statusBarAction = add("actView_StatusBar", tr("Status &Bar"), QKeySequence(), [this] {
         const bool show = m_actions.value(QStringLiteral("actView_StatusBar"))->isChecked();
@@ -102,12 +95,20 @@ void TFrmMain::createMenus() {
             else m->addAction(m_actions.value(QLatin1String(a)));
         }
     };
-    menu("pmiFile", tr("&File"), {"actFile_New_BlankPage", nullptr, "actFile_Exit"});
+    menu("pmiFile", tr("&File"),
+         {"actFile_New_BlankPage", "actFile_New_BlankTab", "actFile_New_CurPage", "actFile_New_HomePage",
+          "actFile_New_FromClipboard", "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr,
+          "actFile_CloseCurPage", "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent",
+          "actFile_CloseAll_UnavailablePages", "actFile_CloseAll_FromList", nullptr, "actFile_Exit"});
+    menu("pmiEdit", tr("&Edit"), {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
     menu("pmiView", tr("&View"),
-         {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent",
-          "actView_RefreshCurrent", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
+         {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
+          "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
           "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars"});
+    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab"});
     menu("pmiHelp", tr("&Help"), {});
+    // Shortcuts of actions that are in no menu still work in the whole window.
+    for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2"}) addAction(m_actions.value(QLatin1String(name)));
     auto *bar = new QToolBar(tr("Menu Bar"), this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
     bar->addWidget(menuBar);
@@ -125,6 +126,14 @@ void TFrmMain::createBands() {
     for (const char *name : {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_StopCurrent", "actView_RefreshCurrent",
                              "actView_GoTo_Home", "actFile_New_BlankPage"})
         standard->addAction(m_actions.value(QLatin1String(name)));
+    for (const auto &[name, travelMenu] : {std::pair{"actView_GoTo_Back", m_commands->backMenu()},
+                                           std::pair{"actView_GoTo_Forward", m_commands->forwardMenu()}}) {
+        if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(m_actions.value(QLatin1String(name))))) {
+            button->setMenu(travelMenu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    createPageControlBar();
 
     QToolBar *urlBox = makeBand("tlbUrlBox", tr("Address Bar"));
     auto *address = new QComboBox;
@@ -286,8 +295,32 @@ void TFrmMain::openAddressFromBar() {
     const QString text = box->currentText().trimmed();
     if (text.isEmpty()) return;
     m_settings.AddTypedURL(text);
-    if (QWebEngineView *view = m_pages->activeView()) view->load(QUrl::fromUserInput(text));
-    else m_pages->OpenPage({QString(), text, QString()}, true, LoadKind::Navigate, true);
+    TkrWebBrowser *active = m_pages->ActivePageBrowser();
+    const bool newPage = active && (m_pages->IsPageLocked(active) || (m_settings.OpenNewTab() & 16)) && !m_pages->IsBlankPage(active);
+    if (!active || newPage) m_pages->OpenPage(text, true, LoadKind::Navigate, true);
+    else m_pages->LoadIntoPage(active, text, LoadKind::Navigate);
+}
+
+void TFrmMain::createPageControlBar() {
+    auto *bar = new QToolBar(tr("Page Control"));
+    bar->setObjectName(QStringLiteral("tlbPageControl"));
+    bar->setIconSize(QSize(16, 16));
+    QAction *reopen = m_actions.value(QStringLiteral("tlbPageControl_Reopen"));
+    QAction *closeAll = m_actions.value(QStringLiteral("tlbPageControl_CloseAll"));
+    bar->addAction(reopen);
+    bar->addAction(closeAll);
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(reopen))) {
+        button->setObjectName(QStringLiteral("tlbPageControl_Reopen"));
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(reopen, &QAction::changed, button, [this, button, reopen] {
+            if (reopen->menu() && button->menu() != reopen->menu()) button->setMenu(reopen->menu());
+        });
+    }
+    if (auto *button = bar->widgetForAction(closeAll)) {
+        button->setObjectName(QStringLiteral("tlbPageControl_CloseAll"));
+        button->installEventFilter(this);
+    }
+    m_pages->addTabRowWidget(bar);
 }
 
 void TFrmMain::searchFromBar() {
@@ -296,7 +329,53 @@ void TFrmMain::searchFromBar() {
     if (words.isEmpty()) return;
     const QString address = m_settings.VendorSearchServer() + QStringLiteral("/search.php?q=") +
                             QString::fromUtf8(QUrl::toPercentEncoding(words)) + QStringLiteral("&src=SearchBar");
-    m_pages->OpenPage({QString(), address, QString()}, true, LoadKind::Navigate, true);
+    m_pages->OpenPage(address, true, LoadKind::Navigate, true);
+}
+
+void TFrmMain::connectPages() {
+    connect(m_pages, &PageArea::activePageChanged, this, &TFrmMain::postRefreshFromActivePage);
+    connect(m_pages, &PageArea::activeTitleChanged, this, &TFrmMain::showActiveTitle);
+    connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
+    connect(m_pages, &PageArea::activeBlankPageShown, this, [this] {
+        if (auto *address = findChild<QComboBox *>(QStringLiteral("cbURL"))) {
+            address->setCurrentText(QString());
+            address->setFocus();
+        }
+    });
+    connect(m_pages, &PageArea::activeStatusText, this, [this](const QString &text) { statusBar()->showMessage(text); });
+    connect(m_pages, &PageArea::activeProgress, this, [this](int percent) { m_progressLabel->setText(QString::number(percent) + QLatin1Char('%')); });
+    connect(m_pages, &PageArea::activeFeedFound, this, [this](bool found) {
+        if (QAction *rss = m_actions.value(QStringLiteral("actOther_RSS"))) rss->setEnabled(found);
+    });
+    connect(m_pages, &PageArea::pageCountChanged, this, &TFrmMain::refreshStatusBar);
+    connect(m_pages, &PageArea::recoveryEntryDue, this, [this] {
+        try {
+            WriteRecoveryEntry();
+        } catch (...) {
+        }
+    });
+    connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
+}
+
+void TFrmMain::showActiveTitle(const QString &title) {
+    const QString caption = title.isEmpty() ? QStringLiteral("Ondrel") : QStringLiteral("[") + title + QStringLiteral("] - Ondrel");
+    setWindowTitle(caption);
+    QApplication::setApplicationDisplayName(QString());
+}
+
+void TFrmMain::showActiveAddress(const QString &address, bool focusPage) {
+    auto *box = findChild<QComboBox *>(QStringLiteral("cbURL"));
+    if (box && box->hasFocus()) return;
+    if (box) box->setCurrentText(address);
+    auto *search = findChild<QLineEdit *>(QStringLiteral("edtSearch"));
+    if (focusPage && !(search && search->hasFocus()) && isActiveWindow())
+        if (TkrWebBrowser *browser = m_pages->ActivePageBrowser()) browser->setFocus();
+}
+
+void TFrmMain::refreshStatusBar() {
+    const TkrWebBrowser *browser = m_pages->ActivePageBrowser();
+    m_progressLabel->setText(QString::number(browser ? browser->Progress() : 0) + QLatin1Char('%'));
+    m_countLabel->setText(Msg("CKR_PagCountText") + QLatin1Char(' ') + QString::number(m_pages->PageCount()));
 }
 
 }  // namespace ondrel

@@ -1,180 +1,691 @@
+// The page list: creating, loading, locking and closing pages, and the closed-pages list.
+
 #include "PageArea.h"
 
+#include "PageRules.h"
+#include "dialogs/Questions.h"
+#include "host/PageState.h"
+#include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
+#include "nav/UrlFunctions.h"
+#include "settings/TkrSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTabWidget>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace ondrel {
 
-QString PageStateAddress(const QString &pageState) {
-    QXmlStreamReader reader(pageState);
-    while (reader.readNextStartElement()) {
-        if (reader.name() == QLatin1String("url")) return reader.attributes().value(QLatin1String("URL")).toString();
-        if (reader.name() != QLatin1String("urlItem")) reader.skipCurrentElement();
+namespace {
+
+const QString kCaption = QStringLiteral("Ondrel");
+
+// Keeps the tab strip's own change notifications from being handled while the list changes.
+struct QuietTabs {
+    int &depth;
+    explicit QuietTabs(int &d) : depth(d) { ++depth; }
+    ~QuietTabs() { --depth; }
+};
+
+// Suspends drawing of a widget until the scope ends.
+struct NoDrawing {
+    QWidget *widget;
+    bool before;
+    explicit NoDrawing(QWidget *w) : widget(w), before(w->updatesEnabled()) { widget->setUpdatesEnabled(false); }
+    ~NoDrawing() { widget->setUpdatesEnabled(before); }
+};
+
+QIcon stateIcon(int image) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (image == kImageLocked) {
+        painter.setPen(QPen(QColor(0x66, 0x55, 0x00), 2));
+        painter.drawArc(QRect(4, 1, 8, 9), 0, 180 * 16);
+        painter.fillRect(QRect(3, 7, 10, 8), QColor(0xd4, 0xa0, 0x17));
+    } else if (image >= 1 && image <= 5) {
+        painter.setPen(QColor(0x33, 0x66, 0x99));
+        painter.drawEllipse(QRect(1, 1, 13, 13));
+        painter.setBrush(QColor(0x33, 0x66, 0x99));
+        painter.drawPie(QRect(1, 1, 13, 13), 90 * 16, -image * 72 * 16);
+    } else {
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.setBrush(QColor(0xf0, 0xf4, 0xff));
+        painter.drawRect(QRect(2, 1, 11, 13));
     }
-    return QString();
+    return QIcon(pixmap);
 }
 
-QString MakePageState(const QString &url, const QString &title) {
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.writeStartElement(QStringLiteral("urlItem"));
-    writer.writeStartElement(QStringLiteral("url"));
-    writer.writeAttribute(QStringLiteral("URL"), url);
-    writer.writeAttribute(QStringLiteral("title"), title);
-    writer.writeEndElement();
-    writer.writeEndElement();
-    return text;
+}  // namespace
+
+// ---- child window ----
+
+void TkrMDIForm::closeEvent(QCloseEvent *event) {
+    if (onCloseRequest) {
+        event->ignore();
+        onCloseRequest();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
 }
 
-PageArea::PageArea(bool childWindows, QWidget *parent) : QWidget(parent) {
+void TkrMDIForm::applyPlacementState() {
+    QMdiArea *area = mdiArea();
+    const QRect client = area ? area->viewport()->rect() : QRect();
+    switch (placementState) {
+    case 0: showNormal(); break;
+    case 1: showMinimized(); break;
+    case 3: showNormal(); setGeometry(client.x(), client.y(), client.width() / 2, client.height()); break;
+    case 4: showNormal(); setGeometry(client.width() / 2, client.y(), client.width() - client.width() / 2, client.height()); break;
+    case 5: showNormal(); setGeometry(client.x(), client.y(), client.width(), client.height() / 2); break;
+    case 6: showNormal(); setGeometry(client.x(), client.height() / 2, client.width(), client.height() - client.height() / 2); break;
+    default: showMaximized(); break;
+    }
+}
+
+// ---- page area ----
+
+PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_questions(questions) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBar = new QTabBar;
+    m_tabBar->setObjectName(QStringLiteral("pgcWebBrowser"));
+    m_tabBar->setDocumentMode(true);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar->setUsesScrollButtons(true);
+    m_tabRow = new QHBoxLayout;
+    m_tabRow->setContentsMargins(0, 0, 0, 0);
+    m_tabRow->addWidget(m_tabBar, 1);
+    layout->addLayout(m_tabRow);
     if (childWindows) {
-        m_mdi = new QMdiArea(this);
+        m_mdi = new QMdiArea;
         m_mdi->setObjectName(QStringLiteral("mdiPages"));
-        layout->addWidget(m_mdi);
-        connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageArea::activePageChanged);
+        layout->addWidget(m_mdi, 1);
+        connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+            if (m_quietTabs || !window) return;
+            for (int i = 0; i < m_pages.size(); ++i)
+                if (m_pages.at(i)->ChildForm == window && m_tabBar->currentIndex() != i) m_tabBar->setCurrentIndex(i);
+        });
     } else {
-        m_tabs = new QTabWidget(this);
-        m_tabs->setObjectName(QStringLiteral("pgcWebBrowser"));
-        m_tabs->setDocumentMode(true);
-        layout->addWidget(m_tabs);
-        connect(m_tabs, &QTabWidget::currentChanged, this, &PageArea::activePageChanged);
+        m_stack = new QStackedWidget;
+        m_stack->setObjectName(QStringLiteral("pnlPageClient"));
+        layout->addWidget(m_stack, 1);
     }
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this] {
+        if (!m_quietTabs) onTabChanged();
+    });
 }
 
 PageArea::~PageArea() { DestroyAllPages(); }
 
-int PageArea::indexOf(const QWebEngineView *view) const {
+// ---- access ----
+
+TkrWebBrowser *PageArea::BrowserAt(int index) const {
+    const TPageRec *rec = PageAt(index);
+    return rec ? rec->Browser : nullptr;
+}
+
+int PageArea::IndexOf(const TkrWebBrowser *browser) const {
+    if (!browser) return -1;
     for (int i = 0; i < m_pages.size(); ++i)
-        if (m_pages.at(i).view == view) return i;
+        if (m_pages.at(i)->Browser == browser) return i;
     return -1;
 }
 
-int PageArea::newPage(bool activate) {
-    auto *view = new QWebEngineView;
-    m_pages.append({view, false, false});
-    connect(view, &QWebEngineView::loadStarted, this, [this, view] {
-        if (const int i = indexOf(view); i >= 0) m_pages[i].loading = true;
-        Q_EMIT loadingChanged();
-    });
-    connect(view, &QWebEngineView::urlChanged, this, [this, view] {
-        if (view == activeView()) Q_EMIT activePageChanged();
-    });
-    connect(view, &QWebEngineView::loadFinished, this, [this, view](bool) {
-        const int i = indexOf(view);
-        if (i < 0) return;
-        m_pages[i].loading = false;
-        Q_EMIT documentComplete(i, view->url().toString());
-        Q_EMIT loadingChanged();
-    });
-    if (m_tabs) {
-        connect(view, &QWebEngineView::titleChanged, this, [this, view](const QString &title) {
-            if (const int i = m_tabs->indexOf(view); i >= 0) m_tabs->setTabText(i, title.isEmpty() ? tr("(Untitled)") : title);
-        });
-        const int tab = m_tabs->addTab(view, tr("(Untitled)"));
-        if (activate || m_tabs->count() == 1) m_tabs->setCurrentIndex(tab);
-    } else {
-        QMdiSubWindow *window = m_mdi->addSubWindow(view);
-        connect(view, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
-        window->setWindowTitle(tr("(Untitled)"));
-        window->showMaximized();
-        if (activate || m_mdi->subWindowList().size() == 1) m_mdi->setActiveSubWindow(window);
-        else if (QMdiSubWindow *active = m_mdi->activeSubWindow()) m_mdi->setActiveSubWindow(active);
-    }
-    return int(m_pages.size()) - 1;
+TPageRec *PageArea::recOf(const TkrWebBrowser *browser) const {
+    const int index = IndexOf(browser);
+    return index >= 0 ? m_pages.at(index).get() : nullptr;
 }
 
-void PageArea::loadInto(int index, const QString &address) {
-    QString target = address;
-    if (target.startsWith(QLatin1Char('*'))) {
-        target.remove(0, 1);
-        m_pages[index].locked = true;
+int PageArea::ActivePageIndex() const {
+    const int index = m_tabBar->currentIndex();
+    return index >= 0 && index < m_pages.size() ? index : -1;
+}
+
+QString PageArea::TabText(int index) const { return m_tabBar->tabText(index); }
+
+int PageArea::ImageIndex(int index) const {
+    const TPageRec *rec = PageAt(index);
+    return rec ? rec->imageIndex : -1;
+}
+
+QString PageArea::pageUrl(int index) const {
+    const TkrWebBrowser *browser = BrowserAt(index);
+    if (!browser) return QString();
+    const QString url = browser->CurrentURL();
+    return url.isEmpty() ? m_pages.at(index)->openingAddress : url;
+}
+
+QWebEngineView *PageArea::viewAt(int index) const {
+    const TkrWebBrowser *browser = BrowserAt(index);
+    const auto *engine = browser ? qobject_cast<QtWebEngine *>(browser->Engine()) : nullptr;
+    return engine ? engine->view() : nullptr;
+}
+
+QWebEngineView *PageArea::activeView() const { return viewAt(ActivePageIndex()); }
+
+bool PageArea::IsLoading() const {
+    return std::any_of(m_pages.begin(), m_pages.end(), [](const auto &rec) { return rec->loadRequested || rec->Browser->Busy(); });
+}
+
+QString PageArea::DisplayAddress(const QString &url) {
+    if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return FileURLToPath(url);
+    return url;
+}
+
+void PageArea::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget); }
+
+void PageArea::SetActivePage(int index) {
+    if (index >= 0 && index < m_pages.size()) m_tabBar->setCurrentIndex(index);
+}
+
+// ---- creating pages ----
+
+void PageArea::createChildWindow(TPageRec &rec) {
+    auto *form = new TkrMDIForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const auto *active = qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow());
+    form->placementState = !m_pages.isEmpty() && active ? MirroredPlacementState(active->placementState) : 2;
+    rec.ChildForm = form;
+    rec.Panel = new QWidget;
+    form->setWidget(rec.Panel);
+    m_mdi->addSubWindow(form);
+}
+
+int PageArea::NewPage(int position) {
+    const int index = addPage(position);
+    if (m_settings.AlwaysActiveNewPage() || PageCount() == 1) onTabChanged();
+    Q_EMIT pageCountChanged(PageCount());
+    return index;
+}
+
+int PageArea::addPage(int position) {
+    QuietTabs quiet(m_quietTabs);
+    auto rec = std::make_shared<TPageRec>();
+    const int activeBefore = ActivePageIndex();
+    TkrMDIForm *activeForm = m_mdi ? qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow()) : nullptr;
+    if (m_mdi) {
+        createChildWindow(*rec);
+    } else {
+        rec->Panel = new QWidget;
+        rec->Panel->hide();
+        m_stack->addWidget(rec->Panel);
     }
-    QUrl url = QUrl::fromUserInput(target);
-    if (!url.isValid()) url = QUrl(QStringLiteral("about:blank"));
-    m_pages[index].pendingUrl = url.toString();
-    m_pages[index].loading = true;
-    m_pages[index].view->load(url);
+    rec->Panel->setObjectName(QStringLiteral("pnlPage"));
+    rec->Panel->setAutoFillBackground(true);
+    auto *panelLayout = new QVBoxLayout(rec->Panel);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+
+    auto *browser = new TkrWebBrowser(rec->Panel);
+    panelLayout->addWidget(browser);
+    browser->SetRegisterAsBrowser(true);
+    browser->SetDocHostUIFlagOptions({ui_NO3DBORDER, ui_FLAT_SCROLLBAR, ui_ENABLE_FORMS_AUTOCOMPLETE, ui_THEME});
+    browser->SetShowScriptError(false);
+    rec->Browser = browser;
+    m_latest = browser;
+    attachHandlers(browser);
+    if (rec->ChildForm) {
+        TkrMDIForm *form = rec->ChildForm;
+        form->onCloseRequest = [this, browser] { PostClosePage(browser, 2); };
+        form->setWindowTitle(Msg("CKR_LoadingDoc"));
+    }
+
+    // The tab is added last, then moved where the rules put it; the record follows it there.
+    m_tabBar->addTab(Msg("CKR_LoadingDoc"));
+    const int count = m_tabBar->count();
+    const int index = NewTabIndex(m_settings.CreateBeside(), count, activeBefore, position);
+    if (index != count - 1) m_tabBar->moveTab(count - 1, index);
+    m_pages.insert(index, rec);
+    setImage(index, kImageIdle);
+
+    if (rec->ChildForm) {
+        rec->ChildForm->applyPlacementState();
+        if (activeForm && !m_settings.AlwaysActiveNewPage()) m_mdi->setActiveSubWindow(activeForm);
+    }
+    if (m_settings.AlwaysActiveNewPage() || activeBefore < 0) m_tabBar->setCurrentIndex(index);
+    return index;
+}
+
+void PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind) {
+    if (!browser || text.isEmpty()) return;
+    if (IsPageLocked(browser)) browser = BrowserAt(NewPage(0));
+    const int index = IndexOf(browser);
+    if (index < 0) return;
+    TPageRec &rec = *m_pages.at(index);
+    if (kind == LoadKind::Restore) {
+        if (!browser->OpenPageState(text)) return;
+        rec.openingAddress = ReadPageState(text)->current.url;
+    } else {
+        QUrl url(text);
+        if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
+        rec.openingAddress = url.toString();
+        browser->Navigate(url.toString());
+    }
+    rec.loadRequested = true;
+    const bool blank = kind != LoadKind::Restore && IsAboutBlank(text);
+    setTabText(index, blank ? QStringLiteral("about:blank") : Msg("CKR_LoadingDoc"));
+    if (TkrMDIForm *form = m_pages.at(index)->ChildForm; form && !blank) form->setWindowTitle(Msg("CKR_LoadingDoc"));
+}
+
+TkrWebBrowser *PageArea::OpenPage(const QString &text, bool activate, LoadKind kind, bool reuseBlankPage) {
+    TkrWebBrowser *used = nullptr;
+    if (reuseBlankPage && IsBlankPage(ActivePageBrowser())) {
+        used = ActivePageBrowser();
+        OpenInActivePage(text, kind);
+    } else {
+        const int index = NewPage(0);
+        used = BrowserAt(index);
+        if (activate) SetActivePage(index);
+        LoadIntoPage(used, text, kind);
+    }
+    onTabChanged();
+    return used;
 }
 
 bool PageArea::OpenPage(const TRichURLList &item, bool activate, LoadKind kind, bool reuseBlankPage) {
-    const QString address = kind == LoadKind::Restore && !item.pageState.isEmpty() ? PageStateAddress(item.pageState)
-                                                                                     : item.url;
-    if (address.isEmpty()) return false;
-    int index = ActivePageIndex();
-    if (!(reuseBlankPage && index >= 0 && IsBlankPage(index))) index = newPage(activate);
-    loadInto(index, address);
-    return true;
+    const bool restore = kind == LoadKind::Restore && !item.pageState.isEmpty();
+    const QString text = restore ? item.pageState : item.url;
+    if (text.isEmpty()) return false;
+    return OpenPage(text, activate, restore ? LoadKind::Restore : LoadKind::Navigate, reuseBlankPage) != nullptr;
+}
+
+void PageArea::OpenInActivePage(const QString &text, LoadKind kind) {
+    if (TkrWebBrowser *browser = ActivePageBrowser()) LoadIntoPage(browser, text, kind);
 }
 
 int PageArea::OpenPageList(const QList<TRichURLList> &items) {
+    QList<TRichURLList> wanted;
+    for (const TRichURLList &item : items)
+        if (!item.pageState.isEmpty() || (!item.url.isEmpty() && !IsAboutBlank(item.url))) wanted.append(item);
+    if (wanted.isEmpty()) return 0;
+    int position = ActivePageIndex();
     int opened = 0;
-    for (const TRichURLList &item : items) {
+    QWidget *top = window();
+    const bool wasEnabled = top->isEnabled();
+    if (top != this) top->setEnabled(false);
+    for (int i = 0; i < wanted.size(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
-        const LoadKind kind = item.pageState.isEmpty() ? LoadKind::Navigate : LoadKind::Restore;
-        if (OpenPage(item, opened == 0, kind, false)) ++opened;
+        try {
+            TkrWebBrowser *browser = nullptr;
+            if (i == 0 && IsBlankPage(ActivePageBrowser())) {
+                browser = ActivePageBrowser();
+            } else {
+                position = m_settings.CreateBeside() ? position + 1 : 0;
+                browser = BrowserAt(NewPage(position));
+            }
+            const TRichURLList &item = wanted.at(i);
+            if (!item.pageState.isEmpty()) {
+                LoadIntoPage(browser, item.pageState, LoadKind::Restore);
+            } else {
+                QString url = item.url;
+                const bool locked = url.startsWith(QLatin1Char('*'));
+                if (locked) url.remove(0, 1);
+                SetPageLocked(browser, locked);
+                LoadIntoPage(browser, url, LoadKind::Navigate);
+            }
+            ++opened;
+        } catch (...) {
+            // a failing item is skipped
+        }
     }
+    if (top != this) top->setEnabled(wasEnabled);
+    onTabChanged();
     return opened;
 }
 
 int PageArea::OpenUrlList(const QStringList &urls) {
     QList<TRichURLList> items;
-    for (const QString &url : urls) items.append({QString(), url, QString()});
+    for (const QString &url : urls)
+        if (!url.isEmpty()) items.append({QString(), url, QString()});
     return OpenPageList(items);
 }
 
-QString PageArea::pageUrl(int index) const {
-    if (index < 0 || index >= m_pages.size()) return QString();
-    const QString url = m_pages.at(index).view->url().toString();
-    return url.isEmpty() ? m_pages.at(index).pendingUrl : url;
+bool PageArea::IsPageLocked(const TkrWebBrowser *browser) const {
+    const TPageRec *rec = recOf(browser);
+    return rec && rec->imageIndex == kImageLocked;
 }
 
-bool PageArea::IsBlankPage(int index) const {
-    if (index < 0 || index >= m_pages.size()) return false;
-    const QString url = pageUrl(index);
-    return url.isEmpty() || url == QLatin1String("about:blank");
-}
-
-int PageArea::ActivePageIndex() const {
-    if (m_tabs) return m_tabs->currentIndex() >= 0 ? indexOf(qobject_cast<QWebEngineView *>(m_tabs->currentWidget())) : -1;
-    QMdiSubWindow *active = m_mdi->activeSubWindow();
-    return active ? indexOf(qobject_cast<QWebEngineView *>(active->widget())) : (m_pages.isEmpty() ? -1 : 0);
-}
-
-QWebEngineView *PageArea::activeView() const { return viewAt(ActivePageIndex()); }
-
-QString PageArea::SessionText() const {
-    QString text;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        const QString url = pageUrl(i);
-        if (url.isEmpty()) continue;
-        text += MakePageState(url, m_pages.at(i).view->title());
+void PageArea::SetPageLocked(TkrWebBrowser *browser, bool locked) {
+    const int index = IndexOf(browser);
+    if (index < 0) return;
+    if (locked) {
+        setImage(index, kImageLocked);
+    } else {
+        setImage(index, kImageIdle);
+        ShowProgressIcon(browser, browser->Progress());
     }
-    return text;
 }
 
-bool PageArea::IsLoading() const {
-    return std::any_of(m_pages.begin(), m_pages.end(), [](const Page &page) { return page.loading; });
+bool PageArea::IsBlankPage(const TkrWebBrowser *browser) const {
+    const TPageRec *rec = recOf(browser);
+    return rec && IsAboutBlank(browser->LocationURL()) && !browser->Busy() && rec->topComplete && rec->framesComplete == 0;
+}
+
+void PageArea::ShowProgressIcon(TkrWebBrowser *browser, int percent) {
+    const int index = IndexOf(browser);
+    if (index < 0 || IsPageLocked(browser)) return;
+    const int image = ProgressImage(percent);
+    if (image >= 0) setImage(index, image);
+    if (IsBlankPage(browser)) setImage(index, kImageIdle);
+}
+
+QString PageArea::SessionText(bool *ok) const {
+    QString text;
+    bool any = false;
+    for (const auto &rec : m_pages) {
+        bool produced = false;
+        const QString state = rec->Browser->SavePageState(&produced);
+        if (!produced) continue;
+        text += state;
+        any = true;
+    }
+    if (ok) *ok = any;
+    return any ? text : QString();
+}
+
+void PageArea::InheritPageSettings(TkrWebBrowser *from, TkrWebBrowser *to) {
+    TPageRec *source = recOf(from);
+    TPageRec *target = recOf(to);
+    if (!source || !target) return;
+    to->InheritFrom(*from, m_settings.UseCurDLOption());
+    target->highlightOn = source->highlightOn;
+    target->searchWords = source->searchWords;
+}
+
+// ---- tabs ----
+
+void PageArea::setTabText(int index, const QString &text) {
+    if (index >= 0 && index < m_tabBar->count()) m_tabBar->setTabText(index, text);
+}
+
+void PageArea::setImage(int index, int image) {
+    if (index < 0 || index >= m_pages.size()) return;
+    m_pages[index]->imageIndex = image;
+    updateTabIcon(index);
+}
+
+void PageArea::updateTabIcon(int index) {
+    const TPageRec &rec = *m_pages.at(index);
+    const bool showFavIcon = (rec.imageIndex == kImageComplete || rec.imageIndex == kImageIdle) && !rec.Browser->FavIcon().isNull();
+    const QIcon icon = showFavIcon ? rec.Browser->FavIcon() : stateIcon(rec.imageIndex);
+    m_tabBar->setTabIcon(index, icon);
+    m_tabBar->setTabData(index, rec.imageIndex);
+    if (rec.ChildForm) rec.ChildForm->setWindowIcon(rec.Browser->FavIcon().isNull() ? stateIcon(kImageIdle) : rec.Browser->FavIcon());
+}
+
+void PageArea::onTabChanged() {
+    const int index = ActivePageIndex();
+    if (index >= 0) {
+        TPageRec &rec = *m_pages.at(index);
+        if (m_stack && m_stack->currentWidget() != rec.Panel) m_stack->setCurrentWidget(rec.Panel);
+        if (m_mdi && m_mdi->activeSubWindow() != rec.ChildForm) {
+            QuietTabs quiet(m_quietTabs);
+            m_mdi->setActiveSubWindow(rec.ChildForm);
+        }
+    }
+    Q_EMIT activePageChanged();
+}
+
+// ---- closing ----
+
+bool PageArea::askYesNo(const QString &text) { return m_questions.AskYesNo(kCaption, text, true); }
+
+bool PageArea::PopupSuppressionOn() const { return (m_settings.PopupBlocker() & (1 | 8)) != 0; }
+
+void PageArea::countBlockedPopup() { m_settings.SetPopupsBlocked(m_settings.PopupsBlocked() + 1); }
+
+void PageArea::ClosePageAt(int index, bool askIfLocked) {
+    if (index < 0 || index >= m_pages.size()) return;
+    TkrWebBrowser *browser = BrowserAt(index);
+    if (askIfLocked && IsPageLocked(browser)) {
+        const QString text = browser->LastTitle() + QLatin1Char('\n') + browser->CurrentURL() + QStringLiteral("\n\n") +
+                             Msg("CKR_CloseLockPage");
+        if (!askYesNo(text)) return;
+    }
+    {
+        NoDrawing noDrawing(window());
+        QuietTabs quiet(m_quietTabs);
+        if (m_pages.size() > 1 && index == ActivePageIndex()) {
+            const int next = TabActivatedAfterClose(m_settings.ActivePrevious(), index, int(m_pages.size()));
+            m_tabBar->setCurrentIndex(next);
+            const TPageRec &nextRec = *m_pages.at(next);
+            if (m_stack) m_stack->setCurrentWidget(nextRec.Panel);
+            if (m_mdi) m_mdi->setActiveSubWindow(nextRec.ChildForm);
+        }
+        try {
+            DestroyPage(index, PopupSuppressionOn(), true);
+        } catch (...) {
+        }
+        if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+    }
+    onTabChanged();
+}
+
+void PageArea::removePageAt(int index) {
+    std::shared_ptr<TPageRec> rec = m_pages.at(index);
+    {
+        QuietTabs quiet(m_quietTabs);
+        m_pages.removeAt(index);
+        m_tabBar->removeTab(index);
+    }
+    QWidget *holder = rec->ChildForm ? static_cast<QWidget *>(rec->ChildForm) : rec->Panel;
+    if (rec->ChildForm) {
+        rec->ChildForm->onCloseRequest = nullptr;
+        m_mdi->removeSubWindow(rec->ChildForm);
+    }
+    holder->hide();
+    holder->setParent(nullptr);
+    // Deleted from the event loop: the engine may still be inside one of its callbacks.
+    holder->deleteLater();
+}
+
+void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
+    if (index < 0 || index >= m_pages.size()) return;
+    TkrWebBrowser *browser = BrowserAt(index);
+    if (remember) RememberClosedPage(browser);
+    if (suppressPopups) {
+        browser->OnNewWindow3 = [this](TZTBaseWB *, NewWindowEvent &event) {
+            event.cancel = true;
+            countBlockedPopup();
+        };
+    } else {
+        browser->OnNewWindow3 = nullptr;
+    }
+    // Leaving the document runs its unload scripts.
+    try {
+        browser->Navigate(QStringLiteral("about:blank"));
+    } catch (...) {
+    }
+    if (suppressPopups) {
+        browser->OnBeforeNavigate2 = [](TZTBaseWB *, BeforeNavigateEvent &event) {
+            if (!IsAboutBlank(event.url.toString())) event.cancel = true;
+        };
+    } else {
+        browser->OnBeforeNavigate2 = nullptr;
+    }
+    browser->OnFavIconChanged = nullptr;
+    browser->OnDocumentComplete = nullptr;
+    browser->OnTitleChange = nullptr;
+    browser->OnProgressChange = nullptr;
+    browser->OnCommandStateChange = nullptr;
+    browser->OnStatusTextChange = nullptr;
+    browser->OnNavigateError = nullptr;
+    browser->OnWindowClosing = nullptr;
+    browser->OnCloseQuery = nullptr;
+    browser->OnRSSFeedDiscovery = nullptr;
+    browser->OnDownloadBegin = nullptr;
+    browser->OnDownloadComplete = nullptr;
+    if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
+    removePageAt(index);
+    if (remember) Q_EMIT recoveryEntryDue();
+    Q_EMIT pageCountChanged(PageCount());
+    Q_EMIT memoryTrimDue();
+    Q_EMIT loadingChanged();
 }
 
 void PageArea::DestroyAllPages() {
-    while (!m_pages.isEmpty()) {
-        Page page = m_pages.takeLast();
-        page.view->disconnect(this);
-        if (m_mdi) {
-            for (QMdiSubWindow *window : m_mdi->subWindowList())
-                if (window->widget() == page.view) delete window;
-        } else {
-            delete page.view;
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i) DestroyPage(i, true, false);
+}
+
+void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &question) {
+    if (m_settings.ConfirmCloseAll() && ask) {
+        bool dontAsk = false;
+        const int answer = m_questions.AskWithDontAsk(kCaption, question, Msg("CKR_DontAsk"), dontAsk, true);
+        if (dontAsk) m_settings.SetConfirmCloseAll(false);
+        if (answer != Questions::kYes) return;
+    }
+    {
+        NoDrawing noDrawing(window());
+        const bool suppress = PopupSuppressionOn();
+        for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
+            if (!includeLocked && IsPageLocked(BrowserAt(i))) continue;
+            try {
+                DestroyPage(i, suppress, true);
+            } catch (...) {
+            }
+        }
+        if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+    }
+    onTabChanged();
+}
+
+void PageArea::CloseAllButCurrent() {
+    if (!askYesNo(Msg("CKR_CloseAllButCurrent"))) return;
+    const int active = ActivePageIndex();
+    if (active < 0) return;
+    TkrWebBrowser *current = BrowserAt(active);
+    const int image = m_pages.at(active)->imageIndex;
+    for (int i = 0; i < m_pages.size(); ++i) setImage(i, kImageComplete);
+    SetPageLocked(current, true);
+    CloseAllPages(false, false, QString());
+    if (const int index = IndexOf(current); index >= 0) setImage(index, image);
+}
+
+bool PageArea::IsUnavailable(int index) const {
+    const TPageRec *rec = PageAt(index);
+    return rec && rec->NavigateErrorCode != 0;
+}
+
+void PageArea::CloseUnavailablePages() {
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i)
+        if (i < m_pages.size() && IsUnavailable(i)) ClosePageAt(i, false);
+}
+
+void PageArea::PostClosePage(TkrWebBrowser *browser, int mode) {
+    QPointer<TkrWebBrowser> target(browser);
+    QMetaObject::invokeMethod(
+        this,
+        [this, target, mode] {
+            const int index = IndexOf(target.data());
+            if (index < 0) return;
+            if (mode == 1) countBlockedPopup();
+            ClosePageAt(index, mode == 2 && m_settings.ConfirmCloseLocked());
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- closed pages ----
+
+bool PageArea::RememberClosedPage(TkrWebBrowser *browser) {
+    bool remembered = false;
+    if (browser) {
+        const QString url = browser->CurrentURL();
+        if (!url.isEmpty() && !IsAboutBlank(url)) {
+            bool ok = false;
+            const QString state = browser->SavePageState(&ok);
+            remembered = m_closed.Remember(browser->LastTitle(), url, ok ? state : QString());
         }
     }
+    Q_EMIT closedPagesChanged();
+    return remembered;
+}
+
+static void reopen(PageArea &pages, const TRichURLList &record) {
+    try {
+        if (!record.pageState.isEmpty()) pages.OpenPage(record.pageState, true, LoadKind::Restore, true);
+        else pages.OpenPage(record.url, true, LoadKind::Navigate, true);
+    } catch (...) {
+    }
+}
+
+void PageArea::ReopenLastClosed() {
+    if (const auto record = m_closed.TakeNewest()) reopen(*this, *record);
+    Q_EMIT closedPagesChanged();
+}
+
+void PageArea::ReopenAllClosed() {
+    QList<TRichURLList> records = m_closed.TakeAll();
+    std::reverse(records.begin(), records.end());
+    if (!records.isEmpty()) OpenPageList(records);
+    Q_EMIT closedPagesChanged();
+}
+
+void PageArea::ReopenClosedByAddress(const QString &address) {
+    if (const auto record = m_closed.TakeByAddress(address)) reopen(*this, *record);
+    Q_EMIT closedPagesChanged();
+}
+
+void PageArea::ClearClosedPages() {
+    if (!askYesNo(Msg("CKR_ClearUndoList"))) return;
+    m_closed.Clear();
+    Q_EMIT closedPagesChanged();
+}
+
+// ---- all pages ----
+
+void PageArea::RefreshAll() {
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
+        if (i >= m_pages.size()) continue;
+        try {
+            BrowserAt(i)->Refresh();
+        } catch (...) {
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void PageArea::RefreshUnavailablePages() {
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
+        if (i >= m_pages.size() || !IsUnavailable(i)) continue;
+        try {
+            BrowserAt(i)->Refresh();
+        } catch (...) {
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void PageArea::StopAll() {
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
+        try {
+            BrowserAt(i)->Stop();
+        } catch (...) {
+        }
+    }
+}
+
+void PageArea::StopCurrent() {
+    const int index = ActivePageIndex();
+    if (index < 0) return;
+    TkrWebBrowser *browser = BrowserAt(index);
+    try {
+        browser->Stop();
+    } catch (...) {
+    }
+    if (TabText(index) == Msg("CKR_LoadingDoc")) onTitleChange(browser, browser->LastTitle());
 }
 
 }  // namespace ondrel

@@ -1,0 +1,293 @@
+#include "PageCommands.h"
+
+#include "dialogs/Questions.h"
+#include "i18n/Messages.h"
+#include "pages/CloseFromListDialog.h"
+#include "pages/OpenLinkDialog.h"
+#include "pages/PageArea.h"
+#include "pages/PageRules.h"
+#include "settings/TkrSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScreen>
+#include <QUrl>
+
+namespace ondrel {
+
+PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, QWidget *window, Hooks hooks)
+    : QObject(window), m_pages(pages), m_settings(settings), m_questions(questions), m_window(window), m_hooks(std::move(hooks)) {
+    createNavigation();
+    createOpening();
+    createClosing();
+    connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
+    connect(&m_pages, &PageArea::activePageChanged, this, [this] {
+        const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+        m_actions.value(QStringLiteral("actOther_LockCurrentTab"))->setChecked(m_pages.IsPageLocked(browser));
+    });
+    UpdateReopenButton();
+}
+
+QAction *PageCommands::add(const char *name, const QString &text, const QKeySequence &shortcut, std::function<void()> run) {
+    auto *a = new QAction(text, m_window);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] {
+        try {
+            run();
+        } catch (...) {
+            // a failing command never reaches the user
+        }
+    });
+    m_actions.insert(a->objectName(), a);
+    return a;
+}
+
+// ---- navigation ----
+
+void PageCommands::createNavigation() {
+    add("actView_GoTo_Back", tr("&Back"), QKeySequence::Back, [this] { GoBack(); });
+    add("actView_GoTo_Forward", tr("&Forward"), QKeySequence::Forward, [this] { GoForward(); });
+    add("actView_GoTo_Home", tr("&Home Page"), QKeySequence(Qt::ALT | Qt::Key_Home),
+        [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
+    add("actView_StopCurrent", tr("Sto&p"), QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
+    add("actView_StopAll", tr("&Stop All"), QKeySequence(), [this] { m_pages.StopAll(); });
+    add("actView_RefreshCurrent", tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
+    add("actView_RefreshCurrent2", tr("&Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
+    add("actView_RefreshAll", tr("Refresh &All"), QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
+    add("actView_RefreshUnavailablePages", tr("Refresh &Unavailable Pages"), QKeySequence(),
+        [this] { m_pages.RefreshUnavailablePages(); });
+    m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(false);
+    m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(false);
+
+    m_backMenu = new QMenu(m_window);
+    m_backMenu->setObjectName(QStringLiteral("pmGoBack"));
+    connect(m_backMenu, &QMenu::aboutToShow, this, [this] { BuildTravelMenu(m_backMenu, true); });
+    m_forwardMenu = new QMenu(m_window);
+    m_forwardMenu->setObjectName(QStringLiteral("pmGoForward"));
+    connect(m_forwardMenu, &QMenu::aboutToShow, this, [this] { BuildTravelMenu(m_forwardMenu, false); });
+    connect(&m_pages, &PageArea::activeCommandState, this, [this](bool back, bool forward) {
+        m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(back);
+        m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(forward);
+    });
+    connect(&m_pages, &PageArea::activePageChanged, this, [this] {
+        const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+        m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(browser && browser->CanGoBack());
+        m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(browser && browser->CanGoForward());
+    });
+}
+
+void PageCommands::GoBack() {
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) {
+        try {
+            browser->TravelBack();
+        } catch (...) {
+        }
+        if (m_hooks.refreshAddress) m_hooks.refreshAddress();
+    }
+}
+
+void PageCommands::GoForward() {
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) {
+        try {
+            browser->TravelForward();
+        } catch (...) {
+        }
+        if (m_hooks.refreshAddress) m_hooks.refreshAddress();
+    }
+}
+
+void PageCommands::GoHome(bool newPage) {
+    if (newPage) m_pages.OpenPage(m_settings.StartPage(), true, LoadKind::Navigate, true);
+    else m_pages.OpenInActivePage(m_settings.StartPage(), LoadKind::Navigate);
+}
+
+void PageCommands::RefreshCurrent() {
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->Refresh();
+}
+
+void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {
+    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    const QList<TravelEntry> entries = browser ? (back ? browser->Engine()->BackEntries() : browser->Engine()->ForwardEntries())
+                                               : QList<TravelEntry>();
+    QList<QAction *> items = menu->actions();
+    while (items.size() < entries.size()) {
+        auto *item = menu->addAction(QString());
+        const int position = int(items.size());
+        connect(item, &QAction::triggered, this, [this, back, position] {
+            if (TkrWebBrowser *b = m_pages.ActivePageBrowser()) b->TravelBy(back ? -(position + 1) : position + 1);
+            if (m_hooks.refreshAddress) m_hooks.refreshAddress();
+        });
+        items.append(item);
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        const bool used = i < entries.size();
+        items.at(i)->setVisible(used);
+        if (!used) continue;
+        const TravelEntry &entry = entries.at(i);
+        items.at(i)->setText(TravelEntryCaption(entry.title.isEmpty() ? entry.url : entry.title));
+        items.at(i)->setToolTip(entry.url);
+        items.at(i)->setStatusTip(entry.url);
+    }
+}
+
+// ---- opening ----
+
+void PageCommands::createOpening() {
+    const auto blank = [this] { m_pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false); };
+    add("actFile_New_BlankPage", tr("&Blank Page"), QKeySequence(Qt::CTRL | Qt::Key_N), blank);
+    add("actFile_New_BlankTab", tr("Blank &Tab"), QKeySequence(Qt::CTRL | Qt::Key_T), blank);
+    add("actFile_New_CurPage", tr("&Duplicate Page"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { DuplicateCurrent(); });
+    add("actFile_New_HomePage", tr("&Home Page"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+        [this] { m_pages.OpenPage(m_settings.StartPage(), true, LoadKind::Navigate, true); });
+    add("actFile_New_FromClipboard", tr("From &Clipboard"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        [this] { OpenFromClipboard(); });
+    add("actFile_New_KRV", tr("New &Window"), QKeySequence(), [this] { NewProgramWindow(); });
+    add("actFile_New_CurPageInKRV", tr("Current Page in New W&indow"), QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
+    add("actFile_OpenLink", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });
+}
+
+static bool clipboardHoldsUrl(QString *text) {
+    const QString content = QApplication::clipboard()->text().trimmed();
+    const QUrl url(content, QUrl::StrictMode);
+    const bool valid = !content.isEmpty() && url.isValid() && !url.scheme().isEmpty() && content.contains(QLatin1Char(':'));
+    if (valid && text) *text = content;
+    return valid;
+}
+
+void PageCommands::DuplicateCurrent() {
+    TkrWebBrowser *source = m_pages.ActivePageBrowser();
+    if (!source) return;
+    bool ok = false;
+    const QString state = source->SavePageState(&ok);
+    TkrWebBrowser *copy = ok ? m_pages.OpenPage(state, true, LoadKind::Restore, false)
+                             : m_pages.OpenPage(source->CurrentURL(), true, LoadKind::Navigate, false);
+    m_pages.InheritPageSettings(source, copy);
+}
+
+void PageCommands::OpenFromClipboard() {
+    QString text;
+    if (clipboardHoldsUrl(&text)) m_pages.OpenPage(text, true, LoadKind::Navigate, true);
+}
+
+void PageCommands::NewProgramWindow() {
+    if (m_hooks.startProgram) m_hooks.startProgram({});
+}
+
+void PageCommands::CurrentPageInNewProgramWindow() {
+    const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    if (browser && m_hooks.startProgram) m_hooks.startProgram({QStringLiteral("-new"), browser->CurrentURL()});
+}
+
+void PageCommands::OpenLinkDialog() {
+    TOpenLinkDialog dialog(m_settings, m_window);
+    const int index = m_pages.ActivePageIndex();
+    if (index >= 0) dialog.move(m_pages.mapToGlobal(QPoint(2, 2)));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString address = dialog.address();
+    if (address.isEmpty()) return;
+    TkrWebBrowser *used = nullptr;
+    if (dialog.inNewTab()) {
+        used = m_pages.OpenPage(address, dialog.foreground(), LoadKind::Navigate, true);
+    } else {
+        used = m_pages.ActivePageBrowser();
+        m_pages.LoadIntoPage(used, address, LoadKind::Navigate);
+    }
+    if (dialog.lockTab()) m_pages.SetPageLocked(used, true);
+}
+
+// ---- closing ----
+
+void PageCommands::createClosing() {
+    const auto closeCurrent = [this] {
+        if (m_hooks.postClosePage) m_hooks.postClosePage(m_pages.ActivePageIndex(), 2);
+    };
+    add("actFile_CloseCurPage", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), closeCurrent);
+    add("actFile_CloseCurPage2", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), closeCurrent);
+    add("actFile_CloseAll_All", tr("Close &All"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
+        [this] { m_pages.CloseAllPages(true, true, Msg("CKR_CloseAllPageMsg")); });
+    add("actFile_CloseAll_ExceptLocked", tr("Close All &Except Locked"), QKeySequence(),
+        [this] { m_pages.CloseAllPages(false, true, Msg("CKR_CloseAllPageButLocked")); });
+    add("actFile_CloseAll_KeepCurrent", tr("Close All But &Current"), QKeySequence(), [this] { m_pages.CloseAllButCurrent(); });
+    add("actFile_CloseAll_UnavailablePages", tr("Close &Unavailable Pages"), QKeySequence(),
+        [this] { m_pages.CloseUnavailablePages(); });
+    add("actFile_CloseAll_FromList", tr("Close from &List..."), QKeySequence(), [this] { CloseFromListDialog(); });
+    add("actEdit_UnDoClose", tr("&Undo Close (&Z)"), QKeySequence(Qt::ALT | Qt::Key_Z), [this] { m_pages.ReopenLastClosed(); });
+    add("actEdit_UnDoCloseAll", tr("Undo Close &All"), QKeySequence(), [this] { m_pages.ReopenAllClosed(); });
+    add("actEdit_UnDoCloseList_Clear", tr("&Clear Undo List"), QKeySequence(), [this] { m_pages.ClearClosedPages(); });
+    QAction *lock = add("actOther_LockCurrentTab", tr("&Lock Tab"), QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
+    lock->setCheckable(true);
+
+    QAction *reopen = add("tlbPageControl_Reopen", tr("Reopen"), QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
+    reopen->setEnabled(false);
+    add("tlbPageControl_CloseAll", tr("Close All"), QKeySequence(),
+        [this] { m_actions.value(QStringLiteral("actFile_CloseAll_All"))->trigger(); });
+}
+
+void PageCommands::ToggleLockCurrent() {
+    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    if (!browser) return;
+    m_pages.SetPageLocked(browser, !m_pages.IsPageLocked(browser));
+    m_actions.value(QStringLiteral("actOther_LockCurrentTab"))->setChecked(m_pages.IsPageLocked(browser));
+}
+
+void PageCommands::CloseFromListDialog() {
+    TFrmCloseAll dialog(m_pages, m_settings, m_questions, m_window);
+    dialog.exec();
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->setFocus();
+}
+
+void PageCommands::UpdateReopenButton() {
+    QAction *reopen = m_actions.value(QStringLiteral("tlbPageControl_Reopen"));
+    const bool any = !m_pages.closedPages().isEmpty();
+    reopen->setEnabled(any);
+    if (!any) {
+        reopen->setToolTip(QString());
+        return;
+    }
+    reopen->setToolTip(ReopenHint());
+    if (m_reopenMenu) return;
+    m_reopenMenu = new QMenu(m_window);
+    m_reopenMenu->setObjectName(QStringLiteral("pmReopen"));
+    m_reopenMenu->setToolTipsVisible(true);
+    m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseAll")));
+    m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseList_Clear")));
+    m_reopenSeparator = m_reopenMenu->addSeparator();
+    connect(m_reopenMenu, &QMenu::aboutToShow, this, &PageCommands::BuildReopenMenu);
+    reopen->setMenu(m_reopenMenu);
+}
+
+void PageCommands::BuildReopenMenu() {
+    if (!m_reopenMenu) return;
+    if (const QScreen *screen = QApplication::primaryScreen()) m_reopenMenu->setMaximumHeight(screen->geometry().height() - 150);
+    const QList<TRichURLList> &records = m_pages.closedPages().records();
+    QList<QAction *> entries = m_reopenMenu->actions();
+    entries = entries.mid(entries.indexOf(m_reopenSeparator) + 1);
+    while (entries.size() < records.size()) {
+        auto *entry = m_reopenMenu->addAction(QString());
+        connect(entry, &QAction::triggered, this, [this, entry] { m_pages.ReopenClosedByAddress(entry->data().toString()); });
+        entries.append(entry);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction *entry = entries.at(i);
+        const int record = int(records.size()) - 1 - i;  // newest first
+        entry->setVisible(record >= 0);
+        if (record < 0) continue;
+        const TRichURLList &r = records.at(record);
+        entry->setText(ReopenEntryCaption(record + 1, r.title, r.url));
+        entry->setToolTip(r.url);
+        entry->setStatusTip(r.url);
+        entry->setData(r.url);
+    }
+}
+
+QString PageCommands::ReopenHint() const {
+    const QList<TRichURLList> &records = m_pages.closedPages().records();
+    const QString caption = m_actions.value(QStringLiteral("actEdit_UnDoClose"))->text();
+    if (records.isEmpty()) return ReopenButtonHint(caption, false, QString(), QString());
+    return ReopenButtonHint(caption, true, records.last().title, records.last().url);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace ondrel {
+
+class PageArea;
+class Questions;
+class TkrSettings;
+
+// The main window's commands that open, close, reopen, lock and navigate pages, as actions
+// with their shortcuts. The window puts them into its menus and bars.
+class PageCommands : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Closes the page at the index later ("post"), mode as PageArea::PostClosePage.
+        std::function<void(int index, int mode)> postClosePage;
+        // After back or forward: show the page's address and give it the input focus.
+        std::function<void()> refreshAddress;
+        // Starts this program again with the arguments.
+        std::function<bool(const QStringList &arguments)> startProgram;
+    };
+
+    PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, QWidget *window, Hooks hooks);
+
+    QAction *action(const QString &name) const { return m_actions.value(name); }
+    const QHash<QString, QAction *> &actions() const { return m_actions; }
+    QMenu *backMenu() const { return m_backMenu; }
+    QMenu *forwardMenu() const { return m_forwardMenu; }
+    QMenu *reopenMenu() const { return m_reopenMenu; }
+
+    // ---- navigation ----
+    void GoBack();
+    void GoForward();
+    void GoHome(bool newPage);
+    void RefreshCurrent();
+    // Rebuilds a travel menu from the active page's log (back: true).
+    void BuildTravelMenu(QMenu *menu, bool back);
+
+    // ---- opening ----
+    void DuplicateCurrent();
+    void OpenFromClipboard();
+    void NewProgramWindow();
+    void CurrentPageInNewProgramWindow();
+    void OpenLinkDialog();
+    // ---- closing ----
+    void CloseFromListDialog();
+    void ToggleLockCurrent();
+    // The reopen button: enabled exactly when pages were closed; the drop-down lists them newest first.
+    void UpdateReopenButton();
+    void BuildReopenMenu();
+    QString ReopenHint() const;
+
+private:
+    QAction *add(const char *name, const QString &text, const QKeySequence &shortcut, std::function<void()> run);
+    void createNavigation();
+    void createOpening();
+    void createClosing();
+
+    PageArea &m_pages;
+    TkrSettings &m_settings;
+    Questions &m_questions;
+    QWidget *m_window;
+    Hooks m_hooks;
+    QHash<QString, QAction *> m_actions;
+    QMenu *m_backMenu = nullptr;
+    QMenu *m_forwardMenu = nullptr;
+    QMenu *m_reopenMenu = nullptr;
+    QAction *m_reopenSeparator = nullptr;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace ondrel {
+
+class PageArea;
+class Questions;
+class TkrSettings;
+
+// Lists every page with a check box; OK closes the ticked ones after one question.
+class TFrmCloseAll : public QDialog {
+    Q_OBJECT
+public:
+    TFrmCloseAll(PageArea &pages, TkrSettings &settings, Questions &questions, QWidget *parent = nullptr);
+    ~TFrmCloseAll() override;
+
+    QTreeWidget *list() const { return m_list; }
+    void accept() override;
+    static bool isOpen() { return s_open; }
+
+private:
+    void fill();
+    void showContextMenu(const QPoint &position);
+
+    PageArea &m_pages;
+    TkrSettings &m_settings;
+    Questions &m_questions;
+    QTreeWidget *m_list;
+    static inline bool s_open = false;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "favorites/GroupFile.h"
+
+#include <QList>
+#include <optional>
+
+namespace ondrel {
+
+// The closed-pages list: oldest first, newest last, without a size limit.
+class ClosedPages {
+public:
+    // Records a page; pages without an address or on "about:blank" are not recorded.
+    bool Remember(const QString &title, const QString &url, const QString &pageState);
+    std::optional<TRichURLList> TakeNewest();
+    // The oldest record whose address equals the given one (any letter case).
+    std::optional<TRichURLList> TakeByAddress(const QString &url);
+    QList<TRichURLList> TakeAll();
+    void Clear() { m_records.clear(); }
+
+    bool isEmpty() const { return m_records.isEmpty(); }
+    int size() const { return int(m_records.size()); }
+    const QList<TRichURLList> &records() const { return m_records; }
+
+private:
+    QList<TRichURLList> m_records;
+};
+
+}  // namespace ondrel

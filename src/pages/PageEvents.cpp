@@ -1,0 +1,162 @@
+// The pages' events: tabs, the window's bars, the recovery entry and the blank page follow them.
+
+#include "PageArea.h"
+
+#include "BlankPage.h"
+#include "PageRules.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
+#include "settings/TkrSettings.h"
+
+#include <QTabBar>
+#include <QUrl>
+
+namespace ondrel {
+
+void PageArea::attachHandlers(TkrWebBrowser *browser) {
+    const auto self = [browser] { return browser; };
+    browser->OnBeforeNavigate2 = [this, self](TZTBaseWB *, BeforeNavigateEvent &e) { onBeforeNavigate(self(), e); };
+    browser->OnNavigateError = [this, self](TZTBaseWB *, NavigateErrorEvent &e) { onNavigateError(self(), e); };
+    browser->OnDocumentComplete = [this, self](TZTBaseWB *, bool top, const QString &url) { onDocumentComplete(self(), top, url); };
+    browser->OnTitleChange = [this, self](TZTBaseWB *, const QString &title) { onTitleChange(self(), title); };
+    browser->OnStatusTextChange = [this, self](TZTBaseWB *, const QString &text) { onStatusText(self(), text); };
+    browser->OnProgressChange = [this, self](TZTBaseWB *, int, int) { onProgress(self()); };
+    browser->OnCommandStateChange = [this, self](TZTBaseWB *, int, bool) { onCommandState(self()); };
+    browser->OnFavIconChanged = [this, self](TZTAdvBrowser *, const QIcon &) { onFavIcon(self()); };
+    browser->OnRSSFeedDiscovery = [this, self](TZTAdvBrowser *, bool found) { onFeedFound(self(), found); };
+    browser->OnNewWindow3 = [this, self](TZTBaseWB *, NewWindowEvent &e) { onNewWindow(self(), e); };
+    browser->OnWindowClosing = [this, self](TZTBaseWB *, bool child, bool &cancel) { onWindowClosing(self(), child, cancel); };
+    browser->OnCloseQuery = [this, self](TZTCustomWB *) {
+        if (const int index = IndexOf(self()); index >= 0) ClosePageAt(index, false);
+        return false;
+    };
+    browser->OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    browser->OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+}
+
+void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event) {
+    TPageRec *rec = recOf(browser);
+    if (!rec) return;
+    const QString address = event.url.toString();
+    rec->NavigateErrorCode = 0;
+    if (!event.topLevel) return;
+    rec->topComplete = false;
+    rec->framesComplete = 0;
+    rec->blankWritten = false;
+    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) return;
+    m_settings.CountSearchSource(address);
+}
+
+void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event) {
+    // The engine reports failures of the top-level document only.
+    if (TPageRec *rec = recOf(browser)) rec->NavigateErrorCode = event.statusCode != 0 ? event.statusCode : -1;
+    Q_EMIT loadingChanged();
+}
+
+void PageArea::writeBlankPage(TkrWebBrowser *browser) {
+    const QString html = BlankPageHtml(m_settings.VendorSearchServer(), m_settings.VendorHomePage(),
+                                       m_settings.BlockedContentTotal(), m_settings.PopupsBlocked());
+    QString literal = html;
+    literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    literal.replace(QStringLiteral("${"), QStringLiteral("\\${"));
+    browser->Engine()->RunIsolatedScript(
+        QStringLiteral("if (document.location.href === 'about:blank' && document.body) document.body.innerHTML = `%1`;")
+            .arg(literal));
+}
+
+void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const QString &url) {
+    const int index = IndexOf(browser);
+    if (index < 0) return;
+    TPageRec &rec = *m_pages.at(index);
+    if (topLevel) {
+        rec.topComplete = true;
+        rec.loadRequested = false;
+    }
+    else ++rec.framesComplete;
+    if (topLevel && !IsAboutBlank(url)) Q_EMIT recoveryEntryDue();
+    if (!IsPageLocked(browser)) {
+        const bool loadingText = TabText(index) == Msg("CKR_LoadingDoc");
+        if (topLevel && !IsAboutBlank(browser->LocationURL())) ShowProgressIcon(browser, 100);
+        else if (loadingText) setTabText(index, QStringLiteral("about:blank"));
+    }
+    Q_EMIT memoryTrimDue();
+    if (topLevel) Q_EMIT documentComplete(index, url);
+    if (topLevel && IsBlankPage(browser)) {
+        if (!rec.blankWritten) {
+            rec.blankWritten = true;
+            writeBlankPage(browser);
+        }
+        setImage(index, IsPageLocked(browser) ? kImageLocked : kImageIdle);
+        setTabText(index, QStringLiteral("about:blank"));
+        if (rec.ChildForm) rec.ChildForm->setWindowTitle(QStringLiteral("about:blank"));
+        if (IsActivePage(browser)) Q_EMIT activeBlankPageShown();
+        return;
+    }
+    if (!IsActivePage(browser)) return;
+    Q_EMIT activeFeedFound(browser->FeedFound());
+    Q_EMIT activeAddressChanged(DisplayAddress(browser->CurrentURL()), true);
+}
+
+void PageArea::onTitleChange(TkrWebBrowser *browser, const QString &title) {
+    const int index = IndexOf(browser);
+    if (index < 0) return;
+    if (TkrMDIForm *form = m_pages.at(index)->ChildForm) form->setWindowTitle(title);
+    setTabText(index, TabTextForTitle(title, m_settings.TabsMaxWidth()));
+    if (!IsActivePage(browser)) return;
+    Q_EMIT activeTitleChanged(title);
+    if (!IsAboutBlank(browser->LocationURL())) Q_EMIT activeAddressChanged(DisplayAddress(browser->CurrentURL()), false);
+}
+
+void PageArea::onStatusText(TkrWebBrowser *browser, const QString &text) {
+    if (!IsActivePage(browser)) return;
+    if (m_settings.DisableStatusBarTextEffect() && !text.isEmpty()) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty() || !text.contains(QLatin1Char(':'))) return;
+    }
+    Q_EMIT activeStatusText(text);
+}
+
+void PageArea::onProgress(TkrWebBrowser *browser) {
+    ShowProgressIcon(browser, browser->Progress());
+    if (IsActivePage(browser)) Q_EMIT activeProgress(browser->Progress());
+}
+
+void PageArea::onCommandState(TkrWebBrowser *browser) {
+    if (IsActivePage(browser)) Q_EMIT activeCommandState(browser->CanGoBack(), browser->CanGoForward());
+}
+
+void PageArea::onFavIcon(TkrWebBrowser *browser) {
+    if (const int index = IndexOf(browser); index >= 0) updateTabIcon(index);
+}
+
+void PageArea::onFeedFound(TkrWebBrowser *browser, bool found) {
+    if (IsActivePage(browser)) Q_EMIT activeFeedFound(found);
+}
+
+void PageArea::onNewWindow(TkrWebBrowser *browser, NewWindowEvent &event) {
+    if (IndexOf(browser) < 0 || m_stopOpening) {
+        event.cancel = true;
+        return;
+    }
+    // Until the pop-up blocker takes these over, the engine's own rule stands: a window a
+    // person asked for opens in a new page, one a script opens by itself is refused and counted.
+    if (!event.userInitiated) {
+        event.cancel = true;
+        countBlockedPopup();
+        return;
+    }
+    const int index = NewPage(0);
+    TkrWebBrowser *target = BrowserAt(index);
+    InheritPageSettings(browser, target);
+    if (event.destination != 1) SetActivePage(index);
+    event.openIn = target->Engine();
+    setTabText(index, Msg("CKR_LoadingDoc"));
+}
+
+void PageArea::onWindowClosing(TkrWebBrowser *browser, bool isChildWindow, bool &cancel) {
+    if (isChildWindow || IndexOf(browser) < 0) return;
+    cancel = true;
+    PostClosePage(browser, 1);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,86 @@
+#include "PageRules.h"
+
+namespace ondrel {
+
+int NewTabIndex(bool createBeside, int count, int activeIndex, int requestedPosition) {
+    int index = count - 1;
+    if (createBeside && count >= 2 && activeIndex >= 0 && activeIndex < count - 2) index = activeIndex + 1;
+    if (requestedPosition > 0 && requestedPosition < count && createBeside) index = requestedPosition;
+    return index;
+}
+
+int TabActivatedAfterClose(bool activePrevious, int index, int count) {
+    if (count <= 1) return -1;
+    const bool isLast = index == count - 1;
+    if ((activePrevious || isLast) && index > 0) return index - 1;
+    return index + 1;
+}
+
+int ProgressImage(int percent) {
+    if (percent == 0) return 0;
+    if (percent >= 1 && percent <= 20) return 1;
+    if (percent >= 21 && percent <= 40) return 2;
+    if (percent >= 41 && percent <= 60) return 3;
+    if (percent >= 61 && percent <= 80) return 4;
+    if (percent >= 81 && percent <= 99) return 5;
+    if (percent == 100) return 6;
+    return -1;
+}
+
+QString CutToBytes(const QString &text, int limitBytes) {
+    if (text.toLocal8Bit().size() <= limitBytes) return text;
+    QString cut;
+    int bytes = 0;
+    for (int i = 0; i < text.size() && bytes < limitBytes;) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        bytes += int(character.toLocal8Bit().size());
+        cut += character;
+        i += length;
+    }
+    return cut + QStringLiteral("...");
+}
+
+QString TabTextForTitle(const QString &title, int maxWidth) {
+    QString text = title;
+    if (title.toLocal8Bit().size() > maxWidth) text = CutToBytes(title, qMax(0, maxWidth - 3));
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+int MirroredPlacementState(int activeState) {
+    switch (activeState) {
+    case 0: return 0;
+    case 1: return 1;
+    case 3: return 4;
+    case 4: return 3;
+    case 5: return 6;
+    case 6: return 5;
+    default: return 2;
+    }
+}
+
+QString ReopenEntryCaption(int number, const QString &title, const QString &url) {
+    const QString shown = CutToBytes(title.isEmpty() ? url : title, 40).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("%1.   %2").arg(number).arg(shown);
+}
+
+QString TravelEntryCaption(const QString &title) {
+    QString text = title;
+    if (text.size() > 40) text = text.left(40) + QStringLiteral("...");
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString ReopenButtonHint(const QString &actionCaption, bool haveRecord, const QString &title, const QString &url) {
+    QString hint = actionCaption;
+    hint.remove(QStringLiteral("..."));
+    const int open = hint.indexOf(QStringLiteral("(&"));
+    const int close = hint.indexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open) hint.remove(open, close - open + 1);
+    hint.remove(QLatin1Char('&'));
+    if (haveRecord) hint += QStringLiteral(":\n") + title + QLatin1Char('\n') + url + QLatin1Char('\n');
+    return hint;
+}
+
+bool IsAboutBlank(const QString &text) { return text.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0; }
+
+}  // namespace ondrel
