@@ -333,8 +333,9 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
                 QString url = item.url;
                 const bool locked = url.startsWith(QLatin1Char('*'));
                 if (locked) url.remove(0, 1);
-                SetPageLocked(browser, locked);
+                if (IsPageLocked(browser) && !locked) SetPageLocked(browser, false);
                 LoadIntoPage(browser, url, LoadKind::Navigate);
+                if (locked) SetPageLocked(browser, true);
             }
             ++opened;
         } catch (...) {

@@ -1,0 +1,138 @@
+// The page model's small rules and the closed-pages list, without an engine.
+
+#include "pages/BlankPage.h"
+#include "pages/ClosedPages.h"
+#include "pages/PageRules.h"
+#include "support/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace ondrel;
+
+class PageRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newTabIndex_data() {
+        QTest::addColumn<bool>("createBeside");
+        QTest::addColumn<int>("count");  // with the new tab
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("beside: after the active middle tab") << true << 6 << 1 << 0 << 2;
+        QTest::newRow("beside: active tab is the last") << true << 6 << 4 << 0 << 5;
+        QTest::newRow("beside: only tab") << true << 1 << -1 << 0 << 0;
+        QTest::newRow("beside: position given wins") << true << 6 << 1 << 4 << 4;
+        QTest::newRow("beside: position out of range") << true << 6 << 1 << 6 << 2;
+        QTest::newRow("not beside: last") << false << 6 << 1 << 0 << 5;
+        QTest::newRow("not beside: position ignored") << false << 6 << 1 << 3 << 5;
+    }
+    void newTabIndex() {
+        QFETCH(bool, createBeside);
+        QFETCH(int, count);
+        QFETCH(int, active);
+        QFETCH(int, position);
+        QFETCH(int, expected);
+        QCOMPARE(NewTabIndex(createBeside, count, active, position), expected);
+    }
+
+    void activatedAfterClose_data() {
+        QTest::addColumn<bool>("activePrevious");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("middle, previous on: left") << true << 2 << 5 << 1;
+        QTest::newRow("middle, previous off: right") << false << 2 << 5 << 3;
+        QTest::newRow("first, previous on: the second") << true << 0 << 5 << 1;
+        QTest::newRow("last, previous off: left anyway") << false << 4 << 5 << 3;
+        QTest::newRow("only page: none") << true << 0 << 1 << -1;
+    }
+    void activatedAfterClose() {
+        QFETCH(bool, activePrevious);
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        QCOMPARE(TabActivatedAfterClose(activePrevious, index, count), expected);
+    }
+
+    void progressImage_data() {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("image");
+        for (const auto &[p, i] : std::initializer_list<std::pair<int, int>>{
+                 {0, 0}, {1, 1}, {20, 1}, {21, 2}, {40, 2}, {41, 3}, {60, 3}, {61, 4}, {80, 4}, {81, 5}, {99, 5}, {100, 6}, {101, -1}, {-5, -1}})
+            QTest::addRow("%d%%", p) << p << i;
+    }
+    void progressImage() {
+        QFETCH(int, percent);
+        QFETCH(int, image);
+        QCOMPARE(ProgressImage(percent), image);
+    }
+
+    void tabText_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("maxWidth");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("30 characters, width 20") << QStringLiteral("abcdefghijklmnopqrstuvwxyz0123") << 20
+                                                 << QStringLiteral("abcdefghijklmnopq...");
+        QTest::newRow("exactly the width") << QStringLiteral("abcdefghijklmnopqrst") << 20 << QStringLiteral("abcdefghijklmnopqrst");
+        QTest::newRow("ampersand shown as itself") << QStringLiteral("Tom & Jerry") << 20 << QStringLiteral("Tom && Jerry");
+        QTest::newRow("multi-byte characters count by bytes") << QString::fromUtf8("äöüäöüäöüäöü") << 10
+                                                               << QString::fromUtf8("äöüä...");
+    }
+    void tabText() {
+        QFETCH(QString, title);
+        QFETCH(int, maxWidth);
+        QFETCH(QString, expected);
+        QCOMPARE(TabTextForTitle(title, maxWidth), expected);
+    }
+
+    void mirroredPlacement() {
+        const QList<QPair<int, int>> cases = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {9, 2}};
+        for (const auto &[active, expected] : cases) QCOMPARE(MirroredPlacementState(active), expected);
+    }
+
+    void captions() {
+        QCOMPARE(ReopenEntryCaption(3, QStringLiteral("A & B"), QStringLiteral("http://x/")), QStringLiteral("3.   A && B"));
+        QCOMPARE(ReopenEntryCaption(1, QString(), QStringLiteral("http://x/")), QStringLiteral("1.   http://x/"));
+        const QString longTitle(50, QLatin1Char('t'));
+        QCOMPARE(ReopenEntryCaption(2, longTitle, QString()), QStringLiteral("2.   ") + QString(40, QLatin1Char('t')) + QStringLiteral("..."));
+        QCOMPARE(TravelEntryCaption(QStringLiteral("Q&A")), QStringLiteral("Q&&A"));
+        QCOMPARE(TravelEntryCaption(longTitle), QString(40, QLatin1Char('t')) + QStringLiteral("..."));
+        QCOMPARE(ReopenButtonHint(QStringLiteral("&Undo Close (&Z)..."), false, QString(), QString()), QStringLiteral("Undo Close "));
+        QCOMPARE(ReopenButtonHint(QStringLiteral("&Undo Close (&Z)"), true, QStringLiteral("T"), QStringLiteral("http://u/")),
+                 QStringLiteral("Undo Close :\nT\nhttp://u/\n"));
+    }
+
+    void closedPagesList() {
+        ClosedPages list;
+        QVERIFY(!list.Remember(QStringLiteral("blank"), QStringLiteral("About:Blank"), QString()));
+        QVERIFY(!list.Remember(QStringLiteral("none"), QString(), QString()));
+        QVERIFY(list.Remember(QStringLiteral("A"), QStringLiteral("http://a/"), QStringLiteral("<urlItem/>")));
+        QVERIFY(list.Remember(QString(), QStringLiteral("http://b/"), QString()));
+        QVERIFY(list.Remember(QStringLiteral("about:blank"), QStringLiteral("http://c/"), QString()));
+        QVERIFY(list.Remember(QStringLiteral("A again"), QStringLiteral("http://a/"), QString()));
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.records().at(1).title, QStringLiteral("http://b/"));  // no title: the address
+        QCOMPARE(list.records().at(2).title, QStringLiteral("http://c/"));
+        // By address: the oldest match, in any letter case.
+        QCOMPARE(list.TakeByAddress(QStringLiteral("HTTP://A/"))->title, QStringLiteral("A"));
+        QCOMPARE(list.TakeNewest()->title, QStringLiteral("A again"));
+        QCOMPARE(list.TakeNewest()->url, QStringLiteral("http://c/"));
+        QVERIFY(!list.TakeByAddress(QStringLiteral("http://zzz/")));
+        QCOMPARE(list.TakeAll().size(), 1);
+        QVERIFY(list.isEmpty());
+        QVERIFY(!list.TakeNewest());
+    }
+
+    void blankPageHtml() {
+        const QString html = BlankPageHtml(QStringLiteral("https://s.example"), QStringLiteral("https://h.example/"), 12, 34);
+        QVERIFY(html.contains(QStringLiteral("action=\"https://s.example/search.php\"")));
+        QVERIFY(html.contains(QStringLiteral("name=\"q\"")));
+        QVERIFY(html.contains(QStringLiteral("name=\"src\" value=\"BlankPage\"")));
+        QVERIFY(html.contains(QStringLiteral(">12</td>")));
+        QVERIFY(html.contains(QStringLiteral(">34</td>")));
+        QVERIFY(html.contains(QStringLiteral("3.0.5")));
+    }
+};
+
+ONDREL_TEST_MAIN(PageRulesTest)
+#include "tst_page_rules.moc"

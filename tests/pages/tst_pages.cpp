@@ -1,0 +1,403 @@
+// The page model on the real engine: opening rules, locked pages, page events, closing and reopening.
+
+#include "dialogs/Questions.h"
+#include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QMdiArea>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+class ScriptedQuestions : public Questions {
+public:
+    bool yesNoAnswer = true;
+    int dontAskAnswer = kYes;
+    bool leaveChecked = false;
+    QStringList asked;
+    bool AskYesNo(const QString &, const QString &text, bool) override {
+        asked << text;
+        return yesNoAnswer;
+    }
+    int AskWithDontAsk(const QString &, const QString &text, const QString &, bool &checked, bool) override {
+        asked << text;
+        checked = leaveChecked;
+        return dontAskAnswer;
+    }
+};
+
+QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
+    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
+    return result->second;
+}
+
+}  // namespace
+
+class PagesTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions;
+    std::unique_ptr<PageArea> m_pages;
+
+    QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
+
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+
+    // The pages' paths in tab order ("blank" for about:blank).
+    QString paths() const {
+        QStringList list;
+        for (int i = 0; i < m_pages->PageCount(); ++i) {
+            const QUrl address(m_pages->pageUrl(i));
+            list << (address.scheme() == u"about" ? QStringLiteral("blank") : address.path().mid(1));
+        }
+        return list.join(QLatin1Char(' '));
+    }
+
+    void openPages(const QStringList &names) {
+        for (const QString &name : names) m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"a", "b", "c", "d", "e", "x", "y", "z"})
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
+        m_server.setPage(QStringLiteral("/long"), "<title>abcdefghijklmnopqrstuvwxyz0123</title>");
+        m_server.setPage(QStringLiteral("/amp"), "<title>Tom &amp; Jerry</title>");
+        m_server.setPage(QStringLiteral("/close"), "<title>closing</title><script>setTimeout(() => window.close(), 100)</script>");
+        m_server.setPage(QStringLiteral("/frames"), "<title>frames</title><iframe src=\"/a\"></iframe>");
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_questions = ScriptedQuestions();
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false);
+        m_pages->resize(800, 600);
+        m_pages->show();
+    }
+
+    void cleanup() {
+        m_pages.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void openListBesideActiveTab_data() {
+        QTest::addColumn<bool>("createBeside");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside the active tab, in list order") << true << "a b x y z c d e";
+        QTest::newRow("last when not beside") << false << "a b c d e x y z";
+    }
+    void openListBesideActiveTab() {
+        QFETCH(bool, createBeside);
+        QFETCH(QString, expected);
+        openPages({"a", "b", "c", "d", "e"});
+        QCOMPARE(paths(), QStringLiteral("a b c d e"));
+        m_settings->SetCreateBeside(createBeside);
+        m_pages->SetActivePage(1);
+        QCOMPARE(m_pages->OpenUrlList({url("/x"), QString(), QStringLiteral("About:Blank"), url("/y"), url("/z")}), 3);
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), expected);
+        QCOMPARE(m_pages->ActivePageIndex(), 1);  // new pages are not activated
+        QCOMPARE(m_pages->tabBar()->count(), m_pages->PageCount());
+    }
+
+    void newPageBesideTheLastTabGoesLast() {
+        openPages({"a", "b"});
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        m_pages->OpenPage(url("/c"), false, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a b c"));
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+    }
+
+    void listLoadsIntoABlankActivePage() {
+        m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(0), 20000);
+        m_pages->OpenUrlList({url("/a"), url("/b")});
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a b"));
+    }
+
+    void blankPageShowsSearchFormAndCounters() {
+        m_settings->SetPopupsBlocked(42);
+        TkrWebBrowser *browser = m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QVERIFY(!m_pages->IsBlankPage(browser));  // still loading
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(browser), 20000);
+        const QString counters = QStringLiteral("(document.getElementById('counters') || document.body).innerText.replace(/\\s+/g, ' ')");
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, counters).toString().contains(QStringLiteral("Popups Blocked: 42")), 20000);
+        QVERIFY(pageScript(browser, counters).toString().contains(QStringLiteral("Version: 3.0.5")));
+        QCOMPARE(pageScript(browser, QStringLiteral("document.querySelector('input[name=src]').value")).toString(),
+                 QStringLiteral("BlankPage"));
+        QCOMPARE(browser->LocationURL(), QStringLiteral("about:blank"));
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("about:blank"));
+        QCOMPARE(m_pages->ImageIndex(0), 0);
+        // A page with a frame is no blank page, and it is not overwritten.
+        TkrWebBrowser *frames = m_pages->OpenPage(url("/frames"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->IsBlankPage(frames));
+        QCOMPARE(m_pages->ImageIndex(1), 6);
+    }
+
+    void lockedPageSendsLoadsToANewPage() {
+        openPages({"a"});
+        TkrWebBrowser *locked = m_pages->BrowserAt(0);
+        m_pages->SetPageLocked(locked, true);
+        QCOMPARE(m_pages->ImageIndex(0), 7);
+        m_pages->LoadIntoPage(locked, url("/b"), LoadKind::Navigate);
+        m_pages->OpenInActivePage(url("/c"), LoadKind::Navigate);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->PageCount(), 3);
+        QCOMPARE(m_pages->pageUrl(m_pages->IndexOf(locked)), url("/a"));
+        QVERIFY(paths().contains(QStringLiteral("b")));
+        QVERIFY(paths().contains(QStringLiteral("c")));
+        QCOMPARE(m_pages->ImageIndex(m_pages->IndexOf(locked)), 7);  // loads leave the lock image
+        m_pages->SetPageLocked(locked, false);
+        QCOMPARE(m_pages->ImageIndex(m_pages->IndexOf(locked)), 6);  // back to its load state
+    }
+
+    void starInAListLocksThePage() {
+        m_pages->OpenUrlList({QStringLiteral("*") + url("/a"), url("/b")});
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a b"));
+        QVERIFY(m_pages->IsPageLocked(m_pages->BrowserAt(0)));
+        QCOMPARE(m_pages->ImageIndex(0), 7);
+        QVERIFY(!m_pages->IsPageLocked(m_pages->BrowserAt(1)));
+    }
+
+    void activationAfterClose_data() {
+        QTest::addColumn<bool>("activePrevious");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<QString>("expectedActive");
+        QTest::newRow("middle, previous on") << true << 2 << 2 << "b";
+        QTest::newRow("middle, previous off") << false << 2 << 2 << "d";
+        QTest::newRow("first") << true << 0 << 0 << "b";
+        QTest::newRow("last, previous off") << false << 4 << 4 << "d";
+        QTest::newRow("another page than the active one") << true << 3 << 1 << "d";
+    }
+    void activationAfterClose() {
+        QFETCH(bool, activePrevious);
+        QFETCH(int, active);
+        QFETCH(int, closed);
+        QFETCH(QString, expectedActive);
+        m_settings->SetActivePrevious(activePrevious);
+        openPages({"a", "b", "c", "d", "e"});
+        m_pages->SetActivePage(active);
+        QSignalSpy changed(m_pages.get(), &PageArea::activePageChanged);
+        m_pages->ClosePageAt(closed, true);
+        QCOMPARE(m_pages->PageCount(), 4);
+        QCOMPARE(QUrl(m_pages->pageUrl(m_pages->ActivePageIndex())).path(), QLatin1Char('/') + expectedActive);
+        QVERIFY(changed.count() >= 1);
+        QStringList rest = {"a", "b", "c", "d", "e"};
+        rest.removeAt(closed);
+        QCOMPARE(paths(), rest.join(QLatin1Char(' ')));
+        QCOMPARE(m_pages->tabBar()->count(), 4);
+    }
+
+    void closingTheOnlyPageLeavesABlankPage() {
+        openPages({"a"});
+        m_pages->ClosePageAt(0, true);
+        QCOMPARE(m_pages->PageCount(), 1);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(0), 20000);
+        QCOMPARE(m_pages->closedPages().size(), 1);
+    }
+
+    void closingALockedPageAsks() {
+        openPages({"a", "b"});
+        m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
+        m_questions.yesNoAnswer = false;
+        m_pages->ClosePageAt(1, true);
+        QCOMPARE(m_pages->PageCount(), 2);
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY(m_questions.asked.first().endsWith(QStringLiteral("\n\nThis tab is locked, Are you sure you want to close this tab?")));
+        QVERIFY(m_questions.asked.first().contains(url("/b")));
+        // The posted close of the keyboard command asks only while the setting says so.
+        m_settings->SetConfirmCloseLocked(false);
+        m_pages->PostClosePage(m_pages->BrowserAt(1), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
+        QCOMPARE(m_questions.asked.size(), 1);
+    }
+
+    void reopenComesBackNewestFirstWithHistory() {
+        openPages({"a", "b", "c", "x"});
+        TkrWebBrowser *first = m_pages->BrowserAt(0);
+        m_pages->LoadIntoPage(first, url("/d"), LoadKind::Navigate);  // a, then d
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(first->Engine()->BackEntries().size(), 1, 20000);
+        for (int i = 0; i < 3; ++i) m_pages->ClosePageAt(0, false);  // closes A (d), B, C in that order
+        QCOMPARE(paths(), QStringLiteral("x"));
+        QCOMPARE(m_pages->closedPages().size(), 3);
+        QCOMPARE(m_pages->closedPages().records().at(0).title, QStringLiteral("page d"));
+
+        m_pages->ReopenLastClosed();
+        QVERIFY(waitIdle());
+        QVERIFY(paths().contains(QStringLiteral("c")));
+        QCOMPARE(m_pages->closedPages().size(), 2);
+        m_pages->ReopenClosedByAddress(url("/D").replace(QStringLiteral("/D"), QStringLiteral("/d")).toUpper());
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->closedPages().size(), 1);
+        TkrWebBrowser *reopened = m_pages->ActivePageBrowser();
+        QCOMPARE(reopened->CurrentURL(), url("/d"));
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->Engine()->BackEntries().size(), 1, 20000);
+        QCOMPARE(reopened->Engine()->BackEntries().first().url, url("/a"));
+        m_pages->ReopenAllClosed();
+        QVERIFY(waitIdle());
+        QVERIFY(m_pages->closedPages().isEmpty());
+        QCOMPARE(m_pages->PageCount(), 4);
+    }
+
+    void clearingTheClosedListAsks() {
+        openPages({"a", "b"});
+        m_pages->ClosePageAt(0, false);
+        m_questions.yesNoAnswer = false;
+        m_pages->ClearClosedPages();
+        QCOMPARE(m_pages->closedPages().size(), 1);
+        m_questions.yesNoAnswer = true;
+        m_pages->ClearClosedPages();
+        QVERIFY(m_pages->closedPages().isEmpty());
+    }
+
+    void scriptClosingItsPageCountsABlockedPopup() {
+        openPages({"a"});
+        const qint64 before = m_settings->PopupsBlocked();
+        m_pages->OpenPage(url("/close"), true, LoadKind::Navigate, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 30000);
+        QCOMPARE(paths(), QStringLiteral("a"));
+        QCOMPARE(m_settings->PopupsBlocked(), before + 1);
+    }
+
+    void failedLoadMarksThePageUnavailable() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
+        closed.close();
+        openPages({"a"});
+        m_pages->OpenPage(dead, false, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(1), 30000);
+        QVERIFY(!m_pages->IsUnavailable(0));
+        // The next navigation clears the mark.
+        m_pages->LoadIntoPage(m_pages->BrowserAt(1), url("/b"), LoadKind::Navigate);
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->IsUnavailable(1));
+        m_pages->LoadIntoPage(m_pages->BrowserAt(1), dead, LoadKind::Navigate);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(1), 30000);
+        m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
+        m_pages->CloseUnavailablePages();  // locked pages too, without a question
+        QCOMPARE(paths(), QStringLiteral("a"));
+        QVERIFY(m_questions.asked.isEmpty());
+    }
+
+    void titlesBecomeTabTexts() {
+        m_settings->SetTabsMaxWidth(20);
+        QSignalSpy titles(m_pages.get(), &PageArea::activeTitleChanged);
+        openPages({"long", "amp"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(0), QStringLiteral("abcdefghijklmnopq..."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(1), QStringLiteral("Tom && Jerry"), 20000);
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(titles.last().at(0).toString(), QStringLiteral("Tom & Jerry"));
+        // A page loading in the background does not speak for the window.
+        titles.clear();
+        m_pages->LoadIntoPage(m_pages->BrowserAt(0), url("/a"), LoadKind::Navigate);
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("Loading..."));
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(0), QStringLiteral("page a"), 20000);
+        QVERIFY(titles.isEmpty());
+    }
+
+    void documentCompleteAsksForTheRecoveryEntry() {
+        QSignalSpy due(m_pages.get(), &PageArea::recoveryEntryDue);
+        openPages({"a"});
+        QTRY_VERIFY_WITH_TIMEOUT(!due.isEmpty(), 20000);
+        bool ok = false;
+        const QString session = m_pages->SessionText(&ok);
+        QVERIFY(ok);
+        QVERIFY(session.contains(url("/a")));
+    }
+
+    void closeAllWithDontAskAndNo() {
+        openPages({"a", "b", "c"});
+        m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
+        m_questions.dontAskAnswer = Questions::kNo;
+        m_questions.leaveChecked = true;
+        m_pages->CloseAllPages(true, true, QStringLiteral("close all?"));
+        QCOMPARE(m_pages->PageCount(), 3);
+        QVERIFY(!m_settings->ConfirmCloseAll());
+        m_pages->CloseAllPages(false, true, QStringLiteral("close all?"));
+        QCOMPARE(m_questions.asked.size(), 1);
+        QCOMPARE(paths(), QStringLiteral("b"));  // the locked page stays
+        m_pages->CloseAllPages(true, true, QStringLiteral("close all?"));
+        QCOMPARE(m_pages->PageCount(), 1);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(0), 20000);
+        QCOMPARE(m_pages->closedPages().size(), 3);
+    }
+
+    void closeAllButCurrentClosesLockedOnesToo() {
+        openPages({"a", "b", "c"});
+        m_pages->SetPageLocked(m_pages->BrowserAt(0), true);
+        m_pages->SetActivePage(1);
+        m_pages->CloseAllButCurrent();
+        QCOMPARE(paths(), QStringLiteral("b"));
+        QCOMPARE(m_pages->ImageIndex(0), 6);  // its own image back, not locked
+        QVERIFY(!m_pages->IsPageLocked(m_pages->BrowserAt(0)));
+    }
+
+    void childWindowModeKeepsTabsAndWindowsInStep() {
+        m_pages.reset();
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
+        m_pages->resize(800, 600);
+        m_pages->show();
+        openPages({"a", "b", "c"});
+        QCOMPARE(m_pages->mdiArea()->subWindowList().size(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->PageAt(i)->ChildForm->placementState, 2);
+        m_pages->SetActivePage(0);
+        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->PageAt(0)->ChildForm);
+        m_pages->mdiArea()->setActiveSubWindow(m_pages->PageAt(2)->ChildForm);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        // Closing the child window closes its page.
+        m_pages->PageAt(2)->ChildForm->close();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 10000);
+        QCOMPARE(m_pages->mdiArea()->subWindowList().size(), 2);
+    }
+};
+
+ONDREL_TEST_MAIN(PagesTest)
+#include "tst_pages.moc"
