@@ -55,6 +55,12 @@ private Q_SLOTS:
         QCOMPARE(list, (QStringList{"http://a/?q=1 2", "plain", "tab\there"}));
     }
 
+    void finalNewArgumentForcesNewWindow() {
+        QVERIFY(CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "http://a/", "-new"})));
+        QVERIFY(CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "-NEW"})));
+        QVERIFY(!CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "http://a/-new"})));
+    }
+
     void newInstance_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("requested");

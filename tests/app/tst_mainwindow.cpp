@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "dialogs/Questions.h"
+#include "i18n/Messages.h"
+#include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -99,8 +102,10 @@ class MainWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
-        for (const char *name : {"/a", "/b", "/c", "/home"})
+        for (const char *name : {"/a", "/b", "/c", "/home", "/h2"})
             m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title>");
+        m_server.setPage(QStringLiteral("/h1"),
+                         "<title>page /h1</title><script>onload = () => setTimeout(() => location.href = '/h2', 50)</script>");
     }
 
     void init() {
@@ -347,6 +352,65 @@ private Q_SLOTS:
         QCOMPARE(area->subWindowList().size(), 2);
         QCOMPARE(window->pages().PageCount(), 2);
         QVERIFY(!window->findChild<QTabWidget *>(QStringLiteral("pgcWebBrowser")));
+    }
+
+    void killedProcessIsRestoredWithHistory_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restored") << true;
+        QTest::newRow("refused") << false;
+    }
+    void killedProcessIsRestoredWithHistory() {
+        QFETCH(bool, restore);
+        // The child program works on the profile's own hive; this test reads and restores from it.
+        m_settings.reset();
+        m_hive = std::make_unique<RegistryHive>(RegistryHive::defaultPath());
+        m_hive->deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetMDIMode(false);
+        m_settings->SetAskDefaultBrowserMode(2);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(ONDREL_BINARY),
+                    {QStringLiteral("-new"), m_server.url(QStringLiteral("/h1")).toString(), m_server.url(QStringLiteral("/a")).toString()});
+        // Wait until the recovery entry holds both pages, the first with its back entry.
+        const QString key = m_settings->keyPath(QStringLiteral("SafeRecovery"));
+        const auto stored = [&] {
+            QString all;
+            for (const QString &name : m_hive->valueNames(key)) all += m_hive->readString(key, name).value_or(QString());
+            return all;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stored().contains(QStringLiteral("/h2")) && stored().contains(QStringLiteral("/h1")) &&
+                                     stored().contains(m_server.url(QStringLiteral("/a")).toString()),
+                                 90000);
+        child.kill();  // SIGKILL: no close, no clean-up
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+        QVERIFY(!m_hive->valueNames(key).isEmpty());
+
+        m_questions.yesNoAnswer = restore;
+        auto window = makeWindow();
+        waitForLoads(*window);
+        QCOMPARE(m_questions.asked.size(), 1);
+        if (restore) {
+            QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/h2")).toString(), m_server.url(QStringLiteral("/a")).toString()}));
+            TkrWebBrowser *first = window->pages().BrowserAt(0);
+            QTRY_COMPARE_WITH_TIMEOUT(first->Engine()->BackEntries().size(), 1, 20000);
+            QCOMPARE(first->Engine()->BackEntries().first().url, m_server.url(QStringLiteral("/h1")).toString());
+        } else {
+            QCOMPARE(openUrls(*window), QStringList{QStringLiteral("about:blank")});
+        }
+        m_questions.dontAskAnswer = Questions::kYes;
+        QVERIFY(window->close());
+        window.reset();
+        // Nothing is offered at the start after.
+        m_questions.asked.clear();
+        auto next = makeWindow();
+        waitForLoads(*next);
+        QVERIFY(!m_questions.asked.contains(Msg("CKR_RestoreLastSession")));
+        next->close();
+        next.reset();
+        m_hive->deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
     }
 
     void handOverOpensPages() {
