@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace ondrel {
@@ -240,6 +241,11 @@ int PageArea::addPage(int position) {
         TkrMDIForm *form = rec->ChildForm;
         form->onCloseRequest = [this, browser] { PostClosePage(browser, 2); };
         form->setWindowTitle(Msg("CKR_LoadingDoc"));
+        // Scripts may move and resize their page's child window.
+        browser->OnWindowSetLeft = [form](TZTBaseWB *, int v) { form->move(v, form->y()); };
+        browser->OnWindowSetTop = [form](TZTBaseWB *, int v) { form->move(form->x(), v); };
+        browser->OnWindowSetWidth = [form](TZTBaseWB *, int v) { form->resize(v, form->height()); };
+        browser->OnWindowSetHeight = [form](TZTBaseWB *, int v) { form->resize(form->width(), v); };
     }
 
     // The tab is added last, then moved where the rules put it; the record follows it there.
@@ -429,6 +435,10 @@ void PageArea::updateTabIcon(int index) {
 
 void PageArea::onTabChanged() {
     const int index = ActivePageIndex();
+    // Only the active page may take the input focus by itself.
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (auto *engine = qobject_cast<QtWebEngine *>(m_pages.at(i)->Browser->Engine()))
+            engine->page()->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, i == index && !m_stopOpening);
     if (index >= 0) {
         TPageRec &rec = *m_pages.at(index);
         if (m_stack && m_stack->currentWidget() != rec.Panel) m_stack->setCurrentWidget(rec.Panel);

@@ -3,18 +3,23 @@
 #include "dialogs/Questions.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
+#include "pages/CloseFromListDialog.h"
+#include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QWebEngineSettings>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -95,6 +100,9 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/long"), "<title>abcdefghijklmnopqrstuvwxyz0123</title>");
         m_server.setPage(QStringLiteral("/amp"), "<title>Tom &amp; Jerry</title>");
         m_server.setPage(QStringLiteral("/close"), "<title>closing</title><script>setTimeout(() => window.close(), 100)</script>");
+        m_server.setPage(QStringLiteral("/popup"),
+                         "<title>popup</title><body style='margin:0'><a href='/y' target='_blank' "
+                         "style='display:block;width:200px;height:200px'>y</a>");
         m_server.setPage(QStringLiteral("/frames"), "<title>frames</title><iframe src=\"/a\"></iframe>");
     }
 
@@ -378,6 +386,76 @@ private Q_SLOTS:
         QCOMPARE(paths(), QStringLiteral("b"));
         QCOMPARE(m_pages->ImageIndex(0), 6);  // its own image back, not locked
         QVERIFY(!m_pages->IsPageLocked(m_pages->BrowserAt(0)));
+    }
+
+    void closeFromListClosesExactlyTheTickedRows() {
+        openPages({"a", "b", "c", "d"});
+        m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
+        m_settings->SetColumns0(111);
+        {
+            TFrmCloseAll dialog(*m_pages, *m_settings, m_questions);
+            QVERIFY(TFrmCloseAll::isOpen());
+            QTreeWidget *list = dialog.list();
+            QCOMPARE(list->topLevelItemCount(), 4);
+            QCOMPARE(list->columnWidth(0), 111);
+            list->sortByColumn(1, Qt::DescendingOrder);  // d c b a
+            QCOMPARE(list->topLevelItem(0)->text(1), url("/d"));
+            QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("page c"));
+            list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+            list->setColumnWidth(1, 222);
+            dialog.accept();
+        }
+        QVERIFY(!TFrmCloseAll::isOpen());
+        QCOMPARE(paths(), QStringLiteral("c"));  // the locked page went too, without its question
+        QCOMPARE(m_questions.asked, QStringList{QStringLiteral("Are you sure you want to close selected tabs?")});
+        QCOMPARE(m_settings->Columns1(), 222);
+    }
+
+    void openLinkDialogKeepsItsChoices() {
+        {
+            TOpenLinkDialog dialog(*m_settings);
+            QVERIFY(dialog.inNewTab());  // the stored defaults
+            QVERIFY(!dialog.foreground());
+            dialog.findChild<QCheckBox *>(QStringLiteral("cbNewTabForeground"))->setChecked(true);
+            dialog.findChild<QCheckBox *>(QStringLiteral("cbLockTheTab"))->setChecked(true);
+            dialog.setAddress(QStringLiteral("  example.org "));
+            QCOMPARE(dialog.address(), QStringLiteral("example.org"));
+            dialog.accept();
+        }
+        QVERIFY(m_settings->NewTabForeground());
+        QVERIFY(m_settings->LockTheTab());
+        TOpenLinkDialog again(*m_settings);
+        QVERIFY(again.foreground());
+        QVERIFY(again.lockTab());
+    }
+
+    void onlyTheActivePageMayTakeTheFocus() {
+        openPages({"a", "b"});
+        const auto mayFocus = [this](int index) {
+            auto *engine = qobject_cast<QtWebEngine *>(m_pages->BrowserAt(index)->Engine());
+            return engine->page()->settings()->testAttribute(QWebEngineSettings::FocusOnNavigationEnabled);
+        };
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        QVERIFY(mayFocus(1));
+        QVERIFY(!mayFocus(0));
+        m_pages->SetActivePage(0);
+        QVERIFY(mayFocus(0));
+        QVERIFY(!mayFocus(1));
+    }
+
+    void newWindowsOpenInPagesOrAreCounted() {
+        openPages({"popup"});
+        const qint64 before = m_settings->PopupsBlocked();
+        // A window a script opens by itself is refused and counted.
+        pageScript(m_pages->BrowserAt(0), QStringLiteral("window.open('/x'); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_settings->PopupsBlocked(), before + 1, 20000);
+        QCOMPARE(m_pages->PageCount(), 1);
+        // A link with a target opens a new page for the click.
+        auto *engine = qobject_cast<QtWebEngine *>(m_pages->BrowserAt(0)->Engine());
+        QTest::mouseClick(engine->view()->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(1), url("/y"), 20000);
     }
 
     void childWindowModeKeepsTabsAndWindowsInStep() {
