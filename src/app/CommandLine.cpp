@@ -17,7 +17,9 @@ QString rawCommandLine(const QStringList &arguments) {
                                  std::any_of(argument.begin(), argument.end(), [](QChar c) { return c.unicode() <= 32; });
         parts << (needsQuotes ? QLatin1Char('"') + argument + QLatin1Char('"') : argument);
     }
-    return parts.join(QLatin1Char(' '));
+    // A blank after the last argument, as a typed command line has, so that a final "-new"
+    // still stands between blanks.
+    return parts.join(QLatin1Char(' ')) + (arguments.size() > 1 ? QStringLiteral(" ") : QString());
 }
 
 bool NewInstanceRequested(const QString &raw) {

@@ -8,7 +8,8 @@ namespace ondrel::CommandLine {
 constexpr int kMaxArgumentLength = 4096;
 
 // The raw command line of this process as one text: the program path and the arguments,
-// each put in double quotes when it holds a blank or control character (or is empty).
+// each put in double quotes when it holds a blank or control character (or is empty), with a
+// blank after the last argument.
 QString rawCommandLine(const QStringList &arguments);
 // True when " -new " (any letter case) stands after the first character, or there are no arguments.
 bool NewInstanceRequested(const QString &raw);

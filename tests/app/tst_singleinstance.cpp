@@ -68,6 +68,12 @@ private Q_SLOTS:
         // Killed windows leave crash-recovery entries; the next start would offer them and wait.
         RegistryHive hive(RegistryHive::defaultPath());
         hive.deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
+        // Nothing is alive now: a look-up restarts the table with a stand-in, which then leaves.
+        LiveWindow standIn(LiveWindows::newHandle(), QStringLiteral("TApplication"));
+        quint32 handle = standIn.handle();
+        QCOMPARE(SingleInstance::FindRunningInstance(handle), int(SingleInstance::NoneRunning));
+        SingleInstance::UnregisterInstance(standIn.handle());
+        QCOMPARE(usedSlots(), 0);
     }
 
     void tableOperationsKeepEntriesPacked() {
