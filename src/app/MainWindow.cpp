@@ -112,6 +112,7 @@ void TFrmMain::DeferredStartUp() {
     m_initLinksTimer.start();
     OpenStartUpPages();
     m_startUpDone = true;
+    focusPageAtStart();
     Q_EMIT startUpPagesOpened();
 }
 
@@ -291,8 +292,27 @@ void TFrmMain::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
+void TFrmMain::focusPageAtStart() {
+    // The page, not the first bar in the focus chain, starts with the input focus.
+    if (m_startFocusDone || !m_startUpDone || !isActiveWindow()) return;
+    m_startFocusDone = true;
+    // After the activation has given the focus to the first widget of the chain.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto *address = findChild<QComboBox *>(QStringLiteral("cbURL"));
+            if (address && address->hasFocus() && !address->currentText().isEmpty()) return;  // typed into already
+            TkrWebBrowser *browser = m_pages->ActivePageBrowser();
+            if (browser && !m_pages->IsBlankPage(browser)) browser->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFrmMain::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closing) postRefreshFromActivePage();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closing) {
+        focusPageAtStart();
+        postRefreshFromActivePage();
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -90,6 +90,7 @@ private:
     void restoreSession(const QString &document);
     void closePage(int index, int mode);
     void connectPages();
+    void focusPageAtStart();
     void createPageControlBar();
     void showActiveTitle(const QString &title);
     void showActiveAddress(const QString &address, bool focusPage);
@@ -120,6 +121,8 @@ private:
     bool m_deferredDone = false;
     bool m_startUpDone = false;
     bool m_fullScreen = false;
+    bool m_addressPending = false;
+    bool m_startFocusDone = false;
     int m_pendingPageCloses = 0;
 };
 

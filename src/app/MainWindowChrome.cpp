@@ -143,7 +143,18 @@ void TFrmMain::createBands() {
     address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     address->addItems(m_settings.TypedURLs());
     address->setCurrentText(QString());
-    connect(address->lineEdit(), &QLineEdit::returnPressed, this, &TFrmMain::openAddressFromBar);
+    // The editable box reports one Return more than once; they are taken as one request.
+    connect(address->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_addressPending) return;
+        m_addressPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_addressPending = false;
+                openAddressFromBar();
+            },
+            Qt::QueuedConnection);
+    });
     urlBox->addWidget(address);
 
     makeBand("tlbLinks", tr("Links"));

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
 #include <QSignalSpy>
@@ -411,6 +414,53 @@ private Q_SLOTS:
         next->close();
         next.reset();
         m_hive->deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
+    }
+
+    void captionAndAddressFollowTheActivePage() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("[page /a] - Ondrel"), 20000);
+        auto *address = window->findChild<QComboBox *>(QStringLiteral("cbURL"));
+        QTRY_COMPARE_WITH_TIMEOUT(address->currentText(), m_server.url(QStringLiteral("/a")).toString(), 20000);
+        // A page loading in the background changes neither.
+        window->pages().OpenPage(m_server.url(QStringLiteral("/b")).toString(), false, LoadKind::Navigate, false);
+        waitForLoads(*window);
+        QTest::qWait(200);
+        QCOMPARE(window->windowTitle(), QStringLiteral("[page /a] - Ondrel"));
+        QCOMPARE(address->currentText(), m_server.url(QStringLiteral("/a")).toString());
+        window->pages().SetActivePage(1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("[page /b] - Ondrel"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(address->currentText(), m_server.url(QStringLiteral("/b")).toString(), 20000);
+        auto *count = window->findChild<QLabel *>(QStringLiteral("sbPageCount"));
+        QCOMPARE(count->text(), QStringLiteral("Tab Counts: 2"));
+    }
+
+    void addressBarSendsALockedPageLoadToANewPage() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        auto *address = window->findChild<QComboBox *>(QStringLiteral("cbURL"));
+        window->action(QStringLiteral("actOther_LockCurrentTab"))->trigger();
+        address->setCurrentText(m_server.url(QStringLiteral("/b")).toString());
+        QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().PageCount(), 2, 10000);
+        waitForLoads(*window);
+        QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/b")).toString()}));
+        QCOMPARE(window->pages().ActivePageIndex(), 1);
+        // An unlocked page takes the address itself when the settings do not ask for a new page.
+        m_settings->SetOpenNewTab(m_settings->OpenNewTab() & ~16);
+        address->setCurrentText(m_server.url(QStringLiteral("/c")).toString());
+        QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().pageUrl(1), m_server.url(QStringLiteral("/c")).toString(), 10000);
+        waitForLoads(*window);
+        QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/c")).toString()}));
+        // The close command closes the active page; closing the last page leaves a blank one.
+        window->action(QStringLiteral("actFile_CloseCurPage"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().PageCount(), 1, 10000);
+        m_questions.yesNoAnswer = true;
+        window->action(QStringLiteral("actFile_CloseCurPage"))->trigger();  // locked: asks first
+        QTRY_COMPARE_WITH_TIMEOUT(openUrls(*window), QStringList{QStringLiteral("about:blank")}, 10000);
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY(window->action(QStringLiteral("tlbPageControl_Reopen"))->isEnabled());
     }
 
     void handOverOpensPages() {

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,6 +228,27 @@ private Q_SLOTS:
         trigger("actFile_New_KRV");
         trigger("actFile_New_CurPageInKRV");
         QCOMPARE(m_started, (QStringList{QString(), QStringLiteral("-new|") + url("/a")}));
+    }
+
+    void refreshAllAndRefreshUnavailable() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
+        closed.close();
+        pageThrough({"/a"});
+        pageThrough({"/b"});
+        m_pages->OpenPage(dead, false, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(2), 30000);
+        QVERIFY(waitIdle());
+        m_server.clearLog();
+        QSignalSpy deadStarts(m_pages->BrowserAt(2)->Engine(), &WebEngine::BeforeNavigate2);
+        trigger("actView_RefreshUnavailablePages");
+        QTRY_VERIFY_WITH_TIMEOUT(!deadStarts.isEmpty(), 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/a")) + m_server.requestCount(QStringLiteral("/b")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(2), 30000);
+        trigger("actView_RefreshAll");
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/a")) && m_server.wasRequested(QStringLiteral("/b")), 20000);
     }
 
     void shortcuts_data() {

@@ -458,6 +458,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(1), url("/y"), 20000);
     }
 
+    void hoveredLinkGoesToTheStatusText() {
+        m_settings->SetDisableStatusBarTextEffect(true);
+        openPages({"popup"});
+        QSignalSpy status(m_pages.get(), &PageArea::activeStatusText);
+        auto *engine = qobject_cast<QtWebEngine *>(m_pages->BrowserAt(0)->Engine());
+        QTest::mouseMove(engine->view()->focusProxy(), QPoint(30, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
+        QCOMPARE(status.first().at(0).toString(), url("/y"));
+    }
+
     void childWindowModeKeepsTabsAndWindowsInStep() {
         m_pages.reset();
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
