@@ -129,7 +129,11 @@ PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindow
     });
 }
 
-PageArea::~PageArea() { DestroyAllPages(); }
+PageArea::~PageArea() {
+    DestroyAllPages();
+    // Pages still waiting for the event loop go now, before the engine's profile.
+    for (const QPointer<QWidget> &holder : std::as_const(m_dying)) delete holder.data();
+}
 
 // ---- access ----
 
@@ -501,6 +505,8 @@ void PageArea::removePageAt(int index) {
     holder->setParent(nullptr);
     // Deleted from the event loop: the engine may still be inside one of its callbacks.
     holder->deleteLater();
+    m_dying.removeAll(nullptr);
+    m_dying.append(holder);
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {

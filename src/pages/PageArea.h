@@ -191,6 +191,7 @@ private:
     QList<std::shared_ptr<TPageRec>> m_pages;
     ClosedPages m_closed;
     QPointer<TkrWebBrowser> m_latest;
+    QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;
     int m_quietTabs = 0;  // while above 0 the tab strip's own changes are not handled
 };

@@ -480,6 +480,14 @@ private Q_SLOTS:
         QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->PageAt(0)->ChildForm);
         m_pages->mdiArea()->setActiveSubWindow(m_pages->PageAt(2)->ChildForm);
         QCOMPARE(m_pages->ActivePageIndex(), 2);
+        // A new child window mirrors the active one's half of the area.
+        m_pages->PageAt(2)->ChildForm->placementState = 3;
+        m_pages->PageAt(2)->ChildForm->applyPlacementState();
+        const int added = m_pages->NewPage(0);
+        QCOMPARE(m_pages->PageAt(added)->ChildForm->placementState, 4);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);  // the new one stays behind
+        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->PageAt(2)->ChildForm);
+        m_pages->ClosePageAt(added, false);
         // Closing the child window closes its page.
         m_pages->PageAt(2)->ChildForm->close();
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 10000);
