@@ -100,6 +100,8 @@ void TFrmMain::createMenus() {
           "actFile_New_FromClipboard", "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr,
           "actFile_CloseCurPage", "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent",
           "actFile_CloseAll_UnavailablePages", "actFile_CloseAll_FromList", nullptr, "actFile_Exit"});
+    if (QMenu *file = menuBar->findChild<QMenu *>(QStringLiteral("pmiFile")))
+        connect(file, &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
     menu("pmiEdit", tr("&Edit"), {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
     menu("pmiView", tr("&View"),
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",

@@ -172,6 +172,11 @@ void PageCommands::OpenFromClipboard() {
     if (clipboardHoldsUrl(&text)) m_pages.OpenPage(text, true, LoadKind::Navigate, true);
 }
 
+void PageCommands::UpdateClipboardCommand() {
+    m_actions.value(QStringLiteral("actFile_New_FromClipboard"))->setEnabled(clipboardHoldsUrl(nullptr));
+    m_actions.value(QStringLiteral("actFile_New_KRV"))->setText(QStringLiteral("Ondrel"));
+}
+
 void PageCommands::NewProgramWindow() {
     if (m_hooks.startProgram) m_hooks.startProgram({});
 }

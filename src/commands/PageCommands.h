@@ -49,6 +49,8 @@ public:
     // ---- opening ----
     void DuplicateCurrent();
     void OpenFromClipboard();
+    // Enabled only while the clipboard holds an address.
+    void UpdateClipboardCommand();
     void NewProgramWindow();
     void CurrentPageInNewProgramWindow();
     void OpenLinkDialog();

@@ -10,6 +10,8 @@
 #include "support/TestHttpServer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -249,6 +251,22 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(2), 30000);
         trigger("actView_RefreshAll");
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/a")) && m_server.wasRequested(QStringLiteral("/b")), 20000);
+    }
+
+    void openFromClipboardNeedsAnAddress() {
+        QApplication::clipboard()->setText(QStringLiteral("just words"));
+        m_commands->UpdateClipboardCommand();
+        QVERIFY(!m_commands->action(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
+        QApplication::clipboard()->setText(url("/b"));
+        m_commands->UpdateClipboardCommand();
+        QVERIFY(m_commands->action(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
+        m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(0), 20000);
+        trigger("actFile_New_FromClipboard");
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->PageCount(), 1);  // the blank page was used
+        QCOMPARE(m_pages->pageUrl(0), url("/b"));
     }
 
     void shortcuts_data() {
