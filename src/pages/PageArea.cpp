@@ -322,9 +322,13 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     if (wanted.isEmpty()) return 0;
     int position = ActivePageIndex();
     int opened = 0;
-    QWidget *top = window();
-    const bool wasEnabled = top->isEnabled();
-    if (top != this) top->setEnabled(false);
+    // The program's other windows wait while the list opens.
+    QList<QPointer<QWidget>> disabled;
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != window() && other->isVisible() && other->isEnabled()) {
+            other->setEnabled(false);
+            disabled.append(other);
+        }
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
@@ -352,7 +356,8 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             // a failing item is skipped
         }
     }
-    if (top != this) top->setEnabled(wasEnabled);
+    for (const QPointer<QWidget> &other : std::as_const(disabled))
+        if (other) other->setEnabled(true);
     onTabChanged();
     return opened;
 }
