@@ -468,6 +468,15 @@ private Q_SLOTS:
         QCOMPARE(status.first().at(0).toString(), url("/y"));
     }
 
+    void httpErrorStatusMarksThePageUnavailable() {
+        m_server.setResponse(QStringLiteral("/missing"), test::CannedResponse{404, "text/html", "<title>nope</title>", 0, {}});
+        m_server.setResponse(QStringLiteral("/empty404"), test::CannedResponse{404, "text/html", "", 0, {}});
+        openPages({"missing", "empty404"});
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageAt(0)->NavigateErrorCode, 404, 20000);  // the status code is kept
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageAt(1)->NavigateErrorCode, 404, 20000);
+        QVERIFY(m_pages->IsUnavailable(0));
+    }
+
     void childWindowModeKeepsTabsAndWindowsInStep() {
         m_pages.reset();
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
