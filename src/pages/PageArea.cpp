@@ -268,14 +268,14 @@ int PageArea::addPage(int position) {
     return index;
 }
 
-void PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind) {
-    if (!browser || text.isEmpty()) return;
+TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind) {
+    if (!browser || text.isEmpty()) return nullptr;
     if (IsPageLocked(browser)) browser = BrowserAt(NewPage(0));
     const int index = IndexOf(browser);
-    if (index < 0) return;
+    if (index < 0) return nullptr;
     TPageRec &rec = *m_pages.at(index);
     if (kind == LoadKind::Restore) {
-        if (!browser->OpenPageState(text)) return;
+        if (!browser->OpenPageState(text)) return nullptr;
         rec.openingAddress = ReadPageState(text)->current.url;
     } else {
         QUrl url(text);
@@ -287,6 +287,7 @@ void PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKin
     const bool blank = kind != LoadKind::Restore && IsAboutBlank(text);
     setTabText(index, blank ? QStringLiteral("about:blank") : Msg("CKR_LoadingDoc"));
     if (TkrMDIForm *form = m_pages.at(index)->ChildForm; form && !blank) form->setWindowTitle(Msg("CKR_LoadingDoc"));
+    return browser;
 }
 
 TkrWebBrowser *PageArea::OpenPage(const QString &text, bool activate, LoadKind kind, bool reuseBlankPage) {
@@ -298,7 +299,12 @@ TkrWebBrowser *PageArea::OpenPage(const QString &text, bool activate, LoadKind k
         const int index = NewPage(0);
         used = BrowserAt(index);
         if (activate) SetActivePage(index);
-        LoadIntoPage(used, text, kind);
+        if (!LoadIntoPage(used, text, kind)) {
+            // Nothing could be loaded (a damaged page state): the new page goes again.
+            DestroyPage(IndexOf(used), false, false);
+            used = nullptr;
+            if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        }
     }
     onTabChanged();
     return used;
@@ -334,7 +340,8 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         if (m_stopOpening) break;
         try {
             TkrWebBrowser *browser = nullptr;
-            if (i == 0 && IsBlankPage(ActivePageBrowser())) {
+            const bool reuse = i == 0 && IsBlankPage(ActivePageBrowser());
+            if (reuse) {
                 browser = ActivePageBrowser();
             } else {
                 position = m_settings.CreateBeside() ? position + 1 : 0;
@@ -342,7 +349,13 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             }
             const TRichURLList &item = wanted.at(i);
             if (!item.pageState.isEmpty()) {
-                LoadIntoPage(browser, item.pageState, LoadKind::Restore);
+                if (!LoadIntoPage(browser, item.pageState, LoadKind::Restore)) {
+                    if (!reuse) {
+                        DestroyPage(IndexOf(browser), false, false);
+                        position -= m_settings.CreateBeside() ? 1 : 0;
+                    }
+                    continue;
+                }
             } else {
                 QString url = item.url;
                 const bool locked = url.startsWith(QLatin1Char('*'));

@@ -79,7 +79,8 @@ public:
 
     // ---- the page model ----
     int NewPage(int position);
-    void LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind);
+    // The page used (a new one for a locked page), or none when nothing could be loaded.
+    TkrWebBrowser *LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind);
     TkrWebBrowser *OpenPage(const QString &text, bool activate, LoadKind kind, bool reuseBlankPage);
     void OpenInActivePage(const QString &text, LoadKind kind);
     TkrWebBrowser *ActivePageBrowser() const { return BrowserAt(ActivePageIndex()); }

@@ -477,6 +477,18 @@ private Q_SLOTS:
         QVERIFY(m_pages->IsUnavailable(0));
     }
 
+    void damagedPageStatesOpenNothing() {
+        openPages({"a"});
+        const QList<TRichURLList> items = {{QStringLiteral("bad"), QString(), QStringLiteral("<urlItem><url")},
+                                           {QStringLiteral("b"), QString(), QStringLiteral("<urlItem><url URL=\"%1\" title=\"B\"/></urlItem>").arg(url("/b"))},
+                                           {QStringLiteral("empty"), QString(), QStringLiteral("<urlItem/>")}};
+        QCOMPARE(m_pages->OpenPageList(items), 1);
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a b"));
+        QVERIFY(!m_pages->OpenPage(QStringLiteral("<nonsense"), true, LoadKind::Restore, false));
+        QCOMPARE(paths(), QStringLiteral("a b"));
+    }
+
     void childWindowModeKeepsTabsAndWindowsInStep() {
         m_pages.reset();
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
