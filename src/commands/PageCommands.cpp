@@ -239,6 +239,7 @@ void PageCommands::ToggleLockCurrent() {
 }
 
 void PageCommands::CloseFromListDialog() {
+    if (TFrmCloseAll::isOpen()) return;  // one at a time
     TFrmCloseAll dialog(m_pages, m_settings, m_questions, m_window);
     dialog.exec();
     if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->setFocus();
