@@ -107,7 +107,7 @@ void TFrmMain::createMenus() {
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
           "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
           "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars"});
-    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab"});
+    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
     menu("pmiHelp", tr("&Help"), {});
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2"}) addAction(m_actions.value(QLatin1String(name)));

@@ -225,6 +225,19 @@ void PageCommands::createClosing() {
     QAction *lock = add("actOther_LockCurrentTab", tr("&Lock Tab"), QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
     lock->setCheckable(true);
 
+    QAction *noScriptMessages = add("actOptions_NoScriptMsg", tr("Disable &Script Error Messages"), QKeySequence(), [this] {
+        m_settings.SetNoScriptMsg(!m_settings.NoScriptMsg());
+        m_actions.value(QStringLiteral("actOptions_NoScriptMsg"))->setChecked(m_settings.NoScriptMsg());
+    });
+    noScriptMessages->setCheckable(true);
+    noScriptMessages->setChecked(m_settings.NoScriptMsg());
+    QAction *statusEffects = add("actOptions_DisableStatusBarTextEffect", tr("Disable Status Bar &Text Effects"), QKeySequence(), [this] {
+        m_settings.SetDisableStatusBarTextEffect(!m_settings.DisableStatusBarTextEffect());
+        m_actions.value(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->setChecked(m_settings.DisableStatusBarTextEffect());
+    });
+    statusEffects->setCheckable(true);
+    statusEffects->setChecked(m_settings.DisableStatusBarTextEffect());
+
     QAction *reopen = add("tlbPageControl_Reopen", tr("Reopen"), QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
     reopen->setEnabled(false);
     add("tlbPageControl_CloseAll", tr("Close All"), QKeySequence(),

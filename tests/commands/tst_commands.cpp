@@ -269,6 +269,18 @@ private Q_SLOTS:
         QCOMPARE(m_pages->pageUrl(0), url("/b"));
     }
 
+    void optionTogglesFlipTheirSettings() {
+        const bool before = m_settings->DisableStatusBarTextEffect();
+        trigger("actOptions_DisableStatusBarTextEffect");
+        QCOMPARE(m_settings->DisableStatusBarTextEffect(), !before);
+        QCOMPARE(m_commands->action(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->isChecked(), !before);
+        const bool noScript = m_settings->NoScriptMsg();
+        trigger("actOptions_NoScriptMsg");
+        trigger("actOptions_NoScriptMsg");
+        QCOMPARE(m_settings->NoScriptMsg(), noScript);
+        QCOMPARE(m_commands->action(QStringLiteral("actOptions_NoScriptMsg"))->isChecked(), noScript);
+    }
+
     void shortcuts_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QKeySequence>("keys");
