@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -461,6 +462,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(openUrls(*window), QStringList{QStringLiteral("about:blank")}, 10000);
         QCOMPARE(m_questions.asked.size(), 1);
         QVERIFY(window->action(QStringLiteral("tlbPageControl_Reopen"))->isEnabled());
+    }
+
+    void closeAllButtonAlsoClosesUnavailablePages() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
+        closed.close();
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') + dead);
+        QTRY_VERIFY_WITH_TIMEOUT(window->pages().PageCount() == 2 && window->pages().IsUnavailable(1), 30000);
+        m_questions.dontAskAnswer = Questions::kNo;  // "close all?" answered No
+        auto *button = window->findChild<QWidget *>(QStringLiteral("tlbPageControl_CloseAll"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(openUrls(*window), QStringList{m_server.url(QStringLiteral("/a")).toString()}, 10000);
+        QCOMPARE(m_questions.asked, QStringList{QStringLiteral("Are you sure you want to close all tabs?")});
     }
 
     void handOverOpensPages() {
