@@ -706,6 +706,7 @@ void PageArea::RefreshUnavailablePages() {
 void PageArea::StopAll() {
     for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
         try {
+            m_pages.at(i)->loadRequested = false;
             BrowserAt(i)->Stop();
         } catch (...) {
         }
@@ -717,6 +718,7 @@ void PageArea::StopCurrent() {
     if (index < 0) return;
     TkrWebBrowser *browser = BrowserAt(index);
     try {
+        m_pages.at(index)->loadRequested = false;
         browser->Stop();
     } catch (...) {
     }

@@ -49,7 +49,10 @@ void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &eve
 
 void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event) {
     // The engine reports failures of the top-level document only.
-    if (TPageRec *rec = recOf(browser)) rec->NavigateErrorCode = event.statusCode != 0 ? event.statusCode : -1;
+    if (TPageRec *rec = recOf(browser)) {
+        rec->NavigateErrorCode = event.statusCode != 0 ? event.statusCode : -1;
+        rec->loadRequested = false;
+    }
     Q_EMIT loadingChanged();
 }
 
