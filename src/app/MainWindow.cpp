@@ -105,10 +105,7 @@ void TFrmMain::DeferredStartUp() {
     if (!language.isEmpty() &&
         (!QFileInfo::exists(language) || QFileInfo(language).fileName().toLower() == QLatin1String("english.ini")))
         m_settings.SetCurrentLanguage(QString());
-    if (auto *tabs = m_pages->findChild<QTabWidget *>(QStringLiteral("pgcWebBrowser"))) {
-        if (m_settings.TabsPosition() == 2) tabs->setTabPosition(QTabWidget::South);
-        else if (m_settings.TabsPosition() == 1) tabs->setTabPosition(QTabWidget::North);
-    }
+    m_pages->SetTabsAtBottom(m_settings.TabsPosition() == 2);
     m_initLinksTimer.start();
     OpenStartUpPages();
     m_startUpDone = true;

@@ -192,6 +192,13 @@ QString PageArea::DisplayAddress(const QString &url) {
 
 void PageArea::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget); }
 
+void PageArea::SetTabsAtBottom(bool bottom) {
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->removeItem(m_tabRow);
+    column->insertLayout(bottom ? column->count() : 0, m_tabRow);
+    m_tabBar->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+}
+
 void PageArea::SetActivePage(int index) {
     if (index >= 0 && index < m_pages.size()) m_tabBar->setCurrentIndex(index);
 }

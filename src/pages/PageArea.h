@@ -125,6 +125,8 @@ public:
     QTabBar *tabBar() const { return m_tabBar; }
     // Puts a widget at the end of the row of the tab strip.
     void addTabRowWidget(QWidget *widget);
+    // The tab strip above the pages or below them.
+    void SetTabsAtBottom(bool bottom);
     QMdiArea *mdiArea() const { return m_mdi; }
     bool childWindowMode() const { return m_mdi != nullptr; }
     QString TabText(int index) const;

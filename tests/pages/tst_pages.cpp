@@ -489,6 +489,15 @@ private Q_SLOTS:
         QCOMPARE(paths(), QStringLiteral("a b"));
     }
 
+    void tabsGoBelowThePages() {
+        openPages({"a"});
+        m_pages->SetTabsAtBottom(true);
+        QTRY_VERIFY(m_pages->tabBar()->y() > m_pages->height() / 2);
+        QCOMPARE(m_pages->tabBar()->shape(), QTabBar::RoundedSouth);
+        m_pages->SetTabsAtBottom(false);
+        QTRY_COMPARE(m_pages->tabBar()->y(), 0);
+    }
+
     void childWindowModeKeepsTabsAndWindowsInStep() {
         m_pages.reset();
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
