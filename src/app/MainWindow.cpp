@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
+#include "WindowParts.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
 #include "commands/PageCommands.h"
@@ -47,6 +48,8 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_registration(dependencies.registration),
       m_rawCommandLine(dependencies.rawCommandLine),
       m_applicationHandle(dependencies.applicationHandle),
+      m_noParts(dependencies.parts ? nullptr : std::make_unique<WindowParts>()),
+      m_parts(dependencies.parts ? *dependencies.parts : *m_noParts),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -156,6 +159,9 @@ void TFrmMain::OpenStartUpPages() {
 
 void TFrmMain::tmrInitLinksTimer() {
     m_initLinksTimer.stop();
+    m_parts.LoadPluginBar(*band(QStringLiteral("tlbPlugins")));
+    m_parts.BuildLinksBar(*band(QStringLiteral("tlbLinks")), m_settings.FavSortByName());
+    m_parts.StartFolderMonitors();
     AskDefaultBrowser();
     m_settings.CheckForUpdate(false);
 }
@@ -204,6 +210,8 @@ void TFrmMain::FormClose() {
     m_settings.StoreBlockedContent();
     const QString session = m_pages->SessionText();
     if (m_settings.StartUpMode() == 4 && !session.isEmpty()) m_settings.SetLastVisited(session);
+    m_parts.EraseHistory(m_settings.Close_ClearHistory_Mode());
+    m_parts.ClearSearchResults();
     m_pages->DestroyAllPages();
 }
 
@@ -245,6 +253,18 @@ void TFrmMain::postMemoryTrim() {
         this,
         [this] {
             if (m_settings.MemoryMgr()) ::malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrmMain::postSwitchPage(bool next) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, next] {
+            const int count = m_pages->PageCount();
+            if (m_closing || count < 2) return;
+            const int active = m_pages->ActivePageIndex();
+            m_pages->SetActivePage((active + (next ? 1 : count - 1)) % count);
         },
         Qt::QueuedConnection);
 }

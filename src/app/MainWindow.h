@@ -22,6 +22,7 @@ class PageArea;
 class PageCommands;
 class Questions;
 class TkrSettings;
+class WindowParts;
 
 // The main window: the composition root that wires the settings, the pages and the window's
 // bars together, and runs the window's life from creation to shutdown.
@@ -37,6 +38,7 @@ public:
         BrowserRegistration &registration;
         QString rawCommandLine;
         quint32 applicationHandle = 0;
+        WindowParts *parts = nullptr;  // nothing: every part does nothing
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -63,6 +65,8 @@ public:
     // The window's private messages, delivered as queued calls.
     void postRefreshFromActivePage();
     void postMemoryTrim();
+    // Activates the next page (or the previous one), wrapping at the ends.
+    void postSwitchPage(bool next);
     void postClosePage(int index, int mode);
 
 Q_SIGNALS:
@@ -103,6 +107,8 @@ private:
     BrowserRegistration &m_registration;
     QString m_rawCommandLine;
     quint32 m_applicationHandle;
+    std::unique_ptr<WindowParts> m_noParts;
+    WindowParts &m_parts;
     quint32 m_handle;
     std::unique_ptr<LiveWindow> m_alive;
 

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
+#include "WindowParts.h"
 #include "dialogs/Questions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -97,11 +98,14 @@ int main(int argc, char *argv[]) {
     const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
     if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
 
+    ondrel::WindowParts parts;
+    if (settings.FirstRun() && screenshotFile.isEmpty() && !parts.ChooseLanguage(nullptr)) return 0;
+
     ondrel::DialogQuestions dialogQuestions;
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle()});
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), &parts});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     window.show();

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/WindowParts.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
 #include "host/ZTWebBrowser.h"
@@ -55,6 +56,19 @@ public:
     }
 };
 
+// Records the calls of the parts that later features fill.
+class RecordingParts : public WindowParts {
+public:
+    QStringList calls;
+    void LoadPluginBar(QToolBar &bar) override { calls << QStringLiteral("plugins:") + bar.objectName(); }
+    void BuildLinksBar(QToolBar &bar, bool sortByName) override {
+        calls << QStringLiteral("links:%1:%2").arg(bar.objectName()).arg(sortByName);
+    }
+    void StartFolderMonitors() override { calls << QStringLiteral("monitors"); }
+    void EraseHistory(int modeBits) override { calls << QStringLiteral("erase:%1").arg(modeBits); }
+    void ClearSearchResults() override { calls << QStringLiteral("search results"); }
+};
+
 class FakeRegistration : public BrowserRegistration {
 public:
     bool isDefault = false;
@@ -82,9 +96,10 @@ class MainWindowTest : public QObject {
     FakeRegistration m_registration;
     TestHttpServer m_server;
 
-    std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel")) {
+    std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel"),
+                                         WindowParts *parts = nullptr) {
         auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0});
+            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0, parts});
         QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
         window->show();
         if (!window->startUpDone()) opened.wait(30000);
@@ -477,6 +492,32 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(openUrls(*window), QStringList{m_server.url(QStringLiteral("/a")).toString()}, 10000);
         QCOMPARE(m_questions.asked, QStringList{QStringLiteral("Are you sure you want to close all tabs?")});
+    }
+
+    void laterPartsRunAtTheirPlaces() {
+        RecordingParts parts;
+        m_settings->SetFavSortByName(true);
+        m_settings->SetClose_ClearHistory_Mode(0x12);
+        m_settings->SetAskDefaultBrowserMode(2);
+        auto window = makeWindow(QStringLiteral("ondrel"), &parts);
+        QTRY_COMPARE_WITH_TIMEOUT(parts.calls.size(), 3, 10000);  // the deferred timer has run
+        QCOMPARE(parts.calls, (QStringList{"plugins:tlbPlugins", "links:tlbLinks:1", "monitors"}));
+        QVERIFY(window->close());
+        QCOMPARE(parts.calls.mid(3), (QStringList{"erase:18", "search results"}));
+    }
+
+    void switchingPagesWraps() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') +
+                                 m_server.url(QStringLiteral("/b")).toString() + QLatin1Char(' ') +
+                                 m_server.url(QStringLiteral("/c")).toString());
+        waitForLoads(*window);
+        window->pages().SetActivePage(2);
+        window->postSwitchPage(true);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().ActivePageIndex(), 0, 5000);
+        window->postSwitchPage(false);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().ActivePageIndex(), 2, 5000);
+        window->postSwitchPage(false);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().ActivePageIndex(), 1, 5000);
     }
 
     void handOverOpensPages() {
