@@ -291,13 +291,16 @@ bool TFrmMain::handleApplicationCommand(int key) {
         {Qt::Key_Refresh, "actView_RefreshCurrent"},   {Qt::Key_Stop, "actView_StopCurrent"},
         {Qt::Key_Search, "actView_NavigateBar_Search"}, {Qt::Key_Favorites, "actView_NavigateBar_Favorites"},
         {Qt::Key_HomePage, "actView_GoTo_Home"},       {Qt::Key_New, "actFile_New_BlankPage"},
+        {Qt::Key_Find, "pmiEdit_Find"},                {Qt::Key_Open, "actFile_OpenFile"},
+        {Qt::Key_Save, "actFile_SaveAs"},              {Qt::Key_Printer, "actFile_Print"},
     };
     if (key == Qt::Key_Close) {
         postClosePage(m_pages->ActivePageIndex(), 2);
         return true;
     }
     const char *name = commands.value(key);
-    QAction *a = name ? m_actions.value(QLatin1String(name)) : nullptr;
+    // Commands of features not built yet have no action: their keys go to the default handling.
+    QAction *a = name ? m_actions.value(QLatin1String(name), findChild<QAction *>(QLatin1String(name))) : nullptr;
     if (!a) return false;
     a->trigger();
     return true;
