@@ -2,6 +2,7 @@
 // list and with a generated list of 50,000 advertising patterns, over a mix of request URLs.
 // One URL per iteration, so the reported time is the time per URL.
 
+#include "BenchMain.h"
 #include "FilterWorkload.h"
 
 #include "platform/RegistryHive.h"
@@ -126,11 +127,4 @@ BENCHMARK(BM_FilterListLoad_50k)->Unit(benchmark::kMillisecond);
 
 }  // namespace ondrel::bench
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_BENCHMARK_MAIN()

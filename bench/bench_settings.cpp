@@ -1,6 +1,7 @@
 // A setting read and a setting write through the settings object on a real hive file. Every
 // write is a durable SQLite commit, so the write time is dominated by the disk's sync.
 
+#include "BenchMain.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 
@@ -73,11 +74,4 @@ BENCHMARK(BM_SettingWrite_String)->UseRealTime();
 
 }  // namespace ondrel::bench
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_BENCHMARK_MAIN()

@@ -689,19 +689,17 @@ void PageArea::ClearClosedPages() {
 // ---- all pages ----
 
 void PageArea::RefreshAll() {
-    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
-        if (i >= m_pages.size()) continue;
-        try {
-            BrowserAt(i)->Refresh();
-        } catch (...) {
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    refreshPagesWhere([](int) { return true; });
 }
 
 void PageArea::RefreshUnavailablePages() {
+    refreshPagesWhere([this](int index) { return IsUnavailable(index); });
+}
+
+// Refreshes the chosen pages from the last to the first, letting the others' events run between.
+void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
     for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
-        if (i >= m_pages.size() || !IsUnavailable(i)) continue;
+        if (i >= m_pages.size() || !chosen(i)) continue;
         try {
             BrowserAt(i)->Refresh();
         } catch (...) {

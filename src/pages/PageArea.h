@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QHBoxLayout;
@@ -161,6 +162,7 @@ Q_SIGNALS:
     void closedPagesChanged();
 
 private:
+    void refreshPagesWhere(const std::function<bool(int)> &chosen);
     int addPage(int position);
     void attachHandlers(TkrWebBrowser *browser);
     void onBeforeNavigate(TkrWebBrowser *browser, struct BeforeNavigateEvent &event);
