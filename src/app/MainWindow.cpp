@@ -7,6 +7,8 @@
 #include "SingleInstance.h"
 #include "WindowParts.h"
 #include "dialogs/Questions.h"
+#include "favorites/FavIconThread.h"
+#include "host/UserAgent.h"
 #include "i18n/Messages.h"
 #include "commands/PageCommands.h"
 #include "host/ZTWebBrowser.h"
@@ -37,7 +39,6 @@ namespace ondrel {
 namespace {
 
 const QString kCaption = QStringLiteral("Ondrel");
-const QString kProductToken = QStringLiteral("Ondrel/" ONDREL_VERSION);
 
 }  // namespace
 
@@ -87,11 +88,7 @@ void TFrmMain::FormCreate() {
     statusBar()->addPermanentWidget(m_progressLabel);
     statusBar()->addPermanentWidget(m_countLabel);
     applyStoredLayout();
-    if (m_settings.AddUserAgent()) {
-        QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-        if (!profile->httpUserAgent().contains(kProductToken))
-            profile->setHttpUserAgent(profile->httpUserAgent() + QLatin1Char(' ') + kProductToken);
-    }
+    ApplyUserAgent(QWebEngineProfile::defaultProfile(), m_settings.AddUserAgent());
     connectPages();
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
@@ -213,6 +210,7 @@ void TFrmMain::FormClose() {
     m_parts.EraseHistory(m_settings.Close_ClearHistory_Mode());
     m_parts.ClearSearchResults();
     m_pages->DestroyAllPages();
+    TkrFaviconThread::StopAll(2000);
 }
 
 void TFrmMain::WriteRecoveryEntry() {

@@ -2,6 +2,8 @@
 
 #include "PageArea.h"
 
+#include "favorites/FavIconThread.h"
+
 #include "PageRules.h"
 #include "dialogs/Questions.h"
 #include "host/PageState.h"
@@ -242,9 +244,9 @@ int PageArea::addPage(int position) {
 
     auto *browser = new TkrWebBrowser(rec->Panel);
     panelLayout->addWidget(browser);
-    browser->SetRegisterAsBrowser(true);
-    browser->SetDocHostUIFlagOptions({ui_NO3DBORDER, ui_FLAT_SCROLLBAR, ui_ENABLE_FORMS_AUTOCOMPLETE, ui_THEME});
+    browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
+    browser->SetFavIconFetchStarter([](const QString &address, QObject *target) { TkrFaviconThread::Start(address, target); });
     rec->Browser = browser;
     m_latest = browser;
     attachHandlers(browser);

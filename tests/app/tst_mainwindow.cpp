@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <memory>
@@ -504,6 +505,15 @@ private Q_SLOTS:
         QCOMPARE(parts.calls, (QStringList{"plugins:tlbPlugins", "links:tlbLinks:1", "monitors"}));
         QVERIFY(window->close());
         QCOMPARE(parts.calls.mid(3), (QStringList{"erase:18", "search results"}));
+    }
+
+    void userAgentCarriesTheProductToken() {
+        auto window = makeWindow();
+        const QString agent = QWebEngineProfile::defaultProfile()->httpUserAgent();
+        QVERIFY2(agent.contains(QLatin1String("; Ondrel 3.0.5)")), qPrintable(agent));
+        QCOMPARE(agent.count(QLatin1String("Ondrel 3.0.5")), 1);  // a second window adds it no more
+        auto second = makeWindow();
+        QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), agent);
     }
 
     void switchingPagesWraps() {

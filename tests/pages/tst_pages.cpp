@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEngineSettings>
@@ -104,6 +106,14 @@ private Q_SLOTS:
                          "<title>popup</title><body style='margin:0'><a href='/y' target='_blank' "
                          "style='display:block;width:200px;height:200px'>y</a>");
         m_server.setPage(QStringLiteral("/frames"), "<title>frames</title><iframe src=\"/a\"></iframe>");
+        m_server.setPage(QStringLiteral("/iconpage"), "<title>icon</title><link rel=\"shortcut icon\" href=\"/red.png\">");
+        QImage red(32, 32, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        m_server.setResponse(QStringLiteral("/red.png"), {200, "image/png", png});
     }
 
     void init() {
@@ -331,6 +341,15 @@ private Q_SLOTS:
         m_pages->CloseUnavailablePages();  // locked pages too, without a question
         QCOMPARE(paths(), QStringLiteral("a"));
         QVERIFY(m_questions.asked.isEmpty());
+    }
+
+    void siteIconShowsOnTheTab() {
+        openPages({"iconpage"});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->BrowserAt(0)->FavIcon().isNull(), 30000);
+        QVERIFY(m_server.wasRequested(QStringLiteral("/red.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->tabBar()->tabIcon(0).isNull(), 10000);
+        const QImage shown = m_pages->tabBar()->tabIcon(0).pixmap(16, 16).toImage();
+        QCOMPARE(QColor(shown.pixel(8, 8)), QColor(Qt::red));
     }
 
     void titlesBecomeTabTexts() {
