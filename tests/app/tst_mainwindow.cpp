@@ -11,6 +11,7 @@
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "tools/BrowserRegistration.h"
@@ -34,28 +35,10 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 namespace {
-
-// Answers questions from a script and records what was asked.
-class ScriptedQuestions : public Questions {
-public:
-    bool yesNoAnswer = false;
-    int dontAskAnswer = kNo;
-    bool leaveChecked = false;
-    QStringList asked;
-
-    bool AskYesNo(const QString &, const QString &text, bool) override {
-        asked << text;
-        return yesNoAnswer;
-    }
-    int AskWithDontAsk(const QString &, const QString &text, const QString &, bool &checked, bool) override {
-        asked << text;
-        checked = leaveChecked;
-        return dontAskAnswer;
-    }
-};
 
 // Records the calls of the parts that later features fill.
 class RecordingParts : public WindowParts {

@@ -6,6 +6,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -26,12 +27,6 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-class YesQuestions : public Questions {
-public:
-    bool AskYesNo(const QString &, const QString &, bool) override { return true; }
-    int AskWithDontAsk(const QString &, const QString &, const QString &, bool &, bool) override { return kYes; }
-};
-
 QStringList visibleTexts(const QList<QAction *> &actions) {
     QStringList texts;
     for (QAction *a : actions)
@@ -48,7 +43,7 @@ class CommandsTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
-    YesQuestions m_questions;
+    ondrel::test::ScriptedQuestions m_questions{true};
     std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     PageCommands *m_commands = nullptr;

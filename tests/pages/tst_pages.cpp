@@ -8,6 +8,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -27,26 +28,10 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 namespace {
-
-class ScriptedQuestions : public Questions {
-public:
-    bool yesNoAnswer = true;
-    int dontAskAnswer = kYes;
-    bool leaveChecked = false;
-    QStringList asked;
-    bool AskYesNo(const QString &, const QString &text, bool) override {
-        asked << text;
-        return yesNoAnswer;
-    }
-    int AskWithDontAsk(const QString &, const QString &text, const QString &, bool &checked, bool) override {
-        asked << text;
-        checked = leaveChecked;
-        return dontAskAnswer;
-    }
-};
 
 QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
     auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
@@ -67,7 +52,7 @@ class PagesTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
-    ScriptedQuestions m_questions;
+    ScriptedQuestions m_questions{true};
     std::unique_ptr<PageArea> m_pages;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
@@ -120,7 +105,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_questions = ScriptedQuestions();
+        m_questions = ScriptedQuestions(true);
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false);
         m_pages->resize(800, 600);
         m_pages->show();
