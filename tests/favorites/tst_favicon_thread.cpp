@@ -3,6 +3,7 @@
 
 #include "favorites/FavIconThread.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
@@ -12,20 +13,6 @@
 using namespace ondrel;
 using ondrel::test::CannedResponse;
 using ondrel::test::TestHttpServer;
-
-namespace {
-
-QByteArray imageBytes(int size, const char *format, QColor color) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-}  // namespace
 
 class Receiver : public QObject {
     Q_OBJECT
@@ -49,12 +36,12 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
-        m_server.setResponse(QStringLiteral("/big.png"), {200, "image/png", imageBytes(32, "PNG", Qt::red)});
-        m_server.setResponse(QStringLiteral("/icon.ico"), {200, "image/x-icon", imageBytes(16, "ICO", Qt::blue)});
-        m_server.setResponse(QStringLiteral("/cached.png"), {200, "image/png", imageBytes(16, "PNG", Qt::green)});
+        m_server.setResponse(QStringLiteral("/big.png"), {200, "image/png", ondrel::test::solidImageBytes(32, Qt::red, "PNG")});
+        m_server.setResponse(QStringLiteral("/icon.ico"), {200, "image/x-icon", ondrel::test::solidImageBytes(16, Qt::blue, "ICO")});
+        m_server.setResponse(QStringLiteral("/cached.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::green, "PNG")});
         m_server.setResponse(QStringLiteral("/missing.ico"), {404, "text/html", "no"});
         m_server.setResponse(QStringLiteral("/notimage.ico"), {200, "image/x-icon", "this is no icon"});
-        m_server.setResponse(QStringLiteral("/slow.png"), {200, "image/png", imageBytes(16, "PNG", Qt::red), 1500});
+        m_server.setResponse(QStringLiteral("/slow.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red, "PNG"), 1500});
         TkrFaviconThread::SetCacheFolder(QDir::homePath() + QStringLiteral("/favicon-cache"));
     }
 

@@ -5,6 +5,7 @@
 #include "favorites/FavIconThread.h"
 #include "host/UserAgent.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
@@ -23,16 +24,6 @@ using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
 
 namespace {
-
-QByteArray png(QColor color) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const char kFeedXml[] =
     "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Fixture feed</title>"
@@ -86,10 +77,10 @@ private Q_SLOTS:
                          "<html><head><title>Icon rel</title><link rel='icon' href='/plain-icon.png'></head><body></body></html>");
         m_server.setPage(QStringLiteral("/slowicon.html"),
                          "<html><head><title>Slow icon</title><link rel='shortcut icon' href='/slow.png'></head><body></body></html>");
-        m_server.setResponse(QStringLiteral("/icons/s.png"), {200, "image/png", png(Qt::red)});
-        m_server.setResponse(QStringLiteral("/favicon.ico"), {200, "image/png", png(Qt::blue)});
-        m_server.setResponse(QStringLiteral("/plain-icon.png"), {200, "image/png", png(Qt::black)});
-        m_server.setResponse(QStringLiteral("/slow.png"), {200, "image/png", png(Qt::green), 2000});
+        m_server.setResponse(QStringLiteral("/icons/s.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red)});
+        m_server.setResponse(QStringLiteral("/favicon.ico"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::blue)});
+        m_server.setResponse(QStringLiteral("/plain-icon.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::black)});
+        m_server.setResponse(QStringLiteral("/slow.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::green), 2000});
         m_server.setPage(QStringLiteral("/withfeed.html"),
                          "<html><head><title>With feed</title>"
                          "<link rel='alternate' type='application/atom+xml' title='Atom' href='/atom.xml'>"

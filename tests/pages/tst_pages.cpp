@@ -10,6 +10,7 @@
 #include "settings/TkrSettings.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 #include "support/TestHttpServer.h"
 
 #include <QCheckBox>
@@ -92,13 +93,7 @@ private Q_SLOTS:
                          "style='display:block;width:200px;height:200px'>y</a>");
         m_server.setPage(QStringLiteral("/frames"), "<title>frames</title><iframe src=\"/a\"></iframe>");
         m_server.setPage(QStringLiteral("/iconpage"), "<title>icon</title><link rel=\"shortcut icon\" href=\"/red.png\">");
-        QImage red(32, 32, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
-        m_server.setResponse(QStringLiteral("/red.png"), {200, "image/png", png});
+        m_server.setResponse(QStringLiteral("/red.png"), {200, "image/png", ondrel::test::solidImageBytes(32, Qt::red)});
     }
 
     void init() {
