@@ -1,6 +1,7 @@
 #include "UrlFunctions.h"
 
 #include "StringFunctions.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -243,19 +244,8 @@ UrlResult GetQueryParam(const QString &address, const QString &key) {
 QString ReadInternetShortcut(const QString &fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return QString();
-    const QStringList lines = BytesToText(file.read(1 << 20)).split(QLatin1Char('\n'));
-    bool inSection = false;
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inSection = SameTextWestern(QStringView(line).mid(1, line.size() - 2).trimmed(), u"InternetShortcut");
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (inSection && eq > 0 && SameTextWestern(QStringView(line).left(eq).trimmed(), u"URL"))
-            return line.mid(eq + 1).left(kMaxShortcutUrl);
-    }
-    return QString();
+    const IniFile shortcut = IniFile::parse(file.read(1 << 20));
+    return shortcut.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL")).left(kMaxShortcutUrl);
 }
 
 UrlResult URLToLocalFile(const QString &address) {
