@@ -26,6 +26,15 @@ int normalizedUpdateDays(int stored) {
     return 3;
 }
 
+// Reads one value; a section that does not exist yet is created, empty, as every read does.
+std::optional<RegValue> readCreatingSection(RegistryHive &hive, const QString &key, const QString &name) {
+    auto v = hive.value(key, name);
+    if (!v) hive.createKey(key);
+    return v;
+}
+
+bool isInteger(const std::optional<RegValue> &v) { return v && v->type == RegType::Integer && v->data.size() == 4; }
+
 }  // namespace
 
 TkrSettings::Environment::Environment()
@@ -51,22 +60,18 @@ QString TkrSettings::keyPath(const QString &section) const { return m_programKey
 // ---- generic accessors ----
 
 QString TkrSettings::ReadStr(const QString &section, const QString &name, const QString &def) const {
-    const QString key = keyPath(section);
-    m_hive.createKey(key);  // reading a section creates it, empty
-    return m_hive.readString(key, name).value_or(def);
+    const auto v = readCreatingSection(m_hive, keyPath(section), name);
+    return v && v->type == RegType::String ? v->text() : def;
 }
 
 bool TkrSettings::ReadBool(const QString &section, const QString &name, bool def) const {
-    const QString key = keyPath(section);
-    m_hive.createKey(key);
-    const auto v = m_hive.readInteger(key, name);
-    return v ? *v != 0 : def;
+    const auto v = readCreatingSection(m_hive, keyPath(section), name);
+    return isInteger(v) ? v->integer() != 0 : def;
 }
 
 int TkrSettings::ReadInt(const QString &section, const QString &name, int def) const {
-    const QString key = keyPath(section);
-    m_hive.createKey(key);
-    return m_hive.readInteger(key, name).value_or(def);
+    const auto v = readCreatingSection(m_hive, keyPath(section), name);
+    return isInteger(v) ? v->integer() : def;
 }
 
 qint64 TkrSettings::ReadCounter(const QString &section, const QString &name) const {
