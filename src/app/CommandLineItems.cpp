@@ -1,7 +1,8 @@
 #include "CommandLineItems.h"
 
 #include "nav/UrlFunctions.h"
-#include "pages/PageOpener.h"
+#include "common/PageOpener.h"
+#include "favorites/GroupFile.h"
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
@@ -48,16 +49,12 @@ int CollectCommandLineItems(const QStringList &arguments, QList<TRichURLList> &i
 int OpenCommandLineItems(const QStringList &arguments, PageOpener &pages) {
     QList<TRichURLList> items;
     const int count = CollectCommandLineItems(arguments, items);
-    try {
-        if (count == 1) {
-            const TRichURLList &item = items.first();
-            if (!item.pageState.isEmpty()) pages.OpenPage(item, true, LoadKind::Restore, false);
-            else if (!item.url.isEmpty()) pages.OpenPage(item, true, LoadKind::Navigate, false);
-        } else if (count > 1) {
-            pages.OpenPageList(items);
-        }
-    } catch (...) {
-        // a failure while opening never reaches the user
+    if (count == 1) {
+        const TRichURLList &item = items.first();
+        if (!item.pageState.isEmpty()) pages.OpenPage(item, true, LoadKind::Restore, false);
+        else if (!item.url.isEmpty()) pages.OpenPage(item, true, LoadKind::Navigate, false);
+    } else if (count > 1) {
+        pages.OpenPageList(items);
     }
     return count;
 }

@@ -5,13 +5,13 @@
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
-#include "WindowParts.h"
-#include "dialogs/Questions.h"
-#include "favorites/FavIconThread.h"
-#include "host/UserAgent.h"
-#include "i18n/Messages.h"
 #include "commands/PageCommands.h"
+#include "common/BrowserEnums.h"
+#include "dialogs/Questions.h"
+#include "favorites/GroupFile.h"
+#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
 #include "pages/PageArea.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
@@ -29,8 +29,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <QToolBar>
 
 #include <malloc.h>
 
@@ -49,8 +48,10 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_registration(dependencies.registration),
       m_rawCommandLine(dependencies.rawCommandLine),
       m_applicationHandle(dependencies.applicationHandle),
-      m_noParts(dependencies.parts ? nullptr : std::make_unique<WindowParts>()),
-      m_parts(dependencies.parts ? *dependencies.parts : *m_noParts),
+      m_parts(dependencies.parts),
+      m_ownEngine(dependencies.engine ? nullptr : std::make_unique<EngineProfile>()),
+      m_engine(dependencies.engine ? *dependencies.engine : *m_ownEngine),
+      m_favIconStarter(dependencies.favIconStarter),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -65,16 +66,16 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
-    m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce());
+    m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
+                           {m_engine.pageHostFactory(), m_favIconStarter});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
-    hooks.postClosePage = [this](int index, int mode) { postClosePage(index, mode); };
     hooks.refreshAddress = [this] {
         if (TkrWebBrowser *browser = m_pages->ActivePageBrowser())
             showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), true);
     };
     hooks.startProgram = [this](const QStringList &arguments) { return startProgram(arguments); };
-    m_commands = new PageCommands(*m_pages, m_settings, m_questions, this, hooks);
+    m_commands = new PageCommands(*m_pages, m_settings, m_questions, m_registry, this, hooks);
     createActions();
     createMenus();
     createBands();
@@ -88,8 +89,9 @@ void TFrmMain::FormCreate() {
     statusBar()->addPermanentWidget(m_progressLabel);
     statusBar()->addPermanentWidget(m_countLabel);
     applyStoredLayout();
-    ApplyUserAgent(QWebEngineProfile::defaultProfile(), m_settings.AddUserAgent());
+    m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();
+    for (WindowPart *part : m_parts) part->Created(partContext());
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);
@@ -108,6 +110,7 @@ void TFrmMain::DeferredStartUp() {
     m_pages->SetTabsAtBottom(m_settings.TabsPosition() == 2);
     m_initLinksTimer.start();
     OpenStartUpPages();
+    for (WindowPart *part : m_parts) part->DeferredStartUp(partContext());
     m_startUpDone = true;
     focusPageAtStart();
     Q_EMIT startUpPagesOpened();
@@ -131,21 +134,19 @@ void TFrmMain::OpenStartUpPages() {
             OpenCommandLineItems(arguments, *m_pages);
         } else {
             const TRichURLList blank{QString(), QStringLiteral("about:blank"), QString()};
-            switch (m_settings.StartUpMode()) {
-            case 1:
+            switch (StartUpMode(m_settings.StartUpMode())) {
+            case StartUpMode::BlankPage:
                 if (m_pages->PageCount() == 0) m_pages->OpenPage(blank, true, LoadKind::Navigate, false);
                 break;
-            case 2:
+            case StartUpMode::StartPage:
                 m_pages->OpenPage({QString(), m_settings.StartPage(), QString()}, true, LoadKind::Navigate, true);
                 break;
-            case 3:
+            case StartUpMode::StartUpGroup:
                 if (QFileInfo::exists(m_settings.StartUpGroup()))
                     m_pages->OpenPageList(GroupFile::readGroupFile(m_settings.StartUpGroup()));
                 break;
-            case 4:
+            case StartUpMode::LastVisited:
                 if (const auto last = m_settings.LastVisited()) restoreSession(*last);
-                break;
-            default:
                 break;
             }
         }
@@ -156,9 +157,7 @@ void TFrmMain::OpenStartUpPages() {
 
 void TFrmMain::tmrInitLinksTimer() {
     m_initLinksTimer.stop();
-    m_parts.LoadPluginBar(*band(QStringLiteral("tlbPlugins")));
-    m_parts.BuildLinksBar(*band(QStringLiteral("tlbLinks")), m_settings.FavSortByName());
-    m_parts.StartFolderMonitors();
+    for (WindowPart *part : m_parts) part->LinksTimer(partContext());
     AskDefaultBrowser();
     m_settings.CheckForUpdate(false);
 }
@@ -206,11 +205,17 @@ void TFrmMain::FormClose() {
     if (!m_fullScreen) saveLayout();
     m_settings.StoreBlockedContent();
     const QString session = m_pages->SessionText();
-    if (m_settings.StartUpMode() == 4 && !session.isEmpty()) m_settings.SetLastVisited(session);
-    m_parts.EraseHistory(m_settings.Close_ClearHistory_Mode());
-    m_parts.ClearSearchResults();
+    if (StartUpMode(m_settings.StartUpMode()) == StartUpMode::LastVisited && !session.isEmpty())
+        m_settings.SetLastVisited(session);
+    for (WindowPart *part : m_parts) part->Close(partContext());
     m_pages->DestroyAllPages();
-    TkrFaviconThread::StopAll(2000);
+}
+
+WindowContext &TFrmMain::partContext() {
+    if (!m_partContext)
+        m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
+                                              [this](const QString &name) { return band(name); }});
+    return *m_partContext;
 }
 
 void TFrmMain::WriteRecoveryEntry() {
@@ -267,23 +272,6 @@ void TFrmMain::postSwitchPage(bool next) {
         Qt::QueuedConnection);
 }
 
-void TFrmMain::postClosePage(int index, int mode) {
-    ++m_pendingPageCloses;
-    QMetaObject::invokeMethod(
-        this,
-        [this, index, mode] {
-            --m_pendingPageCloses;
-            closePage(index, mode);
-        },
-        Qt::QueuedConnection);
-}
-
-void TFrmMain::closePage(int index, int mode) {
-    if (m_closing || index < 0 || index >= m_pages->PageCount()) return;
-    if (mode == 1) m_settings.SetPopupsBlocked(m_settings.PopupsBlocked() + 1);
-    m_pages->ClosePageAt(index, mode == 2 && m_settings.ConfirmCloseLocked());
-}
-
 bool TFrmMain::startProgram(const QStringList &arguments) {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
@@ -295,7 +283,7 @@ void TFrmMain::closeEvent(QCloseEvent *event) {
     }
     // A close that arrives while a page close is still queued belongs to that page: drop it.
     const bool altF4 = QApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    if (!altF4 && m_pendingPageCloses > 0) {
+    if (!altF4 && m_pages->pendingCloses() > 0) {
         event->ignore();
         return;
     }
@@ -334,7 +322,7 @@ void TFrmMain::changeEvent(QEvent *event) {
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
     // Every button release on the close-all button also closes the unavailable pages.
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAll"))
-        if (QAction *a = m_actions.value(QStringLiteral("actFile_CloseAll_UnavailablePages"))) a->trigger();
+        m_registry.Run(QStringLiteral("actFile_CloseAll_UnavailablePages"));
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&
         handleApplicationCommand(static_cast<QKeyEvent *>(event)->key()))

@@ -6,7 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "common/CommandRegistry.h"
+#include "common/WindowPart.h"
+#include "host/HostServices.h"
+
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -17,12 +22,12 @@ class QToolBar;
 namespace ondrel {
 
 class BrowserRegistration;
+class EngineProfile;
 class LiveWindow;
 class PageArea;
 class PageCommands;
 class Questions;
 class TkrSettings;
-class WindowParts;
 
 // The main window: the composition root that wires the settings, the pages and the window's
 // bars together, and runs the window's life from creation to shutdown.
@@ -38,7 +43,12 @@ public:
         BrowserRegistration &registration;
         QString rawCommandLine;
         quint32 applicationHandle = 0;
-        WindowParts *parts = nullptr;  // nothing: every part does nothing
+        // The subsystems' shares in the window's life, called in this order.
+        std::vector<WindowPart *> parts = {};
+        // The engine profile of the pages; nothing: the process's default profile.
+        EngineProfile *engine = nullptr;
+        // Starts fetching a page's site icon; nothing: no icons are fetched.
+        FavIconFetchStarter favIconStarter = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -48,7 +58,8 @@ public:
     bool Closing() const { return m_closing; }
     bool startUpDone() const { return m_startUpDone; }
     PageArea &pages() const { return *m_pages; }
-    PageCommands &commands() const { return *m_commands; }
+    PageCommands &pageCommands() const { return *m_commands; }
+    CommandRegistry &commands() { return m_registry; }
     QToolBar *band(const QString &name) const { return m_bands.value(name); }
     QAction *action(const QString &name) const;
 
@@ -67,7 +78,6 @@ public:
     void postMemoryTrim();
     // Activates the next page (or the previous one), wrapping at the ends.
     void postSwitchPage(bool next);
-    void postClosePage(int index, int mode);
 
 Q_SIGNALS:
     void startUpPagesOpened();
@@ -92,7 +102,8 @@ private:
     void openAddressFromBar();
     void searchFromBar();
     void restoreSession(const QString &document);
-    void closePage(int index, int mode);
+    QAction *addCommand(const char *name, const QString &text, std::function<void()> run);
+    WindowContext &partContext();
     void connectPages();
     void focusPageAtStart();
     void createPageControlBar();
@@ -107,8 +118,12 @@ private:
     BrowserRegistration &m_registration;
     QString m_rawCommandLine;
     quint32 m_applicationHandle;
-    std::unique_ptr<WindowParts> m_noParts;
-    WindowParts &m_parts;
+    std::vector<WindowPart *> m_parts;
+    std::unique_ptr<EngineProfile> m_ownEngine;
+    EngineProfile &m_engine;
+    FavIconFetchStarter m_favIconStarter;
+    CommandRegistry m_registry;
+    std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;
     std::unique_ptr<LiveWindow> m_alive;
 
@@ -120,7 +135,6 @@ private:
     QWidget *m_sidePanel = nullptr;
     QTabWidget *m_navBar = nullptr;
     QHash<QString, QToolBar *> m_bands;
-    QHash<QString, QAction *> m_actions;
     QTimer m_initLinksTimer;
     bool m_closing = false;
     bool m_closed = false;
@@ -129,7 +143,6 @@ private:
     bool m_fullScreen = false;
     bool m_addressPending = false;
     bool m_startFocusDone = false;
-    int m_pendingPageCloses = 0;
 };
 
 }  // namespace ondrel

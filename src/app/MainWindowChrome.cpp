@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "commands/PageCommands.h"
+#include "common/BrowserEnums.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "pages/PageRules.h"
@@ -23,7 +24,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <algorithm>
 
@@ -41,34 +41,35 @@ QList<QAction *> barButtons(QToolBar *bar) {
 
 }  // namespace
 
-QAction *TFrmMain::action(const QString &name) const { return m_actions.value(name); }
+QAction *TFrmMain::action(const QString &name) const { return m_registry.Find(name); }
+
+QAction *TFrmMain::addCommand(const char *name, const QString &text, std::function<void()> run) {
+    auto *a = new QAction(text, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, std::move(run));
+    m_registry.Register(a);
+    return a;
+}
 
 void TFrmMain::createActions() {
-    const auto add = [this](const char *name, const QString &text, const QKeySequence &shortcut,
-                            std::function<void()> run) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-        connect(a, &QAction::triggered, this, std::move(run));
-        m_actions.insert(a->objectName(), a);
-        return a;
+    const auto add = [this](const char *name, const QString &text, const QKeySequence &, std::function<void()> run) {
+        return addCommand(name, text, std::move(run));
     };
-    for (QAction *a : m_commands->actions()) m_actions.insert(a->objectName(), a);
     add("actFile_Exit", tr("E&xit"), QKeySequence(), [this] { close(); });
     QAction *statusBarAction = add("actView_StatusBar", tr("Status &Bar"), QKeySequence(), [this] {
-        const bool show = m_actions.value(QStringLiteral("actView_StatusBar"))->isChecked();
+        const bool show = m_registry.Find(QStringLiteral("actView_StatusBar"))->isChecked();
         statusBar()->setVisible(show);
         m_settings.SetStatusBarVisable(show);
     });
     statusBarAction->setCheckable(true);
     QAction *sidePanelAction = add("actView_NavigateBar", tr("&Side Panel"), QKeySequence(), [this] {
-        m_sidePanel->setVisible(m_actions.value(QStringLiteral("actView_NavigateBar"))->isChecked());
+        m_sidePanel->setVisible(m_registry.Find(QStringLiteral("actView_NavigateBar"))->isChecked());
     });
     sidePanelAction->setCheckable(true);
     const auto showSheet = [this](int sheet) {
         return [this, sheet] {
             m_sidePanel->show();
-            m_actions.value(QStringLiteral("actView_NavigateBar"))->setChecked(true);
+            m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(true);
             m_navBar->setCurrentIndex(sheet);
         };
     };
@@ -76,7 +77,7 @@ void TFrmMain::createActions() {
     add("actView_NavigateBar_Search", tr("&Search"), QKeySequence(), showSheet(1));
     add("actView_NavigateBar_History", tr("&History"), QKeySequence(), showSheet(2));
     QAction *lockAction = add("actView_LockToolBars", tr("&Lock the Toolbars"), QKeySequence(), [this] {
-        const bool locked = m_actions.value(QStringLiteral("actView_LockToolBars"))->isChecked();
+        const bool locked = m_registry.Find(QStringLiteral("actView_LockToolBars"))->isChecked();
         setToolBarsLocked(locked);
         m_settings.SetIsToolBarLocked(locked);
     });
@@ -92,7 +93,7 @@ void TFrmMain::createMenus() {
         m->menuAction()->setObjectName(QLatin1String(name));
         for (const char *a : actions) {
             if (!a) m->addSeparator();
-            else m->addAction(m_actions.value(QLatin1String(a)));
+            else m->addAction(m_registry.Find(QLatin1String(a)));
         }
     };
     menu("pmiFile", tr("&File"),
@@ -110,7 +111,7 @@ void TFrmMain::createMenus() {
     menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
     menu("pmiHelp", tr("&Help"), {});
     // Shortcuts of actions that are in no menu still work in the whole window.
-    for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2"}) addAction(m_actions.value(QLatin1String(name)));
+    for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2"}) addAction(m_registry.Find(QLatin1String(name)));
     auto *bar = new QToolBar(tr("Menu Bar"), this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
     bar->addWidget(menuBar);
@@ -127,10 +128,10 @@ void TFrmMain::createBands() {
     QToolBar *standard = makeBand("tlbStandardBtn", tr("Standard Buttons"));
     for (const char *name : {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_StopCurrent", "actView_RefreshCurrent",
                              "actView_GoTo_Home", "actFile_New_BlankPage"})
-        standard->addAction(m_actions.value(QLatin1String(name)));
+        standard->addAction(m_registry.Find(QLatin1String(name)));
     for (const auto &[name, travelMenu] : {std::pair{"actView_GoTo_Back", m_commands->backMenu()},
                                            std::pair{"actView_GoTo_Forward", m_commands->forwardMenu()}}) {
-        if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(m_actions.value(QLatin1String(name))))) {
+        if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(m_registry.Find(QLatin1String(name))))) {
             button->setMenu(travelMenu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
@@ -209,11 +210,11 @@ void TFrmMain::createSidePanel() {
 void TFrmMain::applyStoredLayout() {
     const bool statusVisible = m_settings.StatusBarVisable();
     statusBar()->setVisible(statusVisible);
-    m_actions.value(QStringLiteral("actView_StatusBar"))->setChecked(statusVisible);
+    m_registry.Find(QStringLiteral("actView_StatusBar"))->setChecked(statusVisible);
 
     const bool sideVisible = m_settings.NavigateBarVisible();
     m_sidePanel->setVisible(sideVisible);
-    m_actions.value(QStringLiteral("actView_NavigateBar"))->setChecked(sideVisible);
+    m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(sideVisible);
     const int sheet = m_settings.NavigateBarIdx();
     if (sheet >= 0 && sheet < m_navBar->count()) m_navBar->setCurrentIndex(sheet);
     const int width = qMax(50, m_settings.NavigateBarWidth());
@@ -222,7 +223,7 @@ void TFrmMain::applyStoredLayout() {
     m_settings.RestoreWindowPlacement(*this);
     const bool locked = m_settings.IsToolBarLocked();
     setToolBarsLocked(locked);
-    m_actions.value(QStringLiteral("actView_LockToolBars"))->setChecked(locked);
+    m_registry.Find(QStringLiteral("actView_LockToolBars"))->setChecked(locked);
     applyBandLayout();
     applyButtonLayout(m_bands.value(QStringLiteral("tlbStandardBtn")));
     applyButtonLayout(m_bands.value(QStringLiteral("tlbMainMenu")));
@@ -291,18 +292,21 @@ bool TFrmMain::handleApplicationCommand(int key) {
         {Qt::Key_Refresh, "actView_RefreshCurrent"},   {Qt::Key_Stop, "actView_StopCurrent"},
         {Qt::Key_Search, "actView_NavigateBar_Search"}, {Qt::Key_Favorites, "actView_NavigateBar_Favorites"},
         {Qt::Key_HomePage, "actView_GoTo_Home"},       {Qt::Key_New, "actFile_New_BlankPage"},
-        {Qt::Key_Find, "pmiEdit_Find"},                {Qt::Key_Open, "actFile_OpenFile"},
-        {Qt::Key_Save, "actFile_SaveAs"},              {Qt::Key_Printer, "actFile_Print"},
+    };
+    // These keys are bound only while their command is registered; without it they keep the
+    // default handling.
+    static const QHash<int, const char *> optionalCommands = {
+        {Qt::Key_Find, "pmiEdit_Find"},   {Qt::Key_Open, "actFile_OpenFile"},
+        {Qt::Key_Save, "actFile_SaveAs"}, {Qt::Key_Printer, "actFile_Print"},
     };
     if (key == Qt::Key_Close) {
-        postClosePage(m_pages->ActivePageIndex(), 2);
+        m_pages->PostClosePage(m_pages->ActivePageBrowser(), CloseMode::AskIfLocked);
         return true;
     }
     const char *name = commands.value(key);
-    // Commands of features not built yet have no action: their keys go to the default handling.
-    QAction *a = name ? m_actions.value(QLatin1String(name), findChild<QAction *>(QLatin1String(name))) : nullptr;
-    if (!a) return false;
-    a->trigger();
+    if (!name) name = optionalCommands.value(key);
+    if (!name || (optionalCommands.key(name) == key && !m_registry.Contains(QLatin1String(name)))) return false;
+    m_registry.Run(QLatin1String(name));
     return true;
 }
 
@@ -312,7 +316,9 @@ void TFrmMain::openAddressFromBar() {
     if (text.isEmpty()) return;
     m_settings.AddTypedURL(text);
     TkrWebBrowser *active = m_pages->ActivePageBrowser();
-    const bool newPage = active && (m_pages->IsPageLocked(active) || (m_settings.OpenNewTab() & 16)) && !m_pages->IsBlankPage(active);
+    const bool newPage = active &&
+                         (m_pages->IsPageLocked(active) || (m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage)) &&
+                         !m_pages->IsBlankPage(active);
     if (!active || newPage) m_pages->OpenPage(text, true, LoadKind::Navigate, true);
     else m_pages->LoadIntoPage(active, text, LoadKind::Navigate);
 }
@@ -321,8 +327,8 @@ void TFrmMain::createPageControlBar() {
     auto *bar = new QToolBar(tr("Page Control"));
     bar->setObjectName(QStringLiteral("tlbPageControl"));
     bar->setIconSize(QSize(16, 16));
-    QAction *reopen = m_actions.value(QStringLiteral("tlbPageControl_Reopen"));
-    QAction *closeAll = m_actions.value(QStringLiteral("tlbPageControl_CloseAll"));
+    QAction *reopen = m_registry.Find(QStringLiteral("tlbPageControl_Reopen"));
+    QAction *closeAll = m_registry.Find(QStringLiteral("tlbPageControl_CloseAll"));
     bar->addAction(reopen);
     bar->addAction(closeAll);
     if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(reopen))) {
@@ -361,15 +367,10 @@ void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activeStatusText, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(m_pages, &PageArea::activeProgress, this, [this](int percent) { m_progressLabel->setText(QString::number(percent) + QLatin1Char('%')); });
     connect(m_pages, &PageArea::activeFeedFound, this, [this](bool found) {
-        if (QAction *rss = m_actions.value(QStringLiteral("actOther_RSS"))) rss->setEnabled(found);
+        if (QAction *rss = m_registry.Find(QStringLiteral("actOther_RSS"))) rss->setEnabled(found);
     });
     connect(m_pages, &PageArea::pageCountChanged, this, &TFrmMain::refreshStatusBar);
-    connect(m_pages, &PageArea::recoveryEntryDue, this, [this] {
-        try {
-            WriteRecoveryEntry();
-        } catch (...) {
-        }
-    });
+    connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
 }
 

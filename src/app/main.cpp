@@ -2,8 +2,9 @@
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
-#include "WindowParts.h"
 #include "dialogs/Questions.h"
+#include "favorites/FavIconWindowPart.h"
+#include "host/EngineProfile.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -85,6 +86,7 @@ int main(int argc, char *argv[]) {
     }
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ondrel::EngineProfile::RegisterSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
@@ -98,14 +100,14 @@ int main(int argc, char *argv[]) {
     const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
     if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
 
-    ondrel::WindowParts parts;
-    if (settings.FirstRun() && screenshotFile.isEmpty() && !parts.ChooseLanguage(nullptr)) return 0;
-
     ondrel::DialogQuestions dialogQuestions;
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), &parts});
+    ondrel::EngineProfile engine;
+    ondrel::FavIconWindowPart favIcons;
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     window.show();

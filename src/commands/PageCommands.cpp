@@ -1,5 +1,6 @@
 #include "PageCommands.h"
 
+#include "common/CommandRegistry.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
 #include "pages/CloseFromListDialog.h"
@@ -17,8 +18,10 @@
 
 namespace ondrel {
 
-PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, QWidget *window, Hooks hooks)
-    : QObject(window), m_pages(pages), m_settings(settings), m_questions(questions), m_window(window), m_hooks(std::move(hooks)) {
+PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, CommandRegistry &registry,
+                           QWidget *window, Hooks hooks)
+    : QObject(window), m_pages(pages), m_settings(settings), m_questions(questions), m_registry(registry), m_window(window),
+      m_hooks(std::move(hooks)) {
     createNavigation();
     createOpening();
     createClosing();
@@ -34,14 +37,9 @@ QAction *PageCommands::add(const char *name, const QString &text, const QKeySequ
     auto *a = new QAction(text, m_window);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    connect(a, &QAction::triggered, this, [run = std::move(run)] {
-        try {
-            run();
-        } catch (...) {
-            // a failing command never reaches the user
-        }
-    });
+    connect(a, &QAction::triggered, this, std::move(run));
     m_actions.insert(a->objectName(), a);
+    m_registry.Register(a);
     return a;
 }
 
@@ -81,20 +79,14 @@ void PageCommands::createNavigation() {
 
 void PageCommands::GoBack() {
     if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) {
-        try {
-            browser->TravelBack();
-        } catch (...) {
-        }
+        browser->TravelBack();
         if (m_hooks.refreshAddress) m_hooks.refreshAddress();
     }
 }
 
 void PageCommands::GoForward() {
     if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) {
-        try {
-            browser->TravelForward();
-        } catch (...) {
-        }
+        browser->TravelForward();
         if (m_hooks.refreshAddress) m_hooks.refreshAddress();
     }
 }
@@ -206,9 +198,7 @@ void PageCommands::OpenLinkDialog() {
 // ---- closing ----
 
 void PageCommands::createClosing() {
-    const auto closeCurrent = [this] {
-        if (m_hooks.postClosePage) m_hooks.postClosePage(m_pages.ActivePageIndex(), 2);
-    };
+    const auto closeCurrent = [this] { m_pages.PostClosePage(m_pages.ActivePageBrowser(), CloseMode::AskIfLocked); };
     add("actFile_CloseCurPage", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), closeCurrent);
     add("actFile_CloseCurPage2", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), closeCurrent);
     add("actFile_CloseAll_All", tr("Close &All"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),

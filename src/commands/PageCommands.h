@@ -12,6 +12,7 @@ class QWidget;
 
 namespace ondrel {
 
+class CommandRegistry;
 class PageArea;
 class Questions;
 class TkrSettings;
@@ -22,15 +23,15 @@ class PageCommands : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        // Closes the page at the index later ("post"), mode as PageArea::PostClosePage.
-        std::function<void(int index, int mode)> postClosePage;
         // After back or forward: show the page's address and give it the input focus.
         std::function<void()> refreshAddress;
         // Starts this program again with the arguments.
         std::function<bool(const QStringList &arguments)> startProgram;
     };
 
-    PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, QWidget *window, Hooks hooks);
+    // The commands are registered in the registry by their names.
+    PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, CommandRegistry &registry, QWidget *window,
+                 Hooks hooks);
 
     QAction *action(const QString &name) const { return m_actions.value(name); }
     const QHash<QString, QAction *> &actions() const { return m_actions; }
@@ -71,6 +72,7 @@ private:
     PageArea &m_pages;
     TkrSettings &m_settings;
     Questions &m_questions;
+    CommandRegistry &m_registry;
     QWidget *m_window;
     Hooks m_hooks;
     QHash<QString, QAction *> m_actions;

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "common/RichUrl.h"
+
 #include <QList>
 #include <QString>
 
 namespace ondrel {
-
-// One page to open: a title, an address (a leading "*" opens it locked) and a page-state
-// text (one "urlItem" element), which wins over the address when it is not empty.
-struct TRichURLList {
-    QString title;
-    QString url;
-    QString pageState;
-    bool operator==(const TRichURLList &) const = default;
-};
 
 // Group files: the XML form (root "XMLURL" holding one "urlItem" per page) and the older plain
 // form (a "Group" section of title=address lines).

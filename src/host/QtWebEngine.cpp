@@ -346,6 +346,10 @@ void QtWebEngine::SetLoadImages(bool on) { m_page->settings()->setAttribute(QWeb
 
 void QtWebEngine::SetScriptsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
 
+void QtWebEngine::SetFocusOnNavigation(bool on) {
+    m_page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, on);
+}
+
 void QtWebEngine::SetPluginsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, on); }
 
 void QtWebEngine::SetMediaAutoplay(bool on) {

@@ -86,6 +86,7 @@ public:
     void SetMediaAutoplay(bool on) override;
     void SetBackgroundSound(bool on) override;
     void SetDefaultCharset(const QString &charset) override;
+    void SetFocusOnNavigation(bool on) override;
     void SetExternalObject(QObject *object) override;
 
     // Printing and the source of the page.

@@ -138,6 +138,8 @@ public:
     virtual void SetMediaAutoplay(bool on) = 0;
     virtual void SetBackgroundSound(bool on) = 0;
     virtual void SetDefaultCharset(const QString &charset) = 0;
+    // Whether a navigation may move the input focus into the page.
+    virtual void SetFocusOnNavigation(bool on) = 0;
 
     // The object that pages reach through the program's channel ("external").
     virtual void SetExternalObject(QObject *object) = 0;

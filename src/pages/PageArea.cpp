@@ -1,13 +1,10 @@
-// The page list: creating, loading, locking and closing pages, and the closed-pages list.
+// The pages: opening, loading, locking and closing them on the page list, and its views.
 
 #include "PageArea.h"
-
-#include "favorites/FavIconThread.h"
 
 #include "PageRules.h"
 #include "dialogs/Questions.h"
 #include "host/PageState.h"
-#include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "nav/UrlFunctions.h"
@@ -22,8 +19,6 @@
 #include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace ondrel {
 
@@ -31,11 +26,11 @@ namespace {
 
 const QString kCaption = QStringLiteral("Ondrel");
 
-// Keeps the tab strip's own change notifications from being handled while the list changes.
-struct QuietTabs {
+// Counts the depth of a scope in the given counter.
+struct Depth {
     int &depth;
-    explicit QuietTabs(int &d) : depth(d) { ++depth; }
-    ~QuietTabs() { --depth; }
+    explicit Depth(int &d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
 };
 
 // Suspends drawing of a widget until the scope ends.
@@ -85,20 +80,46 @@ void TkrMDIForm::applyPlacementState() {
     QMdiArea *area = mdiArea();
     const QRect client = area ? area->viewport()->rect() : QRect();
     switch (placementState) {
-    case 0: showNormal(); break;
-    case 1: showMinimized(); break;
-    case 3: showNormal(); setGeometry(client.x(), client.y(), client.width() / 2, client.height()); break;
-    case 4: showNormal(); setGeometry(client.width() / 2, client.y(), client.width() - client.width() / 2, client.height()); break;
-    case 5: showNormal(); setGeometry(client.x(), client.y(), client.width(), client.height() / 2); break;
-    case 6: showNormal(); setGeometry(client.x(), client.height() / 2, client.width(), client.height() - client.height() / 2); break;
-    default: showMaximized(); break;
+    case PlacementState::Normal: showNormal(); break;
+    case PlacementState::Minimized: showMinimized(); break;
+    case PlacementState::LeftHalf:
+        showNormal();
+        setGeometry(client.x(), client.y(), client.width() / 2, client.height());
+        break;
+    case PlacementState::RightHalf:
+        showNormal();
+        setGeometry(client.width() / 2, client.y(), client.width() - client.width() / 2, client.height());
+        break;
+    case PlacementState::TopHalf:
+        showNormal();
+        setGeometry(client.x(), client.y(), client.width(), client.height() / 2);
+        break;
+    case PlacementState::BottomHalf:
+        showNormal();
+        setGeometry(client.x(), client.height() / 2, client.width(), client.height() - client.height() / 2);
+        break;
+    case PlacementState::Maximized: showMaximized(); break;
     }
 }
 
 // ---- page area ----
 
-PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_questions(questions) {
+PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_questions(questions), m_services(std::move(services)),
+      m_model(settings, questions) {
+    createViews(childWindows);
+    connect(&m_model, &PageListModel::changed, this, &PageArea::onModelChanged);
+}
+
+PageArea::~PageArea() {
+    DestroyAllPages();
+    // Pages still waiting for the event loop go now, before the engine's profile.
+    for (const QPointer<QWidget> &holder : std::as_const(m_dying)) delete holder.data();
+}
+
+// ---- views ----
+
+void PageArea::createViews(bool childWindows) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -117,51 +138,117 @@ PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindow
         m_mdi->setObjectName(QStringLiteral("mdiPages"));
         layout->addWidget(m_mdi, 1);
         connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
-            if (m_quietTabs || !window) return;
-            for (int i = 0; i < m_pages.size(); ++i)
-                if (m_pages.at(i)->ChildForm == window && m_tabBar->currentIndex() != i) m_tabBar->setCurrentIndex(i);
+            if (m_syncViews || !window) return;
+            for (int i = 0; i < m_model.count(); ++i)
+                if (m_holders.value(BrowserAt(i)).form == window) m_model.setActive(i);
         });
     } else {
         m_stack = new QStackedWidget;
         m_stack->setObjectName(QStringLiteral("pnlPageClient"));
         layout->addWidget(m_stack, 1);
     }
-    connect(m_tabBar, &QTabBar::currentChanged, this, [this] {
-        if (!m_quietTabs) onTabChanged();
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_syncViews) m_model.setActive(index);
     });
 }
 
-PageArea::~PageArea() {
-    DestroyAllPages();
-    // Pages still waiting for the event loop go now, before the engine's profile.
-    for (const QPointer<QWidget> &holder : std::as_const(m_dying)) delete holder.data();
+void PageArea::onModelChanged(const PageChange &change) {
+    {
+        Depth sync(m_syncViews);
+        switch (change.kind) {
+        case PageChange::Inserted:
+            m_tabBar->insertTab(change.index, m_model.at(change.index)->tabText);
+            updateTabIcon(change.index);
+            break;
+        case PageChange::Removed: m_tabBar->removeTab(change.index); break;
+        case PageChange::Moved: m_tabBar->moveTab(change.from, change.index); break;
+        case PageChange::Activated: showActivePageView(); break;
+        case PageChange::Content:
+            if (change.fields & PageChange::TabText) m_tabBar->setTabText(change.index, m_model.at(change.index)->tabText);
+            if (change.fields & PageChange::Icon) updateTabIcon(change.index);
+            break;
+        }
+        if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
+    }
+    if (change.kind == PageChange::Activated && !m_batch) onActivePageChanged();
+}
+
+void PageArea::showActivePageView() {
+    const PageHolder holder = m_holders.value(ActivePageBrowser());
+    if (m_stack && holder.panel && m_stack->currentWidget() != holder.panel) m_stack->setCurrentWidget(holder.panel);
+    if (m_mdi && holder.form && m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
+}
+
+void PageArea::updateTabIcon(int index) {
+    const TPageRec *rec = m_model.at(index);
+    if (!rec) return;
+    const QIcon favIcon = rec->Browser->FavIcon();
+    const bool showFavIcon = (rec->imageIndex == kImageComplete || rec->imageIndex == kImageIdle) && !favIcon.isNull();
+    m_tabBar->setTabIcon(index, showFavIcon ? favIcon : stateIcon(rec->imageIndex));
+    m_tabBar->setTabData(index, rec->imageIndex);
+    if (TkrMDIForm *form = m_holders.value(rec->Browser).form)
+        form->setWindowIcon(favIcon.isNull() ? stateIcon(kImageIdle) : favIcon);
+}
+
+void PageArea::onActivePageChanged() {
+    const int active = ActivePageIndex();
+    // Only the active page may take the input focus by itself.
+    for (int i = 0; i < m_model.count(); ++i) BrowserAt(i)->Engine()->SetFocusOnNavigation(i == active && !m_stopOpening);
+    Q_EMIT activePageChanged();
+}
+
+PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
+    PageHolder holder;
+    holder.panel = new QWidget;
+    holder.panel->setObjectName(QStringLiteral("pnlPage"));
+    holder.panel->setAutoFillBackground(true);
+    if (m_mdi) {
+        holder.form = new TkrMDIForm;
+        holder.form->setAttribute(Qt::WA_DeleteOnClose, false);
+        const auto *active = qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow());
+        holder.form->placementState =
+            m_model.count() > 0 && active ? MirroredPlacementState(active->placementState) : PlacementState::Maximized;
+        holder.form->setWidget(holder.panel);
+        m_mdi->addSubWindow(holder.form);
+    } else {
+        holder.panel->hide();
+        m_stack->addWidget(holder.panel);
+    }
+    auto *panelLayout = new QVBoxLayout(holder.panel);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    browser = m_services.hostFactory(holder.panel);
+    panelLayout->addWidget(browser);
+    return holder;
+}
+
+void PageArea::releaseHolder(TkrWebBrowser *browser) {
+    const PageHolder holder = m_holders.take(browser);
+    QWidget *outer = holder.form ? static_cast<QWidget *>(holder.form) : holder.panel;
+    if (!outer) return;
+    if (holder.form) {
+        holder.form->onCloseRequest = nullptr;
+        m_mdi->removeSubWindow(holder.form);
+    }
+    outer->hide();
+    outer->setParent(nullptr);
+    // Deleted from the event loop: the engine may still be inside one of its callbacks.
+    outer->deleteLater();
+    m_dying.removeAll(nullptr);
+    m_dying.append(outer);
+}
+
+TkrMDIForm *PageArea::childFormAt(int index) const { return m_holders.value(BrowserAt(index)).form; }
+
+void PageArea::setWindowTitleOf(const TkrWebBrowser *browser, const QString &title) {
+    if (TkrMDIForm *form = m_holders.value(browser).form) form->setWindowTitle(title);
 }
 
 // ---- access ----
 
-TkrWebBrowser *PageArea::BrowserAt(int index) const {
+QString PageArea::TabText(int index) const {
     const TPageRec *rec = PageAt(index);
-    return rec ? rec->Browser : nullptr;
+    return rec ? rec->tabText : QString();
 }
-
-int PageArea::IndexOf(const TkrWebBrowser *browser) const {
-    if (!browser) return -1;
-    for (int i = 0; i < m_pages.size(); ++i)
-        if (m_pages.at(i)->Browser == browser) return i;
-    return -1;
-}
-
-TPageRec *PageArea::recOf(const TkrWebBrowser *browser) const {
-    const int index = IndexOf(browser);
-    return index >= 0 ? m_pages.at(index).get() : nullptr;
-}
-
-int PageArea::ActivePageIndex() const {
-    const int index = m_tabBar->currentIndex();
-    return index >= 0 && index < m_pages.size() ? index : -1;
-}
-
-QString PageArea::TabText(int index) const { return m_tabBar->tabText(index); }
 
 int PageArea::ImageIndex(int index) const {
     const TPageRec *rec = PageAt(index);
@@ -169,22 +256,21 @@ int PageArea::ImageIndex(int index) const {
 }
 
 QString PageArea::pageUrl(int index) const {
-    const TkrWebBrowser *browser = BrowserAt(index);
-    if (!browser) return QString();
-    const QString url = browser->CurrentURL();
-    return url.isEmpty() ? m_pages.at(index)->openingAddress : url;
+    const TPageRec *rec = PageAt(index);
+    if (!rec) return QString();
+    const QString url = rec->Browser->CurrentURL();
+    return url.isEmpty() ? rec->openingAddress : url;
 }
 
-QWebEngineView *PageArea::viewAt(int index) const {
+QWidget *PageArea::viewAt(int index) const {
     const TkrWebBrowser *browser = BrowserAt(index);
-    const auto *engine = browser ? qobject_cast<QtWebEngine *>(browser->Engine()) : nullptr;
-    return engine ? engine->view() : nullptr;
+    return browser ? browser->Engine()->widget() : nullptr;
 }
-
-QWebEngineView *PageArea::activeView() const { return viewAt(ActivePageIndex()); }
 
 bool PageArea::IsLoading() const {
-    return std::any_of(m_pages.begin(), m_pages.end(), [](const auto &rec) { return rec->loadRequested || rec->Browser->Busy(); });
+    for (int i = 0; i < m_model.count(); ++i)
+        if (PageAt(i)->loadRequested || BrowserAt(i)->Busy()) return true;
+    return false;
 }
 
 QString PageArea::DisplayAddress(const QString &url) {
@@ -201,58 +287,34 @@ void PageArea::SetTabsAtBottom(bool bottom) {
     m_tabBar->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
 }
 
-void PageArea::SetActivePage(int index) {
-    if (index >= 0 && index < m_pages.size()) m_tabBar->setCurrentIndex(index);
-}
-
 // ---- creating pages ----
 
-void PageArea::createChildWindow(TPageRec &rec) {
-    auto *form = new TkrMDIForm;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    const auto *active = qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow());
-    form->placementState = !m_pages.isEmpty() && active ? MirroredPlacementState(active->placementState) : 2;
-    rec.ChildForm = form;
-    rec.Panel = new QWidget;
-    form->setWidget(rec.Panel);
-    m_mdi->addSubWindow(form);
-}
-
 int PageArea::NewPage(int position) {
+    const bool activates = m_settings.AlwaysActiveNewPage() || m_model.count() == 0;
     const int index = addPage(position);
-    if (m_settings.AlwaysActiveNewPage() || PageCount() == 1) onTabChanged();
+    if (activates) onActivePageChanged();
     Q_EMIT pageCountChanged(PageCount());
     return index;
 }
 
 int PageArea::addPage(int position) {
-    QuietTabs quiet(m_quietTabs);
-    auto rec = std::make_shared<TPageRec>();
-    const int activeBefore = ActivePageIndex();
+    Depth batch(m_batch);
+    const bool activate = m_settings.AlwaysActiveNewPage();
     TkrMDIForm *activeForm = m_mdi ? qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow()) : nullptr;
-    if (m_mdi) {
-        createChildWindow(*rec);
-    } else {
-        rec->Panel = new QWidget;
-        rec->Panel->hide();
-        m_stack->addWidget(rec->Panel);
+    TkrWebBrowser *browser = nullptr;
+    PageHolder holder;
+    {
+        Depth sync(m_syncViews);
+        holder = createHolder(browser);
     }
-    rec->Panel->setObjectName(QStringLiteral("pnlPage"));
-    rec->Panel->setAutoFillBackground(true);
-    auto *panelLayout = new QVBoxLayout(rec->Panel);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-
-    auto *browser = new TkrWebBrowser(rec->Panel);
-    panelLayout->addWidget(browser);
+    m_holders.insert(browser, holder);
     browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
-    browser->SetFavIconFetchStarter([](const QString &address, QObject *target) { TkrFaviconThread::Start(address, target); });
-    rec->Browser = browser;
+    if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);
     m_latest = browser;
     attachHandlers(browser);
-    if (rec->ChildForm) {
-        TkrMDIForm *form = rec->ChildForm;
-        form->onCloseRequest = [this, browser] { PostClosePage(browser, 2); };
+    if (TkrMDIForm *form = holder.form) {
+        form->onCloseRequest = [this, browser] { PostClosePage(browser, CloseMode::AskIfLocked); };
         form->setWindowTitle(Msg("CKR_LoadingDoc"));
         // Scripts may move and resize their page's child window.
         browser->OnWindowSetLeft = [form](TZTBaseWB *, int v) { form->move(v, form->y()); };
@@ -261,19 +323,19 @@ int PageArea::addPage(int position) {
         browser->OnWindowSetHeight = [form](TZTBaseWB *, int v) { form->resize(form->width(), v); };
     }
 
-    // The tab is added last, then moved where the rules put it; the record follows it there.
-    m_tabBar->addTab(Msg("CKR_LoadingDoc"));
-    const int count = m_tabBar->count();
-    const int index = NewTabIndex(m_settings.CreateBeside(), count, activeBefore, position);
-    if (index != count - 1) m_tabBar->moveTab(count - 1, index);
-    m_pages.insert(index, rec);
+    auto rec = std::make_unique<TPageRec>();
+    rec->Browser = browser;
+    rec->tabText = Msg("CKR_LoadingDoc");
+    const int index = m_model.insert(std::move(rec), position, activate);
     setImage(index, kImageIdle);
 
-    if (rec->ChildForm) {
-        rec->ChildForm->applyPlacementState();
-        if (activeForm && !m_settings.AlwaysActiveNewPage()) m_mdi->setActiveSubWindow(activeForm);
+    if (holder.form) {
+        Depth sync(m_syncViews);
+        holder.form->applyPlacementState();
+        // Showing the new window activates it; the active page's window stays in front.
+        if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
+        else m_mdi->setActiveSubWindow(holder.form);
     }
-    if (m_settings.AlwaysActiveNewPage() || activeBefore < 0) m_tabBar->setCurrentIndex(index);
     return index;
 }
 
@@ -282,7 +344,7 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
     if (IsPageLocked(browser)) browser = BrowserAt(NewPage(0));
     const int index = IndexOf(browser);
     if (index < 0) return nullptr;
-    TPageRec &rec = *m_pages.at(index);
+    TPageRec &rec = *m_model.at(index);
     if (kind == LoadKind::Restore) {
         if (!browser->OpenPageState(text)) return nullptr;
         rec.openingAddress = ReadPageState(text)->current.url;
@@ -295,7 +357,7 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
     rec.loadRequested = true;
     const bool blank = kind != LoadKind::Restore && IsAboutBlank(text);
     setTabText(index, blank ? QStringLiteral("about:blank") : Msg("CKR_LoadingDoc"));
-    if (TkrMDIForm *form = m_pages.at(index)->ChildForm; form && !blank) form->setWindowTitle(Msg("CKR_LoadingDoc"));
+    if (!blank) setWindowTitleOf(browser, Msg("CKR_LoadingDoc"));
     return browser;
 }
 
@@ -312,10 +374,10 @@ TkrWebBrowser *PageArea::OpenPage(const QString &text, bool activate, LoadKind k
             // Nothing could be loaded (a damaged page state): the new page goes again.
             DestroyPage(IndexOf(used), false, false);
             used = nullptr;
-            if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+            if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
         }
     }
-    onTabChanged();
+    onActivePageChanged();
     return used;
 }
 
@@ -335,8 +397,10 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     for (const TRichURLList &item : items)
         if (!item.pageState.isEmpty() || (!item.url.isEmpty() && !IsAboutBlank(item.url))) wanted.append(item);
     if (wanted.isEmpty()) return 0;
-    int position = ActivePageIndex();
     int opened = 0;
+    // Each page goes right after the one opened before it, found again by its host: the event
+    // loop runs between pages, and pages may open or close meanwhile.
+    QPointer<TkrWebBrowser> previous = ActivePageBrowser();
     // The program's other windows wait while the list opens.
     QList<QPointer<QWidget>> disabled;
     for (QWidget *other : QApplication::topLevelWidgets())
@@ -347,40 +411,34 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
-        try {
-            TkrWebBrowser *browser = nullptr;
-            const bool reuse = i == 0 && IsBlankPage(ActivePageBrowser());
-            if (reuse) {
-                browser = ActivePageBrowser();
-            } else {
-                position = m_settings.CreateBeside() ? position + 1 : 0;
-                browser = BrowserAt(NewPage(position));
-            }
-            const TRichURLList &item = wanted.at(i);
-            if (!item.pageState.isEmpty()) {
-                if (!LoadIntoPage(browser, item.pageState, LoadKind::Restore)) {
-                    if (!reuse) {
-                        DestroyPage(IndexOf(browser), false, false);
-                        position -= m_settings.CreateBeside() ? 1 : 0;
-                    }
-                    continue;
-                }
-            } else {
-                QString url = item.url;
-                const bool locked = url.startsWith(QLatin1Char('*'));
-                if (locked) url.remove(0, 1);
-                if (IsPageLocked(browser) && !locked) SetPageLocked(browser, false);
-                LoadIntoPage(browser, url, LoadKind::Navigate);
-                if (locked) SetPageLocked(browser, true);
-            }
-            ++opened;
-        } catch (...) {
-            // a failing item is skipped
+        TkrWebBrowser *browser = nullptr;
+        const bool reuse = i == 0 && IsBlankPage(ActivePageBrowser());
+        if (reuse) {
+            browser = ActivePageBrowser();
+        } else {
+            const int anchor = previous ? IndexOf(previous) : ActivePageIndex();
+            browser = BrowserAt(NewPage(m_settings.CreateBeside() ? anchor + 1 : 0));
         }
+        const TRichURLList &item = wanted.at(i);
+        if (!item.pageState.isEmpty()) {
+            if (!LoadIntoPage(browser, item.pageState, LoadKind::Restore)) {
+                if (!reuse) DestroyPage(IndexOf(browser), false, false);
+                continue;
+            }
+        } else {
+            QString url = item.url;
+            const bool locked = url.startsWith(QLatin1Char('*'));
+            if (locked) url.remove(0, 1);
+            if (IsPageLocked(browser) && !locked) SetPageLocked(browser, false);
+            LoadIntoPage(browser, url, LoadKind::Navigate);
+            if (locked) SetPageLocked(browser, true);
+        }
+        previous = browser;
+        ++opened;
     }
     for (const QPointer<QWidget> &other : std::as_const(disabled))
         if (other) other->setEnabled(true);
-    onTabChanged();
+    onActivePageChanged();
     return opened;
 }
 
@@ -389,11 +447,6 @@ int PageArea::OpenUrlList(const QStringList &urls) {
     for (const QString &url : urls)
         if (!url.isEmpty()) items.append({QString(), url, QString()});
     return OpenPageList(items);
-}
-
-bool PageArea::IsPageLocked(const TkrWebBrowser *browser) const {
-    const TPageRec *rec = recOf(browser);
-    return rec && rec->imageIndex == kImageLocked;
 }
 
 void PageArea::SetPageLocked(TkrWebBrowser *browser, bool locked) {
@@ -408,7 +461,7 @@ void PageArea::SetPageLocked(TkrWebBrowser *browser, bool locked) {
 }
 
 bool PageArea::IsBlankPage(const TkrWebBrowser *browser) const {
-    const TPageRec *rec = recOf(browser);
+    const TPageRec *rec = m_model.recordOf(browser);
     return rec && IsAboutBlank(browser->LocationURL()) && !browser->Busy() && rec->topComplete && rec->framesComplete == 0;
 }
 
@@ -423,9 +476,9 @@ void PageArea::ShowProgressIcon(TkrWebBrowser *browser, int percent) {
 QString PageArea::SessionText(bool *ok) const {
     QString text;
     bool any = false;
-    for (const auto &rec : m_pages) {
+    for (int i = 0; i < m_model.count(); ++i) {
         bool produced = false;
-        const QString state = rec->Browser->SavePageState(&produced);
+        const QString state = BrowserAt(i)->SavePageState(&produced);
         if (!produced) continue;
         text += state;
         any = true;
@@ -435,124 +488,45 @@ QString PageArea::SessionText(bool *ok) const {
 }
 
 void PageArea::InheritPageSettings(TkrWebBrowser *from, TkrWebBrowser *to) {
-    TPageRec *source = recOf(from);
-    TPageRec *target = recOf(to);
+    TPageRec *source = m_model.recordOf(from);
+    TPageRec *target = m_model.recordOf(to);
     if (!source || !target) return;
     to->InheritFrom(*from, m_settings.UseCurDLOption());
     target->highlightOn = source->highlightOn;
     target->searchWords = source->searchWords;
 }
 
-// ---- tabs ----
-
-void PageArea::setTabText(int index, const QString &text) {
-    if (index >= 0 && index < m_tabBar->count()) m_tabBar->setTabText(index, text);
-}
-
-void PageArea::setImage(int index, int image) {
-    if (index < 0 || index >= m_pages.size()) return;
-    m_pages[index]->imageIndex = image;
-    updateTabIcon(index);
-}
-
-void PageArea::updateTabIcon(int index) {
-    const TPageRec &rec = *m_pages.at(index);
-    const bool showFavIcon = (rec.imageIndex == kImageComplete || rec.imageIndex == kImageIdle) && !rec.Browser->FavIcon().isNull();
-    const QIcon icon = showFavIcon ? rec.Browser->FavIcon() : stateIcon(rec.imageIndex);
-    m_tabBar->setTabIcon(index, icon);
-    m_tabBar->setTabData(index, rec.imageIndex);
-    if (rec.ChildForm) rec.ChildForm->setWindowIcon(rec.Browser->FavIcon().isNull() ? stateIcon(kImageIdle) : rec.Browser->FavIcon());
-}
-
-void PageArea::onTabChanged() {
-    const int index = ActivePageIndex();
-    // Only the active page may take the input focus by itself.
-    for (int i = 0; i < m_pages.size(); ++i)
-        if (auto *engine = qobject_cast<QtWebEngine *>(m_pages.at(i)->Browser->Engine()))
-            engine->page()->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, i == index && !m_stopOpening);
-    if (index >= 0) {
-        TPageRec &rec = *m_pages.at(index);
-        if (m_stack && m_stack->currentWidget() != rec.Panel) m_stack->setCurrentWidget(rec.Panel);
-        if (m_mdi && m_mdi->activeSubWindow() != rec.ChildForm) {
-            QuietTabs quiet(m_quietTabs);
-            m_mdi->setActiveSubWindow(rec.ChildForm);
-        }
-    }
-    Q_EMIT activePageChanged();
-}
-
 // ---- closing ----
 
 bool PageArea::askYesNo(const QString &text) { return m_questions.AskYesNo(kCaption, text, true); }
 
-bool PageArea::PopupSuppressionOn() const { return (m_settings.PopupBlocker() & (1 | 8)) != 0; }
-
-void PageArea::countBlockedPopup() { m_settings.SetPopupsBlocked(m_settings.PopupsBlocked() + 1); }
+bool PageArea::PopupSuppressionOn() const {
+    return (m_settings.PopupBlocker() & (PopupBlockerBits::BlockAll | PopupBlockerBits::BlockOnClose)) != 0;
+}
 
 void PageArea::ClosePageAt(int index, bool askIfLocked) {
-    if (index < 0 || index >= m_pages.size()) return;
-    TkrWebBrowser *browser = BrowserAt(index);
-    if (askIfLocked && IsPageLocked(browser)) {
-        const QString text = browser->LastTitle() + QLatin1Char('\n') + browser->CurrentURL() + QStringLiteral("\n\n") +
-                             Msg("CKR_CloseLockPage");
-        if (!askYesNo(text)) return;
-    }
+    if (!PageAt(index)) return;
+    if (askIfLocked && !m_model.askCloseLocked(index)) return;
     {
         NoDrawing noDrawing(window());
-        QuietTabs quiet(m_quietTabs);
-        if (m_pages.size() > 1 && index == ActivePageIndex()) {
-            const int next = TabActivatedAfterClose(m_settings.ActivePrevious(), index, int(m_pages.size()));
-            m_tabBar->setCurrentIndex(next);
-            const TPageRec &nextRec = *m_pages.at(next);
-            if (m_stack) m_stack->setCurrentWidget(nextRec.Panel);
-            if (m_mdi) m_mdi->setActiveSubWindow(nextRec.ChildForm);
-        }
-        try {
-            DestroyPage(index, PopupSuppressionOn(), true);
-        } catch (...) {
-        }
-        if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        Depth batch(m_batch);
+        DestroyPage(index, PopupSuppressionOn(), true);
+        if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
     }
-    onTabChanged();
+    onActivePageChanged();
 }
 
-void PageArea::removePageAt(int index) {
-    std::shared_ptr<TPageRec> rec = m_pages.at(index);
-    {
-        QuietTabs quiet(m_quietTabs);
-        m_pages.removeAt(index);
-        m_tabBar->removeTab(index);
-    }
-    QWidget *holder = rec->ChildForm ? static_cast<QWidget *>(rec->ChildForm) : rec->Panel;
-    if (rec->ChildForm) {
-        rec->ChildForm->onCloseRequest = nullptr;
-        m_mdi->removeSubWindow(rec->ChildForm);
-    }
-    holder->hide();
-    holder->setParent(nullptr);
-    // Deleted from the event loop: the engine may still be inside one of its callbacks.
-    holder->deleteLater();
-    m_dying.removeAll(nullptr);
-    m_dying.append(holder);
-}
-
-void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
-    if (index < 0 || index >= m_pages.size()) return;
-    TkrWebBrowser *browser = BrowserAt(index);
-    if (remember) RememberClosedPage(browser);
+void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     if (suppressPopups) {
         browser->OnNewWindow3 = [this](TZTBaseWB *, NewWindowEvent &event) {
             event.cancel = true;
-            countBlockedPopup();
+            m_model.countBlockedPopup();
         };
     } else {
         browser->OnNewWindow3 = nullptr;
     }
     // Leaving the document runs its unload scripts.
-    try {
-        browser->Navigate(QStringLiteral("about:blank"));
-    } catch (...) {
-    }
+    browser->Navigate(QStringLiteral("about:blank"));
     if (suppressPopups) {
         browser->OnBeforeNavigate2 = [](TZTBaseWB *, BeforeNavigateEvent &event) {
             if (!IsAboutBlank(event.url.toString())) event.cancel = true;
@@ -572,8 +546,16 @@ void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
     browser->OnRSSFeedDiscovery = nullptr;
     browser->OnDownloadBegin = nullptr;
     browser->OnDownloadComplete = nullptr;
+}
+
+void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
+    TkrWebBrowser *browser = BrowserAt(index);
+    if (!browser) return;
+    if (remember) RememberClosedPage(browser);
+    detachHandlers(browser, suppressPopups);
     if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
-    removePageAt(index);
+    m_model.remove(IndexOf(browser));
+    releaseHolder(browser);
     if (remember) Q_EMIT recoveryEntryDue();
     Q_EMIT pageCountChanged(PageCount());
     Q_EMIT memoryTrimDue();
@@ -581,7 +563,8 @@ void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
 }
 
 void PageArea::DestroyAllPages() {
-    for (int i = int(m_pages.size()) - 1; i >= 0; --i) DestroyPage(i, true, false);
+    Depth batch(m_batch);
+    for (int i = m_model.count() - 1; i >= 0; --i) DestroyPage(i, true, false);
 }
 
 void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &question) {
@@ -593,17 +576,15 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
     }
     {
         NoDrawing noDrawing(window());
+        Depth batch(m_batch);
         const bool suppress = PopupSuppressionOn();
-        for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
-            if (!includeLocked && IsPageLocked(BrowserAt(i))) continue;
-            try {
-                DestroyPage(i, suppress, true);
-            } catch (...) {
-            }
+        for (int i = m_model.count() - 1; i >= 0; --i) {
+            if (!includeLocked && m_model.isLocked(i)) continue;
+            DestroyPage(i, suppress, true);
         }
-        if (m_pages.isEmpty()) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
     }
-    onTabChanged();
+    onActivePageChanged();
 }
 
 void PageArea::CloseAllButCurrent() {
@@ -611,8 +592,8 @@ void PageArea::CloseAllButCurrent() {
     const int active = ActivePageIndex();
     if (active < 0) return;
     TkrWebBrowser *current = BrowserAt(active);
-    const int image = m_pages.at(active)->imageIndex;
-    for (int i = 0; i < m_pages.size(); ++i) setImage(i, kImageComplete);
+    const int image = m_model.at(active)->imageIndex;
+    for (int i = 0; i < m_model.count(); ++i) setImage(i, kImageComplete);
     SetPageLocked(current, true);
     CloseAllPages(false, false, QString());
     if (const int index = IndexOf(current); index >= 0) setImage(index, image);
@@ -624,19 +605,20 @@ bool PageArea::IsUnavailable(int index) const {
 }
 
 void PageArea::CloseUnavailablePages() {
-    for (int i = int(m_pages.size()) - 1; i >= 0; --i)
-        if (i < m_pages.size() && IsUnavailable(i)) ClosePageAt(i, false);
+    for (int i = m_model.count() - 1; i >= 0; --i)
+        if (IsUnavailable(i)) ClosePageAt(i, false);
 }
 
-void PageArea::PostClosePage(TkrWebBrowser *browser, int mode) {
+void PageArea::PostClosePage(TkrWebBrowser *browser, CloseMode mode) {
     QPointer<TkrWebBrowser> target(browser);
+    ++m_pendingCloses;
     QMetaObject::invokeMethod(
         this,
         [this, target, mode] {
+            --m_pendingCloses;
             const int index = IndexOf(target.data());
-            if (index < 0) return;
-            if (mode == 1) countBlockedPopup();
-            ClosePageAt(index, mode == 2 && m_settings.ConfirmCloseLocked());
+            if (index < 0 || m_stopOpening || !m_model.approveClose(index, mode)) return;
+            ClosePageAt(IndexOf(target.data()), false);
         },
         Qt::QueuedConnection);
 }
@@ -650,41 +632,38 @@ bool PageArea::RememberClosedPage(TkrWebBrowser *browser) {
         if (!url.isEmpty() && !IsAboutBlank(url)) {
             bool ok = false;
             const QString state = browser->SavePageState(&ok);
-            remembered = m_closed.Remember(browser->LastTitle(), url, ok ? state : QString());
+            remembered = m_model.closed().Remember(browser->LastTitle(), url, ok ? state : QString());
         }
     }
     Q_EMIT closedPagesChanged();
     return remembered;
 }
 
-static void reopen(PageArea &pages, const TRichURLList &record) {
-    try {
-        if (!record.pageState.isEmpty()) pages.OpenPage(record.pageState, true, LoadKind::Restore, true);
-        else pages.OpenPage(record.url, true, LoadKind::Navigate, true);
-    } catch (...) {
-    }
+void PageArea::reopen(const TRichURLList &record) {
+    if (!record.pageState.isEmpty()) OpenPage(record.pageState, true, LoadKind::Restore, true);
+    else OpenPage(record.url, true, LoadKind::Navigate, true);
 }
 
 void PageArea::ReopenLastClosed() {
-    if (const auto record = m_closed.TakeNewest()) reopen(*this, *record);
+    if (const auto record = m_model.closed().TakeNewest()) reopen(*record);
     Q_EMIT closedPagesChanged();
 }
 
 void PageArea::ReopenAllClosed() {
-    QList<TRichURLList> records = m_closed.TakeAll();
+    QList<TRichURLList> records = m_model.closed().TakeAll();
     std::reverse(records.begin(), records.end());
     if (!records.isEmpty()) OpenPageList(records);
     Q_EMIT closedPagesChanged();
 }
 
 void PageArea::ReopenClosedByAddress(const QString &address) {
-    if (const auto record = m_closed.TakeByAddress(address)) reopen(*this, *record);
+    if (const auto record = m_model.closed().TakeByAddress(address)) reopen(*record);
     Q_EMIT closedPagesChanged();
 }
 
 void PageArea::ClearClosedPages() {
     if (!askYesNo(Msg("CKR_ClearUndoList"))) return;
-    m_closed.Clear();
+    m_model.closed().Clear();
     Q_EMIT closedPagesChanged();
 }
 
@@ -700,23 +679,20 @@ void PageArea::RefreshUnavailablePages() {
 
 // Refreshes the chosen pages from the last to the first, letting the others' events run between.
 void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
-    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
-        if (i >= m_pages.size() || !chosen(i)) continue;
-        try {
-            BrowserAt(i)->Refresh();
-        } catch (...) {
-        }
+    QList<QPointer<TkrWebBrowser>> pages;
+    for (int i = m_model.count() - 1; i >= 0; --i)
+        if (chosen(i)) pages.append(BrowserAt(i));
+    for (const QPointer<TkrWebBrowser> &browser : std::as_const(pages)) {
+        if (!browser || IndexOf(browser) < 0) continue;
+        browser->Refresh();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
 void PageArea::StopAll() {
-    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
-        try {
-            m_pages.at(i)->loadRequested = false;
-            BrowserAt(i)->Stop();
-        } catch (...) {
-        }
+    for (int i = m_model.count() - 1; i >= 0; --i) {
+        m_model.at(i)->loadRequested = false;
+        BrowserAt(i)->Stop();
     }
 }
 
@@ -724,11 +700,8 @@ void PageArea::StopCurrent() {
     const int index = ActivePageIndex();
     if (index < 0) return;
     TkrWebBrowser *browser = BrowserAt(index);
-    try {
-        m_pages.at(index)->loadRequested = false;
-        browser->Stop();
-    } catch (...) {
-    }
+    m_model.at(index)->loadRequested = false;
+    browser->Stop();
     if (TabText(index) == Msg("CKR_LoadingDoc")) onTitleChange(browser, browser->LastTitle());
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
-#include "pages/ClosedPages.h"
+#include "common/BrowserEnums.h"
+#include "common/PageOpener.h"
+#include "host/EngineProfile.h"
+#include "host/HostServices.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageOpener.h"
+#include "pages/PageListModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -11,29 +15,29 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class QHBoxLayout;
 class QMdiArea;
 class QStackedWidget;
 class QTabBar;
-class QWebEngineView;
 
 namespace ondrel {
 
 class Questions;
 class TkrSettings;
 class TkrWebBrowser;
+struct BeforeNavigateEvent;
+struct NavigateErrorEvent;
+struct NewWindowEvent;
 
 // The child window of a page in child-window mode.
 class TkrMDIForm : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // 0 normal, 1 minimised, 2 maximised, 3 left half, 4 right half, 5 top half, 6 bottom half.
-    int placementState = 2;
+    PlacementState placementState = PlacementState::Maximized;
     bool highlight = false;
     QRect normalBounds;
-    // Closing the window asks the page model; the window itself never closes on its own.
+    // Closing the window asks the page list; the window itself never closes on its own.
     std::function<void()> onCloseRequest;
 
     using QMdiSubWindow::QMdiSubWindow;
@@ -43,42 +47,37 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 };
 
-// One page: its browser host, the panel holding it, and the state kept for it here.
-struct TPageRec {
-    TkrWebBrowser *Browser = nullptr;
-    QWidget *Panel = nullptr;
-    TkrMDIForm *ChildForm = nullptr;
-    int imageIndex = 0;
-    int NavigateErrorCode = 0;
-    bool topComplete = false;   // the top-level document completed since its navigation started
-    int framesComplete = 0;     // frames completed since then
-    bool blankWritten = false;  // the blank-page document is in place
-    bool loadRequested = false;  // a load was asked for and its document has not completed
-    QString openingAddress;      // the address asked for, until the engine knows one
-    bool highlightOn = false;
-    QString searchWords;
-};
-
-// The page model of the main window: the ordered page list whose index is the tab index,
-// opening, loading, locking and closing pages, the closed-pages list, and the pages' events.
+// The pages of the main window: the opening and closing operations and the pages' events on
+// the page list model, and the views that show it (the tab strip above or below, and either a
+// stack of page panels or the child-window area).
 class PageArea : public QWidget, public PageOpener {
     Q_OBJECT
 public:
-    PageArea(TkrSettings &settings, Questions &questions, bool childWindows, QWidget *parent = nullptr);
+    struct Services {
+        // Makes the browser host of each new page.
+        PageHostFactory hostFactory;
+        // Starts fetching a page's site icon; nothing: pages fetch no icons.
+        FavIconFetchStarter favIconStarter;
+    };
+
+    PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent = nullptr);
     ~PageArea() override;
+
+    PageListModel &model() { return m_model; }
+    const PageListModel &model() const { return m_model; }
 
     // ---- the opening interface ----
     bool OpenPage(const TRichURLList &item, bool activate, LoadKind kind, bool reuseBlankPage) override;
     int OpenPageList(const QList<TRichURLList> &items) override;
     int OpenUrlList(const QStringList &urls) override;
-    int PageCount() const override { return int(m_pages.size()); }
+    int PageCount() const override { return m_model.count(); }
     bool IsBlankPage(int index) const override { return IsBlankPage(BrowserAt(index)); }
-    int ActivePageIndex() const override;
+    int ActivePageIndex() const override { return m_model.activeIndex(); }
     QString SessionText() const override { return SessionText(nullptr); }
     bool IsLoading() const override;
     void DestroyAllPages() override;
 
-    // ---- the page model ----
+    // ---- the pages ----
     int NewPage(int position);
     // The page used (a new one for a locked page), or none when nothing could be loaded.
     TkrWebBrowser *LoadIntoPage(TkrWebBrowser *browser, const QString &text, LoadKind kind);
@@ -86,7 +85,7 @@ public:
     void OpenInActivePage(const QString &text, LoadKind kind);
     TkrWebBrowser *ActivePageBrowser() const { return BrowserAt(ActivePageIndex()); }
     bool IsActivePage(const TkrWebBrowser *browser) const { return browser && browser == ActivePageBrowser(); }
-    bool IsPageLocked(const TkrWebBrowser *browser) const;
+    bool IsPageLocked(const TkrWebBrowser *browser) const { return m_model.isLocked(IndexOf(browser)); }
     void SetPageLocked(TkrWebBrowser *browser, bool locked);
     bool IsBlankPage(const TkrWebBrowser *browser) const;
     QString SessionText(bool *ok) const;
@@ -106,10 +105,11 @@ public:
     void ReopenAllClosed();
     void ReopenClosedByAddress(const QString &address);
     void ClearClosedPages();
-    const ClosedPages &closedPages() const { return m_closed; }
-    // Closes the page later, from the event loop: 0 without the locked question, 1 likewise and
-    // counting one blocked pop-up, 2 asking for a locked page when the settings say so.
-    void PostClosePage(TkrWebBrowser *browser, int mode);
+    const ClosedPages &closedPages() const { return m_model.closed(); }
+    // Closes the page later, from the event loop, by the close rule of the mode.
+    void PostClosePage(TkrWebBrowser *browser, CloseMode mode);
+    // Page closes asked for and not yet run.
+    int pendingCloses() const { return m_pendingCloses; }
     bool PopupSuppressionOn() const;
 
     // ---- all pages ----
@@ -120,30 +120,32 @@ public:
     void StopCurrent();
 
     // ---- access ----
-    TkrWebBrowser *BrowserAt(int index) const;
-    int IndexOf(const TkrWebBrowser *browser) const;
-    const TPageRec *PageAt(int index) const { return index >= 0 && index < m_pages.size() ? m_pages.at(index).get() : nullptr; }
+    TkrWebBrowser *BrowserAt(int index) const { return m_model.browserAt(index); }
+    int IndexOf(const TkrWebBrowser *browser) const { return m_model.indexOf(browser); }
+    const TPageRec *PageAt(int index) const { return m_model.at(index); }
     QTabBar *tabBar() const { return m_tabBar; }
     // Puts a widget at the end of the row of the tab strip.
     void addTabRowWidget(QWidget *widget);
     // The tab strip above the pages or below them.
     void SetTabsAtBottom(bool bottom);
     QMdiArea *mdiArea() const { return m_mdi; }
+    TkrMDIForm *childFormAt(int index) const;
     bool childWindowMode() const { return m_mdi != nullptr; }
     QString TabText(int index) const;
     int ImageIndex(int index) const;
-    void SetActivePage(int index);
+    void SetActivePage(int index) { m_model.setActive(index); }
     // The page's address: the engine's once it has one, else the address being opened.
     QString pageUrl(int index) const;
-    QWebEngineView *activeView() const;
-    QWebEngineView *viewAt(int index) const;
+    // The widget that shows the page's document.
+    QWidget *activeView() const { return viewAt(ActivePageIndex()); }
+    QWidget *viewAt(int index) const;
     void setStopOpening(bool stop) { m_stopOpening = stop; }
     bool stopOpening() const { return m_stopOpening; }
     // The address a person reads for a page (a local file as its path).
     static QString DisplayAddress(const QString &url);
 
 Q_SIGNALS:
-    // The tab strip's change handler ran: the active page may be another one.
+    // The active page may be another one.
     void activePageChanged();
     void pageCountChanged(int count);
     // Events of the active page for the window's bars.
@@ -162,11 +164,29 @@ Q_SIGNALS:
     void closedPagesChanged();
 
 private:
+    // What shows one page: its panel, and in child-window mode the window around it.
+    struct PageHolder {
+        QWidget *panel = nullptr;
+        TkrMDIForm *form = nullptr;
+    };
+
+    // ---- views ----
+    void createViews(bool childWindows);
+    void onModelChanged(const PageChange &change);
+    void showTab(int index);
+    void updateTabIcon(int index);
+    void showActivePageView();
+    void onActivePageChanged();
+    PageHolder createHolder(TkrWebBrowser *&browser);
+    void releaseHolder(TkrWebBrowser *browser);
+
+    // ---- pages and their events ----
     void refreshPagesWhere(const std::function<bool(int)> &chosen);
     int addPage(int position);
     void attachHandlers(TkrWebBrowser *browser);
-    void onBeforeNavigate(TkrWebBrowser *browser, struct BeforeNavigateEvent &event);
-    void onNavigateError(TkrWebBrowser *browser, struct NavigateErrorEvent &event);
+    void detachHandlers(TkrWebBrowser *browser, bool suppressPopups);
+    void onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event);
+    void onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event);
     void onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const QString &url);
     void onTitleChange(TkrWebBrowser *browser, const QString &title);
     void onStatusText(TkrWebBrowser *browser, const QString &text);
@@ -174,31 +194,30 @@ private:
     void onCommandState(TkrWebBrowser *browser);
     void onFavIcon(TkrWebBrowser *browser);
     void onFeedFound(TkrWebBrowser *browser, bool found);
-    void onNewWindow(TkrWebBrowser *browser, struct NewWindowEvent &event);
+    void onNewWindow(TkrWebBrowser *browser, NewWindowEvent &event);
     void onWindowClosing(TkrWebBrowser *browser, bool isChildWindow, bool &cancel);
-    void onTabChanged();
-    void setTabText(int index, const QString &text);
-    void setImage(int index, int image);
-    void updateTabIcon(int index);
+    void setTabText(int index, const QString &text) { m_model.setTabText(index, text); }
+    void setImage(int index, int image) { m_model.setImage(index, image); }
+    void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title);
     void writeBlankPage(TkrWebBrowser *browser);
-    void createChildWindow(TPageRec &rec);
-    void removePageAt(int index);
-    void countBlockedPopup();
+    void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
-    TPageRec *recOf(const TkrWebBrowser *browser) const;
 
     TkrSettings &m_settings;
     Questions &m_questions;
+    Services m_services;
+    PageListModel m_model;
     QTabBar *m_tabBar = nullptr;
     QHBoxLayout *m_tabRow = nullptr;
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;
-    QList<std::shared_ptr<TPageRec>> m_pages;
-    ClosedPages m_closed;
+    QHash<const TkrWebBrowser *, PageHolder> m_holders;
     QPointer<TkrWebBrowser> m_latest;
     QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;
-    int m_quietTabs = 0;  // while above 0 the tab strip's own changes are not handled
+    int m_batch = 0;       // while above 0 the active page's change is handled once, at the end
+    int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
+    int m_pendingCloses = 0;
 };
 
 }  // namespace ondrel

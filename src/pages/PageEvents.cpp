@@ -8,7 +8,6 @@
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
-#include <QTabBar>
 #include <QUrl>
 
 namespace ondrel {
@@ -35,7 +34,7 @@ void PageArea::attachHandlers(TkrWebBrowser *browser) {
 }
 
 void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event) {
-    TPageRec *rec = recOf(browser);
+    TPageRec *rec = m_model.recordOf(browser);
     if (!rec) return;
     const QString address = event.url.toString();
     rec->NavigateErrorCode = 0;
@@ -49,7 +48,7 @@ void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &eve
 
 void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event) {
     // The engine reports failures of the top-level document only.
-    if (TPageRec *rec = recOf(browser)) {
+    if (TPageRec *rec = m_model.recordOf(browser)) {
         rec->NavigateErrorCode = event.statusCode != 0 ? event.statusCode : -1;
         rec->loadRequested = false;
     }
@@ -70,7 +69,7 @@ void PageArea::writeBlankPage(TkrWebBrowser *browser) {
 void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const QString &url) {
     const int index = IndexOf(browser);
     if (index < 0) return;
-    TPageRec &rec = *m_pages.at(index);
+    TPageRec &rec = *m_model.at(index);
     if (topLevel) {
         rec.topComplete = true;
         rec.loadRequested = false;
@@ -91,7 +90,7 @@ void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const Q
         }
         setImage(index, IsPageLocked(browser) ? kImageLocked : kImageIdle);
         setTabText(index, QStringLiteral("about:blank"));
-        if (rec.ChildForm) rec.ChildForm->setWindowTitle(QStringLiteral("about:blank"));
+        setWindowTitleOf(browser, QStringLiteral("about:blank"));
         if (IsActivePage(browser)) Q_EMIT activeBlankPageShown();
         return;
     }
@@ -103,7 +102,7 @@ void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const Q
 void PageArea::onTitleChange(TkrWebBrowser *browser, const QString &title) {
     const int index = IndexOf(browser);
     if (index < 0) return;
-    if (TkrMDIForm *form = m_pages.at(index)->ChildForm) form->setWindowTitle(title);
+    setWindowTitleOf(browser, title);
     setTabText(index, TabTextForTitle(title, m_settings.TabsMaxWidth()));
     if (!IsActivePage(browser)) return;
     Q_EMIT activeTitleChanged(title);
@@ -129,7 +128,7 @@ void PageArea::onCommandState(TkrWebBrowser *browser) {
 }
 
 void PageArea::onFavIcon(TkrWebBrowser *browser) {
-    if (const int index = IndexOf(browser); index >= 0) updateTabIcon(index);
+    m_model.iconChanged(IndexOf(browser));
 }
 
 void PageArea::onFeedFound(TkrWebBrowser *browser, bool found) {
@@ -145,13 +144,13 @@ void PageArea::onNewWindow(TkrWebBrowser *browser, NewWindowEvent &event) {
     // person asked for opens in a new page, one a script opens by itself is refused and counted.
     if (!event.userInitiated) {
         event.cancel = true;
-        countBlockedPopup();
+        m_model.countBlockedPopup();
         return;
     }
     const int index = NewPage(0);
     TkrWebBrowser *target = BrowserAt(index);
     InheritPageSettings(browser, target);
-    if (event.destination != 1) SetActivePage(index);
+    if (event.destination != int(NewWindowDestination::BackgroundTab)) SetActivePage(index);
     event.openIn = target->Engine();
     setTabText(index, Msg("CKR_LoadingDoc"));
 }
@@ -159,7 +158,7 @@ void PageArea::onNewWindow(TkrWebBrowser *browser, NewWindowEvent &event) {
 void PageArea::onWindowClosing(TkrWebBrowser *browser, bool isChildWindow, bool &cancel) {
     if (isChildWindow || IndexOf(browser) < 0) return;
     cancel = true;
-    PostClosePage(browser, 1);
+    PostClosePage(browser, CloseMode::CountBlockedPopup);
 }
 
 }  // namespace ondrel

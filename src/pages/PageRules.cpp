@@ -47,16 +47,17 @@ QString TabTextForTitle(const QString &title, int maxWidth) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-int MirroredPlacementState(int activeState) {
+PlacementState MirroredPlacementState(PlacementState activeState) {
     switch (activeState) {
-    case 0: return 0;
-    case 1: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 5: return 6;
-    case 6: return 5;
-    default: return 2;
+    case PlacementState::Normal:
+    case PlacementState::Minimized: return activeState;
+    case PlacementState::LeftHalf: return PlacementState::RightHalf;
+    case PlacementState::RightHalf: return PlacementState::LeftHalf;
+    case PlacementState::TopHalf: return PlacementState::BottomHalf;
+    case PlacementState::BottomHalf: return PlacementState::TopHalf;
+    case PlacementState::Maximized: break;
     }
+    return PlacementState::Maximized;
 }
 
 QString ReopenEntryCaption(int number, const QString &title, const QString &url) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/BrowserEnums.h"
+
 #include <QString>
 
 // The small rules of the page model, kept apart so they can be checked without windows.
@@ -21,7 +23,7 @@ QString TabTextForTitle(const QString &title, int maxWidth);
 // Cuts a text to whole characters reaching at least limitBytes bytes and appends "..." when it is longer.
 QString CutToBytes(const QString &text, int limitBytes);
 // The placement state a new child window takes from the active one.
-int MirroredPlacementState(int activeState);
+PlacementState MirroredPlacementState(PlacementState activeState);
 // The caption of a reopen menu entry: "n.   title" (title cut to 40 bytes, ampersands doubled).
 QString ReopenEntryCaption(int number, const QString &title, const QString &url);
 // The caption of a back or forward menu entry.

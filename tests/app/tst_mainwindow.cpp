@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-#include "app/WindowParts.h"
+#include "common/WindowPart.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
 #include "host/ZTWebBrowser.h"
@@ -40,17 +40,22 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-// Records the calls of the parts that later features fill.
-class RecordingParts : public WindowParts {
+// Records the calls the window makes of a part, with what the part can see then.
+class RecordingPart : public WindowPart {
 public:
-    QStringList calls;
-    void LoadPluginBar(QToolBar &bar) override { calls << QStringLiteral("plugins:") + bar.objectName(); }
-    void BuildLinksBar(QToolBar &bar, bool sortByName) override {
-        calls << QStringLiteral("links:%1:%2").arg(bar.objectName()).arg(sortByName);
+    explicit RecordingPart(QString name, QStringList &calls) : m_name(std::move(name)), m_calls(calls) {}
+    void Created(WindowContext &context) override { record(QStringLiteral("created"), context); }
+    void DeferredStartUp(WindowContext &context) override { record(QStringLiteral("deferred"), context); }
+    void LinksTimer(WindowContext &context) override { record(QStringLiteral("links"), context); }
+    void Close(WindowContext &context) override { record(QStringLiteral("close"), context); }
+
+private:
+    void record(const QString &step, WindowContext &context) {
+        const bool barsAndCommands = context.band(QStringLiteral("tlbLinks")) && context.commands.Contains(QStringLiteral("actFile_Exit"));
+        m_calls << QStringLiteral("%1:%2:%3:%4").arg(m_name, step).arg(context.pages.PageCount()).arg(barsAndCommands);
     }
-    void StartFolderMonitors() override { calls << QStringLiteral("monitors"); }
-    void EraseHistory(int modeBits) override { calls << QStringLiteral("erase:%1").arg(modeBits); }
-    void ClearSearchResults() override { calls << QStringLiteral("search results"); }
+    QString m_name;
+    QStringList &m_calls;
 };
 
 class FakeRegistration : public BrowserRegistration {
@@ -81,9 +86,9 @@ class MainWindowTest : public QObject {
     TestHttpServer m_server;
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel"),
-                                         WindowParts *parts = nullptr) {
+                                         std::vector<WindowPart *> parts = {}) {
         auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0, parts});
+            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0, std::move(parts)});
         QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
         window->show();
         if (!window->startUpDone()) opened.wait(30000);
@@ -331,7 +336,8 @@ private Q_SLOTS:
     void browserKeysRunTheirCommands() {
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
         waitForLoads(*window);
-        QWebEngineView *view = window->pages().activeView();
+        auto *view = qobject_cast<QWebEngineView *>(window->pages().activeView());
+        QVERIFY(view);
         QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         view->load(m_server.url(QStringLiteral("/b")));
         QVERIFY(loaded.wait(30000));
@@ -478,16 +484,17 @@ private Q_SLOTS:
         QCOMPARE(m_questions.asked, QStringList{QStringLiteral("Are you sure you want to close all tabs?")});
     }
 
-    void laterPartsRunAtTheirPlaces() {
-        RecordingParts parts;
-        m_settings->SetFavSortByName(true);
-        m_settings->SetClose_ClearHistory_Mode(0x12);
+    void windowPartsRunAtTheirPlacesInOrder() {
+        QStringList calls;
+        RecordingPart first(QStringLiteral("first"), calls);
+        RecordingPart second(QStringLiteral("second"), calls);
         m_settings->SetAskDefaultBrowserMode(2);
-        auto window = makeWindow(QStringLiteral("ondrel"), &parts);
-        QTRY_COMPARE_WITH_TIMEOUT(parts.calls.size(), 3, 10000);  // the deferred timer has run
-        QCOMPARE(parts.calls, (QStringList{"plugins:tlbPlugins", "links:tlbLinks:1", "monitors"}));
+        auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second});
+        QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);  // the links timer has run
+        QCOMPARE(calls, (QStringList{"first:created:0:1", "second:created:0:1", "first:deferred:1:1", "second:deferred:1:1",
+                                     "first:links:1:1", "second:links:1:1"}));
         QVERIFY(window->close());
-        QCOMPARE(parts.calls.mid(3), (QStringList{"erase:18", "search results"}));
+        QCOMPARE(calls.mid(6), (QStringList{"first:close:1:1", "second:close:1:1"}));
     }
 
     void userAgentCarriesTheProductToken() {

@@ -1,6 +1,8 @@
 // Navigation, opening and reopening commands on the real engine.
 
 #include "commands/PageCommands.h"
+#include "common/CommandRegistry.h"
+#include "host/EngineProfile.h"
 #include "dialogs/Questions.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
@@ -44,6 +46,8 @@ class CommandsTest : public QObject {
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
     ondrel::test::ScriptedQuestions m_questions{true};
+    EngineProfile m_profile;
+    CommandRegistry m_registry;
     std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     PageCommands *m_commands = nullptr;
@@ -86,18 +90,17 @@ private Q_SLOTS:
         m_settings = std::make_unique<TkrSettings>(*m_hive);
         m_settings->SetStartPage(url("/home"));
         m_window = std::make_unique<QWidget>();
-        m_pages = new PageArea(*m_settings, m_questions, false, m_window.get());
+        m_pages = new PageArea(*m_settings, m_questions, false, {m_profile.pageHostFactory(), {}}, m_window.get());
         m_pages->resize(800, 600);
         m_started.clear();
         m_addressRefreshes = 0;
         PageCommands::Hooks hooks;
-        hooks.postClosePage = [this](int index, int mode) { m_pages->PostClosePage(m_pages->BrowserAt(index), mode); };
         hooks.refreshAddress = [this] { ++m_addressRefreshes; };
         hooks.startProgram = [this](const QStringList &arguments) {
             m_started << arguments.join(QLatin1Char('|'));
             return true;
         };
-        m_commands = new PageCommands(*m_pages, *m_settings, m_questions, m_window.get(), hooks);
+        m_commands = new PageCommands(*m_pages, *m_settings, m_questions, m_registry, m_window.get(), hooks);
         m_window->show();
     }
 

@@ -6,6 +6,7 @@
 #include "host/PageState.h"
 #include "host/UserAgent.h"
 #include "host/ZTWebBrowser.h"
+#include "support/FakeEngine.h"
 #include "support/TestEnvironment.h"
 
 #include <QDataStream>
@@ -15,55 +16,7 @@ using namespace ondrel;
 
 namespace {
 
-// An engine that only records what the host asks and raises what the test tells it to.
-class RecordingEngine : public WebEngine {
-public:
-    QWidget *widget() const override { return nullptr; }
-    void Navigate(const QUrl &url, const NavigateArgs &) override { navigated << url; }
-    void Navigate2(const QUrl &url, const NavigateArgs &) override { navigated << url; }
-    void Refresh() override { ++refreshes; }
-    void Refresh2(int) override { ++refreshes; }
-    void Stop() override {}
-    QVariant ExecWB(int command, int, const QVariant &in) override {
-        if (command == CmdOpticalZoom && in.isValid()) zoomApplied << in.toInt();
-        return {};
-    }
-    QString LocationURL() const override { return location; }
-    QString LocationName() const override { return {}; }
-    bool Busy() const override { return false; }
-    bool HasDocument() const override { return hasDocument; }
-    bool RegisterAsBrowser() const override { return registered; }
-    void SetRegisterAsBrowser(bool on) override { registered = on; }
-    QList<TravelEntry> BackEntries() const override { return back; }
-    QList<TravelEntry> ForwardEntries() const override { return forward; }
-    bool TravelBy(int offset) override {
-        travels << offset;
-        return true;
-    }
-    bool RebuildTravelLog(const QList<TravelEntry> &b, const TravelEntry &c, const QList<TravelEntry> &f) override {
-        rebuilt = {b, {c}, f};
-        return streamingWorks;
-    }
-    void QueryDocument(SnapshotCallback callback) override { callback(snapshot); }
-    void RunIsolatedScript(const QString &, ScriptCallback) override {}
-    void SetLoadImages(bool on) override { images = on; }
-    void SetScriptsEnabled(bool on) override { scripts = on; }
-    void SetPluginsEnabled(bool on) override { plugins = on; }
-    void SetMediaAutoplay(bool on) override { media = on; }
-    void SetBackgroundSound(bool on) override { sound = on; }
-    void SetDefaultCharset(const QString &c) override { charset = c; }
-    void SetExternalObject(QObject *) override {}
-
-    QList<QUrl> navigated;
-    QList<int> zoomApplied, travels;
-    QList<QList<TravelEntry>> rebuilt;
-    int refreshes = 0;
-    QString location, charset;
-    bool hasDocument = false, streamingWorks = true, registered = false;
-    bool images = false, scripts = false, plugins = false, media = false, sound = false;
-    QList<TravelEntry> back, forward;
-    DocumentSnapshot snapshot;
-};
+using RecordingEngine = test::FakeEngine;
 
 }  // namespace
 

@@ -87,7 +87,8 @@ private Q_SLOTS:
 
     void mirroredPlacement() {
         const QList<QPair<int, int>> cases = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {9, 2}};
-        for (const auto &[active, expected] : cases) QCOMPARE(MirroredPlacementState(active), expected);
+        for (const auto &[active, expected] : cases)
+            QCOMPARE(int(MirroredPlacementState(PlacementState(active))), expected);
     }
 
     void captions() {

@@ -1,6 +1,8 @@
 // The page model on the real engine: opening rules, locked pages, page events, closing and reopening.
 
 #include "dialogs/Questions.h"
+#include "favorites/FavIconWindowPart.h"
+#include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/CloseFromListDialog.h"
@@ -33,6 +35,12 @@ using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 namespace {
+
+// Real engine pages on the default profile, fetching their site icons.
+PageArea::Services pageServices() {
+    static EngineProfile profile;
+    return {profile.pageHostFactory(), &FavIconWindowPart::StartFetch};
+}
 
 QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
     auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
@@ -101,7 +109,7 @@ private Q_SLOTS:
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
         m_questions = ScriptedQuestions(true);
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false);
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, pageServices());
         m_pages->resize(800, 600);
         m_pages->show();
     }
@@ -249,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(m_questions.asked.first().contains(url("/b")));
         // The posted close of the keyboard command asks only while the setting says so.
         m_settings->SetConfirmCloseLocked(false);
-        m_pages->PostClosePage(m_pages->BrowserAt(1), 2);
+        m_pages->PostClosePage(m_pages->BrowserAt(1), CloseMode::AskIfLocked);
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
         QCOMPARE(m_questions.asked.size(), 1);
     }
@@ -499,26 +507,26 @@ private Q_SLOTS:
 
     void childWindowModeKeepsTabsAndWindowsInStep() {
         m_pages.reset();
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true);
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true, pageServices());
         m_pages->resize(800, 600);
         m_pages->show();
         openPages({"a", "b", "c"});
         QCOMPARE(m_pages->mdiArea()->subWindowList().size(), 3);
-        for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->PageAt(i)->ChildForm->placementState, 2);
+        for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->childFormAt(i)->placementState, PlacementState::Maximized);
         m_pages->SetActivePage(0);
-        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->PageAt(0)->ChildForm);
-        m_pages->mdiArea()->setActiveSubWindow(m_pages->PageAt(2)->ChildForm);
+        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->childFormAt(0));
+        m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(2));
         QCOMPARE(m_pages->ActivePageIndex(), 2);
         // A new child window mirrors the active one's half of the area.
-        m_pages->PageAt(2)->ChildForm->placementState = 3;
-        m_pages->PageAt(2)->ChildForm->applyPlacementState();
+        m_pages->childFormAt(2)->placementState = PlacementState::LeftHalf;
+        m_pages->childFormAt(2)->applyPlacementState();
         const int added = m_pages->NewPage(0);
-        QCOMPARE(m_pages->PageAt(added)->ChildForm->placementState, 4);
+        QCOMPARE(m_pages->childFormAt(added)->placementState, PlacementState::RightHalf);
         QCOMPARE(m_pages->ActivePageIndex(), 2);  // the new one stays behind
-        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->PageAt(2)->ChildForm);
+        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->childFormAt(2));
         m_pages->ClosePageAt(added, false);
         // Closing the child window closes its page.
-        m_pages->PageAt(2)->ChildForm->close();
+        m_pages->childFormAt(2)->close();
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 10000);
         QCOMPARE(m_pages->mdiArea()->subWindowList().size(), 2);
     }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWebEngineProfile;
+class QWidget;
+
+namespace ondrel {
+
+class TkrWebBrowser;
+
+// Makes the browser host of a new page; the page list owns what it returns.
+using PageHostFactory = std::function<TkrWebBrowser *(QWidget *parent)>;
+
+// The engine's profile as the program uses it: one per process, made at the program's entry.
+// It carries what all pages share: the custom schemes, the user agent and, as they come, the
+// request interceptors, the proxy and the add-ons. Nothing outside the host names the engine.
+class EngineProfile {
+public:
+    // The program's own schemes; must run before the application object exists.
+    static void RegisterSchemes();
+
+    EngineProfile();
+    EngineProfile(const EngineProfile &) = delete;
+    EngineProfile &operator=(const EngineProfile &) = delete;
+
+    // Adds or removes the program's product token in the user agent of every page.
+    void ApplyUserAgent(bool addProductToken);
+    QString userAgent() const;
+
+    // Page hosts on this profile.
+    PageHostFactory pageHostFactory() const;
+
+    QWebEngineProfile *profile() const { return m_profile; }
+
+private:
+    QWebEngineProfile *m_profile;
+};
+
+}  // namespace ondrel
