@@ -5,7 +5,11 @@
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
+#include "chrome/BandLayout.h"
+#include "chrome/StatusBarPanels.h"
 #include "commands/PageCommands.h"
+#include "favorites/SidePanel.h"
+#include "nav/AddressBox.h"
 #include "common/BrowserEnums.h"
 #include "dialogs/Questions.h"
 #include "favorites/GroupFile.h"
@@ -21,14 +25,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QToolBar>
 
 #include <malloc.h>
@@ -82,12 +82,7 @@ void TFrmMain::FormCreate() {
     createSidePanel();
     setStatusBar(new QStatusBar);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    m_progressLabel = new QLabel;
-    m_progressLabel->setObjectName(QStringLiteral("sbProgress"));
-    m_countLabel = new QLabel;
-    m_countLabel->setObjectName(QStringLiteral("sbPageCount"));
-    statusBar()->addPermanentWidget(m_progressLabel);
-    statusBar()->addPermanentWidget(m_countLabel);
+    m_statusPanels = new StatusBarPanels(*statusBar(), *m_pages);
     applyStoredLayout();
     m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();
@@ -246,7 +241,7 @@ void TFrmMain::postRefreshFromActivePage() {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
                 else showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), false);
             }
-            refreshStatusBar();
+            m_statusPanels->Refresh();
         },
         Qt::QueuedConnection);
 }
@@ -303,8 +298,7 @@ void TFrmMain::focusPageAtStart() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            auto *address = findChild<QComboBox *>(QStringLiteral("cbURL"));
-            if (address && address->hasFocus() && !address->currentText().isEmpty()) return;  // typed into already
+            if (m_addressBox->hasFocus() && !m_addressBox->currentText().isEmpty()) return;  // typed into already
             TkrWebBrowser *browser = m_pages->ActivePageBrowser();
             if (browser && !m_pages->IsBlankPage(browser)) browser->setFocus();
         },

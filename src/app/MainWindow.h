@@ -21,7 +21,12 @@ class QToolBar;
 
 namespace ondrel {
 
+class BandLayout;
 class BrowserRegistration;
+class SidePanel;
+class StatusBarPanels;
+class TkrSearchBox;
+class TkrURLBox;
 class EngineProfile;
 class LiveWindow;
 class PageArea;
@@ -95,12 +100,7 @@ private:
     void createSidePanel();
     void applyStoredLayout();
     void saveLayout();
-    void applyBandLayout();
-    void applyButtonLayout(QToolBar *bar);
-    void setToolBarsLocked(bool locked);
     bool handleApplicationCommand(int key);
-    void openAddressFromBar();
-    void searchFromBar();
     void restoreSession(const QString &document);
     QAction *addCommand(const char *name, const QString &text, std::function<void()> run);
     WindowContext &partContext();
@@ -109,9 +109,7 @@ private:
     void createPageControlBar();
     void showActiveTitle(const QString &title);
     void showActiveAddress(const QString &address, bool focusPage);
-    void refreshStatusBar();
     bool startProgram(const QStringList &arguments);
-    QList<QToolBar *> bandsInOrder() const;
 
     TkrSettings &m_settings;
     Questions &m_questions;
@@ -129,11 +127,12 @@ private:
 
     PageArea *m_pages = nullptr;
     PageCommands *m_commands = nullptr;
-    QLabel *m_progressLabel = nullptr;
-    QLabel *m_countLabel = nullptr;
+    StatusBarPanels *m_statusPanels = nullptr;
+    TkrURLBox *m_addressBox = nullptr;
+    TkrSearchBox *m_searchBox = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *m_sidePanel = nullptr;
-    QTabWidget *m_navBar = nullptr;
+    SidePanel *m_sidePanel = nullptr;
+    std::unique_ptr<BandLayout> m_bandLayout;
     QHash<QString, QToolBar *> m_bands;
     QTimer m_initLinksTimer;
     bool m_closing = false;

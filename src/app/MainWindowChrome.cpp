@@ -2,7 +2,11 @@
 
 #include "MainWindow.h"
 
+#include "chrome/BandLayout.h"
 #include "commands/PageCommands.h"
+#include "favorites/SidePanel.h"
+#include "nav/AddressBox.h"
+#include "nav/SearchBox.h"
 #include "common/BrowserEnums.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
@@ -11,16 +15,12 @@
 #include "settings/TkrSettings.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,10 +34,6 @@ namespace {
 // The bands in their design-time order.
 const char *const kBandNames[] = {"tlbMainMenu", "tlbStandardBtn", "tlbUrlBox", "tlbLinks", "tlbSearch", "tlbPlugins"};
 
-QList<QAction *> barButtons(QToolBar *bar) {
-    if (auto *menuBar = bar->findChild<QMenuBar *>()) return menuBar->actions();
-    return bar->actions();
-}
 
 }  // namespace
 
@@ -68,17 +64,16 @@ void TFrmMain::createActions() {
     sidePanelAction->setCheckable(true);
     const auto showSheet = [this](int sheet) {
         return [this, sheet] {
-            m_sidePanel->show();
+            m_sidePanel->ShowSheet(sheet);
             m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(true);
-            m_navBar->setCurrentIndex(sheet);
         };
     };
-    add("actView_NavigateBar_Favorites", tr("&Favorites"), QKeySequence(), showSheet(0));
-    add("actView_NavigateBar_Search", tr("&Search"), QKeySequence(), showSheet(1));
-    add("actView_NavigateBar_History", tr("&History"), QKeySequence(), showSheet(2));
+    add("actView_NavigateBar_Favorites", tr("&Favorites"), QKeySequence(), showSheet(SidePanel::Favorites));
+    add("actView_NavigateBar_Search", tr("&Search"), QKeySequence(), showSheet(SidePanel::Search));
+    add("actView_NavigateBar_History", tr("&History"), QKeySequence(), showSheet(SidePanel::History));
     QAction *lockAction = add("actView_LockToolBars", tr("&Lock the Toolbars"), QKeySequence(), [this] {
         const bool locked = m_registry.Find(QStringLiteral("actView_LockToolBars"))->isChecked();
-        setToolBarsLocked(locked);
+        m_bandLayout->SetLocked(locked);
         m_settings.SetIsToolBarLocked(locked);
     });
     lockAction->setCheckable(true);
@@ -139,58 +134,26 @@ void TFrmMain::createBands() {
     createPageControlBar();
 
     QToolBar *urlBox = makeBand("tlbUrlBox", tr("Address Bar"));
-    auto *address = new QComboBox;
-    address->setObjectName(QStringLiteral("cbURL"));
-    address->setEditable(true);
-    address->setMinimumWidth(300);
-    address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    address->addItems(m_settings.TypedURLs());
-    address->setCurrentText(QString());
-    // The editable box reports one Return more than once; they are taken as one request.
-    connect(address->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (m_addressPending) return;
-        m_addressPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_addressPending = false;
-                openAddressFromBar();
-            },
-            Qt::QueuedConnection);
-    });
-    urlBox->addWidget(address);
+    m_addressBox = new TkrURLBox(m_settings, *m_pages);
+    urlBox->addWidget(m_addressBox);
 
     makeBand("tlbLinks", tr("Links"));
     QToolBar *search = makeBand("tlbSearch", tr("Search Bar"));
-    auto *searchText = new QLineEdit;
-    searchText->setObjectName(QStringLiteral("edtSearch"));
-    searchText->setPlaceholderText(tr("Search"));
-    searchText->setMinimumWidth(160);
-    connect(searchText, &QLineEdit::returnPressed, this, &TFrmMain::searchFromBar);
-    search->addWidget(searchText);
+    m_searchBox = new TkrSearchBox(m_settings, *m_pages);
+    search->addWidget(m_searchBox);
     makeBand("tlbPlugins", tr("Plug-ins"));
 
+    QList<QToolBar *> designOrder;
     for (const char *name : kBandNames) {
         QToolBar *bar = m_bands.value(QLatin1String(name));
-        for (int i = 0; i < barButtons(bar).size(); ++i) barButtons(bar).at(i)->setProperty("defaultPosition", i);
+        designOrder << bar;
         addToolBar(Qt::TopToolBarArea, bar);
     }
+    m_bandLayout = std::make_unique<BandLayout>(*this, m_settings, QLatin1String(kCoolBarName), designOrder);
 }
 
 void TFrmMain::createSidePanel() {
-    m_sidePanel = new QWidget;
-    m_sidePanel->setObjectName(QStringLiteral("pnlMain_Left"));
-    auto *sideLayout = new QVBoxLayout(m_sidePanel);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_navBar = new QTabWidget;
-    m_navBar->setObjectName(QStringLiteral("pgcNavBar"));
-    for (const auto &[name, title] : {std::pair{"tbsFavorites", tr("Favorites")}, std::pair{"tbsSearch", tr("Search")},
-                                      std::pair{"tbsHistory", tr("History")}}) {
-        auto *sheet = new QWidget;
-        sheet->setObjectName(QLatin1String(name));
-        m_navBar->addTab(sheet, title);
-    }
-    sideLayout->addWidget(m_navBar);
+    m_sidePanel = new SidePanel;
 
     auto *right = new QWidget;
     right->setObjectName(QStringLiteral("pnlMain_Right"));
@@ -212,78 +175,23 @@ void TFrmMain::applyStoredLayout() {
     statusBar()->setVisible(statusVisible);
     m_registry.Find(QStringLiteral("actView_StatusBar"))->setChecked(statusVisible);
 
-    const bool sideVisible = m_settings.NavigateBarVisible();
-    m_sidePanel->setVisible(sideVisible);
-    m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(sideVisible);
-    const int sheet = m_settings.NavigateBarIdx();
-    if (sheet >= 0 && sheet < m_navBar->count()) m_navBar->setCurrentIndex(sheet);
-    const int width = qMax(50, m_settings.NavigateBarWidth());
+    const int width = m_sidePanel->ApplyStored(m_settings);
+    m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(!m_sidePanel->isHidden());
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
     m_settings.RestoreWindowPlacement(*this);
     const bool locked = m_settings.IsToolBarLocked();
-    setToolBarsLocked(locked);
+    m_bandLayout->SetLocked(locked);
     m_registry.Find(QStringLiteral("actView_LockToolBars"))->setChecked(locked);
-    applyBandLayout();
-    applyButtonLayout(m_bands.value(QStringLiteral("tlbStandardBtn")));
-    applyButtonLayout(m_bands.value(QStringLiteral("tlbMainMenu")));
-}
-
-QList<QToolBar *> TFrmMain::bandsInOrder() const {
-    QList<QToolBar *> bars;
-    for (const char *name : kBandNames) bars << m_bands.value(QLatin1String(name));
-    // Once laid out, the bars' places on screen give their order (rows first).
-    std::stable_sort(bars.begin(), bars.end(), [](QToolBar *a, QToolBar *b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
-    return bars;
-}
-
-void TFrmMain::applyBandLayout() {
-    QList<BandState> bands;
-    for (QToolBar *bar : bandsInOrder()) bands.append({bar->objectName(), !bar->isHidden(), toolBarBreak(bar), bar->width()});
-    const QScreen *screen = QApplication::primaryScreen();
-    m_settings.LoadBandLayout(QLatin1String(kCoolBarName), bands, screen ? screen->geometry().width() : 1024);
-    for (const BandState &band : bands) removeToolBar(m_bands.value(band.name));
-    for (const BandState &band : bands) {
-        QToolBar *bar = m_bands.value(band.name);
-        if (band.breakBefore) addToolBarBreak(Qt::TopToolBarArea);
-        addToolBar(Qt::TopToolBarArea, bar);
-        bar->setVisible(band.visible);
-    }
-}
-
-void TFrmMain::applyButtonLayout(QToolBar *bar) {
-    const auto stored = m_settings.LoadButtonLayout(bar->objectName());
-    if (!stored) return;
-    QList<QAction *> actions = barButtons(bar);
-    QList<ButtonState> buttons;
-    for (QAction *a : actions) buttons.append({a->objectName(), a->isVisible()});
-    ApplyButtonLayout(buttons, *stored);
-    QWidget *host = bar->findChild<QMenuBar *>();
-    if (!host) host = bar;
-    for (QAction *a : actions) host->removeAction(a);
-    for (const ButtonState &button : buttons) {
-        const auto at = std::find_if(actions.begin(), actions.end(), [&](QAction *a) { return a->objectName() == button.name; });
-        if (at == actions.end()) continue;
-        (*at)->setVisible(button.visible);
-        host->addAction(*at);
-    }
+    m_bandLayout->Apply();
+    m_bandLayout->ApplyButtonLayout(*m_bands.value(QStringLiteral("tlbStandardBtn")));
+    m_bandLayout->ApplyButtonLayout(*m_bands.value(QStringLiteral("tlbMainMenu")));
 }
 
 void TFrmMain::saveLayout() {
     m_settings.SaveWindowPlacement(*this);
-    QList<BandState> bands;
-    for (QToolBar *bar : bandsInOrder()) bands.append({bar->objectName(), !bar->isHidden(), toolBarBreak(bar), bar->width()});
-    m_settings.SaveBandLayout(QLatin1String(kCoolBarName), bands);
-    m_settings.SetNavigateBarVisible(!m_sidePanel->isHidden());
-    m_settings.SetNavigateBarIdx(m_navBar->currentIndex());
-    if (!m_sidePanel->isHidden() && m_sidePanel->width() > 0) m_settings.SetNavigateBarWidth(m_sidePanel->width());
-}
-
-void TFrmMain::setToolBarsLocked(bool locked) {
-    for (QToolBar *bar : std::as_const(m_bands))
-        if (bar) bar->setMovable(!locked);
+    m_bandLayout->Save();
+    m_sidePanel->Store(m_settings);
 }
 
 bool TFrmMain::handleApplicationCommand(int key) {
@@ -310,19 +218,6 @@ bool TFrmMain::handleApplicationCommand(int key) {
     return true;
 }
 
-void TFrmMain::openAddressFromBar() {
-    auto *box = findChild<QComboBox *>(QStringLiteral("cbURL"));
-    const QString text = box->currentText().trimmed();
-    if (text.isEmpty()) return;
-    m_settings.AddTypedURL(text);
-    TkrWebBrowser *active = m_pages->ActivePageBrowser();
-    const bool newPage = active &&
-                         (m_pages->IsPageLocked(active) || (m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage)) &&
-                         !m_pages->IsBlankPage(active);
-    if (!active || newPage) m_pages->OpenPage(text, true, LoadKind::Navigate, true);
-    else m_pages->LoadIntoPage(active, text, LoadKind::Navigate);
-}
-
 void TFrmMain::createPageControlBar() {
     auto *bar = new QToolBar(tr("Page Control"));
     bar->setObjectName(QStringLiteral("tlbPageControl"));
@@ -345,31 +240,10 @@ void TFrmMain::createPageControlBar() {
     m_pages->addTabRowWidget(bar);
 }
 
-void TFrmMain::searchFromBar() {
-    auto *edit = findChild<QLineEdit *>(QStringLiteral("edtSearch"));
-    const QString words = edit->text().trimmed();
-    if (words.isEmpty()) return;
-    const QString address = m_settings.VendorSearchServer() + QStringLiteral("/search.php?q=") +
-                            QString::fromUtf8(QUrl::toPercentEncoding(words)) + QStringLiteral("&src=SearchBar");
-    m_pages->OpenPage(address, true, LoadKind::Navigate, true);
-}
-
 void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activePageChanged, this, &TFrmMain::postRefreshFromActivePage);
     connect(m_pages, &PageArea::activeTitleChanged, this, &TFrmMain::showActiveTitle);
     connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
-    connect(m_pages, &PageArea::activeBlankPageShown, this, [this] {
-        if (auto *address = findChild<QComboBox *>(QStringLiteral("cbURL"))) {
-            address->setCurrentText(QString());
-            address->setFocus();
-        }
-    });
-    connect(m_pages, &PageArea::activeStatusText, this, [this](const QString &text) { statusBar()->showMessage(text); });
-    connect(m_pages, &PageArea::activeProgress, this, [this](int percent) { m_progressLabel->setText(QString::number(percent) + QLatin1Char('%')); });
-    connect(m_pages, &PageArea::activeFeedFound, this, [this](bool found) {
-        if (QAction *rss = m_registry.Find(QStringLiteral("actOther_RSS"))) rss->setEnabled(found);
-    });
-    connect(m_pages, &PageArea::pageCountChanged, this, &TFrmMain::refreshStatusBar);
     connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
 }
@@ -381,18 +255,11 @@ void TFrmMain::showActiveTitle(const QString &title) {
 }
 
 void TFrmMain::showActiveAddress(const QString &address, bool focusPage) {
-    auto *box = findChild<QComboBox *>(QStringLiteral("cbURL"));
-    if (box && box->hasFocus()) return;
-    if (box) box->setCurrentText(address);
-    auto *search = findChild<QLineEdit *>(QStringLiteral("edtSearch"));
-    if (focusPage && !(search && search->hasFocus()) && isActiveWindow())
+    // A person typing in the address box keeps the box and the focus.
+    if (m_addressBox->hasFocus()) return;
+    m_addressBox->ShowAddress(address);
+    if (focusPage && !m_searchBox->hasFocus() && isActiveWindow())
         if (TkrWebBrowser *browser = m_pages->ActivePageBrowser()) browser->setFocus();
-}
-
-void TFrmMain::refreshStatusBar() {
-    const TkrWebBrowser *browser = m_pages->ActivePageBrowser();
-    m_progressLabel->setText(QString::number(browser ? browser->Progress() : 0) + QLatin1Char('%'));
-    m_countLabel->setText(Msg("CKR_PagCountText") + QLatin1Char(' ') + QString::number(m_pages->PageCount()));
 }
 
 }  // namespace ondrel

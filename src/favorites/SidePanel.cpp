@@ -1,0 +1,44 @@
+#include "SidePanel.h"
+
+#include "settings/TkrSettings.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ondrel {
+
+SidePanel::SidePanel(QWidget *parent) : QWidget(parent), m_sheets(new QTabWidget) {
+    setObjectName(QStringLiteral("pnlMain_Left"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_sheets->setObjectName(QStringLiteral("pgcNavBar"));
+    for (const auto &[name, title] : {std::pair{"tbsFavorites", tr("Favorites")}, std::pair{"tbsSearch", tr("Search")},
+                                      std::pair{"tbsHistory", tr("History")}}) {
+        auto *sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(name));
+        m_sheets->addTab(sheet, title);
+    }
+    layout->addWidget(m_sheets);
+}
+
+void SidePanel::ShowSheet(int sheet) {
+    show();
+    if (sheet >= 0 && sheet < m_sheets->count()) m_sheets->setCurrentIndex(sheet);
+}
+
+int SidePanel::CurrentSheet() const { return m_sheets->currentIndex(); }
+
+int SidePanel::ApplyStored(const TkrSettings &settings) {
+    setVisible(settings.NavigateBarVisible());
+    const int sheet = settings.NavigateBarIdx();
+    if (sheet >= 0 && sheet < m_sheets->count()) m_sheets->setCurrentIndex(sheet);
+    return qMax(50, settings.NavigateBarWidth());
+}
+
+void SidePanel::Store(TkrSettings &settings) const {
+    settings.SetNavigateBarVisible(!isHidden());
+    settings.SetNavigateBarIdx(CurrentSheet());
+    if (!isHidden() && width() > 0) settings.SetNavigateBarWidth(width());
+}
+
+}  // namespace ondrel
