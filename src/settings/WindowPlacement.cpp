@@ -2,7 +2,7 @@
 
 #include "TkrSettings.h"
 
-#include "platform/RegistryHive.h"
+#include "settings/SettingsBatch.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,7 +28,7 @@ QList<QRect> screenGeometries() {
 void TkrSettings::SaveWindowPlacement(const QWidget &window) {
     const QRect client = window.geometry();
     const QPoint centre = client.topLeft() + QPoint(qRound(client.width() / 2.0), qRound(client.height() / 2.0));
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     WriteInt(kPos, QStringLiteral("CenterPoint.X"), centre.x());
     WriteInt(kPos, QStringLiteral("CenterPoint.Y"), centre.y());
     if (window.isMaximized()) {
@@ -40,7 +40,7 @@ void TkrSettings::SaveWindowPlacement(const QWidget &window) {
         WriteInt(kPos, QStringLiteral("Width"), client.width());
         WriteInt(kPos, QStringLiteral("Height"), client.height());
     }
-    transaction.commit();
+    batch.commit();
 }
 
 WindowPlacement TkrSettings::StoredWindowPlacement() const {
