@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include "chrome/WindowPlacement.h"
 #include "commands/PageCommands.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
@@ -219,7 +220,7 @@ void TFrmMain::applyStoredLayout() {
     const int width = qMax(50, m_settings.NavigateBarWidth());
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
-    m_settings.RestoreWindowPlacement(*this);
+    RestoreWindowPlacement(m_settings, *this);
     const bool locked = m_settings.IsToolBarLocked();
     setToolBarsLocked(locked);
     m_actions.value(QStringLiteral("actView_LockToolBars"))->setChecked(locked);
@@ -271,7 +272,7 @@ void TFrmMain::applyButtonLayout(QToolBar *bar) {
 }
 
 void TFrmMain::saveLayout() {
-    m_settings.SaveWindowPlacement(*this);
+    SaveWindowPlacement(m_settings, *this);
     QList<BandState> bands;
     for (QToolBar *bar : bandsInOrder()) bands.append({bar->objectName(), !bar->isHidden(), toolBarBreak(bar), bar->width()});
     m_settings.SaveBandLayout(QLatin1String(kCoolBarName), bands);

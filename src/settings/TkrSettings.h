@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace ondrel {
 
 class MemoryTrim;
@@ -186,8 +184,8 @@ public:
     bool ExportSettings(const QString &filePath, QString *error = nullptr) const;
 
     // ---- window placement ----
-    void SaveWindowPlacement(const QWidget &window);
-    void RestoreWindowPlacement(QWidget &window) const;
+    // The rectangle is stored only for a window that is not maximised.
+    void StoreWindowPlacement(const WindowPlacement &placement);
     WindowPlacement StoredWindowPlacement() const;
 
     // ---- lists ----
