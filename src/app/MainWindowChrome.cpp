@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "chrome/BandLayout.h"
+#include "chrome/WindowPlacement.h"
 #include "commands/PageCommands.h"
 #include "favorites/SidePanel.h"
 #include "nav/AddressBox.h"
@@ -179,7 +180,7 @@ void TFrmMain::applyStoredLayout() {
     m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(!m_sidePanel->isHidden());
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
-    m_settings.RestoreWindowPlacement(*this);
+    RestoreWindowPlacement(m_settings, *this);
     const bool locked = m_settings.IsToolBarLocked();
     m_bandLayout->SetLocked(locked);
     m_registry.Find(QStringLiteral("actView_LockToolBars"))->setChecked(locked);
@@ -189,7 +190,7 @@ void TFrmMain::applyStoredLayout() {
 }
 
 void TFrmMain::saveLayout() {
-    m_settings.SaveWindowPlacement(*this);
+    SaveWindowPlacement(m_settings, *this);
     m_bandLayout->Save();
     m_sidePanel->Store(m_settings);
 }

@@ -5,6 +5,7 @@
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "host/EngineProfile.h"
+#include "i18n/Messages.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -90,6 +91,9 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
+    // The texts of every window and message; a language replaces them here.
+    ondrel::MessageTable messages;
+    ondrel::InstallMessageTable(&messages);
 
     ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
     ondrel::TkrSettings settings(hive);

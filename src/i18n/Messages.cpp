@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 namespace ondrel {
 
 namespace {
@@ -34,8 +36,51 @@ const QHash<QByteArray, QString> &builtInTexts() {
     return texts;
 }
 
+std::atomic<MessageTable *> g_installed{nullptr};
+
 }  // namespace
 
-QString Msg(const char *key) { return builtInTexts().value(QByteArray(key), QString::fromLatin1(key)); }
+MessageTable::MessageTable(QObject *parent) : QObject(parent), m_texts(builtInTexts()) {}
+
+MessageTable::~MessageTable() {
+    MessageTable *self = this;
+    g_installed.compare_exchange_strong(self, nullptr);
+}
+
+QString MessageTable::text(const char *key) const {
+    if (!key) return QString();
+    return m_texts.value(QByteArray(key), QString::fromLatin1(key));
+}
+
+void MessageTable::setText(const char *key, const QString &text) {
+    if (!key || !*key) return;
+    auto it = m_texts.find(QByteArray(key));
+    if (it != m_texts.end() && *it == text) return;
+    m_texts.insert(QByteArray(key), text);
+    announce();
+}
+
+void MessageTable::reset() {
+    if (m_texts == builtInTexts()) return;
+    m_texts = builtInTexts();
+    announce();
+}
+
+QList<QByteArray> MessageTable::builtInKeys() { return builtInTexts().keys(); }
+
+void MessageTable::announce() {
+    ++m_revision;
+    Q_EMIT changed();
+}
+
+void InstallMessageTable(MessageTable *table) { g_installed.store(table); }
+
+MessageTable *InstalledMessageTable() { return g_installed.load(); }
+
+QString Msg(const char *key) {
+    if (const MessageTable *table = g_installed.load()) return table->text(key);
+    if (!key) return QString();
+    return builtInTexts().value(QByteArray(key), QString::fromLatin1(key));
+}
 
 }  // namespace ondrel

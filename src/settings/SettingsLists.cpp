@@ -6,6 +6,7 @@
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
 #include "settings/DefaultLists.h"
+#include "settings/SettingsBatch.h"
 
 #include <QUuid>
 
@@ -42,8 +43,8 @@ QList<NamedText> TkrSettings::readList(const QString &section) const {
     return items;
 }
 
-// Rewrites a whole list in order: the sub-key is deleted first; an empty list leaves it deleted.
-void TkrSettings::rewriteList(const QString &section, const QList<NamedText> &items) {
+// Writes a whole list in order: the sub-key is deleted first; an empty list leaves it deleted.
+void TkrSettings::writeListSilently(const QString &section, const QList<NamedText> &items) {
     const QString key = keyPath(section);
     RegistryHive::Transaction transaction(m_hive);
     m_hive.deleteKey(key);
@@ -51,8 +52,17 @@ void TkrSettings::rewriteList(const QString &section, const QList<NamedText> &it
     transaction.commit();
 }
 
+// A list changed by the user: announced once for the whole list.
+void TkrSettings::rewriteList(const QString &section, const QList<NamedText> &items) {
+    Batch batch(*this);
+    writeListSilently(section, items);
+    notify(section, QString());
+    batch.commit();
+}
+
+// Defaults written on first use are what a reader saw before, so they are not announced.
 void TkrSettings::seedListIfMissing(const QString &section, const QList<NamedText> &defaults) {
-    if (!m_hive.keyExists(keyPath(section))) rewriteList(section, defaults);
+    if (!m_hive.keyExists(keyPath(section))) writeListSilently(section, defaults);
 }
 
 // ---- typed addresses ----
@@ -67,7 +77,10 @@ void TkrSettings::AddTypedURL(const QString &text) {
     rewriteList(kTypedUrls, namesOnly(names.mid(0, kMaxTypedUrls)));
 }
 
-void TkrSettings::ClearTypedURLs() { m_hive.deleteKey(keyPath(kTypedUrls)); }
+void TkrSettings::ClearTypedURLs() {
+    const QString key = keyPath(kTypedUrls);
+    if (m_hive.keyExists(key) && m_hive.deleteKey(key)) notify(kTypedUrls, QString());
+}
 
 // ---- content filter ----
 
@@ -75,7 +88,7 @@ void TkrSettings::LoadFilterList() {
     if (!m_hive.keyExists(keyPath(kContentFilter))) {
         QStringList defaults = DefaultLists::filterPatterns();
         if (DefaultLists::isChinesePrc(m_env.locale)) defaults += DefaultLists::chineseFilterPatterns();
-        rewriteList(kContentFilter, namesOnly(defaults));
+        writeListSilently(kContentFilter, namesOnly(defaults));
     }
     m_filter.setPatterns(ContentFilterMatcher::sortedUnique(m_hive.valueNames(keyPath(kContentFilter))));
     m_filterLoaded = true;
@@ -91,8 +104,10 @@ void TkrSettings::AddFilterPattern(const QString &pattern) {
     // Loading first seeds the defaults into a list that does not exist yet, so that the first
     // pattern added joins them instead of replacing them.
     if (!m_filterLoaded) LoadFilterList();
-    m_hive.writeString(keyPath(kContentFilter), pattern.toLower(), QString());
+    const bool known = m_hive.valueExists(keyPath(kContentFilter), pattern);
+    const bool added = m_hive.writeString(keyPath(kContentFilter), pattern.toLower(), QString()) && !known;
     LoadFilterList();
+    if (added) notify(kContentFilter, QString());
 }
 
 void TkrSettings::SaveFilterPatterns(const QStringList &patterns) {
@@ -133,13 +148,15 @@ QStringList TkrSettings::AllowedSites() {
 }
 
 void TkrSettings::AddAllowedSite(const QString &site) {
-    if (m_env.featureControlAvailable) m_hive.writeBinary(allowedSitesKey(), site, QByteArray());
-    else m_hive.writeString(allowedSitesKey(), site, QString());
+    const bool added = m_env.featureControlAvailable ? m_hive.writeBinary(allowedSitesKey(), site, QByteArray())
+                                                     : m_hive.writeString(allowedSitesKey(), site, QString());
     LoadAllowedSites();
+    if (added) notify(kPopupAllow, QString());
 }
 
+// Announced as the program's own list, wherever it is stored.
 void TkrSettings::SaveAllowedSites(const QStringList &sites) {
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     if (m_env.featureControlAvailable) {
         if (m_hive.keyExists(kEngineNewWindows)) m_hive.deleteKey(kEngineAllowedSites);
         m_hive.createKey(kEngineAllowedSites);
@@ -148,7 +165,8 @@ void TkrSettings::SaveAllowedSites(const QStringList &sites) {
         m_hive.deleteKey(keyPath(kPopupAllow));
         for (const QString &site : sites) m_hive.writeString(keyPath(kPopupAllow), site, QString());
     }
-    transaction.commit();
+    notify(kPopupAllow, QString());
+    batch.commit();
     LoadAllowedSites();
 }
 
@@ -245,10 +263,11 @@ void TkrSettings::WriteCustomColors(const QStringList &lines) {
 QStringList TkrSettings::EnabledAddOns() const { return m_hive.valueNames(keyPath(kAddOns)); }
 
 void TkrSettings::SaveEnabledAddOns(const QList<NamedText> &addOns) {
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     m_hive.clearValues(keyPath(kAddOns));
     for (const NamedText &addOn : addOns) m_hive.writeString(keyPath(kAddOns), addOn.name, addOn.text);
-    transaction.commit();
+    notify(kAddOns, QString());
+    batch.commit();
 }
 
 QString TkrSettings::PluginButtonName(const QString &pluginId) {
@@ -264,11 +283,12 @@ QString TkrSettings::PluginButtonName(const QString &pluginId) {
 
 void TkrSettings::SaveButtonLayout(const QString &barName, const QList<ButtonState> &buttons) {
     const QString key = keyPath(layoutSection(barName));
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     m_hive.deleteKey(key);
     m_hive.createKey(key);
     for (const ButtonState &button : buttons) m_hive.writeInteger(key, button.name, button.visible ? 1 : 0);
-    transaction.commit();
+    notify(layoutSection(barName), QString());
+    batch.commit();
 }
 
 std::optional<QList<ButtonState>> TkrSettings::LoadButtonLayout(const QString &barName) const {
@@ -286,10 +306,10 @@ void TkrSettings::SaveBandLayout(const QString &coolBarName, const QList<BandSta
     QList<NamedText> entries;
     for (qsizetype i = 0; i < bands.size(); ++i) entries.append({bands.at(i).name, FormatBandValue(bands.at(i), int(i))});
     const QString section = layoutSection(coolBarName);
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     rewriteList(section, entries);
     m_hive.createKey(keyPath(section));
-    transaction.commit();
+    batch.commit();
 }
 
 void TkrSettings::LoadBandLayout(const QString &coolBarName, QList<BandState> &bands, int screenWidth) {
@@ -297,7 +317,7 @@ void TkrSettings::LoadBandLayout(const QString &coolBarName, QList<BandState> &b
     if (!m_hive.keyExists(keyPath(section))) {
         QList<NamedText> defaults;
         for (const StoredBand &band : DefaultBands(screenWidth)) defaults.append({band.name, band.value});
-        rewriteList(section, defaults);
+        writeListSilently(section, defaults);
     }
     QList<StoredBand> stored;
     for (const NamedText &entry : readList(section)) stored.append({entry.name, entry.text});

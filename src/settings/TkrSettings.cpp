@@ -1,5 +1,7 @@
 #include "TkrSettings.h"
 
+#include "settings/SettingsBatch.h"
+
 #include "platform/MemoryTrim.h"
 #include "platform/PlatformFeatures.h"
 #include "platform/RegistryFile.h"
@@ -34,6 +36,12 @@ std::optional<RegValue> readCreatingSection(RegistryHive &hive, const QString &k
 }
 
 bool isInteger(const std::optional<RegValue> &v) { return v && v->type == RegType::Integer && v->data.size() == 4; }
+
+// A value as the store keeps it; a 64-bit counter is kept as text.
+RegValue encoded(const QString &name, const QString &v) { return RegValue::fromString(name, v); }
+RegValue encoded(const QString &name, bool v) { return RegValue::fromInteger(name, v ? 1 : 0); }
+RegValue encoded(const QString &name, int v) { return RegValue::fromInteger(name, v); }
+RegValue encoded(const QString &name, qint64 v) { return RegValue::fromString(name, QString::number(v)); }
 
 }  // namespace
 
@@ -81,19 +89,54 @@ qint64 TkrSettings::ReadCounter(const QString &section, const QString &name) con
 }
 
 void TkrSettings::WriteStr(const QString &section, const QString &name, const QString &value) {
-    m_hive.writeString(keyPath(section), name, value);
+    writeValue(section, encoded(name, value));
 }
 
 void TkrSettings::WriteBool(const QString &section, const QString &name, bool value) {
-    m_hive.writeInteger(keyPath(section), name, value ? 1 : 0);
+    writeValue(section, encoded(name, value));
 }
 
 void TkrSettings::WriteInt(const QString &section, const QString &name, int value) {
-    m_hive.writeInteger(keyPath(section), name, value);
+    writeValue(section, encoded(name, value));
 }
 
 void TkrSettings::WriteCounter(const QString &section, const QString &name, qint64 value) {
-    WriteStr(section, name, QString::number(value));
+    writeValue(section, encoded(name, value));
+}
+
+bool TkrSettings::write(const QString &section, const QString &name, const QString &v) {
+    return m_hive.writeValue(keyPath(section), encoded(name, v));
+}
+
+bool TkrSettings::write(const QString &section, const QString &name, bool v) {
+    return m_hive.writeValue(keyPath(section), encoded(name, v));
+}
+
+bool TkrSettings::write(const QString &section, const QString &name, int v) {
+    return m_hive.writeValue(keyPath(section), encoded(name, v));
+}
+
+bool TkrSettings::write(const QString &section, const QString &name, qint64 v) {
+    return m_hive.writeValue(keyPath(section), encoded(name, v));
+}
+
+// ---- change notification ----
+
+void TkrSettings::notify(const QString &section, const QString &name) {
+    if (m_batchDepth == 0) {
+        Q_EMIT settingChanged(section, name);
+        return;
+    }
+    const std::pair<QString, QString> change{section, name};
+    if (!m_pending.contains(change)) m_pending.append(change);
+}
+
+// Writes one value; announced only when it went through and differs from what was stored.
+void TkrSettings::writeValue(const QString &section, const RegValue &value) {
+    const QString key = keyPath(section);
+    const auto before = m_hive.value(key, value.name);
+    if (!m_hive.writeValue(key, value)) return;
+    if (!before || before->type != value.type || before->data != value.data) notify(section, value.name);
 }
 
 // ---- cached values ----
@@ -112,6 +155,7 @@ void TkrSettings::LoadCached() {
     SetMemoryTrim(ReadBool(kMain, QStringLiteral("MemoryMgr"), false));
 }
 
+// The setters announced these values already; storing them changes nothing a reader sees.
 void TkrSettings::SaveCached() {
     RegistryHive::Transaction transaction(m_hive);
 #define ONDREL_SAVE(Type, Name, Value, Default) write(kMain, QStringLiteral(Value), m_##Name);
@@ -127,25 +171,31 @@ int TkrSettings::NormalizePopupBlocker(int bits) {
 }
 
 void TkrSettings::SetPopupBlocker(int bits) {
+    const int before = m_PopupBlocker;
     m_PopupBlocker = NormalizePopupBlocker(bits);
-    WriteInt(kMain, QStringLiteral("Pop-up_Blocker"), m_PopupBlocker);
+    if (write(kMain, QStringLiteral("Pop-up_Blocker"), m_PopupBlocker) && m_PopupBlocker != before)
+        notify(kMain, QStringLiteral("Pop-up_Blocker"));
     // Without feature control there is no engine switch or system-wide pop-up manager to set.
 }
 
 void TkrSettings::SetMemoryTrim(bool on) {
     if (on == m_MemoryMgr) return;
     m_MemoryMgr = on;
-    WriteBool(kMain, QStringLiteral("MemoryMgr"), on);
+    const bool stored = write(kMain, QStringLiteral("MemoryMgr"), on);
     m_memoryTrim->setEnabled(on);
+    if (stored) notify(kMain, QStringLiteral("MemoryMgr"));
 }
 
 void TkrSettings::SetMouseNavigation(const TMouseNavigation &record) {
+    const TMouseNavigation before = m_mouseNavigation;  // the record may be this one
     m_mouseNavigation = record;
-    RegistryHive::Transaction transaction(m_hive);
-#define ONDREL_SAVE_GESTURE(Type, Field, Value, Default) write(kMain, QStringLiteral(Value), record.Field);
+    Batch batch(*this);
+#define ONDREL_SAVE_GESTURE(Type, Field, Value, Default)   \
+    write(kMain, QStringLiteral(Value), record.Field);     \
+    if (before.Field != record.Field) notify(kMain, QStringLiteral(Value));
     ONDREL_GESTURE_KEYS(ONDREL_SAVE_GESTURE)
 #undef ONDREL_SAVE_GESTURE
-    transaction.commit();
+    batch.commit();
 }
 
 int TkrSettings::CheckForUpdateDays() const {
@@ -226,12 +276,12 @@ QString TkrSettings::CheckForUpdate(bool forced) {
 }
 
 void TkrSettings::UpdateCheckDone() {
-    RegistryHive::Transaction transaction(m_hive);
+    Batch batch(*this);
     addToCounter(QStringLiteral("UpdateTimes"), 1);
     for (const char *name : {"Search_AddressBar", "Search_SearchBar", "Search_SideBar", "Search_BlankPage",
                              "Search_SideBarOther", "Search_QuickAccess"})
         WriteCounter(kMain, QLatin1String(name), 0);
-    transaction.commit();
+    batch.commit();
 }
 
 // ---- the pages of the last run ----
@@ -250,15 +300,17 @@ std::optional<QString> TkrSettings::LastVisited() {
 // ---- maintenance ----
 
 void TkrSettings::DeleteSubKey(const QString &section) {
-    m_hive.deleteKey(keyPath(section));
+    const bool deleted = m_hive.keyExists(keyPath(section)) && m_hive.deleteKey(keyPath(section));
     m_filterLoaded = m_allowedLoaded = false;
     m_translationMenuStale = true;
+    if (deleted) notify(section, QString());
 }
 
 void TkrSettings::ClearSubKeyValues(const QString &section) {
-    m_hive.clearValues(keyPath(section));
+    const bool cleared = !m_hive.valueNames(keyPath(section)).isEmpty() && m_hive.clearValues(keyPath(section));
     m_filterLoaded = m_allowedLoaded = false;
     m_translationMenuStale = true;
+    if (cleared) notify(section, QString());
 }
 
 void TkrSettings::DeleteAllSettings() { DeleteSubKey(QString()); }

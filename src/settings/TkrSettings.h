@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +15,11 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace ondrel {
 
 class MemoryTrim;
 class RegistryHive;
+struct RegValue;
 
 // The gesture settings, in the order the gesture recogniser expects them.
 struct TMouseNavigation {
@@ -52,7 +52,10 @@ public:
 
 // The settings object: every setting of the program under one key of the user's hive.
 // Getters never fail (a missing or unreadable value gives its default); setters ignore failures.
-class TkrSettings {
+// Every change made through it is announced by settingChanged once it is stored.
+class TkrSettings : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr const char *kProgramKey = "\\software\\Ondrel";
     static constexpr const char *kPartnerName = "OndrelPartner";
@@ -92,15 +95,21 @@ public:
 
 #define ONDREL_CACHED_ACCESSORS(Type, Name, Value, Default) \
     Type Name() const { return m_##Name; }                  \
-    void Set##Name(const Type &v) { m_##Name = v; }
+    void Set##Name(const Type &v) {                         \
+        if (m_##Name == v) return;                          \
+        m_##Name = v;                                       \
+        notify(QStringLiteral("Main"), QStringLiteral(Value)); \
+    }
     ONDREL_CACHED_SAVED_KEYS(ONDREL_CACHED_ACCESSORS)
 #undef ONDREL_CACHED_ACCESSORS
 
 #define ONDREL_IMMEDIATE_ACCESSORS(Type, Name, Value, Default) \
     Type Name() const { return m_##Name; }                     \
     void Set##Name(const Type &v) {                            \
+        const bool changed = m_##Name != v;                    \
         m_##Name = v;                                          \
-        write(QStringLiteral("Main"), QStringLiteral(Value), v); \
+        if (write(QStringLiteral("Main"), QStringLiteral(Value), v) && changed) \
+            notify(QStringLiteral("Main"), QStringLiteral(Value)); \
     }
     ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_IMMEDIATE_ACCESSORS)
 #undef ONDREL_IMMEDIATE_ACCESSORS
@@ -118,8 +127,10 @@ public:
 #define ONDREL_GESTURE_ACCESSORS(Type, Field, Value, Default)                \
     Type MN_##Field() const { return m_mouseNavigation.Field; }             \
     void SetMN_##Field(const Type &v) {                                      \
+        const bool changed = m_mouseNavigation.Field != v;                   \
         m_mouseNavigation.Field = v;                                         \
-        write(QStringLiteral("Main"), QStringLiteral(Value), v);             \
+        if (write(QStringLiteral("Main"), QStringLiteral(Value), v) && changed) \
+            notify(QStringLiteral("Main"), QStringLiteral(Value));           \
     }
     ONDREL_GESTURE_KEYS(ONDREL_GESTURE_ACCESSORS)
 #undef ONDREL_GESTURE_ACCESSORS
@@ -127,7 +138,11 @@ public:
     // ---- on-demand values ----
 #define ONDREL_ON_DEMAND_ACCESSORS(Type, Name, Section, Value, Default)                           \
     Type Name() const { return read(QStringLiteral(Section), QStringLiteral(Value), Type(Default)); } \
-    void Set##Name(const Type &v) { write(QStringLiteral(Section), QStringLiteral(Value), v); }
+    void Set##Name(const Type &v) {                                                               \
+        const bool changed = Name() != v;                                                         \
+        if (write(QStringLiteral(Section), QStringLiteral(Value), v) && changed)                  \
+            notify(QStringLiteral(Section), QStringLiteral(Value));                               \
+    }
     ONDREL_ON_DEMAND_KEYS(ONDREL_ON_DEMAND_ACCESSORS)
 #undef ONDREL_ON_DEMAND_ACCESSORS
 
@@ -169,8 +184,8 @@ public:
     bool ExportSettings(const QString &filePath, QString *error = nullptr) const;
 
     // ---- window placement ----
-    void SaveWindowPlacement(const QWidget &window);
-    void RestoreWindowPlacement(QWidget &window) const;
+    // The rectangle is stored only for a window that is not maximised.
+    void StoreWindowPlacement(const WindowPlacement &placement);
     WindowPlacement StoredWindowPlacement() const;
 
     // ---- lists ----
@@ -221,15 +236,29 @@ public:
     // Applies the stored layout to the bands (writing the default bands first when none are stored).
     void LoadBandLayout(const QString &coolBarName, QList<BandState> &bands, int screenWidth);
 
+Q_SIGNALS:
+    // A value was stored with another content than before, or set in the cache for one that
+    // SaveCached stores. A list, a layout or a cleared section is announced once, with its
+    // sub-key as the section and an empty name; the program key itself is the empty section.
+    void settingChanged(const QString &section, const QString &name);
+
 private:
+    class Batch;
+
+    // Announces a change now, or when the outermost batch has been committed.
+    void notify(const QString &section, const QString &name);
+    // Stores a value; announces it when it went through and the stored content changed.
+    void writeValue(const QString &section, const RegValue &value);
+    void writeListSilently(const QString &section, const QList<NamedText> &items);
     QString read(const QString &section, const QString &name, const QString &def) const { return ReadStr(section, name, def); }
     bool read(const QString &section, const QString &name, bool def) const { return ReadBool(section, name, def); }
     int read(const QString &section, const QString &name, int def) const { return ReadInt(section, name, def); }
     qint64 read(const QString &section, const QString &name, qint64) const { return ReadCounter(section, name); }
-    void write(const QString &section, const QString &name, const QString &v) { WriteStr(section, name, v); }
-    void write(const QString &section, const QString &name, bool v) { WriteBool(section, name, v); }
-    void write(const QString &section, const QString &name, int v) { WriteInt(section, name, v); }
-    void write(const QString &section, const QString &name, qint64 v) { WriteCounter(section, name, v); }
+    // Stores a value without announcing it; false when the store refused the write.
+    bool write(const QString &section, const QString &name, const QString &v);
+    bool write(const QString &section, const QString &name, bool v);
+    bool write(const QString &section, const QString &name, int v);
+    bool write(const QString &section, const QString &name, qint64 v);
     void addToCounter(const QString &name, qint64 amount);
     void rewriteList(const QString &section, const QList<NamedText> &items);
     QList<NamedText> readList(const QString &section) const;
@@ -261,6 +290,8 @@ private:
     TMouseNavigation m_mouseNavigation;
     int m_proxyType = 0;
     UpdateDownloadStarter *m_updateStarter = nullptr;
+    int m_batchDepth = 0;
+    QList<std::pair<QString, QString>> m_pending;
 };
 
 }  // namespace ondrel

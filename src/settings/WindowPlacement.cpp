@@ -1,12 +1,8 @@
-// Saving and restoring the main window's placement under "Pos".
+// The main window's stored placement under "Pos".
 
 #include "TkrSettings.h"
 
-#include "platform/RegistryHive.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include "settings/SettingsBatch.h"
 
 namespace ondrel {
 
@@ -14,33 +10,22 @@ namespace {
 
 const QString kPos = QStringLiteral("Pos");
 
-// The monitors' geometries with the primary one first.
-QList<QRect> screenGeometries() {
-    QList<QRect> screens;
-    if (QScreen *primary = QGuiApplication::primaryScreen()) screens << primary->geometry();
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen()) screens << screen->geometry();
-    return screens;
-}
-
 }  // namespace
 
-void TkrSettings::SaveWindowPlacement(const QWidget &window) {
-    const QRect client = window.geometry();
-    const QPoint centre = client.topLeft() + QPoint(qRound(client.width() / 2.0), qRound(client.height() / 2.0));
-    RegistryHive::Transaction transaction(m_hive);
-    WriteInt(kPos, QStringLiteral("CenterPoint.X"), centre.x());
-    WriteInt(kPos, QStringLiteral("CenterPoint.Y"), centre.y());
-    if (window.isMaximized()) {
+void TkrSettings::StoreWindowPlacement(const WindowPlacement &placement) {
+    Batch batch(*this);
+    WriteInt(kPos, QStringLiteral("CenterPoint.X"), placement.centre.x());
+    WriteInt(kPos, QStringLiteral("CenterPoint.Y"), placement.centre.y());
+    if (placement.maximized) {
         WriteStr(kPos, QStringLiteral("WindowState"), QStringLiteral("wsMaximized"));
     } else {
         WriteStr(kPos, QStringLiteral("WindowState"), QStringLiteral("wsNormal"));
-        WriteInt(kPos, QStringLiteral("Left"), client.left());
-        WriteInt(kPos, QStringLiteral("Top"), client.top());
-        WriteInt(kPos, QStringLiteral("Width"), client.width());
-        WriteInt(kPos, QStringLiteral("Height"), client.height());
+        WriteInt(kPos, QStringLiteral("Left"), placement.rect.left());
+        WriteInt(kPos, QStringLiteral("Top"), placement.rect.top());
+        WriteInt(kPos, QStringLiteral("Width"), placement.rect.width());
+        WriteInt(kPos, QStringLiteral("Height"), placement.rect.height());
     }
-    transaction.commit();
+    batch.commit();
 }
 
 WindowPlacement TkrSettings::StoredWindowPlacement() const {
@@ -51,21 +36,6 @@ WindowPlacement TkrSettings::StoredWindowPlacement() const {
     stored.rect = QRect(ReadInt(kPos, QStringLiteral("Left"), 200), ReadInt(kPos, QStringLiteral("Top"), 110),
                         ReadInt(kPos, QStringLiteral("Width"), 550), ReadInt(kPos, QStringLiteral("Height"), 400));
     return stored;
-}
-
-void TkrSettings::RestoreWindowPlacement(QWidget &window) const {
-    const WindowPlacement stored = StoredWindowPlacement();
-    const QList<QRect> screens = screenGeometries();
-    const PlacementDecision decision = DecidePlacement(stored, screens);
-    if (decision.setRect) window.setGeometry(stored.rect);
-    if (decision.moveToCentre) {
-        // The inverse of the centre that SaveWindowPlacement stores, on the same client rectangle.
-        QRect rect = window.geometry();
-        rect.moveTopLeft(stored.centre - QPoint(qRound(rect.width() / 2.0), qRound(rect.height() / 2.0)));
-        window.setGeometry(rect);
-    }
-    if (decision.moveToPrimary && !screens.isEmpty()) window.move(screens.first().topLeft());
-    if (decision.maximize) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 }  // namespace ondrel

@@ -1,4 +1,4 @@
-// Window placement on real windows and monitors, and the tool-bar and cool-bar layout records.
+// The stored window placement and its rule, and the tool-bar and cool-bar layout records.
 
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -6,11 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -71,8 +67,6 @@ QString decisionText(const PlacementDecision &d) {
     return steps.join(QLatin1Char(','));
 }
 
-QPoint savedCentre(const QRect &r) { return r.topLeft() + QPoint(qRound(r.width() / 2.0), qRound(r.height() / 2.0)); }
-
 }  // namespace
 
 class TestSettingsLayout : public QObject {
@@ -85,58 +79,6 @@ private:
     std::unique_ptr<TkrSettings> start() { return std::make_unique<TkrSettings>(*m_hive, kProgramKey); }
     std::optional<qint32> posInt(const char *name) const { return m_hive->readInteger(kPos, QLatin1String(name)); }
 
-    // The two-monitor half of twoMonitors(), run where two monitors exist.
-    void placementOnTwoMonitors() {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        QCOMPARE(screens.size(), 2);
-        QScreen *primary = QGuiApplication::primaryScreen();
-        QScreen *second = screens.at(0) == primary ? screens.at(1) : screens.at(0);
-        auto settings = start();
-        m_hive->writeInteger(kPos, QStringLiteral("Width"), 551);  // odd sizes show rounding errors
-        m_hive->writeInteger(kPos, QStringLiteral("Height"), 401);
-
-        // Maximised on the second monitor: opens maximised there again.
-        {
-            QWidget window;
-            window.setGeometry(QRect(second->geometry().topLeft() + QPoint(100, 100), QSize(300, 200)));
-            window.showMaximized();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QTRY_COMPARE(window.screen(), second);
-            settings->SaveWindowPlacement(window);
-        }
-        const WindowPlacement stored = settings->StoredWindowPlacement();
-        QVERIFY(stored.maximized);
-        QVERIFY(second->geometry().contains(stored.centre));
-        {
-            QWidget window;
-            settings->RestoreWindowPlacement(window);
-            QCOMPARE(window.size(), QSize(551, 401));  // the stored normal rectangle, centred on the stored point
-            QCOMPARE(savedCentre(window.geometry()), stored.centre);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(window.isMaximized());
-            QCOMPARE(window.screen(), second);
-        }
-
-        // A normal window on the second monitor keeps its rectangle.
-        const QRect normal(second->geometry().topLeft() + QPoint(150, 80), QSize(400, 300));
-        {
-            QWidget window;
-            window.setGeometry(normal);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            settings->SaveWindowPlacement(window);
-        }
-        {
-            QWidget window;
-            settings->RestoreWindowPlacement(window);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(!window.isMaximized());
-            QCOMPARE(window.geometry(), normal);
-            QCOMPARE(window.screen(), second);
-        }
-    }
 
 private slots:
     void init() {
@@ -156,6 +98,33 @@ private slots:
         QCOMPARE(stored.centre, QPoint(1, 1));
         QVERIFY(stored.maximized);
         QCOMPARE(stored.rect, QRect(200, 110, 550, 400));
+    }
+
+    // A maximised window keeps the normal rectangle stored before it, to come back to.
+    void storeWindowPlacement() {
+        auto settings = start();
+        WindowPlacement normal;
+        normal.centre = QPoint(250, 221);
+        normal.maximized = false;
+        normal.rect = QRect(100, 120, 300, 201);
+        settings->StoreWindowPlacement(normal);
+        QCOMPARE(m_hive->readString(kPos, QStringLiteral("WindowState")), std::optional<QString>(QStringLiteral("wsNormal")));
+        QCOMPARE(posInt("Left"), std::optional<qint32>(100));
+        QCOMPARE(posInt("Height"), std::optional<qint32>(201));
+        WindowPlacement read = start()->StoredWindowPlacement();
+        QCOMPARE(read.centre, normal.centre);
+        QVERIFY(!read.maximized);
+        QCOMPARE(read.rect, normal.rect);
+
+        WindowPlacement maximized;
+        maximized.centre = QPoint(640, 400);
+        maximized.maximized = true;
+        maximized.rect = QRect(0, 0, 1280, 800);
+        settings->StoreWindowPlacement(maximized);
+        read = start()->StoredWindowPlacement();
+        QCOMPARE(read.centre, maximized.centre);
+        QVERIFY(read.maximized);
+        QCOMPARE(read.rect, normal.rect);
     }
 
     void windowStateText_data() {
@@ -205,98 +174,6 @@ private slots:
         stored.centre = centre;
         stored.maximized = maximized;
         QCOMPARE(decisionText(DecidePlacement(stored, screens)), steps);
-    }
-
-    void aNormalWindowComesBackWhereItWas() {
-        auto settings = start();
-        const QRect rect(100, 120, 300, 201);
-        {
-            QWidget window;
-            window.setGeometry(rect);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCOMPARE(window.geometry(), rect);
-            settings->SaveWindowPlacement(window);
-        }
-        QCOMPARE(m_hive->readString(kPos, QStringLiteral("WindowState")), std::optional<QString>(QStringLiteral("wsNormal")));
-        QCOMPARE(posInt("Left"), std::optional<qint32>(100));
-        QCOMPARE(posInt("Top"), std::optional<qint32>(120));
-        QCOMPARE(posInt("Width"), std::optional<qint32>(300));
-        QCOMPARE(posInt("Height"), std::optional<qint32>(201));
-        QCOMPARE(posInt("CenterPoint.X"), std::optional<qint32>(250));
-        QCOMPARE(posInt("CenterPoint.Y"), std::optional<qint32>(221));  // 100.5 rounded
-
-        QWidget window;
-        start()->RestoreWindowPlacement(window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!window.isMaximized());
-        QCOMPARE(window.geometry(), rect);
-    }
-
-    void aMaximisedWindowStoresOnlyItsCentre() {
-        auto settings = start();
-        QScreen *primary = QGuiApplication::primaryScreen();
-        {
-            QWidget window;
-            window.showMaximized();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(window.isMaximized());
-            settings->SaveWindowPlacement(window);
-            QCOMPARE(posInt("CenterPoint.X"), std::optional<qint32>(savedCentre(window.geometry()).x()));
-        }
-        QCOMPARE(m_hive->valueNames(kPos), (QStringList{"CenterPoint.X", "CenterPoint.Y", "WindowState"}));
-        QCOMPARE(m_hive->readString(kPos, QStringLiteral("WindowState")), std::optional<QString>(QStringLiteral("wsMaximized")));
-
-        QWidget window;
-        start()->RestoreWindowPlacement(window);
-        QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.isMaximized());
-        QCOMPARE(window.screen(), primary);
-    }
-
-    void aCentreOnARemovedMonitorOpensMaximisedOnThePrimary() {
-        QScreen *primary = QGuiApplication::primaryScreen();
-        const QPoint gone = primary->geometry().bottomRight() + QPoint(600, 400);
-        m_hive->writeInteger(kPos, QStringLiteral("CenterPoint.X"), gone.x());
-        m_hive->writeInteger(kPos, QStringLiteral("CenterPoint.Y"), gone.y());
-        m_hive->writeString(kPos, QStringLiteral("WindowState"), QStringLiteral("wsNormal"));
-        m_hive->writeInteger(kPos, QStringLiteral("Left"), gone.x() - 200);
-        m_hive->writeInteger(kPos, QStringLiteral("Top"), gone.y() - 150);
-        m_hive->writeInteger(kPos, QStringLiteral("Width"), 400);
-        m_hive->writeInteger(kPos, QStringLiteral("Height"), 300);
-
-        QWidget window;
-        start()->RestoreWindowPlacement(window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.isMaximized());
-        QCOMPARE(window.screen(), primary);
-        QVERIFY(primary->geometry().contains(window.geometry()));
-    }
-
-    // Runs itself again with two offscreen monitors when this process has only one.
-    void twoMonitors() {
-        if (QGuiApplication::screens().size() >= 2) {
-            placementOnTwoMonitors();
-            return;
-        }
-        const QString config = m_dir->filePath(QStringLiteral("two-monitors.json"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"screens": [{"name": "Left", "x": 0, "y": 0, "width": 800, "height": 600},
-                                   {"name": "Right", "x": 800, "y": 0, "width": 1024, "height": 768}]})");
-        file.close();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config, QStringLiteral("twoMonitors")});
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : TestSettingsLayout::twoMonitors()"), output.constData());
     }
 
     // ---- tool-bar buttons ----

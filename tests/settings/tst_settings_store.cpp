@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 using namespace ondrel;
 
@@ -40,51 +41,59 @@ struct Accessor {
     std::function<void(TkrSettings &, const QVariant &)> set;  // empty for read-only keys
 };
 
-#define ACCESSOR(Name)                                                                 \
-    {QStringLiteral(#Name), Accessor{[](TkrSettings &s) { return QVariant::fromValue(s.Name()); }, \
-                                     [](TkrSettings &s, const QVariant &v) {             \
-                                         using T = std::decay_t<decltype(s.Name())>;     \
-                                         s.Set##Name(v.value<T>());                      \
-                                     }}}
+// The key table's defaults, each evaluated as TkrSettings does, where a default may name
+// another key's default.
+struct KeyDefaults {
+#define ONDREL_KEY_DEFAULT(Type, Name, Section, Value, Default) static Type Name() { return Type(Default); }
+    ONDREL_ON_DEMAND_KEYS(ONDREL_KEY_DEFAULT)
+    ONDREL_READ_ONLY_KEYS(ONDREL_KEY_DEFAULT)
+#undef ONDREL_KEY_DEFAULT
+};
 
-const QHash<QString, Accessor> &accessors() {
-    static const QHash<QString, Accessor> map = {
-        ACCESSOR(StartUpMode), ACCESSOR(StartUpGroup), ACCESSOR(TabsShowHint), ACCESSOR(TabsHintPosition),
-        ACCESSOR(TabsShowUDBtn), ACCESSOR(TabsScrollMode), ACCESSOR(TabsDblClose), ACCESSOR(TabsMBTNClose),
-        ACCESSOR(TabsCtrlRightClose), ACCESSOR(TabsMaxWidth), ACCESSOR(TabsWheelSwitch), ACCESSOR(AutoOffline_Enable),
-        ACCESSOR(AutoOffline_Mode), ACCESSOR(TabWinDefColor), ACCESSOR(InactiveTabColor),
-        ACCESSOR(InactiveTabFontColor), ACCESSOR(ActiveTabColor), ACCESSOR(ActiveTabFontColor),
-        ACCESSOR(FullScreen_MouseMBTN), ACCESSOR(OpenNewTab), ACCESSOR(PopupBlocker), ACCESSOR(ContentFilter),
-        ACCESSOR(AlwaysActiveNewPage), ACCESSOR(CreateBeside), ACCESSOR(NoScriptMsg),
-        ACCESSOR(DisableStatusBarTextEffect),
-        {QStringLiteral("MemoryMgr"), Accessor{[](TkrSettings &s) { return QVariant(s.MemoryMgr()); },
-                                               [](TkrSettings &s, const QVariant &v) { s.SetMemoryTrim(v.toBool()); }}},
-        ACCESSOR(MN_Enabled), ACCESSOR(MN_ShowTrails), ACCESSOR(MN_TimeOut), ACCESSOR(MN_GoBack),
-        ACCESSOR(MN_GoForward), ACCESSOR(MN_Stop), ACCESSOR(MN_Refresh), ACCESSOR(MN_CloseTab),
-        ACCESSOR(MN_NewBlankTab), ACCESSOR(MN_DuplicateTab), ACCESSOR(MN_ViewSource), ACCESSOR(MN_PreviousTab),
-        ACCESSOR(MN_NextTab), ACCESSOR(MN_LinkInNewTabInForeground), ACCESSOR(MN_LinkInNewTabInBackGround),
-        ACCESSOR(MDIMode), ACCESSOR(PopupsBlocked), ACCESSOR(FirstRun), ACCESSOR(UseCurDLOption),
-        ACCESSOR(StatusBarVisable), ACCESSOR(ActivePrevious),
-        {QStringLiteral("AddUserAgent"), Accessor{[](TkrSettings &s) { return QVariant(s.AddUserAgent()); }, {}}},
-        ACCESSOR(DownloadAndExecution), ACCESSOR(Domain_Ctrl), ACCESSOR(Domain_Shift), ACCESSOR(Domain_CtrlShift),
-        ACCESSOR(Domain_Alt), ACCESSOR(Close_ClearHistory_Mode), ACCESSOR(ConfirmCloseAll), ACCESSOR(ConfirmCloseApp),
-        ACCESSOR(ConfirmCloseLocked), ACCESSOR(ConfirmClosePopWin), ACCESSOR(TabsMultiLine), ACCESSOR(TabsPosition),
-        ACCESSOR(SlideShowInterval), ACCESSOR(SlideShowMode), ACCESSOR(FullScreen_ShowStatusBar),
-        ACCESSOR(FullScreen_AutoHide), ACCESSOR(FullScreen_HideTabs), ACCESSOR(FavSortByName),
-        ACCESSOR(GroupsSortByName), ACCESSOR(AskDefaultBrowserMode), ACCESSOR(AppRunTimes),
-        ACCESSOR(CheckForUpdateDays), ACCESSOR(LastUpdateDate), ACCESSOR(UpdateDays), ACCESSOR(UpdateTimes),
-        ACCESSOR(Search_AddressBar), ACCESSOR(Search_SearchBar), ACCESSOR(Search_SideBar), ACCESSOR(Search_BlankPage),
-        ACCESSOR(Search_SideBarOther), ACCESSOR(Search_QuickAccess), ACCESSOR(StartPage), ACCESSOR(QuickSavePath),
-        ACCESSOR(LastSaveAllPath), ACCESSOR(LastExtTool), ACCESSOR(CurrentLanguage), ACCESSOR(SidebarURL),
-        ACCESSOR(VendorHomePage), ACCESSOR(VendorSearchServer), ACCESSOR(VendorSidePage), ACCESSOR(VendorUpdateServer),
-        ACCESSOR(NavigateBarVisible), ACCESSOR(NavigateBarIdx), ACCESSOR(NavigateBarWidth), ACCESSOR(IsToolBarLocked),
-        ACCESSOR(ProxyType), ACCESSOR(ProxyAddress), ACCESSOR(ProxyBypass), ACCESSOR(OnNewTab),
-        ACCESSOR(NewTabForeground), ACCESSOR(LockTheTab), ACCESSOR(Columns0), ACCESSOR(Columns1), ACCESSOR(InstallDir),
-    };
-    return map;
+template <typename T>
+Accessor accessor(T (TkrSettings::*get)() const, void (TkrSettings::*set)(const T &)) {
+    return {[get](TkrSettings &s) { return QVariant::fromValue((s.*get)()); },
+            [set](TkrSettings &s, const QVariant &v) { (s.*set)(v.value<T>()); }};
 }
 
-#undef ACCESSOR
+template <typename T>
+Accessor readOnly(T (TkrSettings::*get)() const) {
+    return {[get](TkrSettings &s) { return QVariant::fromValue((s.*get)()); }, {}};
+}
+
+// Every key of the key table, and the keys with rules of their own.
+const QHash<QString, Accessor> &accessors() {
+    static const QHash<QString, Accessor> map = [] {
+        QHash<QString, Accessor> m;
+#define ONDREL_CACHED_ACCESSOR(Type, Name, Value, Default) m.insert(QStringLiteral(#Name), accessor<Type>(&TkrSettings::Name, &TkrSettings::Set##Name));
+        ONDREL_CACHED_SAVED_KEYS(ONDREL_CACHED_ACCESSOR)
+        ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_CACHED_ACCESSOR)
+#undef ONDREL_CACHED_ACCESSOR
+#define ONDREL_GESTURE_ACCESSOR(Type, Field, Value, Default) \
+    m.insert(QStringLiteral("MN_" #Field), accessor<Type>(&TkrSettings::MN_##Field, &TkrSettings::SetMN_##Field));
+        ONDREL_GESTURE_KEYS(ONDREL_GESTURE_ACCESSOR)
+#undef ONDREL_GESTURE_ACCESSOR
+#define ONDREL_ON_DEMAND_ACCESSOR(Type, Name, Section, Value, Default) \
+    m.insert(QStringLiteral(#Name), accessor<Type>(&TkrSettings::Name, &TkrSettings::Set##Name));
+        ONDREL_ON_DEMAND_KEYS(ONDREL_ON_DEMAND_ACCESSOR)
+#undef ONDREL_ON_DEMAND_ACCESSOR
+#define ONDREL_READ_ONLY_ACCESSOR(Type, Name, Section, Value, Default) m.insert(QStringLiteral(#Name), readOnly<Type>(&TkrSettings::Name));
+        ONDREL_READ_ONLY_KEYS(ONDREL_READ_ONLY_ACCESSOR)
+#undef ONDREL_READ_ONLY_ACCESSOR
+        m.insert(QStringLiteral("PopupBlocker"),
+                 {[](TkrSettings &s) { return QVariant(s.PopupBlocker()); },
+                  [](TkrSettings &s, const QVariant &v) { s.SetPopupBlocker(v.toInt()); }});
+        m.insert(QStringLiteral("MemoryMgr"), {[](TkrSettings &s) { return QVariant(s.MemoryMgr()); },
+                                               [](TkrSettings &s, const QVariant &v) { s.SetMemoryTrim(v.toBool()); }});
+        m.insert(QStringLiteral("CheckForUpdateDays"),
+                 {[](TkrSettings &s) { return QVariant(s.CheckForUpdateDays()); },
+                  [](TkrSettings &s, const QVariant &v) { s.SetCheckForUpdateDays(v.toInt()); }});
+        m.insert(QStringLiteral("ProxyType"), {[](TkrSettings &s) { return QVariant(s.ProxyType()); },
+                                               [](TkrSettings &s, const QVariant &v) { s.SetProxyType(v.toInt()); }});
+        return m;
+    }();
+    return map;
+}
 
 // Read-only keys have no setter.
 template <typename T>
@@ -122,9 +131,24 @@ public:
     QList<QPair<QString, bool>> starts;
 };
 
-// Every key of the table: accessor, section, value name, kind, use, default (invalid when the
-// default is an address chosen for this program, checked separately) and a value other than
-// the default.
+template <typename T>
+constexpr Kind kindOf() {
+    if constexpr (std::is_same_v<T, bool>) return Bool;
+    else if constexpr (std::is_same_v<T, int>) return Int;
+    else if constexpr (std::is_same_v<T, qint64>) return Counter;
+    else return Str;
+}
+
+// A value other than the default, of the key's kind; a counter beyond 32 bits.
+QVariant probeFor(const QString &, bool def) { return !def; }
+QVariant probeFor(const QString &, int def) { return def + 3; }
+QVariant probeFor(const QString &, qint64 def) { return def + 5000000000; }
+QVariant probeFor(const QString &name, const QString &def) {
+    return def.isEmpty() ? QStringLiteral("/probe/") + name : def + QStringLiteral("x");
+}
+
+// Every key: accessor, section, value name, kind, use, default and a value other than the
+// default. The rows come from the key table itself, so a key added there is tested here.
 void addKeyRows() {
     QTest::addColumn<QString>("accessor");
     QTest::addColumn<QString>("section");
@@ -134,129 +158,43 @@ void addKeyRows() {
     QTest::addColumn<QVariant>("defaultValue");
     QTest::addColumn<QVariant>("probe");
 
-    const QString main = QStringLiteral("Main");
     auto row = [](const QString &accessor, const QString &section, const QString &valueName, Kind kind, Use use,
                   const QVariant &def, const QVariant &probe) {
         QTest::newRow(qPrintable(accessor)) << accessor << section << valueName << int(kind) << int(use) << def << probe;
     };
-    auto mainRow = [&](const char *name, Kind kind, Use use, const QVariant &def, const QVariant &probe) {
-        row(QLatin1String(name), main, QLatin1String(name), kind, use, def, probe);
+    auto tableRow = [&](const QString &accessor, const QString &section, const QString &valueName, Kind kind, Use use,
+                        const auto &def) {
+        row(accessor, section, valueName, kind, use, QVariant::fromValue(def), probeFor(accessor, def));
     };
-    const QVariant vendor;  // an address of this program's own servers
+    const QString main = QStringLiteral("Main");
 
-    mainRow("StartUpMode", Int, C, 1, 4);
-    mainRow("StartUpGroup", Str, C, QString(), QStringLiteral("Work.KRGrp"));
-    mainRow("TabsShowHint", Bool, C, true, false);
-    mainRow("TabsHintPosition", Int, C, 2, 1);
-    mainRow("TabsShowUDBtn", Bool, C, true, false);
-    mainRow("TabsScrollMode", Int, C, 2, 1);
-    mainRow("TabsDblClose", Bool, C, false, true);
-    mainRow("TabsMBTNClose", Bool, C, true, false);
-    mainRow("TabsCtrlRightClose", Bool, C, true, false);
-    mainRow("TabsMaxWidth", Int, C, 20, 35);
-    mainRow("TabsWheelSwitch", Bool, C, false, true);
-    mainRow("AutoOffline_Enable", Bool, CSaveOnly, false, true);
-    mainRow("AutoOffline_Mode", Int, C, 2, 1);
-    mainRow("TabWinDefColor", Bool, C, false, true);
-    mainRow("InactiveTabColor", Int, C, 0xDFDFDF, 0x123456);
-    mainRow("InactiveTabFontColor", Int, C, int(0x80000008u), int(0x80000005u));
-    mainRow("ActiveTabColor", Int, C, 0xFFE6DF, 0x00FF00);
-    mainRow("ActiveTabFontColor", Int, C, int(0x80000008u), 0x0000FF);
-    mainRow("FullScreen_MouseMBTN", Bool, C, false, true);
+#define ONDREL_SAVED_ROW(Type, Name, Value, Default)                                                          \
+    tableRow(QStringLiteral(#Name), main, QStringLiteral(Value), kindOf<Type>(),                              \
+             QLatin1String(#Name) == QLatin1String("AutoOffline_Enable") ? CSaveOnly : C, Type(Default));
+    ONDREL_CACHED_SAVED_KEYS(ONDREL_SAVED_ROW)
+#undef ONDREL_SAVED_ROW
+#define ONDREL_IMMEDIATE_ROW(Type, Name, Value, Default) \
+    tableRow(QStringLiteral(#Name), main, QStringLiteral(Value), kindOf<Type>(), CPlus, Type(Default));
+    ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_IMMEDIATE_ROW)
+#undef ONDREL_IMMEDIATE_ROW
+#define ONDREL_GESTURE_ROW(Type, Field, Value, Default) \
+    tableRow(QStringLiteral("MN_" #Field), main, QStringLiteral(Value), kindOf<Type>(), CPlus, Type(Default));
+    ONDREL_GESTURE_KEYS(ONDREL_GESTURE_ROW)
+#undef ONDREL_GESTURE_ROW
+#define ONDREL_ON_DEMAND_ROW(Type, Name, Section, Value, Default) \
+    tableRow(QStringLiteral(#Name), QStringLiteral(Section), QStringLiteral(Value), kindOf<Type>(), D, KeyDefaults::Name());
+    ONDREL_ON_DEMAND_KEYS(ONDREL_ON_DEMAND_ROW)
+#undef ONDREL_ON_DEMAND_ROW
+#define ONDREL_READ_ONLY_ROW(Type, Name, Section, Value, Default) \
+    tableRow(QStringLiteral(#Name), QStringLiteral(Section), QStringLiteral(Value), kindOf<Type>(), R, KeyDefaults::Name());
+    ONDREL_READ_ONLY_KEYS(ONDREL_READ_ONLY_ROW)
+#undef ONDREL_READ_ONLY_ROW
 
-    mainRow("OpenNewTab", Int, CPlus, 51, 17);
+    // The keys outside the table, with rules of their own.
     row(QStringLiteral("PopupBlocker"), main, QStringLiteral("Pop-up_Blocker"), Int, CPlus, 7, 14);
-    mainRow("ContentFilter", Bool, CPlus, false, true);
-    mainRow("AlwaysActiveNewPage", Bool, CPlus, false, true);
-    mainRow("CreateBeside", Bool, CPlus, true, false);
-    mainRow("NoScriptMsg", Bool, CPlus, true, false);
-    mainRow("DisableStatusBarTextEffect", Bool, CPlus, false, true);
-    mainRow("MemoryMgr", Bool, CPlus, false, true);
-    row(QStringLiteral("MN_Enabled"), main, QStringLiteral("MN_MouseNavigation"), Bool, CPlus, true, false);
-    row(QStringLiteral("MN_ShowTrails"), main, QStringLiteral("MN_MouseTrails"), Bool, CPlus, true, false);
-    mainRow("MN_TimeOut", Int, CPlus, 500, 750);
-    mainRow("MN_GoBack", Str, CPlus, QStringLiteral("L"), QStringLiteral("LR"));
-    mainRow("MN_GoForward", Str, CPlus, QStringLiteral("R"), QStringLiteral("RL"));
-    mainRow("MN_Stop", Str, CPlus, QStringLiteral("DL"), QStringLiteral("D"));
-    mainRow("MN_Refresh", Str, CPlus, QStringLiteral("RDL"), QStringLiteral("RD"));
-    mainRow("MN_CloseTab", Str, CPlus, QStringLiteral("DR,RLR"), QStringLiteral("DR"));
-    mainRow("MN_NewBlankTab", Str, CPlus, QStringLiteral("DU"), QStringLiteral("UD"));
-    mainRow("MN_DuplicateTab", Str, CPlus, QStringLiteral("DUD"), QStringLiteral("UDU"));
-    mainRow("MN_ViewSource", Str, CPlus, QStringLiteral("LDR"), QStringLiteral("RDL,L"));
-    mainRow("MN_PreviousTab", Str, CPlus, QStringLiteral("UL"), QStringLiteral("LU"));
-    mainRow("MN_NextTab", Str, CPlus, QStringLiteral("UR"), QStringLiteral("RU"));
-    mainRow("MN_LinkInNewTabInForeground", Str, CPlus, QStringLiteral("U"), QStringLiteral("UU"));
-    mainRow("MN_LinkInNewTabInBackGround", Str, CPlus, QStringLiteral("D"), QStringLiteral("DD"));
-
-    mainRow("MDIMode", Bool, D, true, false);
-    mainRow("PopupsBlocked", Counter, D, 0, qlonglong(5000000000));
-    mainRow("FirstRun", Bool, D, true, false);
-    mainRow("UseCurDLOption", Bool, D, true, false);
-    mainRow("StatusBarVisable", Bool, D, true, false);
-    mainRow("ActivePrevious", Bool, D, true, false);
-    mainRow("AddUserAgent", Bool, R, true, false);
-    mainRow("DownloadAndExecution", Int, D, 112, 0x80 | 0x10);
-    mainRow("Domain_Ctrl", Str, D, QStringLiteral("http://www.%s.com"), QStringLiteral("https://%s.example"));
-    mainRow("Domain_Shift", Str, D, QStringLiteral("http://www.%s.net"), QStringLiteral("https://%s.example.net"));
-    mainRow("Domain_CtrlShift", Str, D, QStringLiteral("http://www.%s.org"), QStringLiteral("https://%s.example.org"));
-    mainRow("Domain_Alt", Str, D, vendor, QStringLiteral("https://find.example/?q=[%UTF8URL%]"));
-    mainRow("Close_ClearHistory_Mode", Int, D, 0, 0x10 | 0x2);
-    mainRow("ConfirmCloseAll", Bool, D, true, false);
-    mainRow("ConfirmCloseApp", Bool, D, true, false);
-    mainRow("ConfirmCloseLocked", Bool, D, true, false);
-    mainRow("ConfirmClosePopWin", Bool, D, false, true);
-    mainRow("TabsMultiLine", Bool, D, false, true);
-    mainRow("TabsPosition", Int, D, 1, 3);
-    mainRow("SlideShowInterval", Int, D, 2000, 250);
-    mainRow("SlideShowMode", Int, D, 1, 3);
-    mainRow("FullScreen_ShowStatusBar", Bool, D, true, false);
-    mainRow("FullScreen_AutoHide", Bool, D, true, false);
-    mainRow("FullScreen_HideTabs", Bool, D, false, true);
-    mainRow("FavSortByName", Bool, D, false, true);
-    mainRow("GroupsSortByName", Bool, D, false, true);
-    mainRow("AskDefaultBrowserMode", Int, D, 1, 2);
-    mainRow("AppRunTimes", Counter, D, 0, 12);
-    mainRow("CheckForUpdateDays", Int, D, 7, 15);
-    mainRow("LastUpdateDate", Str, D, QString(), QStringLiteral("1/5/26"));
-    mainRow("UpdateDays", Int, D, 0, 4);
-    mainRow("UpdateTimes", Counter, D, 0, 9);
-    mainRow("Search_AddressBar", Counter, D, 0, 1);
-    mainRow("Search_SearchBar", Counter, D, 0, 2);
-    mainRow("Search_SideBar", Counter, D, 0, 3);
-    mainRow("Search_BlankPage", Counter, D, 0, 4);
-    mainRow("Search_SideBarOther", Counter, D, 0, 5);
-    mainRow("Search_QuickAccess", Counter, D, 0, 6);
-    mainRow("StartPage", Str, D, vendor, QStringLiteral("https://start.example/"));
-    mainRow("QuickSavePath", Str, D, QString(), QStringLiteral("/home/u/Saved"));
-    mainRow("LastSaveAllPath", Str, D, QString(), QStringLiteral("/home/u/All"));
-    mainRow("LastExtTool", Str, D, QString(), QStringLiteral("Editor"));
-    mainRow("CurrentLanguage", Str, D, QString(), QStringLiteral("Deutsch.lng"));
-    mainRow("SidebarURL", Str, D, QString(), QStringLiteral("https://side.example/"));
-    mainRow("VendorHomePage", Str, D, vendor, QStringLiteral("https://home.example/"));
-    mainRow("VendorSearchServer", Str, D, vendor, QStringLiteral("https://search.example"));
-    mainRow("VendorSidePage", Str, D, vendor, QStringLiteral("https://search.example/side.php"));
-    mainRow("VendorUpdateServer", Str, D, vendor, QStringLiteral("https://update.example"));
-
-    const QString pos = QStringLiteral("Pos");
-    row(QStringLiteral("NavigateBarVisible"), pos, QStringLiteral("NavigateBarVisible"), Bool, D, false, true);
-    row(QStringLiteral("NavigateBarIdx"), pos, QStringLiteral("NavigateBarIdx"), Int, D, 0, 2);
-    row(QStringLiteral("NavigateBarWidth"), pos, QStringLiteral("NavigateBarWidth"), Int, D, 260, 310);
-    row(QStringLiteral("IsToolBarLocked"), pos, QStringLiteral("IsToolBarLocked"), Bool, D, false, true);
-
-    const QString proxy = QStringLiteral("Proxy");
-    row(QStringLiteral("ProxyType"), proxy, QStringLiteral("ProxyType"), Int, CPlus, 0, 2);
-    row(QStringLiteral("ProxyAddress"), proxy, QStringLiteral("ProxyAddress"), Str, D, QString(), QStringLiteral("10.0.0.1:3128"));
-    row(QStringLiteral("ProxyBypass"), proxy, QStringLiteral("ProxyBypass"), Str, D, QString(), QStringLiteral("*.lan;<local>"));
-
-    const QString openLink = QStringLiteral("FrmOpenLink");
-    row(QStringLiteral("OnNewTab"), openLink, QStringLiteral("OnNewTab"), Bool, D, true, false);
-    row(QStringLiteral("NewTabForeground"), openLink, QStringLiteral("NewTabForeground"), Bool, D, false, true);
-    row(QStringLiteral("LockTheTab"), openLink, QStringLiteral("LockTheTab"), Bool, D, false, true);
-    const QString closeAll = QStringLiteral("FrmCloseAll");
-    row(QStringLiteral("Columns0"), closeAll, QStringLiteral("Columns0"), Int, D, 150, 90);
-    row(QStringLiteral("Columns1"), closeAll, QStringLiteral("Columns1"), Int, D, 350, 420);
-
-    row(QStringLiteral("InstallDir"), QString(), QStringLiteral("InstallDir"), Str, D, QString(), QStringLiteral("/opt/ondrel/"));
+    row(QStringLiteral("MemoryMgr"), main, QStringLiteral("MemoryMgr"), Bool, CPlus, false, true);
+    row(QStringLiteral("CheckForUpdateDays"), main, QStringLiteral("CheckForUpdateDays"), Int, D, 7, 15);
+    row(QStringLiteral("ProxyType"), QStringLiteral("Proxy"), QStringLiteral("ProxyType"), Int, CPlus, 0, 2);
 }
 
 }  // namespace
@@ -310,8 +248,7 @@ private slots:
         QVERIFY2(accessors().contains(accessor), qPrintable(accessor));
         auto settings = start();
         const QVariant got = accessors().value(accessor).get(*settings);
-        if (defaultValue.isValid()) QCOMPARE(got, asKind(Kind(kind), defaultValue));
-        else QVERIFY2(got.toString().startsWith(QLatin1String("https://")), qPrintable(got.toString()));
+        QCOMPARE(got, asKind(Kind(kind), defaultValue));
     }
 
     void everyKeyReadsItsStoredValue_data() { addKeyRows(); }
@@ -339,8 +276,7 @@ private slots:
         QVERIFY(m_hive->writeValue(sectionKey(section), wrongType(Kind(kind), valueName)));
         auto settings = start();
         const QVariant got = accessors().value(accessor).get(*settings);
-        if (defaultValue.isValid()) QCOMPARE(got, asKind(Kind(kind), defaultValue));
-        else QVERIFY(got.toString().startsWith(QLatin1String("https://")));
+        QCOMPARE(got, asKind(Kind(kind), defaultValue));
     }
 
     void settersWriteAsTheirUseSays_data() { addKeyRows(); }
