@@ -2,8 +2,10 @@
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "WindowParts.h"
 #include "dialogs/Questions.h"
+#include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -98,6 +100,18 @@ int main(int argc, char *argv[]) {
     const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
     if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
 
+    // From here on a logout, a shutdown or Ctrl+C closes the window in order, without questions.
+    ondrel::TFrmMain *mainWindow = nullptr;
+    ondrel::TerminationSignals termination;
+    QObject::connect(&termination, &ondrel::TerminationSignals::terminationRequested, &app, [&] {
+        if (mainWindow) {
+            applicationWindow.setHandler({});
+            mainWindow->pages().setStopOpening(true);
+            mainWindow->FormClose();
+        }
+        QCoreApplication::exit(0);
+    });
+
     ondrel::WindowParts parts;
     if (settings.FirstRun() && screenshotFile.isEmpty() && !parts.ChooseLanguage(nullptr)) return 0;
 
@@ -108,6 +122,11 @@ int main(int argc, char *argv[]) {
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), &parts});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
+    mainWindow = &window;
+    if (termination.received()) {  // during a question before the window existed
+        window.FormClose();
+        return 0;
+    }
     window.show();
     if (!screenshotFile.isEmpty()) ondrel::TakeScreenshotWhenLoaded(window, screenshotFile);
     return app.exec();
