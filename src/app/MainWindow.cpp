@@ -16,6 +16,7 @@
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/MemoryTrim.h"
+#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
 
@@ -87,6 +88,11 @@ void TFrmMain::FormCreate() {
     m_countLabel->setObjectName(QStringLiteral("sbPageCount"));
     statusBar()->addPermanentWidget(m_progressLabel);
     statusBar()->addPermanentWidget(m_countLabel);
+    if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
+        auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));
+        readOnly->setObjectName(QStringLiteral("sbSettingsReadOnly"));
+        statusBar()->insertPermanentWidget(0, readOnly);
+    }
     applyStoredLayout();
     ApplyUserAgent(QWebEngineProfile::defaultProfile(), m_settings.AddUserAgent());
     connectPages();
