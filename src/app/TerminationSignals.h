@@ -20,7 +20,6 @@ public:
     TerminationSignals(const TerminationSignals &) = delete;
     TerminationSignals &operator=(const TerminationSignals &) = delete;
 
-    bool installed() const { return m_notifier != nullptr; }
     // Whether one of the signals has been delivered to this object already.
     bool received() const { return m_received != 0; }
 
