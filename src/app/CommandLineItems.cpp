@@ -24,7 +24,7 @@ QString resolveArgument(const QString &argument) {
 }  // namespace
 
 QString ReadDesktopLink(const QString &path) {
-    const auto ini = IniFile::load(path);
+    const auto ini = IniFile::load(path, FileLimit::Shortcut);
     if (!ini) return QString();
     const QString section = QStringLiteral("Desktop Entry");
     const QString type = ini->value(section, QStringLiteral("Type"));

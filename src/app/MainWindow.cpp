@@ -20,6 +20,7 @@
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/MemoryTrim.h"
+#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
 
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolBar>
@@ -83,6 +85,11 @@ void TFrmMain::FormCreate() {
     setStatusBar(new QStatusBar);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     m_statusPanels = new StatusBarPanels(*statusBar(), *m_pages);
+    if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
+        auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));
+        readOnly->setObjectName(QStringLiteral("sbSettingsReadOnly"));
+        statusBar()->insertPermanentWidget(0, readOnly);
+    }
     applyStoredLayout();
     m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();

@@ -30,18 +30,27 @@ QByteArray sharedMemoryName() {
     return "/ondrel-" + scope + '-' + QByteArray(kTableName).replace('{', "").replace('}', "");
 }
 
+enum class Missing { Create, Empty };
+
 // Runs work on a private copy of the table under the guard; work returns the result and says
-// whether the copy is to be written back.
+// whether the copy is to be written back. A table that is missing is made, or, for work that
+// only reads or removes, taken as empty without being made. A table written back empty is
+// removed, so that no object outlives the last instance; the next start makes a new one.
 template <typename Work>
-int withTable(Work work) {
+int withTable(Work work, Missing missing = Missing::Create) {
     FileLock guard(mutexPath(kTableGuardName));
     if (!guard.lock(kTableTimeoutMs)) return Unreachable;
     const QByteArray name = sharedMemoryName();
-    bool existed = false;
-    int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        existed = true;
-        fd = ::shm_open(name.constData(), O_RDWR, 0600);
+    // Everyone who makes or removes the object holds the guard, so the two opens cannot race.
+    int fd = ::shm_open(name.constData(), O_RDWR, 0600);
+    const bool existed = fd >= 0;
+    if (!existed && errno == ENOENT) {
+        if (missing == Missing::Empty) {
+            Table empty{};
+            bool writeBack = false;
+            return work(empty, false, writeBack);
+        }
+        fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
     }
     if (fd < 0) return Unreachable;
     struct stat info {};
@@ -58,10 +67,13 @@ int withTable(Work work) {
     const int result = work(copy, existed, writeBack);
     if (writeBack) std::memcpy(block, copy.data(), kTableBytes);
     ::munmap(block, kTableBytes);
+    if (writeBack && copy[0] == 0) ::shm_unlink(name.constData());
     return result;
 }
 
 }  // namespace
+
+QString sharedMemoryPath() { return QStringLiteral("/dev/shm") + QString::fromUtf8(sharedMemoryName()); }
 
 QString mutexPath(const char *name) {
     return LiveWindows::sessionDirectory() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".lock");
@@ -109,16 +121,16 @@ int UnregisterInstance(quint32 handle) {
         if (at == table.end()) return int(Done);
         std::move(at + 1, table.end(), at);
         table.back() = 0;
-        writeBack = true;  // an emptied table is written back zeroed: the block is gone for everyone
+        writeBack = true;  // an emptied table is removed
         return int(Done);
-    });
+    }, Missing::Empty);
 }
 
 bool ReadTable(Table &table) {
     return withTable([&table](Table &copy, bool, bool &) {
                table = copy;
                return int(Done);
-           }) == Done;
+           }, Missing::Empty) == Done;
 }
 
 int SendCommandLine(quint32 target, const QByteArray &rawCommandLine) {

@@ -36,12 +36,14 @@ using Table = std::array<quint32, kSlots>;
 int RegisterInstance(quint32 handle);
 int FindRunningInstance(quint32 &handle);
 int UnregisterInstance(quint32 handle);
-// A copy of the table, for inspection; nothing when it cannot be reached.
+// A copy of the table, for inspection (all empty when there is none); false when it cannot be reached.
 bool ReadTable(Table &table);
 // Sends the raw command line to the instance's application window; its reply (1 taken over).
 int SendCommandLine(quint32 target, const QByteArray &rawCommandLine);
 QString handOverAddress(quint32 handle);
 QString mutexPath(const char *name);
+// Where the table's shared memory object shows in the file system, for inspection.
+QString sharedMemoryPath();
 
 }  // namespace SingleInstance
 

@@ -2,10 +2,12 @@
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
+#include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -104,6 +106,18 @@ int main(int argc, char *argv[]) {
     const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
     if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
 
+    // From here on a logout, a shutdown or Ctrl+C closes the window in order, without questions.
+    ondrel::TFrmMain *mainWindow = nullptr;
+    ondrel::TerminationSignals termination;
+    QObject::connect(&termination, &ondrel::TerminationSignals::terminationRequested, &app, [&] {
+        if (mainWindow) {
+            applicationWindow.setHandler({});
+            mainWindow->pages().setStopOpening(true);
+            mainWindow->FormClose();
+        }
+        QCoreApplication::exit(0);
+    });
+
     ondrel::DialogQuestions dialogQuestions;
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
@@ -114,6 +128,11 @@ int main(int argc, char *argv[]) {
                              &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
+    mainWindow = &window;
+    if (termination.received()) {  // during a question before the window existed
+        window.FormClose();
+        return 0;
+    }
     window.show();
     if (!screenshotFile.isEmpty()) ondrel::TakeScreenshotWhenLoaded(window, screenshotFile);
     return app.exec();

@@ -1,8 +1,8 @@
 #include "GroupFile.h"
 
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -39,19 +39,21 @@ QList<TRichURLList> readDocument(QXmlStreamReader &reader) {
     return items;
 }
 
-QStringList fileLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString text = decodeLocalText(file.readAll());
+std::optional<QByteArray> readBytes(const QString &path) { return ReadRegularFile(path, FileLimit::Group).bytes; }
+
+QStringList fileLines(const QByteArray &bytes) {
+    QString text = decodeLocalText(bytes);
     text.replace(kCrLf, QStringLiteral("\n"));
     return text.split(QLatin1Char('\n'));
 }
 
+bool isPlainGroup(const QByteArray &bytes) { return !IniFile::parse(bytes).entries(QStringLiteral("Group")).isEmpty(); }
+
 // The addresses of a plain group in file order: lines with "=", the text after it trimmed,
 // empty ones and "about:blank" dropped.
-QStringList plainAddresses(const QString &path) {
+QStringList plainAddresses(const QByteArray &bytes) {
     QStringList addresses;
-    for (const QString &line : fileLines(path)) {
+    for (const QString &line : fileLines(bytes)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
         const QString address = line.mid(eq + 1).trimmed();
@@ -61,6 +63,16 @@ QStringList plainAddresses(const QString &path) {
     return addresses;
 }
 
+QList<TRichURLList> readGroupBytes(const QByteArray &bytes) {
+    if (isPlainGroup(bytes)) {
+        QList<TRichURLList> items;
+        for (const QString &address : plainAddresses(bytes)) items.append({QString(), address, QString()});
+        return items;
+    }
+    QXmlStreamReader reader(bytes);
+    return readDocument(reader);
+}
+
 }  // namespace
 
 QString wrapSession(const QString &pageStates) {
@@ -68,8 +80,8 @@ QString wrapSession(const QString &pageStates) {
 }
 
 bool isPlainGroupFile(const QString &path) {
-    const auto ini = IniFile::load(path);
-    return ini && !ini->entries(QStringLiteral("Group")).isEmpty();
+    const auto bytes = readBytes(path);
+    return bytes && isPlainGroup(*bytes);
 }
 
 QList<TRichURLList> readGroupDocument(const QString &xml) {
@@ -78,15 +90,8 @@ QList<TRichURLList> readGroupDocument(const QString &xml) {
 }
 
 QList<TRichURLList> readGroupFile(const QString &path) {
-    if (isPlainGroupFile(path)) {
-        QList<TRichURLList> items;
-        for (const QString &address : plainAddresses(path)) items.append({QString(), address, QString()});
-        return items;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QXmlStreamReader reader(&file);
-    return readDocument(reader);
+    const auto bytes = readBytes(path);
+    return bytes ? readGroupBytes(*bytes) : QList<TRichURLList>();
 }
 
 QString plainEntryToPageState(const QString &line) {
@@ -107,14 +112,15 @@ QString plainEntryToPageState(const QString &line) {
 }
 
 QString groupItemsText(const QString &path) {
-    if (!QFile::exists(path)) return QString();
+    const auto bytes = readBytes(path);
+    if (!bytes) return QString();
     QString text;
-    if (isPlainGroupFile(path)) {
-        for (const QString &line : fileLines(path))
+    if (isPlainGroup(*bytes)) {
+        for (const QString &line : fileLines(*bytes))
             if (line.contains(QLatin1Char('='))) text += plainEntryToPageState(line) + kCrLf;
         return text;
     }
-    for (const TRichURLList &item : readGroupFile(path)) text += item.pageState + kCrLf;
+    for (const TRichURLList &item : readGroupBytes(*bytes)) text += item.pageState + kCrLf;
     return text;
 }
 

@@ -32,6 +32,8 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnNo", QStringLiteral("No")},
         {"CKR_BtnOk", QStringLiteral("OK")},
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
+        {"CKR_SettingsReadOnly",
+         QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
     };
     return texts;
 }

@@ -3,7 +3,6 @@
 #include "StringFunctions.h"
 #include "platform/IniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
@@ -242,10 +241,9 @@ UrlResult GetQueryParam(const QString &address, const QString &key) {
 }
 
 QString ReadInternetShortcut(const QString &fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    const IniFile shortcut = IniFile::parse(file.read(1 << 20));
-    return shortcut.value(QStringLiteral("InternetShortcut"), QStringLiteral("URL")).left(kMaxShortcutUrl);
+    const auto shortcut = IniFile::load(fileName, FileLimit::Shortcut);
+    if (!shortcut) return QString();
+    return shortcut->value(QStringLiteral("InternetShortcut"), QStringLiteral("URL")).left(kMaxShortcutUrl);
 }
 
 UrlResult URLToLocalFile(const QString &address) {

@@ -1,6 +1,5 @@
 #include "IniFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace ondrel {
@@ -30,10 +29,10 @@ IniFile IniFile::parse(const QByteArray &bytes) {
     return ini;
 }
 
-std::optional<IniFile> IniFile::load(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return parse(file.readAll());
+std::optional<IniFile> IniFile::load(const QString &path, qint64 maxBytes) {
+    const FileContents contents = ReadRegularFile(path, maxBytes);
+    if (!contents.ok()) return std::nullopt;
+    return parse(*contents.bytes);
 }
 
 const IniFile::Section *IniFile::find(const QString &section) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -17,7 +19,8 @@ public:
     using Entry = QPair<QString, QString>;
 
     static IniFile parse(const QByteArray &bytes);
-    static std::optional<IniFile> load(const QString &path);
+    // Nothing when the file is not a regular file of at most maxBytes, or cannot be read.
+    static std::optional<IniFile> load(const QString &path, qint64 maxBytes = FileLimit::Profile);
 
     bool hasSection(const QString &section) const;
     QList<Entry> entries(const QString &section) const;  // in file order

@@ -1,6 +1,7 @@
 #include "RegistryFile.h"
 
 #include "RegistryHive.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -329,13 +330,13 @@ ImportResult importText(RegistryHive &hive, const QByteArray &bytes) {
 }
 
 ImportResult importFile(RegistryHive &hive, const QString &filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileContents contents = ReadRegularFile(filePath, FileLimit::RegistryText);
+    if (!contents.ok()) {
         ImportResult result;
-        result.error = file.errorString();
+        result.error = contents.reason;
         return result;
     }
-    return importText(hive, file.readAll());
+    return importText(hive, *contents.bytes);
 }
 
 }  // namespace ondrel::RegistryFile

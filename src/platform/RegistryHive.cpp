@@ -204,6 +204,11 @@ bool RegistryHive::openFile(const QString &path) {
         return false;
     }
     m_persistent = true;
+    // SQLite falls back to reading when the file refuses writing; it says so here.
+    m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+    if (m_readOnly)
+        std::fprintf(stderr, "Ondrel: the settings store %s cannot be written; changes made in this run will not be kept.\n",
+                     qPrintable(path));
     return true;
 }
 
@@ -233,6 +238,7 @@ void RegistryHive::close() {
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_persistent = false;
+    m_readOnly = false;
 }
 
 void RegistryHive::recoverDamagedFile(const QString &reason) {

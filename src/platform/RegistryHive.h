@@ -51,6 +51,9 @@ public:
 
     QString filePath() const { return m_filePath; }
     bool isPersistent() const { return m_persistent; }
+    // The file exists but cannot be written (its mode, an immutable flag, a read-only mount):
+    // settings are read from it, every change is refused. Reported once on stderr at opening.
+    bool isReadOnly() const { return m_readOnly; }
     // Where a damaged file was moved, when that happened while opening.
     QString movedAsidePath() const { return m_movedAside; }
 
@@ -103,6 +106,7 @@ private:
     QString m_filePath;
     QString m_movedAside;
     bool m_persistent = false;
+    bool m_readOnly = false;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<Statements> m_stmts;
     int m_transactionDepth = 0;

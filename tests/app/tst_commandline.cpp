@@ -3,12 +3,15 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineItems.h"
 #include "favorites/GroupFile.h"
+#include "platform/RegularFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace ondrel;
 
@@ -106,6 +109,39 @@ private Q_SLOTS:
         QVERIFY(items.at(3).pageState.contains(QLatin1String("http://example.test/x")));
         QVERIFY(items.at(4).pageState.contains(QLatin1String("http://example.test/y")));
         QCOMPARE(items.at(5).url, QStringLiteral("http://example.test/direct"));
+    }
+    // Names that are no readable file of their format add nothing, at once, and the rest still opens.
+    void unreadableFilesAddNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("extension");
+        for (const char *kind : {"fifo", "link to /dev/zero", "over the size limit"})
+            for (const char *extension : {".url", ".desktop", ".KRGrp"})
+                QTest::addRow("%s %s", kind, extension) << QString::fromLatin1(kind) << QString::fromLatin1(extension);
+    }
+    void unreadableFilesAddNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("item") + extension);
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind.startsWith(QLatin1String("link"))) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            // A valid item at the start, then the file grows (sparsely) past its format's limit.
+            const QByteArray content = extension == QLatin1String(".url")   ? "[InternetShortcut]\nURL=http://example.test/big\n"
+                                       : extension == QLatin1String(".desktop") ? "[Desktop Entry]\nType=Link\nURL=http://example.test/big\n"
+                                                                                 : "[Group]\nA=http://example.test/big\n";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            const qint64 limit = extension == QLatin1String(".KRGrp") ? FileLimit::Group : FileLimit::Shortcut;
+            QVERIFY(file.resize(limit + 1));
+        }
+        QList<TRichURLList> items;
+        QCOMPARE(CollectCommandLineItems({path, QStringLiteral("http://example.test/after")}, items), 1);
+        QCOMPARE(items.at(0).url, QStringLiteral("http://example.test/after"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/UnwritableFile.h"
 #include "tools/BrowserRegistration.h"
 
 #include <QApplication>
@@ -525,6 +526,30 @@ private Q_SLOTS:
         QCOMPARE(window->ReceiveCommandLine(("ondrel " + m_server.url(QStringLiteral("/b")).toEncoded())), 1);
         waitForLoads(*window);
         QVERIFY(openUrls(*window).contains(m_server.url(QStringLiteral("/b")).toString()));
+    }
+
+    void unwritableSettingsAreShownInTheStatusBar() {
+        {
+            auto window = makeWindow();
+            QVERIFY(!window->findChild<QLabel *>(QStringLiteral("sbSettingsReadOnly")));
+        }
+        const QString path = m_hive->filePath();
+        m_settings.reset();
+        m_hive.reset();
+        ondrel::test::UnwritableFile unwritable(path);
+        QVERIFY2(unwritable.ok(), "the file system could not make the file unwritable");
+        m_hive = std::make_unique<RegistryHive>(path);
+        QVERIFY(m_hive->isReadOnly());
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        auto window = makeWindow();
+        const auto *note = window->findChild<QLabel *>(QStringLiteral("sbSettingsReadOnly"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), Msg("CKR_SettingsReadOnly"));
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(window->statusBar()->findChildren<QLabel *>(QStringLiteral("sbSettingsReadOnly")).size(), 1);
+        window.reset();
+        m_settings.reset();
+        m_hive.reset();  // closed before the file becomes writable again
     }
 };
 

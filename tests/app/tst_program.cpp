@@ -1,19 +1,34 @@
-// --screenshot, --help and --version of the real program.
+// The real program: --screenshot, --help and --version, bad arguments, and the termination signals.
 
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include "app/MainWindow.h"
 #include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/stat.h>
+
 using ondrel::RegistryHive;
+using ondrel::TkrSettings;
 using ondrel::test::TestHttpServer;
+
+namespace {
+
+const QString kProgramKey = QStringLiteral("software\\Ondrel\\");
+const QString kRecoveryKey = kProgramKey + QStringLiteral("SafeRecovery");
+const QString kBandsKey = kProgramKey + QStringLiteral("Pos\\clbMain");
+
+}  // namespace
 
 class ProgramTest : public QObject {
     Q_OBJECT
@@ -81,6 +96,79 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(expected));
+    }
+    void fifoArgumentsDoNotHoldTheStart() {
+        // Named pipes without a writer, named as a shortcut, a link and a group: reading one
+        // would wait for ever. They are skipped and the page after them opens.
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setPage(QStringLiteral("/after"), "<title>After</title>");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shot.png"));
+        QStringList arguments{QStringLiteral("--screenshot"), file};
+        for (const char *extension : {".url", ".desktop", ".KRGrp"}) {
+            const QString pipe = dir.filePath(QStringLiteral("pipe") + QLatin1String(extension));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            arguments << pipe;
+        }
+        arguments << server.url(QStringLiteral("/after")).toString();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(ONDREL_BINARY), arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(server.wasRequested(QStringLiteral("/after")));
+        QVERIFY(!QImage(file).isNull());
+    }
+
+    void terminationSignalsCloseInOrder_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalsCloseInOrder() {
+        // A logout or a shutdown closes like the window's close without questions: the pages
+        // are kept for the next start, the layout is stored and no crash recovery is left.
+        QFETCH(int, signalNumber);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setPage(QStringLiteral("/kept"), "<title>Kept</title>");
+        RegistryHive hive(RegistryHive::defaultPath());
+        {
+            TkrSettings settings(hive);
+            settings.SetStartUpMode(4);
+            settings.SetAskDefaultBrowserMode(2);
+            settings.SaveCached();
+        }
+        hive.deleteKey(kRecoveryKey);
+        hive.deleteValue(kProgramKey + QStringLiteral("Pos"), QStringLiteral("WindowState"));
+        hive.writeString(kBandsKey, QStringLiteral("tlbStale"), QStringLiteral("1,0,0,100"));
+
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString page = server.url(QStringLiteral("/kept")).toString();
+        process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("-new"), page});
+        QTRY_VERIFY_WITH_TIMEOUT(!hive.values(kRecoveryKey).isEmpty(), 60000);  // the page is loaded and recorded
+
+        QElapsedTimer closing;
+        closing.start();
+        QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 30000);
+        qInfo("closed %lld ms after the signal", closing.elapsed());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QVERIFY(hive.values(kRecoveryKey).isEmpty());
+        TkrSettings settings(hive);
+        QVERIFY(!settings.CollectOrphanedPages(QString::fromLatin1(ondrel::TFrmMain::kClassName), true));
+        QVERIFY(hive.readString(kProgramKey + QStringLiteral("Pos"), QStringLiteral("WindowState")));
+        QVERIFY(!hive.valueExists(kBandsKey, QStringLiteral("tlbStale")));
+        QVERIFY(hive.valueExists(kBandsKey, QStringLiteral("tlbUrlBox")));
+        const auto lastVisited = settings.LastVisited();
+        QVERIFY(lastVisited);
+        QVERIFY(lastVisited->contains(page));
     }
 };
 

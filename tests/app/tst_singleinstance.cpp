@@ -7,11 +7,16 @@
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace ondrel;
@@ -196,6 +201,60 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/after-crash")), 60000);
         QCOMPARE(next->state(), QProcess::Running);
         QCOMPARE(usedSlots(), 1);
+        QCOMPARE(liveEntries(), 1);
+    }
+    void sharedMemoryGoesWithTheLastInstance() {
+        const QString object = SingleInstance::sharedMemoryPath();
+        QVERIFY(!QFileInfo::exists(object));  // the clean-up emptied the table
+        LiveWindow one(LiveWindows::newHandle(), QStringLiteral("TApplication"));
+        LiveWindow two(LiveWindows::newHandle(), QStringLiteral("TApplication"));
+        SingleInstance::RegisterInstance(one.handle());
+        SingleInstance::RegisterInstance(two.handle());
+        QVERIFY(QFileInfo::exists(object));
+        SingleInstance::UnregisterInstance(one.handle());
+        QVERIFY(QFileInfo::exists(object));
+        SingleInstance::UnregisterInstance(two.handle());
+        QVERIFY(!QFileInfo::exists(object));
+        // Looking at the table or leaving it again does not bring the object back.
+        QCOMPARE(usedSlots(), 0);
+        QCOMPARE(SingleInstance::UnregisterInstance(two.handle()), int(SingleInstance::Done));
+        QVERIFY(!QFileInfo::exists(object));
+
+        // The real program: its orderly end removes the object, the next start makes it again.
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        QProcess *first = start({server.url(QStringLiteral("/first")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/first")), 60000);
+        QVERIFY(QFileInfo::exists(object));
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(object));
+        QProcess *next = start({server.url(QStringLiteral("/next")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/next")), 60000);
+        QVERIFY(QFileInfo::exists(object));
+        QCOMPARE(liveEntries(), 1);
+        QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    void handedOverFifoDoesNotHoldTheRunningWindow() {
+        // A named pipe handed to the running window is skipped; later starts still get through.
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        QProcess *first = start({QStringLiteral("-new"), server.url(QStringLiteral("/ready")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/ready")), 60000);
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.url"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QProcess *sender = start({pipe, server.url(QStringLiteral("/with-pipe")).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(sender->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(sender->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/with-pipe")), 60000);
+        QProcess *later = start({server.url(QStringLiteral("/later")).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(later->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(later->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/later")), 60000);
+        QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(liveEntries(), 1);
     }
 };

@@ -69,6 +69,7 @@ int open(const QString &path, const QString &tag) {
     RegistryHive hive(path);
     say(QStringLiteral("persistent"), QString::number(hive.isPersistent()));
     say(QStringLiteral("moved"), hive.movedAsidePath());
+    say(QStringLiteral("readonly"), QString::number(hive.isReadOnly()));
     const QString key = QStringLiteral("Software\\Ondrel\\Main");
     // What the program does first: read settings with their defaults, then write one.
     say(QStringLiteral("StartUpMode"), QString::number(hive.readInteger(key, QStringLiteral("StartUpMode")).value_or(1)));

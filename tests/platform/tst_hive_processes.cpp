@@ -5,6 +5,7 @@
 #include "HiveTestSupport.h"
 #include "platform/RegistryHive.h"
 #include "support/TestEnvironment.h"
+#include "support/UnwritableFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -257,6 +258,42 @@ private Q_SLOTS:
         QCOMPARE(readFile(firstAside), first);
         QCOMPARE(readFile(hive.movedAsidePath()), second);
         QCOMPARE(movedAsideFiles(path).size(), 2);
+    }
+    void unwritableHiveIsReadAndSaidOnce() {
+        // A store file that exists but refuses writing, in a folder that allows them.
+        const QString path = newHivePath();
+        const QString key = QStringLiteral("Software\\Ondrel\\Main");
+        {
+            RegistryHive hive(path);
+            QVERIFY(!hive.isReadOnly());
+            QVERIFY(hive.writeString(key, QStringLiteral("StartPage"), QStringLiteral("http://kept.test/")));
+        }
+        const QByteArray before = readFile(path);
+        ondrel::test::UnwritableFile unwritable(path);
+        QVERIFY2(unwritable.ok(), "the file system could not make the file unwritable");
+
+        ChildProcess child({QStringLiteral("open"), path, QStringLiteral("ro")});
+        QVERIFY(child.start());
+        QVERIFY(child.waitForLine(QStringLiteral("waiting")));
+        child.send("go");
+        QCOMPARE(child.waitForLine(QStringLiteral("persistent ")), QStringLiteral("1"));
+        QCOMPARE(child.waitForLine(QStringLiteral("moved ")), QString());
+        QCOMPARE(child.waitForLine(QStringLiteral("readonly ")), QStringLiteral("1"));
+        QCOMPARE(child.waitForLine(QStringLiteral("StartPage ")), QStringLiteral("http://kept.test/"));
+        QCOMPARE(child.waitForLine(QStringLiteral("wrote ")), QStringLiteral("0"));
+        child.finish();
+        const QString errors = child.errors();
+        QCOMPARE(errors.count(QStringLiteral("settings store")), 1);
+        QVERIFY2(errors.contains(path) && errors.contains(QStringLiteral("cannot be written")), qPrintable(errors));
+
+        // Used in place: nothing moved aside, not a byte changed, writes refused here too.
+        QVERIFY(movedAsideFiles(path).isEmpty());
+        QCOMPARE(readFile(path), before);
+        RegistryHive hive(path);
+        QVERIFY(hive.isPersistent());
+        QVERIFY(hive.isReadOnly());
+        QVERIFY(!hive.writeString(key, QStringLiteral("StartPage"), QStringLiteral("http://changed.test/")));
+        QCOMPARE(hive.readString(key, QStringLiteral("StartPage")), QStringLiteral("http://kept.test/"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <limits>
+#include <sys/stat.h>
 #include <memory>
 
 using ondrel::RegistryHive;
@@ -350,6 +351,17 @@ private Q_SLOTS:
         const RegistryFile::ImportResult missing = RegistryFile::importFile(*hive, QDir::homePath() + QStringLiteral("/missing.reg"));
         QVERIFY(!missing.ok);
         QVERIFY(!missing.error.isEmpty());
+        // A pipe or a device named as a settings file is refused, not read (for ever).
+        const QString pipe = QDir::homePath() + QStringLiteral("/pipe.reg");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString zero = QDir::homePath() + QStringLiteral("/zero.reg");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        for (const QString &path : {pipe, zero}) {
+            const RegistryFile::ImportResult refused = RegistryFile::importFile(*hive, path);
+            QVERIFY(!refused.ok);
+            QVERIFY(!refused.error.isEmpty());
+        }
+        QCOMPARE(hive->readString(QStringLiteral("Main"), QStringLiteral("x")), QStringLiteral("y"));
         QString error;
         QVERIFY(!RegistryFile::exportKeyToFile(*hive, QStringLiteral("Main"), QDir::homePath() + QStringLiteral("/no/such/folder/x.reg"), &error));
         QVERIFY(!error.isEmpty());
