@@ -5,6 +5,7 @@
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
+#include "gestures/InputFilter.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "pages/PageArea.h"
@@ -124,7 +125,8 @@ int main(int argc, char *argv[]) {
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons}, &engine,
+    ondrel::InputFilterPart inputFilter;
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&inputFilter, &favIcons}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
