@@ -109,7 +109,12 @@ void PageCommands::GoHome(bool newPage) {
 }
 
 void PageCommands::RefreshCurrent() {
-    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->Refresh();
+    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    if (!browser) return;
+    // Reloading a form's answer sends the form again: the person decides.
+    if (browser->Engine()->DocumentFromPost() && !m_questions.AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_ResendFormData"), false))
+        return;
+    browser->Refresh();
 }
 
 void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {

@@ -32,6 +32,9 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnNo", QStringLiteral("No")},
         {"CKR_BtnOk", QStringLiteral("OK")},
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
+        {"CKR_ResendFormData",
+         QStringLiteral("This page is the answer to a form. Reloading it sends the form's information again, which "
+                        "repeats what the form did (a search, an order, a message). Send it again?")},
         {"CKR_SettingsReadOnly",
          QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
     };
