@@ -1,15 +1,17 @@
 #include "IniFile.h"
 
+#include "TextDecoding.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace ondrel {
 
 QString decodeLocalText(const QByteArray &bytes) {
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(body);
-    return utf8.hasError() ? QString::fromLatin1(body) : text;
+    // One byte-order mark at the start marks the encoding; anything after it is content.
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    bool valid = false;
+    const QString text = decodeUtf8Exactly(body, &valid);
+    return valid ? text : QString::fromLatin1(body);
 }
 
 IniFile IniFile::parse(const QByteArray &bytes) {
