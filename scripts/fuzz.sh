@@ -29,4 +29,6 @@ shift
 work="$BUILD_DIR/corpus/$target"
 mkdir -p "$work" "$BUILD_DIR/artifacts"
 export QT_QPA_PLATFORM=offscreen
+# Targets that read files write them to the temporary folder for every input: memory is faster.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 exec "$BUILD_DIR/fuzz/$target" -artifact_prefix="$BUILD_DIR/artifacts/$target-" "$@" "$work" "fuzz/corpus/$target"
