@@ -1,6 +1,7 @@
 #include "RegistryHive.h"
 
 #include "FileLock.h"
+#include "TextDecoding.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,8 +57,8 @@ public:
         }
         qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
         QString text(int col) const {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
-                                     sqlite3_column_bytes(m_stmt, col));
+            return decodeUtf8Exactly(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                                    sqlite3_column_bytes(m_stmt, col)));
         }
         QByteArray blob(int col) const {
             const void *p = sqlite3_column_blob(m_stmt, col);
@@ -141,7 +142,7 @@ RegValue RegValue::fromBinary(const QString &name, const QByteArray &bytes, int 
     return {name, type, bytes};
 }
 
-QString RegValue::text() const { return QString::fromUtf8(data); }
+QString RegValue::text() const { return decodeUtf8Exactly(data); }
 
 qint32 RegValue::integer() const {
     return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0;
