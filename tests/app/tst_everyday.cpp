@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -384,6 +386,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && !engine->DocumentFromPost(), 20000);
         window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
         QCOMPARE(m_questions.asked.size(), 2);
+    }
+
+    void zoomFigureFollowsEveryZoomChange() {
+        auto window = makeWindow(false, {"/a", "/b"});
+        PageArea &pages = window->pages();
+        auto *figure = window->findChild<QLabel *>(QStringLiteral("sbZoom"));
+        QVERIFY(figure);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        window->action(QStringLiteral("actView_Zoom_In"))->trigger();
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 110%"));
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 110);
+        // Ctrl with the wheel over the page, as a mouse delivers it.
+        QWidget *view = pages.activeView()->focusProxy();
+        const QPoint inside(100, 100);
+        QWheelEvent wheel(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 100);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        QWheelEvent shiftWheel(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &shiftWheel);
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 100);  // Ctrl alone zooms, not Ctrl+Shift
+        // Another page shows its own zoom.
+        window->action(QStringLiteral("actView_Zoom_150"))->trigger();
+        pages.SetActivePage(pages.ActivePageIndex() == 0 ? 1 : 0);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        window->action(QStringLiteral("actView_Zoom_ApplyToAll"))->trigger();
+        pages.SetActivePage(pages.ActivePageIndex() == 0 ? 1 : 0);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        QCOMPARE(pages.BrowserAt(0)->Zoom(), pages.BrowserAt(1)->Zoom());
     }
 };
 
