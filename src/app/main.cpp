@@ -5,8 +5,11 @@
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
+#include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -124,7 +127,11 @@ int main(int argc, char *argv[]) {
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons}, &engine,
+    ondrel::NavBarsWindowPart navBars;
+    ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
+    ondrel::HistoryWindowPart historyPart(history);
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
+                             {&favIcons, &navBars, &historyPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

@@ -104,6 +104,7 @@ void PageArea::onTitleChange(TkrWebBrowser *browser, const QString &title) {
     if (index < 0) return;
     setWindowTitleOf(browser, title);
     setTabText(index, TabTextForTitle(title, m_settings.TabsMaxWidth()));
+    Q_EMIT pageTitleChanged(index, title);
     if (!IsActivePage(browser)) return;
     Q_EMIT activeTitleChanged(title);
     if (!IsAboutBlank(browser->LocationURL())) Q_EMIT activeAddressChanged(DisplayAddress(browser->CurrentURL()), false);
