@@ -396,20 +396,23 @@ void TkrURLBox::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void TkrURLBox::dropEvent(QDropEvent *event) {
-    const QMimeData *data = event->mimeData();
+    if (DropData(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+bool TkrURLBox::DropData(const QMimeData *data) {
     if (data->hasUrls()) {
         QStringList urls;
         for (const QUrl &url : data->urls())
             if (url.isValid()) urls << url.toString();
         for (const QString &url : urls) AddToHistory(url);
         if (!urls.isEmpty()) m_pages.OpenUrlList(urls);
-    } else if (data->hasText()) {
-        setEditText(data->text().trimmed());
-        setFocus(Qt::OtherFocusReason);
-    } else {
-        return;  // HTML alone is not taken
+        return !urls.isEmpty();
     }
-    event->acceptProposedAction();
+    if (!data->hasText()) return false;  // HTML alone is not taken
+    setEditText(data->text().trimmed());
+    setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 }  // namespace ondrel

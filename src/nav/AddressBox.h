@@ -51,6 +51,9 @@ public:
     // Moves the text to the top of the typed addresses (inserting it when new) and stores it.
     void AddToHistory(const QString &text);
     QString lastAccepted() const { return m_lastAccepted; }
+    // What is dropped on the box: addresses are recorded and opened, a text becomes the
+    // box's text; false when nothing was taken.
+    bool DropData(const QMimeData *data);
 
     QAction *goAction() const { return m_go; }
     QAction *focusAction() const { return m_focus; }
