@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
@@ -73,6 +74,16 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     m_go = new QAction(QApplication::style()->standardIcon(QStyle::SP_ArrowRight), tr("Go"), this);
     m_go->setObjectName(QStringLiteral("actOther_UrlBox_Go"));
     connect(m_go, &QAction::triggered, this, &TkrURLBox::go);
+    m_translationMenu = new QMenu(this);
+    m_translationMenu->setObjectName(QStringLiteral("pmWebProxy"));
+    connect(m_translationMenu, &QMenu::aboutToShow, this, [this] {
+        const auto entries = m_settings.TranslationMenuEntries();
+        if (!entries) return;
+        m_translationMenu->clear();
+        for (const NamedText &entry : *entries)
+            m_translationMenu->addAction(entry.name, this, [this, service = entry.text] { TranslatePage(service); });
+    });
+    m_go->setMenu(m_translationMenu);
     m_focus = new QAction(tr("Address Bar"), this);
     m_focus->setObjectName(QStringLiteral("actOther_SetFocusToUrlBox"));
     connect(m_focus, &QAction::triggered, this, [this] {
@@ -191,6 +202,24 @@ void TkrURLBox::AddToHistory(const QString &text) {
     while (count() > 30) removeItem(count() - 1);
     setEditText(shown);
     if (!text.isEmpty()) m_settings.AddTypedURL(text);
+}
+
+QString TkrURLBox::TranslationAddress(const QString &text, const QString &serviceTemplate) {
+    if (text.isEmpty() || serviceTemplate.isEmpty()) return {};
+    if (text.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
+        return QString(serviceTemplate).remove(QLatin1String("%s"), Qt::CaseInsensitive);
+    static const QLatin1String cancelled("cancl.htm#");
+    if (const qsizetype at = text.toLower().indexOf(cancelled); at >= 0)
+        return QString(serviceTemplate).replace(QLatin1String("%s"), text.mid(at + cancelled.size()), Qt::CaseInsensitive);
+    return ExpandURLTemplate(serviceTemplate, text);
+}
+
+void TkrURLBox::TranslatePage(const QString &serviceTemplate) {
+    QString text = currentText();
+    if (text.isEmpty())
+        if (TkrWebBrowser *active = m_pages.ActivePageBrowser()) text = active->CurrentURL();
+    const QString address = TranslationAddress(text, serviceTemplate);
+    if (!address.isEmpty()) OpenAddress(address);
 }
 
 void TkrURLBox::go() {
@@ -339,7 +368,11 @@ bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::MouseButtonDblClick:
             lineEdit()->selectAll();
             return true;
-        case QEvent::FocusOut: hideSuggestions(); break;
+        case QEvent::FocusOut:
+            // A click on the list may take the window's activation; the click itself takes the row.
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason || !m_list->underMouse())
+                hideSuggestions();
+            break;
         case QEvent::FocusIn:
             if (m_history && m_history->ChangedElsewhere()) m_suggestions.Load(m_history->EntriesByTime());
             break;

@@ -11,6 +11,7 @@
 class QAction;
 class QMimeData;
 class QListWidget;
+class QMenu;
 class QToolButton;
 
 namespace ondrel {
@@ -51,6 +52,13 @@ public:
     // Moves the text to the top of the typed addresses (inserting it when new) and stores it.
     void AddToHistory(const QString &text);
     QString lastAccepted() const { return m_lastAccepted; }
+    // The address that translates `text` through a translation service's template: a blank
+    // page gives the service itself, the cancelled-navigation page the address that failed.
+    static QString TranslationAddress(const QString &text, const QString &serviceTemplate);
+    // A translation menu entry: translates the box's address, or the active page's.
+    void TranslatePage(const QString &serviceTemplate);
+    // The Go button's menu of translation services, rebuilt when the list changed.
+    QMenu *translationMenu() const { return m_translationMenu; }
     // What is dropped on the box: addresses are recorded and opened, a text becomes the
     // box's text; false when nothing was taken.
     bool DropData(const QMimeData *data);
@@ -94,6 +102,7 @@ private:
     QAction *m_icon = nullptr;
     QAction *m_go = nullptr;
     QAction *m_focus = nullptr;
+    QMenu *m_translationMenu = nullptr;
     QString m_lastAccepted;
     QString m_typed;  // the text as typed, before inline completion
     QPoint m_pressAt;

@@ -7,6 +7,7 @@
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/AddressBox.h"
+#include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -191,6 +193,38 @@ private Q_SLOTS:
         m_box->lineEdit()->deselect();
         QTest::mouseDClick(m_box->lineEdit(), Qt::LeftButton);
         QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("some text"));
+    }
+
+    void translationAddress_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("page") << "http://a.test/x" << "http://tr.test/?u=http://a.test/x&l=%S";
+        QTest::newRow("blank: the service itself") << "About:Blank" << "http://tr.test/?u=&l=";
+        QTest::newRow("cancelled navigation: the failed address")
+            << "res://ieframe.dll/CANCL.HTM#http://failed.test/" << "http://tr.test/?u=http://failed.test/&l=http://failed.test/";
+        QTest::newRow("no text") << "" << "";
+    }
+    void translationAddress() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString service = QStringLiteral("http://tr.test/?u=%s&l=%S");
+        if (expected.contains(QLatin1String("%S")))  // an ordinary page goes through the URL template
+            expected = ExpandURLTemplate(service, text);
+        QCOMPARE(TkrURLBox::TranslationAddress(text, service), expected);
+        QVERIFY(TkrURLBox::TranslationAddress(text, QString()).isEmpty());
+    }
+
+    void translationMenuOpensTheServiceForThePage() {
+        m_settings->SaveTranslationEntries({{QStringLiteral("To test"), url("/c") + QStringLiteral("?u=%s")}});
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        m_box->setEditText(QString());
+        Q_EMIT m_box->translationMenu()->aboutToShow();
+        QCOMPARE(m_box->translationMenu()->actions().size(), 1);
+        m_box->translationMenu()->actions().first()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->pageUrl(0).startsWith(url("/c") + QStringLiteral("?u=")), 20000);
+        QVERIFY(m_pages->pageUrl(0).contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(waitIdle());
     }
 
     void iconOfAnAddress_data() {
