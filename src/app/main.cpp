@@ -6,8 +6,11 @@
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "gestures/InputFilter.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
+#include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -126,7 +129,11 @@ int main(int argc, char *argv[]) {
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&inputFilter, &favIcons}, &engine,
+    ondrel::NavBarsWindowPart navBars;
+    ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
+    ondrel::HistoryWindowPart historyPart(history);
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
+                             {&inputFilter, &favIcons, &navBars, &historyPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

@@ -21,6 +21,7 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_AlwaysCheckDefaultBrowser", QStringLiteral("&Always perform this check when starting %s?")},
         {"CKR_DontAsk", QStringLiteral("Don't ask me again")},
         {"CKR_LoadingDoc", QStringLiteral("Loading...")},
+        {"CKR_Goto", QStringLiteral("Goto:")},
         {"CKR_PagCountText", QStringLiteral("Tab Counts:")},
         {"CKR_ZoomText", QStringLiteral("Zoom:")},
         {"CKR_CloseLockPage", QStringLiteral("This tab is locked, Are you sure you want to close this tab?")},
