@@ -1,5 +1,7 @@
 #include "RegistryHive.h"
 
+#include "DamagedFile.h"
+
 #include "FileLock.h"
 #include "TextDecoding.h"
 
@@ -248,18 +250,9 @@ void RegistryHive::recoverDamagedFile(const QString &reason) {
     lock.lock(60000);
     if (openFile(m_filePath)) return;
 
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = m_filePath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = m_filePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    const bool moved = QFile::rename(m_filePath, target);
-    if (moved) {
-        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-            const QString side = m_filePath + QLatin1String(suffix);
-            if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
-        }
-        m_movedAside = target;
-    }
+    const QString target = MoveDamagedFileAside(m_filePath);
+    const bool moved = !target.isEmpty();
+    if (moved) m_movedAside = target;
     if (moved && openFile(m_filePath)) {
         std::fprintf(stderr, "Ondrel: the settings store %s %s; it was moved to %s and a new one was started.\n",
                      qPrintable(m_filePath), qPrintable(reason), qPrintable(target));
