@@ -129,7 +129,7 @@ int main(int argc, char *argv[]) {
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
-    ondrel::NavBarsWindowPart navBars;
+    ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),

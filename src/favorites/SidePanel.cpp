@@ -2,6 +2,7 @@
 
 #include "settings/TkrSettings.h"
 
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,7 +20,17 @@ SidePanel::SidePanel(QWidget *parent) : QWidget(parent), m_sheets(new QTabWidget
         m_sheets->addTab(sheet, title);
     }
     layout->addWidget(m_sheets);
+    connect(m_sheets, &QTabWidget::currentChanged, this, [this](int sheet) {
+        if (isVisible()) Q_EMIT sheetShown(sheet);
+    });
 }
+
+void SidePanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    Q_EMIT sheetShown(CurrentSheet());
+}
+
+QWidget *SidePanel::SheetWidget(int sheet) const { return m_sheets->widget(sheet); }
 
 void SidePanel::ShowSheet(int sheet) {
     show();

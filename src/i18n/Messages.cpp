@@ -24,6 +24,7 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_Goto", QStringLiteral("Goto:")},
         {"CKR_PagCountText", QStringLiteral("Tab Counts:")},
         {"CKR_ZoomText", QStringLiteral("Zoom:")},
+        {"CKR_EmptyMenuCaption", QStringLiteral("( Empty )")},
         {"CKR_CloseLockPage", QStringLiteral("This tab is locked, Are you sure you want to close this tab?")},
         {"CKR_CloseAllPageButLocked", QStringLiteral("Are you sure you want to close all tabs except locked?")},
         {"CKR_CloseAllButCurrent", QStringLiteral("Are you sure you want to close all tabs except current tab?")},
