@@ -5,6 +5,7 @@
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
+#include "feeds/FeedWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "pages/PageArea.h"
@@ -124,8 +125,10 @@ int main(int argc, char *argv[]) {
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch});
+    ondrel::FeedWindowPart feeds;
+    ondrel::FeedReader feedReader;
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons, &feeds}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch, &feedReader});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;
