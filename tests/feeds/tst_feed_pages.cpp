@@ -168,19 +168,19 @@ private Q_SLOTS:
         host.SetFeedPageGenerator(&m_reader);
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/hostile.xml"))));
         QVERIFY(converted(host));
-        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("!!document.getElementById('para')")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("!!document.querySelector('td > p')")).toBool(), 30000);
         // The kept image loads and fails; had its handler survived, it would have run by now.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.getElementById('bad').complete")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.querySelector('img[src$=\"missing.png\"]').complete")).toBool(), 30000);
         QTest::qWait(300);
         QCOMPARE(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("<b>Feed</b> title"));
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script,iframe,meta,object,embed').length")).toInt(), 0);
         QCOMPARE(programScript(&host, QStringLiteral(
                      "Array.from(document.querySelectorAll('*')).filter(e => Array.from(e.attributes).some("
                      "a => /^on/i.test(a.name) || /javascript:/i.test(a.value))).length")).toInt(), 0);
-        QVERIFY(!programScript(&host, QStringLiteral("document.getElementById('js').hasAttribute('href')")).toBool());
+        QCOMPARE(programScript(&host, QStringLiteral("Array.from(document.querySelectorAll('a')).filter(a => a.textContent === 'js' && !a.hasAttribute('href')).length")).toInt(), 1);
         // Markup in a title is shown as its text.
-        QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] b').textContent")).toString(),
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] b').textContent.trim()")).toString(),
                  QStringLiteral("<i>x</i>"));
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('b, i').length")).toInt(),
                  programScript(&host, QStringLiteral("document.querySelectorAll('b').length")).toInt());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("items");
         QTest::addColumn<QString>("check");  // a script in the page that must give true
         QTest::newRow("atom") << "/atom.xml" << "Atom fixture" << 2
-                              << "document.getElementById('summary').textContent === 'Summary here' && "
+                              << "document.querySelector('em').textContent === 'here' && document.body.textContent.includes('Summary here') && "
                                  "document.body.textContent.includes('Creator: Ann') && "
                                  "document.querySelector('a[href=\"http://example.org/1\"]').textContent === 'Entry one'";
         QTest::newRow("legacy encoding") << "/legacy.xml" << QStringLiteral("café €") << 1
