@@ -244,10 +244,10 @@ void TFrmMain::postRefreshFromActivePage() {
         [this] {
             if (m_closing) return;
             TkrWebBrowser *browser = m_pages->ActivePageBrowser();
-            showActiveTitle(browser ? browser->LastTitle() : QString());
+            showActiveTitle(browser ? m_pages->ShownTitle(browser) : QString());
             if (browser) {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
-                else showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), false);
+                else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
             }
             m_statusPanels->Refresh();
         },
@@ -267,10 +267,7 @@ void TFrmMain::postSwitchPage(bool next) {
     QMetaObject::invokeMethod(
         this,
         [this, next] {
-            const int count = m_pages->PageCount();
-            if (m_closing || count < 2) return;
-            const int active = m_pages->ActivePageIndex();
-            m_pages->SetActivePage((active + (next ? 1 : count - 1)) % count);
+            if (!m_closing) m_commands->StepPage(next);
         },
         Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "feeds/FeedWindowPart.h"
+#include "gestures/InputFilter.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "pages/PageArea.h"
@@ -125,10 +126,11 @@ int main(int argc, char *argv[]) {
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
+    ondrel::InputFilterPart inputFilter;
     ondrel::FeedWindowPart feeds;
     ondrel::FeedReader feedReader;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons, &feeds}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch, &feedReader});
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&inputFilter, &favIcons, &feeds},
+                             &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

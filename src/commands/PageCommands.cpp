@@ -25,6 +25,7 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     createNavigation();
     createOpening();
     createClosing();
+    createReopenMenu();
     connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
     connect(&m_pages, &PageArea::activePageChanged, this, [this] {
         const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
@@ -52,6 +53,10 @@ void PageCommands::createNavigation() {
         [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
     add("actView_StopCurrent", tr("Sto&p"), QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
     add("actView_StopAll", tr("&Stop All"), QKeySequence(), [this] { m_pages.StopAll(); });
+    add("actView_PreviousTab", tr("Pre&vious Tab"), QKeySequence(Qt::Key_F2), [this] { StepPage(false); });
+    add("actView_NextTab", tr("Ne&xt Tab"), QKeySequence(Qt::Key_F3), [this] { StepPage(true); });
+    add("actView_PreviousTab2", tr("Pre&vious Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { StepPage(false); });
+    add("actView_NextTab2", tr("Ne&xt Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepPage(true); });
     add("actView_RefreshCurrent", tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
     add("actView_RefreshCurrent2", tr("&Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
     add("actView_RefreshAll", tr("Refresh &All"), QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
@@ -75,6 +80,13 @@ void PageCommands::createNavigation() {
         m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(browser && browser->CanGoBack());
         m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(browser && browser->CanGoForward());
     });
+}
+
+void PageCommands::StepPage(bool next) {
+    const int count = m_pages.PageCount();
+    if (count < 2) return;
+    const int active = m_pages.ActivePageIndex();
+    m_pages.SetActivePage((active + (next ? 1 : count - 1)) % count);
 }
 
 void PageCommands::GoBack() {
@@ -152,6 +164,10 @@ static bool clipboardHoldsUrl(QString *text) {
 void PageCommands::DuplicateCurrent() {
     TkrWebBrowser *source = m_pages.ActivePageBrowser();
     if (!source) return;
+    if (m_pages.IsBlankPage(source)) {
+        m_pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        return;
+    }
     bool ok = false;
     const QString state = source->SavePageState(&ok);
     TkrWebBrowser *copy = ok ? m_pages.OpenPage(state, true, LoadKind::Restore, false)
@@ -257,7 +273,10 @@ void PageCommands::UpdateReopenButton() {
         return;
     }
     reopen->setToolTip(ReopenHint());
-    if (m_reopenMenu) return;
+}
+
+void PageCommands::createReopenMenu() {
+    // The reopen button's drop-down: the two list commands, then the closed pages newest first.
     m_reopenMenu = new QMenu(m_window);
     m_reopenMenu->setObjectName(QStringLiteral("pmReopen"));
     m_reopenMenu->setToolTipsVisible(true);
@@ -265,7 +284,6 @@ void PageCommands::UpdateReopenButton() {
     m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseList_Clear")));
     m_reopenSeparator = m_reopenMenu->addSeparator();
     connect(m_reopenMenu, &QMenu::aboutToShow, this, &PageCommands::BuildReopenMenu);
-    reopen->setMenu(m_reopenMenu);
 }
 
 void PageCommands::BuildReopenMenu() {

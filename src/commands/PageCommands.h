@@ -44,6 +44,8 @@ public:
     void GoForward();
     void GoHome(bool newPage);
     void RefreshCurrent();
+    // Activates the next page in strip order (or the previous one), wrapping at the ends.
+    void StepPage(bool next);
     // Rebuilds a travel menu from the active page's log (back: true).
     void BuildTravelMenu(QMenu *menu, bool back);
 
@@ -68,6 +70,7 @@ private:
     void createNavigation();
     void createOpening();
     void createClosing();
+    void createReopenMenu();
 
     PageArea &m_pages;
     TkrSettings &m_settings;

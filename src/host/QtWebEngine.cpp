@@ -1,5 +1,7 @@
 #include "QtWebEngine.h"
 
+#include <atomic>
+
 #include "HistoryStream.h"
 
 #include <QAction>
@@ -155,8 +157,15 @@ void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url
 
 // ---- QtWebEngine ----
 
+namespace {
+std::atomic<int> s_live{0};
+}  // namespace
+
+int QtWebEngine::LiveCount() { return s_live.load(); }
+
 QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
     if (!profile) profile = QWebEngineProfile::defaultProfile();
+    ++s_live;
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
@@ -185,6 +194,7 @@ QtWebEngine::~QtWebEngine() {
     // The page goes with its view, before the channel and the bridge it refers to.
     if (m_page) m_page->setWebChannel(nullptr, kProgramWorld);
     delete m_view;
+    --s_live;
 }
 
 void QtWebEngine::installProgramScripts() {

@@ -96,6 +96,9 @@ public:
     void ViewSource();
     QPrinter *printer();
 
+    // Engine pages alive in this process (each with its view), to check that closed pages go.
+    static int LiveCount();
+
     // Whether the engine can read history streamed in (checked once per process).
     static bool HistoryStreamingAvailable();
 

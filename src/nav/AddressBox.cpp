@@ -29,6 +29,11 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
             },
             Qt::QueuedConnection);
     });
+    // Another page, or a load that ended without a new address, shows the page's own address.
+    connect(&m_pages, &PageArea::activePageChanged, this, [this] { m_entered.clear(); });
+    connect(&m_pages, &PageArea::loadingChanged, this, [this] {
+        if (!m_pages.IsLoading()) m_entered.clear();
+    });
     connect(&m_pages, &PageArea::activeBlankPageShown, this, [this] {
         setCurrentText(QString());
         setFocus();
@@ -36,6 +41,11 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
 }
 
 void TkrURLBox::ShowAddress(const QString &address) {
+    if (!m_entered.isEmpty() && address == m_leftAddress) {
+        if (currentText() != m_entered) setCurrentText(m_entered);
+        return;
+    }
+    m_entered.clear();
     if (!hasFocus()) setCurrentText(address);
 }
 
@@ -46,6 +56,8 @@ void TkrURLBox::OpenAddress() {
     TkrWebBrowser *active = m_pages.ActivePageBrowser();
     const bool toNewPage = (m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage) != 0;
     const bool newPage = active && (m_pages.IsPageLocked(active) || toNewPage) && !m_pages.IsBlankPage(active);
+    m_leftAddress = active && !m_pages.IsBlankPage(active) ? PageArea::DisplayAddress(active->CurrentURL()) : QString();
+    m_entered = text;
     if (!active || newPage) m_pages.OpenPage(text, true, LoadKind::Navigate, true);
     else m_pages.LoadIntoPage(active, text, LoadKind::Navigate);
 }

@@ -23,6 +23,9 @@ private:
     TkrSettings &m_settings;
     PageArea &m_pages;
     bool m_openPending = false;
+    // An entered address stays in the box while the page still shows the address it left.
+    QString m_entered;
+    QString m_leftAddress;
 };
 
 }  // namespace ondrel
