@@ -185,6 +185,11 @@ private:
             openItem(rootItems);
             return;
         }
+        if (m_authorDepth > 0 && m_depth == m_authorDepth + 1) {
+            if (name == u"name")
+                capture(*m_authorRecord, QStringLiteral("author/name"), {QStringLiteral("author/name")}, attributes, false);
+            return;
+        }
         Record *record = nullptr;
         int childDepth = 0;
         if (m_depth == 2) {
@@ -205,8 +210,6 @@ private:
                 m_authorDepth = m_depth;
                 m_authorRecord = record;
             } else capture(*record, name, record == &channel ? kAtomFeedNames : kAtomEntryNames, attributes, true);
-        } else if (m_authorDepth > 0 && m_depth == m_authorDepth + 1 && name == u"name" && m_authorRecord == record) {
-            capture(*record, QStringLiteral("author/name"), {QStringLiteral("author/name")}, attributes, false);
         }
     }
 

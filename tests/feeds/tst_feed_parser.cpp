@@ -269,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(parser.Head().link, QStringLiteral("http://example.org/"));
         QCOMPARE(parser.Head().description, QStringLiteral("Sub &lt;line&gt;"));
         QCOMPARE(parser.Head().language, QStringLiteral("en"));
+        QCOMPARE(parser.Head().managingEditor, QStringLiteral("Feed Author"));
+        QCOMPARE(parser.Head().lastBuildDate, QStringLiteral("2024-01-02T00:00:00Z"));
         QCOMPARE(parser.ItemCount(), 2);
         const TRSSFeedItem one = *parser.Item(0);
         QCOMPARE(one.title, QStringLiteral("One"));
