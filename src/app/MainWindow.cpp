@@ -86,6 +86,7 @@ void TFrmMain::FormCreate() {
     setStatusBar(new QStatusBar);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     m_statusPanels = new StatusBarPanels(*statusBar(), *m_pages);
+    connect(m_commands, &PageCommands::zoomChanged, m_statusPanels, &StatusBarPanels::Refresh);
     if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
         auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));
         readOnly->setObjectName(QStringLiteral("sbSettingsReadOnly"));
@@ -217,7 +218,8 @@ void TFrmMain::FormClose() {
 WindowContext &TFrmMain::partContext() {
     if (!m_partContext)
         m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
-                                              [this](const QString &name) { return band(name); }});
+                                              [this](const QString &name) { return band(name); },
+                                              [this] { return m_pages->activeView(); }});
     return *m_partContext;
 }
 

@@ -103,7 +103,17 @@ void TFrmMain::createMenus() {
     menu("pmiView", tr("&View"),
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
           "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
-          "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars"});
+          "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars", nullptr});
+    if (QMenu *view = menuBar->findChild<QMenu *>(QStringLiteral("pmiView"))) {
+        QMenu *zoom = view->addMenu(tr("&Zoom"));
+        zoom->setObjectName(QStringLiteral("pmiView_Zoom"));
+        for (const char *name : std::initializer_list<const char *>{"actView_Zoom_In", "actView_Zoom_Out", nullptr, "actView_Zoom_150", "actView_Zoom_120",
+                                 "actView_Zoom_Normal", "actView_Zoom_80", "actView_Zoom_50", nullptr, "actView_Zoom_Toggle",
+                                 "actView_Zoom_ApplyToAll"}) {
+            if (name) zoom->addAction(m_registry.Find(QLatin1String(name)));
+            else zoom->addSeparator();
+        }
+    }
     menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
     menu("pmiHelp", tr("&Help"), {});
     // Shortcuts of actions that are in no menu still work in the whole window.

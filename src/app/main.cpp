@@ -7,8 +7,11 @@
 #include "favorites/FavIconWindowPart.h"
 #include "feeds/FeedWindowPart.h"
 #include "gestures/InputFilter.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
+#include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -127,10 +130,14 @@ int main(int argc, char *argv[]) {
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
+    ondrel::NavBarsWindowPart navBars;
+    ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
+    ondrel::HistoryWindowPart historyPart(history);
     ondrel::FeedWindowPart feeds;
     ondrel::FeedReader feedReader;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&inputFilter, &favIcons, &feeds},
-                             &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader});
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch, &feedReader});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

@@ -1,11 +1,11 @@
 #include "InputFilter.h"
 
 #include "common/CommandRegistry.h"
-#include "common/PageOpener.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMainWindow>
 #include <QSet>
 #include <QWidget>
@@ -48,8 +48,8 @@ QKeyCombination normalised(const QKeyEvent &event) {
 
 }  // namespace
 
-InputFilter::InputFilter(QWidget &mainWindow, CommandRegistry &commands, std::function<bool()> hasActivePage)
-    : QObject(&mainWindow), m_window(mainWindow), m_commands(commands), m_hasActivePage(std::move(hasActivePage)) {
+InputFilter::InputFilter(QWidget &mainWindow, CommandRegistry &commands, std::function<QWidget *()> activePageView)
+    : QObject(&mainWindow), m_window(mainWindow), m_commands(commands), m_activePageView(std::move(activePageView)) {
     qApp->installEventFilter(this);
 }
 
@@ -59,26 +59,38 @@ bool InputFilter::IsMainWindowKey(int key, Qt::KeyboardModifiers modifiers) { re
 
 bool InputFilter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Wheel) return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != &m_window || !m_hasActivePage()) return false;
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
-    const QKeyCombination combination = normalised(*keyEvent);
+    if (!widget || widget->window() != &m_window || !m_activePageView()) return false;
+    if (type == QEvent::Wheel) return filterWheel(*widget, *static_cast<QWheelEvent *>(event));
+    return filterKey(*widget, *static_cast<QKeyEvent *>(event));
+}
+
+bool InputFilter::filterKey(QWidget &, QKeyEvent &event) {
+    const QKeyCombination combination = normalised(event);
     if (!IsMainWindowKey(combination.key(), combination.keyboardModifiers())) return false;
     QAction *command = m_commands.ForShortcut(QKeySequence(combination));
     if (!command) return false;
-    if (type == QEvent::ShortcutOverride) {
+    if (event.type() == QEvent::ShortcutOverride) {
         // Claimed here, so the press comes to this filter instead of a page or a control.
-        event->accept();
+        event.accept();
         return true;
     }
     if (command->isEnabled()) command->trigger();
     return true;
 }
 
+bool InputFilter::filterWheel(QWidget &target, const QWheelEvent &event) {
+    // Ctrl alone with the wheel over the page zooms the page by the program's steps.
+    QWidget *view = m_activePageView();
+    if (event.modifiers() != Qt::ControlModifier || (&target != view && !view->isAncestorOf(&target))) return false;
+    const int distance = event.angleDelta().y();
+    m_commands.Run(distance > 0 ? QStringLiteral("actView_Zoom_In") : QStringLiteral("actView_Zoom_Out"));
+    return true;
+}
+
 void InputFilterPart::Created(WindowContext &context) {
-    PageOpener &pages = context.pages;
-    new InputFilter(context.window, context.commands, [&pages] { return pages.ActivePageIndex() >= 0; });
+    new InputFilter(context.window, context.commands, context.activePageView);
 }
 
 }  // namespace ondrel

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+class QWheelEvent;
 class QWidget;
 
 namespace ondrel {
@@ -19,8 +21,8 @@ class CommandRegistry;
 class InputFilter : public QObject {
     Q_OBJECT
 public:
-    // hasActivePage: with no page open, no rule applies.
-    InputFilter(QWidget &mainWindow, CommandRegistry &commands, std::function<bool()> hasActivePage);
+    // activePageView: the widget showing the active page; with no page open, no rule applies.
+    InputFilter(QWidget &mainWindow, CommandRegistry &commands, std::function<QWidget *()> activePageView);
     ~InputFilter() override;
 
     // Whether the key with exactly these modifiers goes to the main window.
@@ -32,7 +34,10 @@ protected:
 private:
     QWidget &m_window;
     CommandRegistry &m_commands;
-    std::function<bool()> m_hasActivePage;
+    bool filterKey(QWidget &target, QKeyEvent &event);
+    bool filterWheel(QWidget &target, const QWheelEvent &event);
+
+    std::function<QWidget *()> m_activePageView;
 };
 
 // The input filter's share in the main window: it works from the window's creation on.

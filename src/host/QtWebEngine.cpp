@@ -20,6 +20,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 
 namespace ondrel {
@@ -149,6 +150,14 @@ void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     m_engine->onScriptMessage(int(level), message, line, source);
 }
 
+// ---- MainFrameRequestWatch ----
+
+void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+    method = info.requestMethod();
+    url = info.requestUrl();
+}
+
 // ---- EngineBridge ----
 
 EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
@@ -169,6 +178,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
+    m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
@@ -411,6 +421,9 @@ void QtWebEngine::onLoadFinished(bool) {
 }
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
+                                                                    info.url().adjusted(QUrl::RemoveFragment);
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
     NavigateErrorEvent event;
     event.url = info.url();

@@ -162,6 +162,8 @@ Q_SIGNALS:
     void activeFeedFound(bool found);
     // A page's top-level document finished loading.
     void documentComplete(int index, const QString &url);
+    // Any page's document title changed.
+    void pageTitleChanged(int index, const QString &title);
     void loadingChanged();
     void recoveryEntryDue();
     void memoryTrimDue();

@@ -105,6 +105,7 @@ void PageArea::onTitleChange(TkrWebBrowser *browser, const QString &title) {
     const QString shown = title.isEmpty() ? ShownTitle(browser) : title;
     setWindowTitleOf(browser, shown);
     setTabText(index, TabTextForTitle(shown, m_settings.TabsMaxWidth()));
+    Q_EMIT pageTitleChanged(index, title);
     if (!IsActivePage(browser)) return;
     Q_EMIT activeTitleChanged(shown);
     if (!IsAboutBlank(browser->LocationURL())) Q_EMIT activeAddressChanged(DisplayAddress(browser->CurrentURL()), false);

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -104,6 +106,9 @@ private Q_SLOTS:
         for (const char *name : {"/a", "/b", "/c", "/d"})
             m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>text</p>");
         m_server.setResponse(QStringLiteral("/slow"), CannedResponse{200, "text/html", "<title>slow</title>", 20000, {}});
+        m_server.setPage(QStringLiteral("/form"),
+                         "<title>form</title><form id=f method=post action=/result><input name=q value=1></form>");
+        m_server.setPage(QStringLiteral("/result"), "<title>result</title><p>sent</p>");
         m_server.setPage(QStringLiteral("/opener"),
                          "<title>opener</title><body style='margin:0'><button style='width:300px;height:200px' "
                          "onclick=\"window.open('/d', 'w', 'width=200,height=150')\">open</button></body>");
@@ -357,6 +362,61 @@ private Q_SLOTS:
             QCOMPARE(box->currentText(), url("/slow"));
         }
         window->action(QStringLiteral("actView_StopCurrent"))->trigger();
+    }
+
+    void reloadingAFormAnswerAsksFirst() {
+        auto window = makeWindow(false, {"/form"});
+        PageArea &pages = window->pages();
+        auto *engine = qobject_cast<QtWebEngine *>(pages.ActivePageBrowser()->Engine());
+        engine->page()->runJavaScript(QStringLiteral("document.getElementById('f').submit()"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/result")), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->LastTitle() == QLatin1String("result"), 20000);
+        QVERIFY(engine->DocumentFromPost());
+        m_questions.yesNoAnswer = false;
+        window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
+        QCOMPARE(m_questions.asked.size(), 1);
+        QTest::qWait(500);
+        QCOMPARE(m_server.requestCount(QStringLiteral("/result")), 1);  // refused: nothing sent
+        m_questions.yesNoAnswer = true;
+        window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/result")), 2, 20000);
+        QCOMPARE(m_server.requests().last().method, QByteArray("POST"));
+        // An ordinary page reloads without a question.
+        pages.LoadIntoPage(pages.ActivePageBrowser(), url("/a"), LoadKind::Navigate);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && !engine->DocumentFromPost(), 20000);
+        window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
+        QCOMPARE(m_questions.asked.size(), 2);
+    }
+
+    void zoomFigureFollowsEveryZoomChange() {
+        auto window = makeWindow(false, {"/a", "/b"});
+        PageArea &pages = window->pages();
+        auto *figure = window->findChild<QLabel *>(QStringLiteral("sbZoom"));
+        QVERIFY(figure);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        window->action(QStringLiteral("actView_Zoom_In"))->trigger();
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 110%"));
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 110);
+        // Ctrl with the wheel over the page, as a mouse delivers it.
+        QWidget *view = pages.activeView()->focusProxy();
+        const QPoint inside(100, 100);
+        QWheelEvent wheel(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 100);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        QWheelEvent shiftWheel(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &shiftWheel);
+        QCOMPARE(pages.ActivePageBrowser()->Zoom(), 100);  // Ctrl alone zooms, not Ctrl+Shift
+        // Another page shows its own zoom.
+        window->action(QStringLiteral("actView_Zoom_150"))->trigger();
+        pages.SetActivePage(pages.ActivePageIndex() == 0 ? 1 : 0);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        window->action(QStringLiteral("actView_Zoom_ApplyToAll"))->trigger();
+        pages.SetActivePage(pages.ActivePageIndex() == 0 ? 1 : 0);
+        QCOMPARE(figure->text(), QStringLiteral("Zoom: 100%"));
+        QCOMPARE(pages.BrowserAt(0)->Zoom(), pages.BrowserAt(1)->Zoom());
     }
 };
 
