@@ -54,6 +54,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_ownEngine(dependencies.engine ? nullptr : std::make_unique<EngineProfile>()),
       m_engine(dependencies.engine ? *dependencies.engine : *m_ownEngine),
       m_favIconStarter(dependencies.favIconStarter),
+      m_feedGenerator(dependencies.feedGenerator),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -69,7 +70,7 @@ TFrmMain::~TFrmMain() {
 void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
-                           {m_engine.pageHostFactory(), m_favIconStarter});
+                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
     hooks.refreshAddress = [this] {

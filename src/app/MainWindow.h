@@ -54,6 +54,8 @@ public:
         EngineProfile *engine = nullptr;
         // Starts fetching a page's site icon; nothing: no icons are fetched.
         FavIconFetchStarter favIconStarter = {};
+        // Turns raw feed documents into pages; nothing: feeds stay as the engine shows them.
+        FeedPageGenerator *feedGenerator = nullptr;
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<EngineProfile> m_ownEngine;
     EngineProfile &m_engine;
     FavIconFetchStarter m_favIconStarter;
+    FeedPageGenerator *m_feedGenerator = nullptr;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

@@ -5,6 +5,7 @@
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
+#include "feeds/FeedWindowPart.h"
 #include "gestures/InputFilter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
@@ -132,9 +133,11 @@ int main(int argc, char *argv[]) {
     ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
+    ondrel::FeedWindowPart feeds;
+    ondrel::FeedReader feedReader;
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch});
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch, &feedReader});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

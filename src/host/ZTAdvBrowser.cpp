@@ -100,6 +100,11 @@ void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
     if (!event.topLevel || m_destroying) return;
     m_convertedFeed = false;
     if (event.cancel) return;
+    // A converted feed is shown without scripts; the next document gets the page's own options.
+    if (m_scriptsHeldOff) {
+        m_scriptsHeldOff = false;
+        ApplyDownloadOptions();
+    }
     m_documentIcon = kDefaultFavIcon;
     m_snapshot = {};
     if (OnRSSFeedDiscovery) {
@@ -186,6 +191,9 @@ void TZTAdvBrowser::showFeedAsPage() {
     if (!m_feedGenerator->GenerateFeedPage(m_snapshot.xmlText, 4, page) || page.isEmpty()) return;
     // The generated page replaces the shown document's root, an XML tree view or plain text alike.
     const QString html = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{page}).toJson(QJsonDocument::Compact));
+    // Whatever a feed carries, nothing in the generated page runs.
+    Engine()->SetScriptsEnabled(false);
+    m_scriptsHeldOff = true;
     Engine()->RunIsolatedScript(QStringLiteral(
         "(function(p){ var d = new DOMParser().parseFromString(p[0], 'text/html');"
         " var root = document.importNode(d.documentElement, true);"

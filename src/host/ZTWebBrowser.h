@@ -225,6 +225,7 @@ private:
 
     bool m_feedFound = false;
     bool m_convertedFeed = false;
+    bool m_scriptsHeldOff = false;  // scripts are off for a converted feed
     int m_zoom = 100;
     QIcon m_favIcon;
     QString m_favIconUrl;

@@ -40,6 +40,11 @@ const QHash<QByteArray, QString> &builtInTexts() {
                         "repeats what the form did (a search, an order, a message). Send it again?")},
         {"CKR_SettingsReadOnly",
          QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
+        {"CKR_RSS_Date", QStringLiteral("Date")},
+        {"CKR_RSS_Creator", QStringLiteral("Creator")},
+        {"CKR_RSS_Comments", QStringLiteral("[Comments]")},
+        {"CKR_RSS", QStringLiteral("RSS")},
+        {"CKR_RSS_OpenAll", QStringLiteral("Open &All Links")},
     };
     return texts;
 }

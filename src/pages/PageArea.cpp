@@ -325,6 +325,7 @@ int PageArea::addPage(int position) {
     browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
     if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);
+    browser->SetFeedPageGenerator(m_services.feedGenerator);
     m_latest = browser;
     attachHandlers(browser);
     if (TkrMDIForm *form = holder.form) {

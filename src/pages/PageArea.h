@@ -58,6 +58,8 @@ public:
         PageHostFactory hostFactory;
         // Starts fetching a page's site icon; nothing: pages fetch no icons.
         FavIconFetchStarter favIconStarter;
+        // Turns raw feed documents into pages; nothing: feeds stay as the engine shows them.
+        FeedPageGenerator *feedGenerator = nullptr;
     };
 
     PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent = nullptr);

@@ -49,4 +49,14 @@ inline QVariant pageScript(TZTBaseWB &host, const QString &script, int timeoutMs
     return result->second;
 }
 
+// Runs a script in the program's own world: it answers also where the page's scripts are off.
+inline QVariant programScript(TZTBaseWB &host, const QString &script, int timeoutMs = 20000) {
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    host.Engine()->RunIsolatedScript(script, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < timeoutMs) QTest::qWait(20);
+    return result->second;
+}
+
 }  // namespace ondrel::test

@@ -22,6 +22,7 @@ using ondrel::test::CannedResponse;
 using ondrel::test::TestHttpServer;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
+using ondrel::test::programScript;
 
 namespace {
 
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.IsConvertedFeed(), 30000);
         QCOMPARE(generator.modes.first(), 4);
         QVERIFY(generator.texts.first().startsWith(QStringLiteral("<rss")));
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
                                   QStringLiteral("has item"), 30000);
 
         // Refreshing loads the feed again and shows the generated page, not the raw XML.
@@ -215,7 +216,7 @@ private Q_SLOTS:
         host.Refresh();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QUrl(path).path()), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(generator.texts.size(), 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
                                   QStringLiteral("has item"), 30000);
         QVERIFY(host.IsConvertedFeed());
     }

@@ -1,0 +1,112 @@
+#include "FeedWindowPart.h"
+
+#include "RssParser.h"
+#include "common/CommandRegistry.h"
+#include "i18n/Messages.h"
+#include "pages/PageArea.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace ondrel {
+
+bool FeedReader::GenerateFeedPage(const QString &text, int mode, QString &page) {
+    return ondrel::GenerateFeedPage(text, mode, page);
+}
+
+void FeedWindowPart::Created(WindowContext &context) {
+    m_pages = dynamic_cast<PageArea *>(&context.pages);
+    if (!m_pages) {
+        qCritical("The feed button needs the window's page area");
+        return;
+    }
+    QMainWindow &window = context.window;
+    m_feed = new QAction(Msg("CKR_RSS"), &window);
+    m_feed->setObjectName(QStringLiteral("actOther_RSS"));
+    m_feed->setToolTip(Msg("CKR_RSS"));
+    m_feed->setStatusTip(Msg("CKR_RSS"));
+    m_feed->setEnabled(false);
+    m_openAll = new QAction(Msg("CKR_RSS_OpenAll"), &window);
+    m_openAll->setObjectName(QStringLiteral("actOther_RSS_OpenAll"));
+    m_openAll->setData(kFixedEntryTag);
+    for (QAction *action : {m_feed, m_openAll}) {
+        connect(action, &QAction::triggered, this, &FeedWindowPart::OpenAllFeeds);
+        context.commands.Register(action);
+    }
+
+    m_menu = new QMenu(&window);
+    m_menu->setObjectName(QStringLiteral("pmRSS"));
+    m_menu->addSeparator()->setData(kFixedEntryTag);
+    m_menu->addAction(m_openAll);
+    connect(m_menu, &QMenu::aboutToShow, this, &FeedWindowPart::UpdateFeedMenu);
+
+    if (QToolBar *band = context.band(QStringLiteral("tlbStandardBtn"))) {
+        band->addAction(m_feed);
+        if (auto *button = qobject_cast<QToolButton *>(band->widgetForAction(m_feed))) {
+            button->setObjectName(QStringLiteral("ToolBtn_RSS"));
+            button->setMenu(m_menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    connect(m_pages, &PageArea::activeFeedFound, m_feed, &QAction::setEnabled);
+    connect(m_pages, &PageArea::activePageChanged, this, &FeedWindowPart::updateEnabled);
+}
+
+void FeedWindowPart::updateEnabled() {
+    const TkrWebBrowser *active = m_pages ? m_pages->ActivePageBrowser() : nullptr;
+    m_feed->setEnabled(active && active->FeedFound());
+}
+
+void FeedWindowPart::openFeed(const QString &address, bool activate) {
+    TkrWebBrowser *source = m_pages ? m_pages->ActivePageBrowser() : nullptr;
+    if (!source) return;
+    if (TkrWebBrowser *opened = m_pages->OpenPage(address, activate, LoadKind::Navigate, false))
+        m_pages->InheritPageSettings(source, opened);
+}
+
+void FeedWindowPart::OpenAllFeeds() {
+    TkrWebBrowser *source = m_pages ? m_pages->ActivePageBrowser() : nullptr;
+    if (!source) return;
+    QList<TRSSItem> links;
+    source->GetFeedLinks(links);
+    // The first feed comes to the front; every one inherits the settings of the announcing page.
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        if (TkrWebBrowser *opened = m_pages->OpenPage(links.at(i).url, i == 0, LoadKind::Navigate, false))
+            m_pages->InheritPageSettings(source, opened);
+    }
+}
+
+void FeedWindowPart::UpdateFeedMenu() {
+    const TkrWebBrowser *active = m_pages ? m_pages->ActivePageBrowser() : nullptr;
+    if (!active) return;
+    QList<TRSSItem> links;
+    active->GetFeedLinks(links);
+    QList<QAction *> entries;
+    for (QAction *action : m_menu->actions())
+        if (action->data() != kFixedEntryTag) entries.append(action);
+    QAction *first = m_menu->actions().value(0);
+    while (entries.size() < links.size()) {
+        auto *entry = new QAction(m_menu);
+        connect(entry, &QAction::triggered, this, [this, entry] { openFeed(entry->statusTip(), true); });
+        m_menu->insertAction(first, entry);
+        first = entry;
+        entries.prepend(entry);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction *entry = entries.at(i);
+        if (i >= links.size()) {
+            entry->setVisible(false);
+            continue;
+        }
+        QString caption = links.at(i).title;
+        entry->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->setToolTip(links.at(i).url);
+        entry->setStatusTip(links.at(i).url);
+        entry->setVisible(true);
+    }
+}
+
+}  // namespace ondrel

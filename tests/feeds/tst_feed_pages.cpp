@@ -1,0 +1,335 @@
+// Feeds on the real engine: feed documents served by a loopback server become pages, hostile
+// content runs nothing, and the feed button lists and opens what the active page announces.
+
+#include "common/CommandRegistry.h"
+#include "dialogs/Questions.h"
+#include "feeds/FeedWindowPart.h"
+#include "host/EngineProfile.h"
+#include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::CannedResponse;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+const char kHostileFeed[] = R"(<?xml version="1.0"?>
+<rss version="2.0"><channel>
+<title>&lt;b&gt;Feed&lt;/b&gt; title</title>
+<link>javascript:document.title='ran'</link>
+<item>
+ <title>&lt;i&gt;x&lt;/i&gt;</title>
+ <link>http://127.0.0.1:1/item</link>
+ <description><![CDATA[<p id="para">text</p><script>document.title='ran'</script>
+  <img id="bad" src="/missing.png" onerror="document.title='ran'">
+  <a id="js" href="javascript:document.title='ran'">js</a>
+  <iframe src="/framed.html"></iframe><meta http-equiv="refresh" content="0;url=/elsewhere.html">]]></description>
+</item>
+</channel></rss>
+)";
+
+const char kAtomFeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<feed xmlns="http://www.w3.org/2005/Atom">
+ <title>Atom fixture</title><link href="http://example.org/"/><updated>2024-01-01T00:00:00Z</updated>
+ <entry><title>Entry one</title><link rel="alternate" href="http://example.org/1"/><updated>2024-01-02</updated>
+  <author><name>Ann</name></author><category term="tech"/>
+  <summary type="html">&lt;p id="summary"&gt;Summary &lt;em&gt;here&lt;/em&gt;&lt;/p&gt;</summary></entry>
+ <entry><title>Entry two</title><link href="http://example.org/2"/><published>2024-01-03</published></entry>
+</feed>
+)";
+
+QByteArray bigFeed(int items) {
+    QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Big</title>";
+    const QByteArray body = "&lt;p&gt;" + QByteArray("word ").repeated(100) + "&lt;/p&gt;";
+    for (int i = 0; i < items; ++i)
+        xml += "<item><title>Item " + QByteArray::number(i) + "</title><link>http://example.org/" + QByteArray::number(i) +
+               "</link><description>" + body + "</description></item>";
+    return xml + "</channel></rss>";
+}
+
+QByteArray simpleFeed(const char *title) {
+    return QByteArray("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>") + title +
+           "</title><item><title>Only item</title></item></channel></rss>";
+}
+
+// Runs a script in the program's own world (it runs even where the page's scripts are off).
+QVariant programScript(TZTBaseWB *host, const QString &script) {
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    host->Engine()->RunIsolatedScript(script, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 30000) QTest::qWait(20);
+    return result->second;
+}
+
+// Runs a script in the page's own world; nothing comes back while the page's scripts are off.
+QVariant pageScript(TZTBaseWB *host, const QString &script) {
+    auto *engine = qobject_cast<QtWebEngine *>(host->Engine());
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
+    return result->second;
+}
+
+bool navigateAndWait(TZTBaseWB &host, const QUrl &url) {
+    QSignalSpy spy(host.Engine(), &WebEngine::DocumentComplete);
+    host.Navigate(url.toString());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        for (const QList<QVariant> &args : spy)
+            if (args.at(0).toBool()) return true;
+        spy.wait(200);
+    }
+    return false;
+}
+
+// A generator that hands out markup with handlers as it is, to show the page's scripts are off.
+class UnsafeGenerator : public FeedPageGenerator {
+public:
+    bool GenerateFeedPage(const QString &, int, QString &page) override {
+        page = QStringLiteral("<html><head><title>Raw</title></head><body><p id='p'>raw</p>"
+                              "<img id='bad' src='/missing.png' onerror=\"document.title='ran'\"></body></html>");
+        return true;
+    }
+};
+
+}  // namespace
+
+class FeedPagesTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    FeedReader m_reader;
+
+    QUrl url(const QString &path) const { return m_server.url(path); }
+
+    // Waits for the host to show the generated page.
+    static bool converted(TkrWebBrowser &host) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!host.IsConvertedFeed() && timer.elapsed() < 60000) QTest::qWait(50);
+        return host.IsConvertedFeed();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setResponse(QStringLiteral("/hostile.xml"), {200, "text/xml", kHostileFeed});
+        m_server.setResponse(QStringLiteral("/atom.xml"), {200, "application/atom+xml", kAtomFeed});
+        m_server.setResponse(QStringLiteral("/legacy.xml"),
+                             {200, "text/xml",
+                              "<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss version=\"2.0\"><channel>"
+                              "<title>caf\xE9 \x80</title><item><title>na\xEFve</title></item></channel></rss>"});
+        m_server.setResponse(QStringLiteral("/broken.xml"),
+                             {200, "text/xml", "<?xml version=\"1.0\"?><rss><channel><title>Broken</title><item></channel></rss>"});
+        m_server.setResponse(QStringLiteral("/big.xml"), {200, "text/xml", bigFeed(20000)});
+        m_server.setResponse(QStringLiteral("/feed1.xml"), {200, "text/xml", simpleFeed("Feed one")});
+        m_server.setResponse(QStringLiteral("/feed2.rss"), {200, "application/rss+xml", simpleFeed("Feed two")});
+        m_server.setPage(QStringLiteral("/script.html"), "<html><head><title>before</title></head>"
+                                                         "<body><script>document.title = 'script ran'</script></body></html>");
+        m_server.setPage(QStringLiteral("/twofeeds.html"),
+                         "<html><head><title>Two feeds</title>"
+                         "<link rel='alternate' type='application/rss+xml' title='Feed &amp; One' href='/feed1.xml'>"
+                         "<link rel='alternate' type='application/rss+xml' title='Feed Two' href='feed2.rss'>"
+                         "</head><body>two</body></html>");
+        m_server.setPage(QStringLiteral("/onefeed.html"),
+                         "<html><head><title>One feed</title>"
+                         "<link rel='alternate' type='application/rss+xml' title='Only' href='/feed2.rss'>"
+                         "</head><body>one</body></html>");
+        m_server.setPage(QStringLiteral("/nofeed.html"), "<html><head><title>No feed</title></head><body>none</body></html>");
+    }
+
+    void hostileFeedRunsNothing() {
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&m_reader);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/hostile.xml"))));
+        QVERIFY(converted(host));
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("!!document.querySelector('td > p')")).toBool(), 30000);
+        // The kept image loads and fails; had its handler survived, it would have run by now.
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.querySelector('img[src$=\"missing.png\"]').complete")).toBool(), 30000);
+        QTest::qWait(300);
+        QCOMPARE(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("<b>Feed</b> title"));
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script,iframe,meta,object,embed').length")).toInt(), 0);
+        QCOMPARE(programScript(&host, QStringLiteral(
+                     "Array.from(document.querySelectorAll('*')).filter(e => Array.from(e.attributes).some("
+                     "a => /^on/i.test(a.name) || /javascript:/i.test(a.value))).length")).toInt(), 0);
+        QCOMPARE(programScript(&host, QStringLiteral("Array.from(document.querySelectorAll('a')).filter(a => a.textContent === 'js' && !a.hasAttribute('href')).length")).toInt(), 1);
+        // Markup in a title is shown as its text.
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] b').textContent.trim()")).toString(),
+                 QStringLiteral("<i>x</i>"));
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('b, i').length")).toInt(),
+                 programScript(&host, QStringLiteral("document.querySelectorAll('b').length")).toInt());
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/framed.html")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/elsewhere.html")));
+        QCOMPARE(host.CurrentURL(), url(QStringLiteral("/hostile.xml")).toString());
+    }
+
+    void generatedPageIsShownWithoutScripts() {
+        // Even markup with handlers that reaches the page runs nothing there; the next page's
+        // scripts run again.
+        UnsafeGenerator generator;
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&generator);
+        m_server.clearLog();
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
+        QVERIFY(converted(host));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.getElementById('bad').complete")).toBool(), 30000);
+        QTest::qWait(300);
+        QCOMPARE(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("Raw"));
+
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/script.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("script ran"), 30000);
+    }
+
+    void feedsConvertOnTheEngine_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("check");  // a script in the page that must give true
+        QTest::newRow("atom") << "/atom.xml" << "Atom fixture" << 2
+                              << "document.querySelector('em').textContent === 'here' && document.body.textContent.includes('Summary here') && "
+                                 "document.body.textContent.includes('Creator: Ann') && "
+                                 "document.querySelector('a[href=\"http://example.org/1\"]').textContent === 'Entry one'";
+        QTest::newRow("legacy encoding") << "/legacy.xml" << QStringLiteral("café €") << 1
+                                         << QStringLiteral("document.body.textContent.includes('na\u00EFve')");
+        QTest::newRow("plain text view") << "/feed2.rss" << "Feed two" << 1 << "true";
+        QTest::newRow("20,000 items") << "/big.xml" << "Big" << 20000
+                                      << "document.body.textContent.includes('Item 19999')";
+    }
+    void feedsConvertOnTheEngine() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QFETCH(int, items);
+        QFETCH(QString, check);
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&m_reader);
+        QVERIFY(navigateAndWait(host, url(path)));
+        QVERIFY(converted(host));
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), title, 60000);
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('td[bgcolor=FFF3C6]').length")).toInt(), items);
+        QVERIFY(programScript(&host, check).toBool());
+    }
+
+    void brokenFeedShowsTheDocument() {
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&m_reader);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/broken.xml"))));
+        // The engine's own view of the document stays, with its error, never an empty page.
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.length > 0")).toBool(), 30000);
+        QTest::qWait(500);
+        QVERIFY(!host.IsConvertedFeed());
+        QVERIFY(programScript(&host, QStringLiteral("document.documentElement.textContent")).toString().contains(QStringLiteral("Broken")));
+    }
+
+    void feedButtonListsAndOpensFeeds() {
+        QTemporaryDir dir;
+        RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
+        TkrSettings settings(hive);
+        ScriptedQuestions questions(true);
+        EngineProfile profile;
+        QMainWindow window;
+        auto *pages = new PageArea(settings, questions, false, {profile.pageHostFactory(), {}, &m_reader});
+        window.setCentralWidget(pages);
+        auto *band = new QToolBar;
+        band->setObjectName(QStringLiteral("tlbStandardBtn"));
+        window.addToolBar(band);
+        CommandRegistry registry;
+        WindowContext context{window, settings, *pages, registry,
+                              [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
+        FeedWindowPart part;
+        part.Created(context);
+        window.resize(900, 700);
+        window.show();
+
+        QAction *feed = registry.Find(QStringLiteral("actOther_RSS"));
+        QVERIFY(feed && registry.Find(QStringLiteral("actOther_RSS_OpenAll")));
+        auto *button = band->findChild<QToolButton *>(QStringLiteral("ToolBtn_RSS"));
+        QVERIFY(button);
+        QMenu *menu = button->menu();
+        QVERIFY(menu && menu->objectName() == u"pmRSS");
+        QVERIFY(!feed->isEnabled());
+
+        pages->OpenPage(url(QStringLiteral("/twofeeds.html")).toString(), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 60000);
+        TkrWebBrowser *announcing = pages->ActivePageBrowser();
+        announcing->SetZoom(150);
+        const auto visibleEntries = [menu] {
+            QStringList out;
+            for (QAction *a : menu->actions())
+                if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('=') + a->statusTip());
+            return out;
+        };
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        const QString feed1 = url(QStringLiteral("/feed1.xml")).toString();
+        const QString feed2 = url(QStringLiteral("/feed2.rss")).toString();
+        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Feed && One=") + feed1, QStringLiteral("Feed Two=") + feed2,
+                                                QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+
+        // The same page with one feed: one entry shows, the other is hidden.
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/onefeed.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Only=") + feed2, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+        QCOMPARE(menu->actions().size(), 4);
+
+        // Choosing the entry opens the feed as a page with the settings of the announcing page.
+        menu->actions().first()->trigger();
+        QCOMPARE(pages->PageCount(), 2);
+        TkrWebBrowser *opened = pages->ActivePageBrowser();
+        QVERIFY(opened != announcing);
+        QCOMPARE(opened->Zoom(), 150);
+        QVERIFY(converted(*opened));
+        QCOMPARE(pages->pageUrl(pages->ActivePageIndex()), feed2);
+
+        // A page without feeds disables the button; going back to the announcing page enables it.
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->isEnabled(), 30000);
+        pages->SetActivePage(pages->IndexOf(announcing));
+        QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 30000);
+
+        // Open all: every announced feed as a page of its own.
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/twofeeds.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
+        QVERIFY(registry.Run(QStringLiteral("actOther_RSS_OpenAll")));
+        QCOMPARE(pages->PageCount(), 4);
+        QStringList addresses;
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            if (pages->BrowserAt(i) == announcing || pages->BrowserAt(i) == opened) continue;
+            QCOMPARE(pages->BrowserAt(i)->Zoom(), 150);
+            addresses << pages->pageUrl(i);
+        }
+        addresses.sort();
+        QCOMPARE(addresses, (QStringList{feed1, feed2}));
+
+        pages->DestroyAllPages();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+ONDREL_TEST_MAIN(FeedPagesTest)
+#include "tst_feed_pages.moc"
