@@ -32,6 +32,8 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnNo", QStringLiteral("No")},
         {"CKR_BtnOk", QStringLiteral("OK")},
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
+        {"CKR_PageDialogStop", QStringLiteral("Stop this page from showing more dialogs")},
+        {"CKR_PageDialogLeave", QStringLiteral("Leave this page? Changes you made may not be saved.")},
         {"CKR_SettingsReadOnly",
          QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
     };
