@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Ondrel needs.
-# Does nothing when they are all present already.
+# Does nothing when they are all present already. With --fuzz it adds clang and libFuzzer,
+# which only scripts/fuzz.sh needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,9 @@ PACKAGES=(
   libsqlite3-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -85,6 +85,7 @@ void TFrmMain::FormCreate() {
     setStatusBar(new QStatusBar);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     m_statusPanels = new StatusBarPanels(*statusBar(), *m_pages);
+    connect(m_commands, &PageCommands::zoomChanged, m_statusPanels, &StatusBarPanels::Refresh);
     if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
         auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));
         readOnly->setObjectName(QStringLiteral("sbSettingsReadOnly"));
@@ -223,7 +224,8 @@ void TFrmMain::FormClose() {
 WindowContext &TFrmMain::partContext() {
     if (!m_partContext)
         m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
-                                              [this](const QString &name) { return band(name); }});
+                                              [this](const QString &name) { return band(name); },
+                                              [this] { return m_pages->activeView(); }});
     return *m_partContext;
 }
 
@@ -250,10 +252,10 @@ void TFrmMain::postRefreshFromActivePage() {
         [this] {
             if (m_closing) return;
             TkrWebBrowser *browser = m_pages->ActivePageBrowser();
-            showActiveTitle(browser ? browser->LastTitle() : QString());
+            showActiveTitle(browser ? m_pages->ShownTitle(browser) : QString());
             if (browser) {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
-                else showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), false);
+                else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
             }
             m_statusPanels->Refresh();
         },
@@ -273,10 +275,7 @@ void TFrmMain::postSwitchPage(bool next) {
     QMetaObject::invokeMethod(
         this,
         [this, next] {
-            const int count = m_pages->PageCount();
-            if (m_closing || count < 2) return;
-            const int active = m_pages->ActivePageIndex();
-            m_pages->SetActivePage((active + (next ? 1 : count - 1)) % count);
+            if (!m_closing) m_commands->StepPage(next);
         },
         Qt::QueuedConnection);
 }

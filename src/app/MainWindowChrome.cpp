@@ -103,11 +103,23 @@ void TFrmMain::createMenus() {
     menu("pmiView", tr("&View"),
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
           "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
-          "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars"});
+          "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars", nullptr});
+    if (QMenu *view = menuBar->findChild<QMenu *>(QStringLiteral("pmiView"))) {
+        QMenu *zoom = view->addMenu(tr("&Zoom"));
+        zoom->setObjectName(QStringLiteral("pmiView_Zoom"));
+        for (const char *name : std::initializer_list<const char *>{"actView_Zoom_In", "actView_Zoom_Out", nullptr, "actView_Zoom_150", "actView_Zoom_120",
+                                 "actView_Zoom_Normal", "actView_Zoom_80", "actView_Zoom_50", nullptr, "actView_Zoom_Toggle",
+                                 "actView_Zoom_ApplyToAll"}) {
+            if (name) zoom->addAction(m_registry.Find(QLatin1String(name)));
+            else zoom->addSeparator();
+        }
+    }
     menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
     menu("pmiHelp", tr("&Help"), {});
     // Shortcuts of actions that are in no menu still work in the whole window.
-    for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2"}) addAction(m_registry.Find(QLatin1String(name)));
+    for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
+                             "actView_PreviousTab2", "actView_NextTab2"})
+        addAction(m_registry.Find(QLatin1String(name)));
     auto *bar = new QToolBar(tr("Menu Bar"), this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
     bar->addWidget(menuBar);
@@ -225,15 +237,16 @@ void TFrmMain::createPageControlBar() {
     bar->setIconSize(QSize(16, 16));
     QAction *reopen = m_registry.Find(QStringLiteral("tlbPageControl_Reopen"));
     QAction *closeAll = m_registry.Find(QStringLiteral("tlbPageControl_CloseAll"));
-    bar->addAction(reopen);
+    // The button's main part reopens the last closed page; its arrow lists the closed pages.
+    auto *reopenButton = new QToolButton;
+    reopenButton->setObjectName(QStringLiteral("tlbPageControl_Reopen"));
+    reopenButton->setDefaultAction(reopen);
+    reopenButton->setMenu(m_commands->reopenMenu());
+    reopenButton->setPopupMode(QToolButton::MenuButtonPopup);
+    reopenButton->setAutoRaise(true);
+    reopenButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(reopenButton);
     bar->addAction(closeAll);
-    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(reopen))) {
-        button->setObjectName(QStringLiteral("tlbPageControl_Reopen"));
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-        connect(reopen, &QAction::changed, button, [this, button, reopen] {
-            if (reopen->menu() && button->menu() != reopen->menu()) button->setMenu(reopen->menu());
-        });
-    }
     if (auto *button = bar->widgetForAction(closeAll)) {
         button->setObjectName(QStringLiteral("tlbPageControl_CloseAll"));
         button->installEventFilter(this);

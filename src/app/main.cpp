@@ -5,8 +5,12 @@
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
+#include "gestures/InputFilter.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
+#include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -124,7 +128,12 @@ int main(int argc, char *argv[]) {
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
     ondrel::FavIconWindowPart favIcons;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(), {&favIcons}, &engine,
+    ondrel::InputFilterPart inputFilter;
+    ondrel::NavBarsWindowPart navBars;
+    ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
+    ondrel::HistoryWindowPart historyPart(history);
+    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
+                             {&inputFilter, &favIcons, &navBars, &historyPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

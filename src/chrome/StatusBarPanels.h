@@ -15,13 +15,14 @@ class StatusBarPanels : public QObject {
 public:
     StatusBarPanels(QStatusBar &bar, PageArea &pages);
 
-    // Shows the active page's progress and the page count anew.
+    // Shows the active page's progress, its zoom and the page count anew.
     void Refresh();
 
 private:
     QStatusBar &m_bar;
     PageArea &m_pages;
     QLabel *m_progress;
+    QLabel *m_zoom;
     QLabel *m_pageCount;
 };
 

@@ -25,6 +25,7 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     createNavigation();
     createOpening();
     createClosing();
+    createReopenMenu();
     connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
     connect(&m_pages, &PageArea::activePageChanged, this, [this] {
         const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
@@ -52,6 +53,11 @@ void PageCommands::createNavigation() {
         [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
     add("actView_StopCurrent", tr("Sto&p"), QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
     add("actView_StopAll", tr("&Stop All"), QKeySequence(), [this] { m_pages.StopAll(); });
+    createZoom();
+    add("actView_PreviousTab", tr("Pre&vious Tab"), QKeySequence(Qt::Key_F2), [this] { StepPage(false); });
+    add("actView_NextTab", tr("Ne&xt Tab"), QKeySequence(Qt::Key_F3), [this] { StepPage(true); });
+    add("actView_PreviousTab2", tr("Pre&vious Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { StepPage(false); });
+    add("actView_NextTab2", tr("Ne&xt Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepPage(true); });
     add("actView_RefreshCurrent", tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
     add("actView_RefreshCurrent2", tr("&Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
     add("actView_RefreshAll", tr("Refresh &All"), QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
@@ -77,6 +83,47 @@ void PageCommands::createNavigation() {
     });
 }
 
+void PageCommands::createZoom() {
+    const auto zoomTo = [this](std::function<int(int)> next) {
+        return [this, next] {
+            if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) SetZoom(browser, next(browser->Zoom()));
+        };
+    };
+    add("actView_Zoom_In", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomTo([](int z) { return z + 10; }));
+    add("actView_Zoom_Out", tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), zoomTo([](int z) { return z - 10; }));
+    add("actView_Zoom_Normal", tr("&Normal Size"), QKeySequence(), zoomTo([](int) { return 100; }));
+    add("actView_Zoom_Toggle", tr("&Toggle Zoom"), QKeySequence(), [this] {
+        TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+        if (!browser) return;
+        const int zoom = browser->Zoom() == 150 ? 100 : 150;
+        if (QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) ZoomAllPages(zoom);
+        else SetZoom(browser, zoom);
+    });
+    for (const auto &[name, percent] : {std::pair{"actView_Zoom_150", 150}, std::pair{"actView_Zoom_120", 120},
+                                        std::pair{"actView_Zoom_80", 80}, std::pair{"actView_Zoom_50", 50}})
+        add(name, QStringLiteral("%1%").arg(percent), QKeySequence(), zoomTo([percent](int) { return percent; }));
+    add("actView_Zoom_ApplyToAll", tr("Apply to &All Pages"), QKeySequence(), [this] {
+        if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) ZoomAllPages(browser->Zoom());
+    });
+}
+
+void PageCommands::SetZoom(TkrWebBrowser *browser, int percent) {
+    browser->SetZoom(percent);
+    Q_EMIT zoomChanged(browser->Zoom());
+}
+
+void PageCommands::ZoomAllPages(int percent) {
+    for (int i = 0; i < m_pages.PageCount(); ++i) m_pages.BrowserAt(i)->SetZoom(percent);
+    Q_EMIT zoomChanged(percent);
+}
+
+void PageCommands::StepPage(bool next) {
+    const int count = m_pages.PageCount();
+    if (count < 2) return;
+    const int active = m_pages.ActivePageIndex();
+    m_pages.SetActivePage((active + (next ? 1 : count - 1)) % count);
+}
+
 void PageCommands::GoBack() {
     if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) {
         browser->TravelBack();
@@ -97,7 +144,12 @@ void PageCommands::GoHome(bool newPage) {
 }
 
 void PageCommands::RefreshCurrent() {
-    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->Refresh();
+    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    if (!browser) return;
+    // Reloading a form's answer sends the form again: the person decides.
+    if (browser->Engine()->DocumentFromPost() && !m_questions.AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_ResendFormData"), false))
+        return;
+    browser->Refresh();
 }
 
 void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {
@@ -152,6 +204,10 @@ static bool clipboardHoldsUrl(QString *text) {
 void PageCommands::DuplicateCurrent() {
     TkrWebBrowser *source = m_pages.ActivePageBrowser();
     if (!source) return;
+    if (m_pages.IsBlankPage(source)) {
+        m_pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        return;
+    }
     bool ok = false;
     const QString state = source->SavePageState(&ok);
     TkrWebBrowser *copy = ok ? m_pages.OpenPage(state, true, LoadKind::Restore, false)
@@ -257,7 +313,10 @@ void PageCommands::UpdateReopenButton() {
         return;
     }
     reopen->setToolTip(ReopenHint());
-    if (m_reopenMenu) return;
+}
+
+void PageCommands::createReopenMenu() {
+    // The reopen button's drop-down: the two list commands, then the closed pages newest first.
     m_reopenMenu = new QMenu(m_window);
     m_reopenMenu->setObjectName(QStringLiteral("pmReopen"));
     m_reopenMenu->setToolTipsVisible(true);
@@ -265,7 +324,6 @@ void PageCommands::UpdateReopenButton() {
     m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseList_Clear")));
     m_reopenSeparator = m_reopenMenu->addSeparator();
     connect(m_reopenMenu, &QMenu::aboutToShow, this, &PageCommands::BuildReopenMenu);
-    reopen->setMenu(m_reopenMenu);
 }
 
 void PageCommands::BuildReopenMenu() {

@@ -16,6 +16,7 @@ class CommandRegistry;
 class PageArea;
 class Questions;
 class TkrSettings;
+class TkrWebBrowser;
 
 // The main window's commands that open, close, reopen, lock and navigate pages, as actions
 // with their shortcuts. The window puts them into its menus and bars.
@@ -44,6 +45,11 @@ public:
     void GoForward();
     void GoHome(bool newPage);
     void RefreshCurrent();
+    // Activates the next page in strip order (or the previous one), wrapping at the ends.
+    void StepPage(bool next);
+    // ---- zoom ----
+    void SetZoom(TkrWebBrowser *browser, int percent);
+    void ZoomAllPages(int percent);
     // Rebuilds a travel menu from the active page's log (back: true).
     void BuildTravelMenu(QMenu *menu, bool back);
 
@@ -63,11 +69,17 @@ public:
     void BuildReopenMenu();
     QString ReopenHint() const;
 
+Q_SIGNALS:
+    // A zoom command changed the active page's zoom (or every page's).
+    void zoomChanged(int percent);
+
 private:
     QAction *add(const char *name, const QString &text, const QKeySequence &shortcut, std::function<void()> run);
     void createNavigation();
     void createOpening();
     void createClosing();
+    void createReopenMenu();
+    void createZoom();
 
     PageArea &m_pages;
     TkrSettings &m_settings;

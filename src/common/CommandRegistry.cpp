@@ -26,6 +26,12 @@ QAction *CommandRegistry::Find(const QString &name) const {
     return action;
 }
 
+QAction *CommandRegistry::ForShortcut(const QKeySequence &key) const {
+    for (QAction *action : m_actions)
+        if (action->shortcuts().contains(key)) return action;
+    return nullptr;
+}
+
 bool CommandRegistry::Run(const QString &name) const {
     QAction *action = Find(name);
     if (!action || !action->isEnabled()) return false;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QAction;
+class QKeySequence;
 
 namespace ondrel {
 
@@ -22,6 +23,8 @@ public:
     // The command of that name; an unknown name is reported and gives null.
     QAction *Find(const QString &name) const;
     bool Contains(const QString &name) const { return m_actions.contains(name); }
+    // The command that has this key among its shortcuts; null when none has.
+    QAction *ForShortcut(const QKeySequence &key) const;
     // Runs the command when it is enabled; false for an unknown or disabled command.
     bool Run(const QString &name) const;
     QStringList Names() const { return m_actions.keys(); }

@@ -5,6 +5,7 @@
 class QMainWindow;
 class QString;
 class QToolBar;
+class QWidget;
 
 namespace ondrel {
 
@@ -20,6 +21,8 @@ struct WindowContext {
     CommandRegistry &commands;
     // A band (tool bar) of the window by its name; null for an unknown name.
     std::function<QToolBar *(const QString &name)> band;
+    // The widget that shows the active page's document; null without a page.
+    std::function<QWidget *()> activePageView;
 };
 
 // A subsystem's share in the main window's life. Parts are registered at the program's entry

@@ -1,5 +1,7 @@
 #include "QtWebEngine.h"
 
+#include <atomic>
+
 #include "HistoryStream.h"
 #include "PageDialogs.h"
 
@@ -19,6 +21,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 
 namespace ondrel {
@@ -192,6 +195,14 @@ bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &m
     return answer.accepted;
 }
 
+// ---- MainFrameRequestWatch ----
+
+void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+    method = info.requestMethod();
+    url = info.requestUrl();
+}
+
 // ---- EngineBridge ----
 
 EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
@@ -200,11 +211,19 @@ void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url
 
 // ---- QtWebEngine ----
 
+namespace {
+std::atomic<int> s_live{0};
+}  // namespace
+
+int QtWebEngine::LiveCount() { return s_live.load(); }
+
 QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
     if (!profile) profile = QWebEngineProfile::defaultProfile();
+    ++s_live;
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
+    m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
@@ -236,6 +255,7 @@ QtWebEngine::~QtWebEngine() {
         m_page->abandonWhileWaiting();
     }
     delete m_view;
+    --s_live;
 }
 
 void QtWebEngine::installProgramScripts() {
@@ -470,6 +490,9 @@ void QtWebEngine::onLoadFinished(bool) {
 }
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
+                                                                    info.url().adjusted(QUrl::RemoveFragment);
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
     NavigateErrorEvent event;
     event.url = info.url();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
@@ -49,6 +50,14 @@ private:
     int m_waiting = 0;
 };
 
+// Notes the method of the page's top-level requests, so a reload can tell a form's result.
+class MainFrameRequestWatch : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    QByteArray method;
+    QUrl url;
+};
+
 // Reached from the program's own script world: frames that finished loading.
 class EngineBridge : public QObject {
     Q_OBJECT
@@ -71,6 +80,7 @@ public:
     ~QtWebEngine() override;
 
     QWidget *widget() const override;
+    bool DocumentFromPost() const override { return m_documentFromPost; }
     QWebEnginePage *page() const { return m_page; }
     QWebEngineView *view() const { return m_view; }
     // The questions the page asks (alert, confirm, prompt, leaving the page).
@@ -115,6 +125,9 @@ public:
     void ViewSource();
     QPrinter *printer();
 
+    // Engine pages alive in this process (each with its view), to check that closed pages go.
+    static int LiveCount();
+
     // Whether the engine can read history streamed in (checked once per process).
     static bool HistoryStreamingAvailable();
 
@@ -153,6 +166,8 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     int m_secureLock = -1;
+    MainFrameRequestWatch m_requestWatch;
+    bool m_documentFromPost = false;
     int m_textSize = 2;
     int m_zoomPercent = 100;
     bool m_cssZoom = false;

@@ -112,6 +112,8 @@ public:
     virtual QVariant ExecWB(int command, int option, const QVariant &in = {}) = 0;
 
     virtual QString LocationURL() const = 0;
+    // Whether the shown document is the answer to a form sent with POST (a reload sends it again).
+    virtual bool DocumentFromPost() const { return false; }
     virtual QString LocationName() const = 0;
     virtual bool Busy() const = 0;
     virtual bool HasDocument() const = 0;

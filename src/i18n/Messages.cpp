@@ -21,7 +21,9 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_AlwaysCheckDefaultBrowser", QStringLiteral("&Always perform this check when starting %s?")},
         {"CKR_DontAsk", QStringLiteral("Don't ask me again")},
         {"CKR_LoadingDoc", QStringLiteral("Loading...")},
+        {"CKR_Goto", QStringLiteral("Goto:")},
         {"CKR_PagCountText", QStringLiteral("Tab Counts:")},
+        {"CKR_ZoomText", QStringLiteral("Zoom:")},
         {"CKR_CloseLockPage", QStringLiteral("This tab is locked, Are you sure you want to close this tab?")},
         {"CKR_CloseAllPageButLocked", QStringLiteral("Are you sure you want to close all tabs except locked?")},
         {"CKR_CloseAllButCurrent", QStringLiteral("Are you sure you want to close all tabs except current tab?")},
@@ -34,6 +36,9 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
         {"CKR_PageDialogStop", QStringLiteral("Stop this page from showing more dialogs")},
         {"CKR_PageDialogLeave", QStringLiteral("Leave this page? Changes you made may not be saved.")},
+        {"CKR_ResendFormData",
+         QStringLiteral("This page is the answer to a form. Reloading it sends the form's information again, which "
+                        "repeats what the form did (a search, an order, a message). Send it again?")},
         {"CKR_SettingsReadOnly",
          QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
     };

@@ -1,26 +1,125 @@
 #include "SearchBox.h"
 
+#include "common/BrowserEnums.h"
+#include "nav/SearchWords.h"
+#include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "settings/TkrSettings.h"
 
-#include <QUrl>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyle>
 
 namespace ondrel {
 
 TkrSearchBox::TkrSearchBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
-    : QLineEdit(parent), m_settings(settings), m_pages(pages) {
-    setObjectName(QStringLiteral("edtSearch"));
-    setPlaceholderText(tr("Search"));
+    : TkrComboBox(parent), m_settings(settings), m_pages(pages) {
+    setObjectName(QStringLiteral("cmbSearch"));
+    lineEdit()->setPlaceholderText(tr("Search"));
     setMinimumWidth(160);
-    connect(this, &QLineEdit::returnPressed, this, &TkrSearchBox::Search);
+    beep = [](bool) { QApplication::beep(); };
+
+    m_search = new QAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), tr("Search"), this);
+    m_search->setObjectName(QStringLiteral("actSearch_Search"));
+    connect(m_search, &QAction::triggered, this, &TkrSearchBox::Search);
+    m_highlight = new QAction(tr("Highlight"), this);
+    m_highlight->setObjectName(QStringLiteral("actSearch_Highlight"));
+    m_highlight->setCheckable(true);
+    connect(m_highlight, &QAction::triggered, this, &TkrSearchBox::ToggleHighlight);
+    for (int i = 0; i < kFindNextButtons; ++i) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("tlbSearch_FindNext%1").arg(i + 1));
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, [this, i] { FindNext(i); });
+        m_findNext << action;
+    }
+    connect(this, &TkrComboBox::editChange, this, &TkrSearchBox::showFindNextButtons);
+    connect(this, &TkrComboBox::entered, this, &TkrSearchBox::Search);
+    connect(&m_pages, &PageArea::documentComplete, this, &TkrSearchBox::onDocumentComplete);
+    connect(&m_pages, &PageArea::activePageChanged, this, [this] {
+        const TPageRec *rec = m_pages.PageAt(m_pages.ActivePageIndex());
+        m_highlight->setChecked(rec && rec->highlightedNow);
+    });
+}
+
+void TkrSearchBox::showFindNextButtons(const QStringList &words) {
+    for (int i = 0; i < kFindNextButtons; ++i) {
+        m_findNext[i]->setVisible(i < words.size());
+        m_findNext[i]->setText(words.value(i));
+    }
 }
 
 void TkrSearchBox::Search() {
-    const QString words = text().trimmed();
-    if (words.isEmpty()) return;
-    const QString address = m_settings.VendorSearchServer() + QStringLiteral("/search.php?q=") +
-                            QString::fromUtf8(QUrl::toPercentEncoding(words)) + QStringLiteral("&src=SearchBar");
-    m_pages.OpenPage(address, true, LoadKind::Navigate, true);
+    const QString text = currentText().trimmed();
+    AddToHistory(text);
+    const QString server = m_settings.VendorSearchServer();
+    const QString address = text.isEmpty()
+                                ? server + QStringLiteral("/search.php")
+                                : ExpandURLTemplate(server + QStringLiteral("/search.php?q=[%UTF8URL%]&src=SearchBar"), text);
+    if (TkrWebBrowser *page = m_pages.OpenPage(address, true, LoadKind::Navigate, false))
+        if (TPageRec *rec = m_pages.model().recordOf(page)) rec->searchWords = currentText();
+}
+
+void TkrSearchBox::FindNext(int button) {
+    TkrWebBrowser *page = m_pages.ActivePageBrowser();
+    if (!page || button < 0 || button >= kFindNextButtons) return;
+    if (TPageRec *rec = m_pages.model().recordOf(page)) rec->searchWords = currentText();
+    AddToHistory(currentText());
+    QPointer<TkrSearchBox> self(this);
+    FindNextWord(page, m_findNext[button]->text(), [self](FindResult result) {
+        if (!self) return;
+        if (result != FindResult::Found) self->beep(result == FindResult::NotFound);
+        Q_EMIT self->findFinished(result);
+    });
+}
+
+void TkrSearchBox::ToggleHighlight() {
+    TkrWebBrowser *page = m_pages.ActivePageBrowser();
+    TPageRec *rec = m_pages.model().recordOf(page);
+    const QString text = currentText().trimmed();
+    if (text.isEmpty()) {
+        m_highlight->setChecked(false);
+        setFocus();
+    }
+    if (!rec) return;
+    rec->highlightOn = m_highlight->isChecked();
+    if (text.isEmpty()) return;
+    if (!m_highlight->isChecked() && rec->searchWords == currentText()) {
+        RemoveHighlights(m_pages, page);
+        Q_EMIT highlightFinished(false);
+        return;
+    }
+    QPointer<TkrSearchBox> self(this);
+    HighlightWords(m_pages, page, currentText(), [self, text](bool found) {
+        if (!self) return;
+        self->m_highlight->setChecked(found);
+        if (found) self->AddToHistory(text);
+        else self->beep(true);
+        Q_EMIT self->highlightFinished(found);
+    });
+}
+
+void TkrSearchBox::onDocumentComplete(int index, const QString &url) {
+    TPageRec *rec = m_pages.model().at(index);
+    if (!rec) return;
+    TkrWebBrowser *page = rec->Browser;
+    const bool active = m_pages.IsActivePage(page);
+    if (const SearchWordsResult words = SearchWordsFromURL(url); words.found) {
+        const QString shown = currentText();
+        AddToHistory(words.words);
+        if (!active) setEditText(shown);
+        rec->searchWords = words.words;
+    }
+    if (!rec->highlightOn || rec->searchWords.isEmpty()) return;
+    QPointer<TkrSearchBox> self(this);
+    HighlightWords(m_pages, page, rec->searchWords, [self, active](bool found) {
+        if (!self) return;
+        if (active) self->m_highlight->setChecked(found);
+        Q_EMIT self->highlightFinished(found);
+    });
 }
 
 }  // namespace ondrel

@@ -1,7 +1,8 @@
 #include "StringFunctions.h"
 
+#include "platform/TextDecoding.h"
+
 #include <QLocale>
-#include <QStringDecoder>
 
 namespace ondrel {
 
@@ -75,10 +76,9 @@ QString ReplaceNoCase(const QString &text, QStringView what, const QString &by) 
 QByteArray UTF8Encode(QStringView text) { return text.toUtf8(); }
 
 QString UTF8Decode(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return QString();
-    return text;
+    bool valid = false;
+    QString text = decodeUtf8Exactly(bytes, &valid);
+    return valid ? text : QString();
 }
 
 bool IsNumber(QStringView text) {

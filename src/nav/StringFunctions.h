@@ -27,7 +27,7 @@ QString ReplaceNoCase(const QString &text, QStringView what, const QString &by);
 
 // Standard UTF-8 of a text (a surrogate pair becomes one four-byte sequence).
 QByteArray UTF8Encode(QStringView text);
-// Decodes UTF-8; a malformed sequence gives an empty text.
+// Decodes UTF-8, a leading U+FEFF kept as a character; a malformed sequence gives an empty text.
 QString UTF8Decode(const QByteArray &bytes);
 
 // Whether the text is a number that the standard floating-point conversion accepts.

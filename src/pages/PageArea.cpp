@@ -176,7 +176,13 @@ void PageArea::onModelChanged(const PageChange &change) {
 void PageArea::showActivePageView() {
     const PageHolder holder = m_holders.value(ActivePageBrowser());
     if (m_stack && holder.panel && m_stack->currentWidget() != holder.panel) m_stack->setCurrentWidget(holder.panel);
-    if (m_mdi && holder.form && m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
+    if (m_mdi && holder.form) {
+        if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
+        // The active page is always shown as its placement says, whatever happened to the others.
+        const bool maximized = holder.form->placementState == PlacementState::Maximized;
+        if (holder.form->isMinimized() || holder.form->isHidden() || maximized != holder.form->isMaximized())
+            holder.form->applyPlacementState();
+    }
 }
 
 void PageArea::updateTabIcon(int index) {
@@ -262,6 +268,14 @@ QString PageArea::pageUrl(int index) const {
     return url.isEmpty() ? rec->openingAddress : url;
 }
 
+QString PageArea::ShownTitle(const TkrWebBrowser *browser) const {
+    const int index = IndexOf(browser);
+    if (index < 0) return QString();
+    if (!browser->LastTitle().isEmpty() || IsBlankPage(browser)) return browser->LastTitle();
+    const QString url = pageUrl(index);
+    return IsAboutBlank(url) ? QString() : DisplayAddress(url);
+}
+
 QWidget *PageArea::viewAt(int index) const {
     const TkrWebBrowser *browser = BrowserAt(index);
     return browser ? browser->Engine()->widget() : nullptr;
@@ -316,11 +330,16 @@ int PageArea::addPage(int position) {
     if (TkrMDIForm *form = holder.form) {
         form->onCloseRequest = [this, browser] { PostClosePage(browser, CloseMode::AskIfLocked); };
         form->setWindowTitle(Msg("CKR_LoadingDoc"));
-        // Scripts may move and resize their page's child window.
-        browser->OnWindowSetLeft = [form](TZTBaseWB *, int v) { form->move(v, form->y()); };
-        browser->OnWindowSetTop = [form](TZTBaseWB *, int v) { form->move(form->x(), v); };
-        browser->OnWindowSetWidth = [form](TZTBaseWB *, int v) { form->resize(v, form->height()); };
-        browser->OnWindowSetHeight = [form](TZTBaseWB *, int v) { form->resize(form->width(), v); };
+        // Scripts may move and resize their page's child window, which then has a normal placement.
+        const auto place = [form](const QRect &bounds) {
+            form->placementState = PlacementState::Normal;
+            if (form->isMaximized() || form->isMinimized()) form->showNormal();
+            form->setGeometry(bounds);
+        };
+        browser->OnWindowSetLeft = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(v, form->y()), form->size())); };
+        browser->OnWindowSetTop = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(form->x(), v), form->size())); };
+        browser->OnWindowSetWidth = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(v, form->height()))); };
+        browser->OnWindowSetHeight = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(form->width(), v))); };
     }
 
     auto rec = std::make_unique<TPageRec>();

@@ -136,6 +136,8 @@ public:
     void SetActivePage(int index) { m_model.setActive(index); }
     // The page's address: the engine's once it has one, else the address being opened.
     QString pageUrl(int index) const;
+    // The page's title; a page without one (stopped before it arrived) is named by its address.
+    QString ShownTitle(const TkrWebBrowser *browser) const;
     // The widget that shows the page's document.
     QWidget *activeView() const { return viewAt(ActivePageIndex()); }
     QWidget *viewAt(int index) const;
@@ -158,6 +160,8 @@ Q_SIGNALS:
     void activeFeedFound(bool found);
     // A page's top-level document finished loading.
     void documentComplete(int index, const QString &url);
+    // Any page's document title changed.
+    void pageTitleChanged(int index, const QString &title);
     void loadingChanged();
     void recoveryEntryDue();
     void memoryTrimDue();

@@ -102,10 +102,12 @@ void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const Q
 void PageArea::onTitleChange(TkrWebBrowser *browser, const QString &title) {
     const int index = IndexOf(browser);
     if (index < 0) return;
-    setWindowTitleOf(browser, title);
-    setTabText(index, TabTextForTitle(title, m_settings.TabsMaxWidth()));
+    const QString shown = title.isEmpty() ? ShownTitle(browser) : title;
+    setWindowTitleOf(browser, shown);
+    setTabText(index, TabTextForTitle(shown, m_settings.TabsMaxWidth()));
+    Q_EMIT pageTitleChanged(index, title);
     if (!IsActivePage(browser)) return;
-    Q_EMIT activeTitleChanged(title);
+    Q_EMIT activeTitleChanged(shown);
     if (!IsAboutBlank(browser->LocationURL())) Q_EMIT activeAddressChanged(DisplayAddress(browser->CurrentURL()), false);
 }
 

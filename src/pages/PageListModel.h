@@ -27,7 +27,8 @@ struct TPageRec {
     bool blankWritten = false;  // the blank-page document is in place
     bool loadRequested = false;  // a load was asked for and its document has not completed
     QString openingAddress;      // the address asked for, until the engine knows one
-    bool highlightOn = false;
+    bool highlightOn = false;     // the search words are marked whenever a document completes
+    bool highlightedNow = false;  // marks of the search words are in the page
     QString searchWords;
 };
 

@@ -1,14 +1,16 @@
 #include "IniFile.h"
 
-#include <QStringDecoder>
+#include "RegularFile.h"
+#include "TextDecoding.h"
 
 namespace ondrel {
 
 QString decodeLocalText(const QByteArray &bytes) {
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(body);
-    return utf8.hasError() ? QString::fromLatin1(body) : text;
+    // One byte-order mark at the start marks the encoding; anything after it is content.
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    bool valid = false;
+    const QString text = decodeUtf8Exactly(body, &valid);
+    return valid ? text : QString::fromLatin1(body);
 }
 
 IniFile IniFile::parse(const QByteArray &bytes) {

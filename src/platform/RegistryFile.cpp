@@ -2,11 +2,11 @@
 
 #include "RegistryHive.h"
 #include "RegularFile.h"
+#include "TextDecoding.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <variant>
@@ -86,11 +86,28 @@ QString storedPath(const RegistryHive &hive, const QString &key) {
     return path;
 }
 
-void exportTree(const RegistryHive &hive, const QString &key, QString &out) {
+// Writes the key, its values and its sub-keys at the given depth below the root; false, with
+// the reason in error, when a branch had to be left out.
+bool exportTree(const RegistryHive &hive, const QString &key, int depth, QString &out, QString &error) {
+    if (depth > kMaxKeyDepth) {
+        error = QStringLiteral("the key %1 is nested deeper than %2 levels").arg(key).arg(kMaxKeyDepth);
+        return false;
+    }
     out += QLatin1Char('[') + QLatin1String(kRootName) + QLatin1Char('\\') + key + QLatin1Char(']') + kCrLf;
     for (const RegValue &v : hive.values(key)) out += valueLine(v) + kCrLf;
     out += kCrLf;
-    for (const QString &sub : hive.subKeyNames(key)) exportTree(hive, key + QLatin1Char('\\') + sub, out);
+    bool complete = true;
+    for (const QString &sub : hive.subKeyNames(key)) {
+        // An empty name, or one holding the separator, leads back to this key or to another
+        // one: following it could visit the same keys for ever.
+        if (sub.isEmpty() || sub.contains(QLatin1Char('\\'))) {
+            error = QStringLiteral("the key %1 has a sub-key that cannot be told apart from it").arg(key);
+            complete = false;
+            continue;
+        }
+        complete = exportTree(hive, key + QLatin1Char('\\') + sub, depth + 1, out, error) && complete;
+    }
+    return complete;
 }
 
 // ---- reading ----
@@ -111,12 +128,14 @@ struct DeleteKey {
 };
 using Operation = std::variant<CreateKey, DeleteKey, SetValue, DeleteValue>;
 
+// The mark at the start, when there is one, tells the encoding and is dropped; a U+FEFF after
+// it is content (a key or value name may begin with one).
 QString decodeText(const QByteArray &bytes) {
     if (bytes.startsWith("\xFF\xFE")) return fromUtf16le(bytes.mid(2));
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) return decodeUtf8Exactly(QByteArrayView(bytes).sliced(3));
+    bool valid = false;
+    const QString text = decodeUtf8Exactly(bytes, &valid);
+    return valid ? text : QString::fromLatin1(bytes);
 }
 
 // Reads a quoted text at pos (which holds the opening quote); pos ends after the closing quote.
@@ -202,6 +221,8 @@ private:
             return fail(QStringLiteral("only keys of %1 can be imported").arg(QLatin1String(kRootName)));
         const QString key = cut < 0 ? QString() : RegistryHive::normalizedKey(path.mid(cut + 1));
         if (key.isEmpty()) return fail(QStringLiteral("the root key itself cannot be imported"));
+        if (key.count(QLatin1Char('\\')) >= kMaxKeyDepth)
+            return fail(QStringLiteral("a key nested deeper than %1 levels").arg(kMaxKeyDepth));
         if (remove) {
             ops.append(DeleteKey{key});
             m_key.clear();
@@ -283,16 +304,27 @@ private:
 
 }  // namespace
 
-QByteArray exportKey(const RegistryHive &hive, const QString &key) {
+QByteArray exportKey(const RegistryHive &hive, const QString &key, QString *error) {
     QString out = kHeader5 + kCrLf + kCrLf;
     const QString norm = RegistryHive::normalizedKey(key);
-    if (!norm.isEmpty() && hive.keyExists(norm)) exportTree(hive, storedPath(hive, norm), out);
+    QString why;
+    if (!norm.isEmpty() && hive.keyExists(norm)) {
+        const QString stored = storedPath(hive, norm);
+        exportTree(hive, stored, int(stored.count(QLatin1Char('\\'))) + 1, out, why);
+    }
+    if (error) *error = why;
     return QByteArray("\xFF\xFE", 2) + utf16le(out);
 }
 
 bool exportKeyToFile(const RegistryHive &hive, const QString &key, const QString &filePath, QString *error) {
+    QString why;
+    const QByteArray bytes = exportKey(hive, key, &why);
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        return false;
+    }
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(exportKey(hive, key)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         if (error) *error = file.errorString();
         return false;
     }

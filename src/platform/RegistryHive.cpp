@@ -1,6 +1,9 @@
 #include "RegistryHive.h"
 
+#include "DamagedFile.h"
+
 #include "FileLock.h"
+#include "TextDecoding.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,8 +59,8 @@ public:
         }
         qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
         QString text(int col) const {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
-                                     sqlite3_column_bytes(m_stmt, col));
+            return decodeUtf8Exactly(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                                    sqlite3_column_bytes(m_stmt, col)));
         }
         QByteArray blob(int col) const {
             const void *p = sqlite3_column_blob(m_stmt, col);
@@ -141,7 +144,7 @@ RegValue RegValue::fromBinary(const QString &name, const QByteArray &bytes, int 
     return {name, type, bytes};
 }
 
-QString RegValue::text() const { return QString::fromUtf8(data); }
+QString RegValue::text() const { return decodeUtf8Exactly(data); }
 
 qint32 RegValue::integer() const {
     return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0;
@@ -247,18 +250,9 @@ void RegistryHive::recoverDamagedFile(const QString &reason) {
     lock.lock(60000);
     if (openFile(m_filePath)) return;
 
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = m_filePath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = m_filePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    const bool moved = QFile::rename(m_filePath, target);
-    if (moved) {
-        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-            const QString side = m_filePath + QLatin1String(suffix);
-            if (QFileInfo::exists(side)) QFile::rename(side, target + QLatin1String(suffix));
-        }
-        m_movedAside = target;
-    }
+    const QString target = MoveDamagedFileAside(m_filePath);
+    const bool moved = !target.isEmpty();
+    if (moved) m_movedAside = target;
     if (moved && openFile(m_filePath)) {
         std::fprintf(stderr, "Ondrel: the settings store %s %s; it was moved to %s and a new one was started.\n",
                      qPrintable(m_filePath), qPrintable(reason), qPrintable(target));

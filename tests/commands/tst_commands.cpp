@@ -190,12 +190,13 @@ private Q_SLOTS:
         pageThrough({"/d"});
         for (int i = 0; i < 3; ++i) m_pages->ClosePageAt(0, false);
         QVERIFY(reopen->isEnabled());
-        QVERIFY(reopen->menu());
+        QMenu *menu = m_commands->reopenMenu();
+        QVERIFY(menu);
         QCOMPARE(reopen->toolTip(), QStringLiteral("Undo Close :\npage c\n") + url("/c") + QLatin1Char('\n'));
         m_commands->BuildReopenMenu();
-        const QStringList texts = visibleTexts(reopen->menu()->actions());
+        const QStringList texts = visibleTexts(menu->actions());
         QCOMPARE(texts.mid(2), (QStringList{"3.   page c", "2.   page b", "1.   page a"}));
-        reopen->menu()->actions().last()->trigger();  // the oldest
+        menu->actions().last()->trigger();  // the oldest
         QVERIFY(waitIdle());
         QCOMPARE(m_pages->ActivePageBrowser()->CurrentURL(), url("/a"));
         trigger("actEdit_UnDoClose");

@@ -51,6 +51,22 @@ private Q_SLOTS:
         QCOMPARE(GroupFile::readGroupDocument(QString::fromUtf8(xml)), items);
     }
 
+    // A byte-order mark at the very start marks the encoding; one inside a title is content.
+    void byteOrderMarksInTitlesAreKept() {
+        const QString xmlPath = write(QStringLiteral("marked.KRGrp"),
+                                      "\xEF\xBB\xBF<?xml version=\"1.0\"?><XMLURL><urlItem><url URL=\"http://example.test/\" "
+                                      "title=\"\xEF\xBB\xBFT\"/></urlItem></XMLURL>");
+        const QList<TRichURLList> items = GroupFile::readGroupFile(xmlPath);
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().pageState.contains(QStringLiteral("title=\"\uFEFFT\"")));
+
+        const QString plainPath = write(QStringLiteral("marked-plain.KRGrp"),
+                                        "\xEF\xBB\xBF[Group]\r\n\xEF\xBB\xBFSite=http://example.test/\r\n");
+        QVERIFY(GroupFile::isPlainGroupFile(plainPath));
+        QCOMPARE(GroupFile::groupItemsText(plainPath),
+                 QStringLiteral("<urlItem><url URL=\"http://example.test/\" title=\"\uFEFFSite\"/></urlItem>\r\n"));
+    }
+
     void brokenGroupsOpenNothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not xml") << QByteArray("just text");

@@ -198,6 +198,20 @@ private Q_SLOTS:
         QVERIFY(!WritePageState(doc).contains(QStringLiteral("Options")));
     }
 
+    // Titles and addresses that begin with U+FEFF or hold characters outside the basic plane
+    // read back unchanged.
+    void pageStateKeepsUnusualCharacters() {
+        PageStateDocument doc;
+        doc.current = {QStringLiteral("http://a/\uFEFF"), QStringLiteral("\uFEFFtitle \U0001F600")};
+        doc.back = {{QStringLiteral("http://b/"), QStringLiteral("\uFEFF")}};
+        doc.forward = {{QStringLiteral("http://d/\U0001D11E"), QStringLiteral("\uFEFF\uFEFF")}};
+        const auto parsed = ReadPageState(WritePageState(doc));
+        QVERIFY(parsed.has_value());
+        QCOMPARE(parsed->current, doc.current);
+        QCOMPARE(parsed->back, doc.back);
+        QCOMPARE(parsed->forward, doc.forward);
+    }
+
     void pageStateBadInput_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("parses");

@@ -133,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(URLDecode(QStringLiteral("gr%C3%BCn")), QString::fromUtf8("gr\xC3\xBCn"));
         QCOMPARE(URLDecode(QStringLiteral("gr%FCn")), QString::fromLatin1("gr\xFCn"));
         QCOMPARE(URLDecode(QStringLiteral("100%")), QStringLiteral("100%"));
+        QCOMPARE(URLDecode(QStringLiteral("%EF%BB%BFx")), QStringLiteral("\uFEFFx"));
     }
 
     void hostAndDomain_data() {
@@ -287,6 +288,9 @@ private Q_SLOTS:
         QCOMPARE(UTF8Decode(QByteArray("\xC3\xBC")), QString::fromUtf8("\xC3\xBC"));
         QVERIFY(UTF8Decode(QByteArray("a\xC3")).isEmpty());
         QVERIFY(UTF8Decode(QByteArray("a\xFF" "b")).isEmpty());
+        // A leading byte-order mark is a character of the text, not dropped.
+        QCOMPARE(UTF8Decode(QByteArray("\xEF\xBB\xBF" "a")), QStringLiteral("\uFEFFa"));
+        QCOMPARE(BytesToText(QByteArray("\xEF\xBB\xBF")), QStringLiteral("\uFEFF"));
     }
 
     void isNumber() {

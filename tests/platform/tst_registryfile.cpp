@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <sys/stat.h>
 #include <memory>
@@ -134,6 +136,124 @@ private Q_SLOTS:
         QVERIFY(RegistryFile::importText(*target, exported).ok);
         QCOMPARE(target->value(key, value.name), value);
         QCOMPARE(target->valueNames(key), (QStringList{QStringLiteral("Before"), value.name, QStringLiteral("After")}));
+    }
+
+    // A key named U+FEFF once read back as an empty name, so that its export visited the
+    // same key without end.
+    void keyNamedByteOrderMarkRoundTrips() {
+        const QByteArray file("REGEDIT4\r\n[HKEY_CURRENT_USER\\A\\\xEF\xBB\xBF]");
+        QCOMPARE(file.size(), 35);
+        auto hive = newHive();
+        const RegistryFile::ImportResult result = RegistryFile::importText(*hive, file);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(hive->subKeyNames(QStringLiteral("A")), QStringList{QStringLiteral("\uFEFF")});
+        QString error;
+        const QByteArray exported = RegistryFile::exportKey(*hive, QStringLiteral("A"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(decodeExport(exported), QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                                        "[HKEY_CURRENT_USER\\A]\r\n\r\n"
+                                                        "[HKEY_CURRENT_USER\\A\\\uFEFF]\r\n\r\n"));
+        roundTrip(*hive, QStringLiteral("A"));
+    }
+
+    // Texts that begin with a byte-order mark, odd characters and characters outside the
+    // basic plane, as key name, value name and value, through a file and back.
+    void unusualTextsSurviveAFile_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("byte-order mark alone") << QStringLiteral("\uFEFF");
+        QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFFname");
+        QTest::newRow("two byte-order marks") << QStringLiteral("\uFEFF\uFEFF");
+        QTest::newRow("swapped byte-order mark") << QStringLiteral("\uFFFEname");
+        QTest::newRow("control characters") << QStringLiteral("\x01\x02\t\x1B[0m\x1F\x7F\u0085");
+        QTest::newRow("non-BMP") << QStringLiteral("\U0001F600\U0001D11E\U00010000\U0010FFFD");
+        QTest::newRow("mark then non-BMP") << QStringLiteral("\uFEFF\U0001F511");
+    }
+    void unusualTextsSurviveAFile() {
+        QFETCH(QString, text);
+        auto source = newHive();
+        const QString key = QStringLiteral("Software\\") + text;
+        QVERIFY(source->writeString(key, text, text));
+        QVERIFY(source->writeString(key, QStringLiteral("Plain"), text));
+        QVERIFY(source->createKey(key + QLatin1Char('\\') + text));
+        QByteArray exported;
+        roundTrip(*source, QStringLiteral("Software"), &exported);
+        if (QTest::currentTestFailed()) return;
+
+        for (const QByteArray &file : {exported, decodeExport(exported).toUtf8(), "\xEF\xBB\xBF" + decodeExport(exported).toUtf8()}) {
+            auto target = newHive();
+            QVERIFY(RegistryFile::importText(*target, file).ok);
+            QCOMPARE(target->subKeyNames(QStringLiteral("Software")), QStringList{text});
+            QCOMPARE(target->subKeyNames(key), QStringList{text});
+            QCOMPARE(target->valueNames(key), (QStringList{text, QStringLiteral("Plain")}));
+            QCOMPARE(target->readString(key, text), std::optional<QString>(text));
+            QCOMPARE(target->readString(key, QStringLiteral("Plain")), std::optional<QString>(text));
+        }
+    }
+
+    // A damaged store can hold a sub-key whose name leads back to its parent or elsewhere:
+    // its branch is left out with an error, the rest is exported, and no file is written.
+    void indistinguishableSubKeyEndsItsBranch_data() {
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("separator") << QStringLiteral("\\");
+        QTest::newRow("path of another key") << QStringLiteral("B\\C");
+    }
+    void indistinguishableSubKeyEndsItsBranch() {
+        QFETCH(QString, storedName);
+        const QString path = QDir::homePath() + QStringLiteral("/hives/damaged%1.sqlite").arg(++m_counter);
+        {
+            RegistryHive hive(path);
+            QVERIFY(hive.writeString(QStringLiteral("A\\B\\C"), QStringLiteral("deep"), QStringLiteral("1")));
+            QVERIFY(hive.writeString(QStringLiteral("A\\D"), QStringLiteral("kept"), QStringLiteral("2")));
+        }
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "UPDATE keys SET name = '" + storedName.toUtf8() + "' WHERE fold = 'a\\b'";
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        RegistryHive hive(path);
+        QString error;
+        const QString text = decodeExport(RegistryFile::exportKey(hive, QStringLiteral("A"), &error));
+        QVERIFY(error.contains(QStringLiteral("cannot be told apart")));
+        QVERIFY(text.contains(QStringLiteral("[HKEY_CURRENT_USER\\A\\D]\r\n\"kept\"=\"2\"")));
+        QCOMPARE(text.count(QStringLiteral("[HKEY_CURRENT_USER\\A]")), 1);
+        QVERIFY(!text.contains(QStringLiteral("\"deep\"")));
+
+        const QString target = QDir::homePath() + QStringLiteral("/damaged.reg");
+        error.clear();
+        QVERIFY(!RegistryFile::exportKeyToFile(hive, QStringLiteral("A"), target, &error));
+        QVERIFY(error.contains(QStringLiteral("cannot be told apart")));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void nestingDepthIsLimited() {
+        const auto chain = [](int depth) {
+            QStringList parts;
+            for (int i = 0; i < depth; ++i) parts << QStringLiteral("k%1").arg(i);
+            return parts.join(QLatin1Char('\\'));
+        };
+        const int limit = RegistryFile::kMaxKeyDepth;
+        auto hive = newHive();
+        QVERIFY(hive->createKey(chain(limit)));
+        QString error;
+        RegistryFile::exportKey(*hive, QStringLiteral("k0"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        roundTrip(*hive, QStringLiteral("k0"));
+
+        // One level more is refused on the way out and on the way in.
+        QVERIFY(hive->createKey(chain(limit + 1)));
+        RegistryFile::exportKey(*hive, QStringLiteral("k0"), &error);
+        QVERIFY(error.contains(QStringLiteral("deeper than %1").arg(limit)));
+        auto target = newHive();
+        const QString tooDeep = QStringLiteral("REGEDIT4\r\n[HKEY_CURRENT_USER\\%1]\r\n").arg(chain(limit + 1));
+        const RegistryFile::ImportResult result = RegistryFile::importText(*target, tooDeep.toUtf8());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith(QStringLiteral("line 2:")), qPrintable(result.error));
+        QVERIFY(!target->keyExists(QStringLiteral("k0")));
+        // A hostile file with a very long path fails the same way instead of exhausting the stack.
+        const QString huge = QStringLiteral("REGEDIT4\r\n[HKCU\\%1]\r\n").arg(QStringLiteral("a\\").repeated(500000));
+        QVERIFY(!RegistryFile::importText(*target, huge.toUtf8()).ok);
     }
 
     void exportHasTheFileFormat() {

@@ -406,6 +406,42 @@ private Q_SLOTS:
         QCOMPARE(reopened.readInteger(key, QStringLiteral("ωMEGA")), 3);
     }
 
+    // Key names, value names and string values read back character for character, also when
+    // they begin with a byte-order mark (which a plain UTF-8 decoder drops).
+    void unusualTextsReadBackExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("byte-order mark alone") << QStringLiteral("\uFEFF");
+        QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFFname");
+        QTest::newRow("two byte-order marks") << QStringLiteral("\uFEFF\uFEFFname");
+        QTest::newRow("byte-order mark last") << QStringLiteral("name\uFEFF");
+        QTest::newRow("swapped byte-order mark") << QStringLiteral("\uFFFEname");
+        QTest::newRow("noncharacter U+FFFF") << QStringLiteral("\uFFFFname");
+        QTest::newRow("mark bytes as Latin-1") << QStringLiteral("\u00EF\u00BB\u00BFname");
+        QTest::newRow("control characters") << QStringLiteral("\x01\x02\t\x1B[0m\x1F\x7F\u0085");
+        QTest::newRow("line breaks") << QStringLiteral("\r\nfirst\rsecond\n");
+        QTest::newRow("non-BMP") << QStringLiteral("\U0001F600\U0001D11E\U00010000\U0010FFFD");
+        QTest::newRow("mark then non-BMP") << QStringLiteral("\uFEFF\U0001F511");
+    }
+    void unusualTextsReadBackExactly() {
+        QFETCH(QString, text);
+        const QString parent = QStringLiteral("Software\\Ondrel");
+        const QString key = parent + QLatin1Char('\\') + text;
+        QVERIFY(hive().writeString(key, text, text));
+        QVERIFY(hive().writeString(key, QStringLiteral("Plain"), text));
+        m_hive.reset();
+        RegistryHive reopened(hivePath(QStringLiteral("hive%1").arg(m_counter)));
+
+        QCOMPARE(reopened.subKeyNames(parent), QStringList{text});
+        QCOMPARE(reopened.valueNames(key), (QStringList{text, QStringLiteral("Plain")}));
+        // A listed name reads its value, and the value is the text written.
+        const QString listedKey = parent + QLatin1Char('\\') + reopened.subKeyNames(parent).value(0);
+        const QString listedName = reopened.valueNames(listedKey).value(0);
+        QCOMPARE(reopened.readString(listedKey, listedName), std::optional<QString>(text));
+        QCOMPARE(reopened.readString(key, QStringLiteral("Plain")), std::optional<QString>(text));
+        QCOMPARE(reopened.values(key).value(0), RegValue::fromString(text, text));
+        QVERIFY(reopened.keyExists(key));
+    }
+
     void emptyPathLivesInMemory() {
         RegistryHive memory{QString()};
         QVERIFY(!memory.isPersistent());

@@ -1,0 +1,113 @@
+// Visits recorded from real pages: a loaded page with its title, a later title, the engine's
+// error pages and blank pages left out.
+
+#include "common/CommandRegistry.h"
+#include "dialogs/Questions.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindowPart.h"
+#include "history/UrlSuggestions.h"
+#include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ondrel;
+
+class HistoryPagesTest : public QObject {
+    Q_OBJECT
+
+    test::TestHttpServer m_server;
+    QTemporaryDir m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<QMainWindow> m_window;
+    PageArea *m_pages = nullptr;
+    CommandRegistry m_commands;
+    std::unique_ptr<HistoryWindowPart> m_part;
+
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/recipe"), "<title>Tomato soup recipe</title><p>soup");
+        m_server.setPage(QStringLiteral("/retitle"),
+                         "<title>First title</title><script>setTimeout(() => document.title = 'Second title', 300)</script>");
+        m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_history = std::make_unique<HistoryStore>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        static EngineProfile profile;
+        m_window = std::make_unique<QMainWindow>();
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        m_window->setCentralWidget(m_pages);
+        m_window->resize(800, 600);
+        m_window->show();
+        m_part = std::make_unique<HistoryWindowPart>(*m_history);
+        WindowContext context{*m_window, *m_settings, *m_pages, m_commands, [](const QString &) { return nullptr; }};
+        m_part->Created(context);
+    }
+
+    void cleanupTestCase() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void aLoadedPageIsRecordedWithItsTitle() {
+        const QString url = m_server.url(QStringLiteral("/recipe")).toString();
+        m_pages->OpenPage(url, true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_history->Entry(url).has_value(), 20000);
+        QCOMPARE(m_history->Entry(url)->title, QStringLiteral("Tomato soup recipe"));
+        QCOMPARE(m_history->Entry(url)->visitCount, 1);
+        m_pages->LoadIntoPage(m_pages->ActivePageBrowser(), url, LoadKind::Navigate);
+        QTRY_COMPARE_WITH_TIMEOUT(m_history->Entry(url)->visitCount, 2, 20000);
+        // Found again, in another store on the same file, by a word of its title.
+        UrlSuggestions index;
+        index.Load(HistoryStore(m_dir.filePath(QStringLiteral("history.sqlite"))).EntriesByTime());
+        const auto found = index.Suggest(QStringLiteral("soup"), {}, QDateTime::currentMSecsSinceEpoch());
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().url, url);
+    }
+
+    void aLaterTitleRenewsTheEntry() {
+        const QString url = m_server.url(QStringLiteral("/retitle")).toString();
+        m_pages->OpenPage(url, true, LoadKind::Navigate, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_history->Entry(url).value_or(HistoryEntry{}).title, QStringLiteral("Second title"), 20000);
+    }
+
+    void errorAndBlankPagesAreNotRecorded() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/nothing").arg(closed.serverPort());
+        closed.close();
+        const int before = m_history->Count();
+        QSignalSpy completed(m_pages, &PageArea::documentComplete);
+        m_pages->OpenPage(refused, true, LoadKind::Navigate, false);
+        m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() >= 2, 30000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_history->Count(), before);
+        QVERIFY(!m_history->Entry(refused));
+    }
+};
+
+ONDREL_TEST_MAIN(HistoryPagesTest)
+#include "tst_history_pages.moc"

@@ -1,0 +1,340 @@
+// The address bar on real pages: the conversion of typed text, Enter and the typed list, the
+// page rules for an entered address, the Go button, keys, icons, drops and the suggestions
+// from the history.
+
+#include "dialogs/Questions.h"
+#include "history/HistoryStore.h"
+#include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "nav/AddressBox.h"
+#include "nav/UrlFunctions.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ondrel;
+
+class AddressBoxTest : public QObject {
+    Q_OBJECT
+
+    test::TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<QWidget> m_window;
+    PageArea *m_pages = nullptr;
+    TkrURLBox *m_box = nullptr;
+
+    QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+    void type(const QString &text) {
+        m_box->setFocus();
+        m_box->lineEdit()->clear();
+        QTest::keyClicks(m_box->lineEdit(), text);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"a", "b", "c"})
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title>");
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetVendorSearchServer(QStringLiteral("http://search.test"));
+        m_settings->SetOpenNewTab(m_settings->OpenNewTab() & ~16);
+        m_history = std::make_unique<HistoryStore>(m_dir->filePath(QStringLiteral("history.sqlite")));
+        static EngineProfile profile;
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        m_box = new TkrURLBox(*m_settings, *m_pages);
+        m_box->runDrag = {};
+        layout->addWidget(m_box);
+        layout->addWidget(m_pages);
+        m_window->resize(800, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_box->SetHistory(m_history.get());
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_history.reset();
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void addressToUrl_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Ctrl: .com") << "example" << int(Qt::ControlModifier) << "http://www.example.com";
+        QTest::newRow("Ctrl+Shift: .org") << "example" << int(Qt::ControlModifier | Qt::ShiftModifier) << "http://www.example.org";
+        QTest::newRow("Shift: .net") << "example" << int(Qt::ShiftModifier) << "http://www.example.net";
+        QTest::newRow("Alt: vendor search") << "example" << int(Qt::AltModifier) << "http://search.test/search.php?q=example";
+        QTest::newRow("two words: search") << " tomato soup " << 0 << "http://search.test/search.php?q=tomato+soup&src=AddressBar";
+        QTest::newRow("utf-8 word") << "k\u00e4se" << 0 << "http://search.test/search.php?q=k%C3%A4se&src=AddressBar";
+        QTest::newRow("host with port as typed") << "localhost:8080" << 0 << "localhost:8080";
+        QTest::newRow("dotted host as typed") << "example.org" << 0 << "example.org";
+        QTest::newRow("empty: search page") << "  " << 0 << "http://search.test/search.php?q=&src=AddressBar";
+    }
+    void addressToUrl() {
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        QCOMPARE(TkrURLBox::AddressToURL(text, Qt::KeyboardModifiers(modifiers), *m_settings), expected);
+    }
+
+    void ctrlEnterCompletesDotCom() {
+        m_settings->SetDomain_Ctrl(url("/") + QStringLiteral("%s"));  // the word as a path here
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        type(QStringLiteral("b"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/b"), 20000);
+        QCOMPARE(m_box->itemText(0), url("/b"));
+        QCOMPARE(m_settings->TypedURLs().value(0), url("/b"));
+    }
+
+    void enteredAddressOnALockedPageOpensANewPage() {
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        m_pages->SetPageLocked(m_pages->ActivePageBrowser(), true);
+        type(url("/b"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->pageUrl(0), url("/a"));
+        QCOMPARE(m_pages->pageUrl(1), url("/b"));
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+    }
+
+    void idleBlankPageTakesTheAddressEvenForNewPages() {
+        m_settings->SetOpenNewTab(m_settings->OpenNewTab() | 16);
+        m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(m_pages->ActivePageBrowser()), 20000);
+        m_box->OpenAddress(url("/c"));
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/c"), 20000);
+        QCOMPARE(m_pages->PageCount(), 1);
+        // A loaded page with that setting sends the address to a new page.
+        m_box->OpenAddress(url("/a"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+    }
+
+    void typedListMovesToTopAndKeepsThirty() {
+        for (int i = 0; i < 32; ++i) m_box->AddToHistory(QStringLiteral("http://site%1.test/").arg(i));
+        QCOMPARE(m_box->count(), 30);
+        QCOMPARE(m_settings->TypedURLs().size(), 30);
+        m_box->AddToHistory(QStringLiteral("http://site10.test/"));
+        QCOMPARE(m_box->itemText(0), QStringLiteral("http://site10.test/"));
+        QCOMPARE(m_box->count(), 30);
+        QCOMPARE(m_box->findText(QStringLiteral("http://site10.test/")), 0);
+        QCOMPARE(m_settings->TypedURLs().first(), QStringLiteral("http://site10.test/"));
+        QCOMPARE(m_settings->TypedURLs().count(QStringLiteral("http://site10.test/")), 1);
+    }
+
+    void goButtonAndItsHint() {
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        m_box->setEditText(QString());
+        m_box->goAction()->trigger();  // empty: nothing
+        QCOMPARE(m_pages->pageUrl(0), url("/a"));
+        m_box->setEditText(url("/b"));
+        QCOMPARE(m_box->goAction()->toolTip(), QStringLiteral("Goto: ") + url("/b"));
+        m_box->goAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/b"), 20000);
+        QVERIFY(waitIdle());
+        QVERIFY(m_settings->TypedURLs().isEmpty());  // Go does not record the address
+    }
+
+    void keysInsideTheBox() {
+        m_box->AddToHistory(QStringLiteral("http://one.test/"));
+        m_box->setFocus();
+        m_box->setEditText(QStringLiteral("some text"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("some text"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Up);  // ignored with the list closed
+        QCOMPARE(m_box->currentText(), QStringLiteral("some text"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Down);  // opens the list
+        QTRY_VERIFY(m_box->view()->isVisible());
+        m_box->hidePopup();
+        m_box->lineEdit()->deselect();
+        QTest::mouseDClick(m_box->lineEdit(), Qt::LeftButton);
+        QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("some text"));
+    }
+
+    void translationAddress_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("page") << "http://a.test/x" << "http://tr.test/?u=http://a.test/x&l=%S";
+        QTest::newRow("blank: the service itself") << "About:Blank" << "http://tr.test/?u=&l=";
+        QTest::newRow("cancelled navigation: the failed address")
+            << "res://ieframe.dll/CANCL.HTM#http://failed.test/" << "http://tr.test/?u=http://failed.test/&l=http://failed.test/";
+        QTest::newRow("no text") << "" << "";
+    }
+    void translationAddress() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString service = QStringLiteral("http://tr.test/?u=%s&l=%S");
+        if (expected.contains(QLatin1String("%S")))  // an ordinary page goes through the URL template
+            expected = ExpandURLTemplate(service, text);
+        QCOMPARE(TkrURLBox::TranslationAddress(text, service), expected);
+        QVERIFY(TkrURLBox::TranslationAddress(text, QString()).isEmpty());
+    }
+
+    void translationMenuOpensTheServiceForThePage() {
+        m_settings->SaveTranslationEntries({{QStringLiteral("To test"), url("/c") + QStringLiteral("?u=%s")}});
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        m_box->setEditText(QString());
+        Q_EMIT m_box->translationMenu()->aboutToShow();
+        QCOMPARE(m_box->translationMenu()->actions().size(), 1);
+        m_box->translationMenu()->actions().first()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->pageUrl(0).startsWith(url("/c") + QStringLiteral("?u=")), 20000);
+        QVERIFY(m_pages->pageUrl(0).contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(waitIdle());
+    }
+
+    void iconOfAnAddress_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("web") << "http://example.com/" << int(TkrURLBox::IconKind::Html);
+        QTest::newRow("share") << "\\\\server\\share" << int(TkrURLBox::IconKind::Html);
+        QTest::newRow("missing file") << "/no/such/file.txt" << int(TkrURLBox::IconKind::Html);
+        QTest::newRow("folder") << "/tmp" << int(TkrURLBox::IconKind::Folder);
+        QTest::newRow("file address, missing") << "file:///no/such" << int(TkrURLBox::IconKind::File);
+    }
+    void iconOfAnAddress() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(TkrURLBox::IconKindOf(text)), kind);
+        QVERIFY(!TkrURLBox::IconOf(text).isNull());
+    }
+
+    void iconDragAndDrops() {
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QStringList dragged;
+        m_box->runDrag = [&dragged](QMimeData *data) {
+            dragged << data->text();
+            delete data;
+        };
+        QSignalSpy begun(m_box, &TkrURLBox::iconDragBegin);
+        QToolButton *icon = nullptr;
+        for (QToolButton *button : m_box->lineEdit()->findChildren<QToolButton *>())
+            if (button->isVisible()) icon = button;
+        QVERIFY(icon);
+        QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent small(QEvent::MouseMove, QPointF(7, 7), icon->mapToGlobal(QPointF(7, 7)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(icon, &small);
+        QCOMPARE(begun.count(), 0);
+        for (int x : {12, 20}) {
+            QMouseEvent far(QEvent::MouseMove, QPointF(x, 4), icon->mapToGlobal(QPointF(x, 4)), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(icon, &far);
+        }
+        QCOMPARE(begun.count(), 1);  // once per press
+        QCOMPARE(dragged, QStringList{url("/a")});
+        QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(20, 4));
+
+        // Dropped text becomes the text; dropped addresses are recorded and opened; HTML alone is not taken.
+        const auto drop = [this](QMimeData *data) { return m_box->DropData(data); };
+        QMimeData text;
+        text.setText(QStringLiteral("dropped words"));
+        QVERIFY(drop(&text));
+        QCOMPARE(m_box->currentText(), QStringLiteral("dropped words"));
+        QMimeData html;
+        html.setHtml(QStringLiteral("<b>x</b>"));
+        QVERIFY(!drop(&html));
+        QCOMPARE(m_box->currentText(), QStringLiteral("dropped words"));
+        QMimeData urls;
+        urls.setUrls({QUrl(url("/b")), QUrl(url("/c"))});
+        QVERIFY(drop(&urls));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_box->itemText(0), url("/c"));
+        QCOMPARE(m_box->itemText(1), url("/b"));
+    }
+
+    void suggestionsCompleteInlineAndTabTakesIt() {
+        m_history->RecordVisit(QStringLiteral("https://www.weather.test/forecast/berlin"), QStringLiteral("Berlin forecast"));
+        m_history->RecordVisit(QStringLiteral("https://news.test/"), QStringLiteral("World news"));
+        type(QStringLiteral("wea"));
+        QCOMPARE(m_box->currentText(), QStringLiteral("weather.test/"));
+        QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("ther.test/"));
+        QVERIFY(m_box->suggestionList()->isVisible());
+        QCOMPARE(m_box->suggestionList()->count(), 1);
+        QVERIFY(m_box->suggestionList()->item(0)->text().contains(QStringLiteral("Berlin forecast")));
+        // Backspace removes the completion and does not bring it back at once.
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(m_box->currentText(), QStringLiteral("wea"));
+        QTest::keyClicks(m_box->lineEdit(), QStringLiteral("t"));
+        QCOMPARE(m_box->currentText(), QStringLiteral("weather.test/"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Tab);
+        QVERIFY(m_box->hasFocus());
+        QVERIFY(!m_box->lineEdit()->hasSelectedText());
+        // A title word finds it as well; Down and Enter open the suggestion.
+        type(QStringLiteral("world"));
+        QCOMPARE(m_box->currentText(), QStringLiteral("world"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Down);
+        QCOMPARE(m_box->currentText(), QStringLiteral("https://news.test/"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(m_box->currentText(), QStringLiteral("world"));
+        QVERIFY(!m_box->suggestionList()->isVisible());
+    }
+
+    void deletedSuggestionDoesNotComeBack() {
+        m_history->RecordVisit(QStringLiteral("https://secret.test/diary"), QStringLiteral("My diary"));
+        m_history->RecordVisit(QStringLiteral("https://diary.test/"), QStringLiteral("Public diary"));
+        type(QStringLiteral("diary"));
+        QCOMPARE(m_box->suggestionList()->count(), 2);
+        int row = -1;
+        for (int i = 0; i < 2; ++i)
+            if (m_box->suggestionList()->item(i)->text().contains(QStringLiteral("secret"))) row = i;
+        for (int i = 0; i <= row; ++i) QTest::keyClick(m_box->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(m_box->suggestionList()->count(), 1);
+        QVERIFY(!m_history->Entry(QStringLiteral("https://secret.test/diary")));
+        type(QStringLiteral("diary"));
+        QCOMPARE(m_box->suggestionList()->count(), 1);
+        QVERIFY(!m_box->suggestionList()->item(0)->text().contains(QStringLiteral("secret")));
+        // Nor after the history is read again, as at the next start.
+        m_box->SetHistory(m_history.get());
+        type(QStringLiteral("my diary"));
+        QVERIFY(!m_box->suggestionList()->isVisible());
+    }
+};
+
+ONDREL_TEST_MAIN(AddressBoxTest)
+#include "tst_address_box.moc"

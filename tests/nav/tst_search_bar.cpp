@@ -1,0 +1,288 @@
+// The search bar and in-page find on real pages: words of a text and of result addresses,
+// find-next buttons, the vendor search, marking and unmarking words in all frames, find-next
+// with wrapping, and marking again when the next document completes.
+
+#include "dialogs/Questions.h"
+#include "host/EngineProfile.h"
+#include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
+#include "nav/PageHighlight.h"
+#include "nav/SearchBox.h"
+#include "nav/SearchWords.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+
+using namespace ondrel;
+
+Q_DECLARE_METATYPE(ondrel::FindResult)
+
+namespace {
+
+// Runs a script in the page's own world, as the page's scripts would see the document.
+QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
+    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
+    return result->second;
+}
+
+const char *const kMarkA =
+    "<font +=\"\" id=\"{BAC8EC78-FFEF-4C82-9EA7-89D9047D2366}\" color=\"black\" style=\"BACKGROUND-COLOR: chartreuse\">";
+
+}  // namespace
+
+class SearchBarTest : public QObject {
+    Q_OBJECT
+
+    test::TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<QWidget> m_window;
+    PageArea *m_pages = nullptr;
+    TkrSearchBox *m_box = nullptr;
+    QList<bool> m_beeps;  // true: the warning beep
+
+    QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+    TkrWebBrowser *open(const char *path) {
+        TkrWebBrowser *page = m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
+        [&] { QVERIFY(waitIdle()); }();
+        return page;
+    }
+    bool highlight(TkrWebBrowser *page, const QString &text) {
+        std::optional<bool> answer;
+        HighlightWords(*m_pages, page, text, [&answer](bool found) { answer = found; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
+        return answer.value_or(false);
+    }
+    FindResult findNext(TkrWebBrowser *page, const QString &word) {
+        std::optional<FindResult> answer;
+        FindNextWord(page, word, [&answer](FindResult r) { answer = r; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
+        return answer.value_or(FindResult::NotFound);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/text"),
+                         "<title>text</title><body><p id=p1>a cat and a dog</p><p>Banana <b>bread</b>, a b</p>"
+                         "<script>window.clicks = 0; document.getElementById('p1').addEventListener('click', () => ++window.clicks);"
+                         "</script><iframe src=\"/frame\"></iframe></body>");
+        m_server.setPage(QStringLiteral("/frame"), "<body>a frame with b</body>");
+        m_server.setPage(QStringLiteral("/find"), "<body><p>alpha one</p><p>two ALPHA</p><p>three alpha</p></body>");
+        m_server.setPage(QStringLiteral("/search.php"), "<title>search</title><body>results</body>");
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetVendorSearchServer(url("/").chopped(1));
+        static EngineProfile profile;
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        m_box = new TkrSearchBox(*m_settings, *m_pages);
+        m_beeps.clear();
+        m_box->beep = [this](bool warning) { m_beeps << warning; };
+        layout->addWidget(m_box);
+        layout->addWidget(m_pages);
+        m_window->resize(800, 600);
+        m_window->show();
+        ForgetLastMatch();
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void splitWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("spaces") << "  tomato  soup " << QStringList{"tomato", "soup"};
+        QTest::newRow("commas") << "a,b, c" << QStringList{"a", "b", "c"};
+        QTest::newRow("quoted") << "\"new york\" pizza" << QStringList{"new york", "pizza"};
+        QTest::newRow("quote in quotes") << "\"say \"\"hi\"\"\"" << QStringList{"say \"hi\""};
+        QTest::newRow("empty items left out") << "a,,b," << QStringList{"a", "b"};
+        QTest::newRow("empty") << "   " << QStringList{};
+    }
+    void splitWords() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(SplitSearchWords(text), words);
+    }
+
+    void searchWordsFromUrl_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("google") << "https://www.google.com/search?q=tomato+soup&hl=en" << true << "tomato soup";
+        QTest::newRow("yahoo") << "https://search.yahoo.com/search?p=k%C3%A4se" << true << "k\u00e4se";
+        QTest::newRow("bing q") << "https://www.bing.com/search?q=one" << true << "one";
+        QTest::newRow("bing only MT") << "http://www.bing.com/results.aspx?MT=two+words" << true << "two words";
+        QTest::newRow("baidu word") << "https://www.baidu.com/s?word=three" << true << "three";
+        QTest::newRow("msdn") << "http://search.msdn.microsoft.com/search?query=api" << true << "api";
+        QTest::newRow("unknown engine") << "https://example.com/?q=x" << false << "";
+        QTest::newRow("label without dots") << "https://google/?q=x" << false << "";
+        QTest::newRow("blank") << "about:blank?q=.google." << false << "";
+    }
+    void searchWordsFromUrl() {
+        QFETCH(QString, address);
+        QFETCH(bool, found);
+        QFETCH(QString, words);
+        const SearchWordsResult r = SearchWordsFromURL(address);
+        QCOMPARE(r.found, found);
+        QCOMPARE(r.words, words);
+    }
+
+    void oneFindNextButtonPerWord() {
+        m_box->setEditText(QStringLiteral("one two three"));
+        const auto visible = [this] {
+            QStringList captions;
+            for (QAction *a : m_box->findNextActions())
+                if (a->isVisible()) captions << a->text();
+            return captions;
+        };
+        QCOMPARE(visible(), QStringList({"one", "two", "three"}));
+        m_box->setEditText(QStringLiteral("1 2 3 4 5 6 7 8 9 10 11"));
+        QCOMPARE(visible().size(), 10);
+        QCOMPARE(visible().last(), QStringLiteral("10"));
+    }
+
+    void searchOpensTheVendorSearchInANewPage() {
+        open("/text");
+        m_box->setEditText(QStringLiteral("tomato soup"));
+        m_box->searchAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->pageUrl(1), url("/search.php?q=tomato+soup&src=SearchBar"));
+        QCOMPARE(m_pages->PageAt(1)->searchWords, QStringLiteral("tomato soup"));
+        QCOMPARE(m_box->itemText(0), QStringLiteral("tomato soup"));
+        m_box->setEditText(QString());
+        m_box->searchAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->pageUrl(2), url("/search.php"));
+    }
+
+    void highlightAndRemoveRestoreThePage() {
+        TkrWebBrowser *page = open("/text");
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.querySelector('iframe').contentDocument.readyState")) ==
+                                     QStringLiteral("complete"),
+                                 20000);
+        const QString body = QStringLiteral("document.body.innerHTML");
+        const QString frameBody = QStringLiteral("document.querySelector('iframe').contentDocument.body.innerHTML");
+        const QString before = pageScript(page, body).toString(), frameBefore = pageScript(page, frameBody).toString();
+        QVERIFY(highlight(page, QStringLiteral("a b")));
+        QVERIFY(m_pages->PageAt(0)->highlightedNow);
+        const QString marked = pageScript(page, body).toString();
+        const QString markA = QLatin1String(kMarkA);
+        QVERIFY2(marked.contains(markA + QStringLiteral("a</font> c") + markA + QStringLiteral("a</font>t")), qPrintable(marked));
+        QVERIFY(marked.contains(QStringLiteral("BACKGROUND-COLOR: sandybrown\">b</font>")));
+        QVERIFY(marked.contains(QStringLiteral("BACKGROUND-COLOR: sandybrown\">B</font>") + markA + QStringLiteral("a</font>n")));
+        QVERIFY(pageScript(page, frameBody).toString().contains(QStringLiteral("sandybrown\">b</font>")));
+        // The page's own script still works on the marked text.
+        pageScript(page, QStringLiteral("document.getElementById('p1').click()"));
+        QCOMPARE(pageScript(page, QStringLiteral("window.clicks")).toInt(), 1);
+
+        RemoveHighlights(*m_pages, page);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, body).toString(), before, 20000);
+        QCOMPARE(pageScript(page, frameBody).toString(), frameBefore);
+        QCOMPARE(pageScript(page, QStringLiteral("document.getElementById('p1').firstChild.data")).toString(),
+                 QStringLiteral("a cat and a dog"));
+        QVERIFY(!m_pages->PageAt(0)->highlightedNow);
+        QVERIFY(m_pages->PageAt(0)->searchWords.isEmpty());
+        QVERIFY(!highlight(page, QStringLiteral("zebra")));
+    }
+
+    void highlightActionTogglesMarks() {
+        TkrWebBrowser *page = open("/find");
+        m_box->setEditText(QStringLiteral("alpha"));
+        QSignalSpy done(m_box, &TkrSearchBox::highlightFinished);
+        m_box->highlightAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QVERIFY(m_box->highlightAction()->isChecked());
+        QCOMPARE(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 3);
+        m_box->highlightAction()->trigger();  // unchecked with the same text: marks go
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 0, 20000);
+        m_box->setEditText(QStringLiteral("nowhere"));
+        m_box->highlightAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 20000);
+        QVERIFY(!m_box->highlightAction()->isChecked());
+        QCOMPARE(m_beeps, QList<bool>{true});
+    }
+
+    void findNextWraps() {
+        TkrWebBrowser *page = open("/find");
+        const QString selected = QStringLiteral("getSelection().anchorNode.parentNode.textContent");
+        QCOMPARE(findNext(page, QStringLiteral("alpha")), FindResult::Found);
+        QCOMPARE(pageScript(page, selected).toString(), QStringLiteral("alpha one"));
+        QCOMPARE(findNext(page, QStringLiteral("alpha")), FindResult::Found);
+        QCOMPARE(pageScript(page, selected).toString(), QStringLiteral("two ALPHA"));
+        QCOMPARE(findNext(page, QStringLiteral("alpha")), FindResult::Found);
+        QCOMPARE(pageScript(page, selected).toString(), QStringLiteral("three alpha"));
+        QCOMPARE(findNext(page, QStringLiteral("alpha")), FindResult::Wrapped);
+        QCOMPARE(pageScript(page, selected).toString(), QStringLiteral("alpha one"));
+        QCOMPARE(pageScript(page, QStringLiteral("getSelection().toString()")).toString(), QStringLiteral("alpha"));
+        ForgetLastMatch();
+        QCOMPARE(findNext(page, QStringLiteral("zebra")), FindResult::NotFound);
+        // Through the find-next button: beeps tell the wrap and the miss apart.
+        m_box->setEditText(QStringLiteral("three zebra"));
+        QSignalSpy finished(m_box, &TkrSearchBox::findFinished);
+        m_box->findNextActions().at(0)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        m_box->findNextActions().at(0)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+        ForgetLastMatch();
+        m_box->findNextActions().at(1)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+        QCOMPARE(m_beeps, (QList<bool>{false, true}));
+        QCOMPARE(m_pages->PageAt(0)->searchWords, QStringLiteral("three zebra"));
+    }
+
+    void marksComeBackWhenTheNextDocumentCompletes() {
+        TkrWebBrowser *page = open("/find");
+        m_pages->model().at(0)->highlightOn = true;
+        m_pages->model().at(0)->searchWords = QStringLiteral("alpha");
+        QSignalSpy done(m_box, &TkrSearchBox::highlightFinished);
+        m_pages->LoadIntoPage(page, url("/find"), LoadKind::Navigate);
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() >= 1, 20000);
+        QCOMPARE(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 3);
+        QVERIFY(m_box->highlightAction()->isChecked());
+    }
+};
+
+ONDREL_TEST_MAIN(SearchBarTest)
+#include "tst_search_bar.moc"
