@@ -126,11 +126,18 @@ void TFrmMain::restoreSession(const QString &document) {
 
 void TFrmMain::OpenStartUpPages() {
     bool restored = false;
-    if (const auto crashed = m_settings.CollectOrphanedPages(QString::fromLatin1(kClassName), false)) {
-        if (m_questions.AskYesNo(kCaption, Msg("CKR_RestoreLastSession"), false)) {
-            restoreSession(*crashed);
+    // The crashed sessions stay stored while the question is open (a second crash then loses
+    // nothing); they go when refused, or together with the writing of the restored pages' entry.
+    if (const auto crashed = m_settings.FindOrphanedPages(QString::fromLatin1(kClassName))) {
+        QString ownEntry;
+        if (!crashed->document.isEmpty() && m_questions.AskYesNo(kCaption, Msg("CKR_RestoreLastSession"), false)) {
+            restoreSession(crashed->document);
             restored = m_pages->PageCount() > 0;
+            // Until the pages report their own state, the entry holds the pages as restored.
+            if (restored) ownEntry = m_pages->SessionText();
+            if (restored && ownEntry.isEmpty()) ownEntry = crashed->pages;
         }
+        m_settings.ReplaceOrphanedPages(crashed->entries, m_handle, ownEntry);
     }
     if (!restored) {
         QStringList arguments;

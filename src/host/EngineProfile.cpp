@@ -1,5 +1,6 @@
 #include "EngineProfile.h"
 
+#include "host/PageDialogs.h"
 #include "host/UserAgent.h"
 #include "host/ZTWebBrowser.h"
 
@@ -14,6 +15,7 @@ void EngineProfile::RegisterSchemes() {
     internal.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     internal.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(internal);
+    PageDialogScheme::Register();
 }
 
 EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {}

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "HistoryStream.h"
+#include "PageDialogs.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -141,13 +142,57 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine, QObj
     : QWebEnginePage(profile, parent), m_engine(engine) {}
 
 bool QtEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
-    return m_engine->onAcceptNavigation(url, int(type), isMainFrame);
+    return m_engine && m_engine->onAcceptNavigation(url, int(type), isMainFrame);
 }
 
 void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                             const QString &source) {
     // Script errors never open a dialog; they are only reported.
-    m_engine->onScriptMessage(int(level), message, line, source);
+    if (m_engine) m_engine->onScriptMessage(int(level), message, line, source);
+}
+
+bool QtEnginePage::abandonWhileWaiting() {
+    if (m_waiting == 0) return false;
+    m_engine = nullptr;
+    setParent(nullptr);
+    return true;
+}
+
+QtEnginePage::DialogAnswer QtEnginePage::askAndWait(int kind, const QUrl &securityOrigin, const QString &msg,
+                                                    const QString &value) {
+    // The engine waits for the answer on this call: only a local event loop can give it. The
+    // box still covers this page only, and the rest of the program stays usable.
+    DialogAnswer answer;
+    if (!m_engine || !m_engine->dialogs()) return answer;
+    PageDialogRequest request{PageDialogRequest::Kind(kind),
+                              securityOrigin.host().isEmpty() ? securityOrigin.toString() : securityOrigin.host(), msg,
+                              value};
+    ++m_waiting;
+    const PageDialogAnswer given = m_engine->dialogs()->askAndWait(request);
+    --m_waiting;
+    if (!m_engine) {
+        if (m_waiting == 0) deleteLater();
+        return answer;
+    }
+    return {given.accepted, given.value};
+}
+
+void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg) {
+    askAndWait(PageDialogRequest::Alert, securityOrigin, msg, QString());
+}
+
+bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) {
+    // The engine asks "leave this page?" through here too, with a text of its own.
+    const bool leaving = msg.startsWith(QLatin1String("Are you sure you want to leave this page?"));
+    return askAndWait(leaving ? PageDialogRequest::Leave : PageDialogRequest::Confirm, securityOrigin, msg, QString())
+        .accepted;
+}
+
+bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                    QString *result) {
+    const DialogAnswer answer = askAndWait(PageDialogRequest::Prompt, securityOrigin, msg, defaultValue);
+    if (answer.accepted && result) *result = answer.value;
+    return answer.accepted;
 }
 
 // ---- MainFrameRequestWatch ----
@@ -183,6 +228,8 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
     m_page->setWebChannel(&m_channel, kProgramWorld);
+    m_dialogs = new PageDialogs(m_view);
+    PageDialogScheme::InstallOn(profile);
     installProgramScripts();
 
     QWebEnginePage *p = m_page;
@@ -201,8 +248,12 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
 }
 
 QtWebEngine::~QtWebEngine() {
-    // The page goes with its view, before the channel and the bridge it refers to.
-    if (m_page) m_page->setWebChannel(nullptr, kProgramWorld);
+    // The page goes with its view, before the channel and the bridge it refers to; a page
+    // that waits for a dialog's answer goes once the wait is over.
+    if (m_page) {
+        m_page->setWebChannel(nullptr, kProgramWorld);
+        m_page->abandonWhileWaiting();
+    }
     delete m_view;
     --s_live;
 }
@@ -215,11 +266,27 @@ void QtWebEngine::installProgramScripts() {
     script.setWorldId(kProgramWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
+    if (PageDialogScheme::IsRegistered()) {
+        QWebEngineScript dialogs;
+        dialogs.setName(QStringLiteral("ondrel-dialogs"));
+        dialogs.setSourceCode(PageDialogScheme::PageScript(PageDialogScheme::Enrol(m_dialogs)));
+        dialogs.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        dialogs.setWorldId(QWebEngineScript::MainWorld);
+        dialogs.setRunsOnSubFrames(true);
+        m_page->scripts().insert(dialogs);
+    }
 }
 
 QWidget *QtWebEngine::widget() const { return m_view; }
 
 void QtWebEngine::Navigate(const QUrl &url, const NavigateArgs &args) {
+    if (url.scheme() == u"javascript" && m_page->url().isEmpty() && PageDialogScheme::IsRegistered()) {
+        // A new page's first, empty document does not run the program's scripts, so its
+        // dialogs would hold the whole engine: the address runs in a blank document instead.
+        m_pendingScriptUrl = url;
+        m_page->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
     m_argsUrl = url;
     m_args = args;
     if (args.postData.isEmpty() && args.headers.isEmpty()) m_page->load(url);
@@ -408,10 +475,12 @@ void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(fals
 
 void QtWebEngine::onLoadStarted() {
     m_busy = true;
+    m_dialogs->documentChanged();
     emit DownloadBegin();
 }
 
 void QtWebEngine::onLoadFinished(bool) {
+    if (!m_pendingScriptUrl.isEmpty()) m_page->load(std::exchange(m_pendingScriptUrl, QUrl()));
     m_busy = false;
     emit ProgressChange(-1, 100);
     emit DownloadComplete();

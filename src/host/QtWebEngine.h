@@ -16,6 +16,7 @@ class QWebEngineProfile;
 
 namespace ondrel {
 
+class PageDialogs;
 class QtWebEngine;
 
 // The page: turns the engine's navigation and script callbacks into the engine's events.
@@ -24,13 +25,29 @@ class QtEnginePage : public QWebEnginePage {
 public:
     QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine, QObject *parent);
 
+    // The engine goes while the page waits for a dialog's answer: the page outlives it until
+    // the wait is over, then deletes itself.
+    bool abandonWhileWaiting();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override;
+    // The engine's own dialog path, taken when a page's question cannot go the asynchronous way.
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
 
 private:
+    struct DialogAnswer {
+        bool accepted = false;
+        QString value;
+    };
+    DialogAnswer askAndWait(int kind, const QUrl &securityOrigin, const QString &msg, const QString &value);
+
     QtWebEngine *m_engine;
+    int m_waiting = 0;
 };
 
 // Notes the method of the page's top-level requests, so a reload can tell a form's result.
@@ -66,6 +83,8 @@ public:
     bool DocumentFromPost() const override { return m_documentFromPost; }
     QWebEnginePage *page() const { return m_page; }
     QWebEngineView *view() const { return m_view; }
+    // The questions the page asks (alert, confirm, prompt, leaving the page).
+    PageDialogs *dialogs() const { return m_dialogs; }
 
     void Navigate(const QUrl &url, const NavigateArgs &args = {}) override;
     void Navigate2(const QUrl &url, const NavigateArgs &args) override;
@@ -134,12 +153,14 @@ private:
 
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
+    PageDialogs *m_dialogs = nullptr;  // lives on the view
     QWebChannel m_channel;
     EngineBridge m_bridge;
     QPointer<QObject> m_external;
     std::unique_ptr<QPrinter> m_printer;
     QUrl m_argsUrl;  // the address whose arguments m_args holds (the host's last Navigate)
     NavigateArgs m_args;
+    QUrl m_pendingScriptUrl;  // a javascript: address waiting for a document to run in
     bool m_busy = false;
     bool m_registerAsBrowser = false;
     bool m_canGoBack = false;

@@ -226,9 +226,15 @@ void TkrSettings::RemoveWindowPages(quint32 windowHandle) {
 }
 
 std::optional<QString> TkrSettings::CollectOrphanedPages(const QString &windowClassName, bool keep) {
-    const QString key = keyPath(kSafeRecovery);
-    QString pages;
-    for (const RegValue &v : m_hive.values(key)) {
+    const auto found = FindOrphanedPages(windowClassName);
+    if (found && !keep) ReplaceOrphanedPages(found->entries);
+    if (!found || found->document.isEmpty()) return std::nullopt;
+    return found->document;
+}
+
+std::optional<TkrSettings::OrphanedPages> TkrSettings::FindOrphanedPages(const QString &windowClassName) const {
+    OrphanedPages found;
+    for (const RegValue &v : m_hive.values(keyPath(kSafeRecovery))) {
         bool isNumber = false;
         const quint32 handle = v.name.toUInt(&isNumber);
         if (!isNumber) continue;
@@ -236,11 +242,22 @@ std::optional<QString> TkrSettings::CollectOrphanedPages(const QString &windowCl
             const auto liveClass = LiveWindows::className(handle);
             if (!liveClass || liveClass->compare(windowClassName, Qt::CaseInsensitive) == 0) continue;
         }
-        if (v.type == RegType::String) pages += v.text();
-        if (!keep) m_hive.deleteValue(key, v.name);
+        if (v.type == RegType::String) found.pages += v.text();
+        found.entries << v.name;
     }
-    if (pages.isEmpty()) return std::nullopt;
-    return QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + pages + QStringLiteral("</XMLURL>");
+    if (found.entries.isEmpty()) return std::nullopt;
+    if (!found.pages.isEmpty())
+        found.document = QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + found.pages + QStringLiteral("</XMLURL>");
+    return found;
+}
+
+void TkrSettings::ReplaceOrphanedPages(const QStringList &entries, quint32 windowHandle, const QString &text) {
+    const QString key = keyPath(kSafeRecovery);
+    Batch batch(*this);
+    if (!text.isEmpty()) WriteStr(kSafeRecovery, QString::number(windowHandle), text);
+    for (const QString &name : entries)
+        if (text.isEmpty() || name != QString::number(windowHandle)) m_hive.deleteValue(key, name);
+    batch.commit();
 }
 
 // ---- custom colours, add-ons, plug-in buttons ----

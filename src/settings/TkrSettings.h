@@ -219,6 +219,16 @@ public:
     void RemoveWindowPages(quint32 windowHandle);
     // Pages of main windows that are gone, as a group document; the live ones stay.
     std::optional<QString> CollectOrphanedPages(const QString &windowClassName, bool keep);
+    // The same without deleting anything: the document and the names of the entries it came from.
+    struct OrphanedPages {
+        QString document;  // empty when no entry held pages
+        QString pages;     // the entries' session texts, concatenated
+        QStringList entries;
+    };
+    std::optional<OrphanedPages> FindOrphanedPages(const QString &windowClassName) const;
+    // Stores a window's pages (when text is not empty) and deletes the given entries, in one
+    // step: a crash leaves either the old entries or the new one, never neither.
+    void ReplaceOrphanedPages(const QStringList &entries, quint32 windowHandle = 0, const QString &text = {});
 
     // "name=value" lines; the list is left untouched when none are stored.
     void ReadCustomColors(QStringList &lines) const;

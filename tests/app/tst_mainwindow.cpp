@@ -423,6 +423,62 @@ private Q_SLOTS:
         m_hive->deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
     }
 
+    void killWhileTheRestoreQuestionIsOpenKeepsTheSession() {
+        // A crashed session waits in the store; the real program asks whether to restore it
+        // and is killed while the question is open: the session is offered again.
+        m_settings.reset();
+        m_hive = std::make_unique<RegistryHive>(RegistryHive::defaultPath());
+        const QString key = QStringLiteral("software\\Ondrel\\SafeRecovery");
+        m_hive->deleteKey(key);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetMDIMode(false);
+        m_settings->SetAskDefaultBrowserMode(2);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        quint32 crashed = 0;
+        {
+            LiveWindow gone(LiveWindows::newHandle(), QString::fromLatin1(TFrmMain::kClassName));
+            crashed = gone.handle();
+        }
+        const QString crashedName = QString::number(crashed);
+        m_settings->StoreWindowPages(crashed, pageState(m_server.url(QStringLiteral("/a")), QStringLiteral("A")));
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(ONDREL_BINARY), QStringList{});
+        // A second start hands a page over; it opens and is recorded while the question waits.
+        const auto registered = [] {
+            SingleInstance::Table table{};
+            if (!SingleInstance::ReadTable(table)) return false;
+            return std::any_of(table.begin(), table.end(), [](quint32 slot) { return slot && LiveWindows::isAlive(slot); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 60000);
+        QProcess second;
+        second.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/b")).toString()});
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hive->valueNames(key).size(), 2, 60000);
+        QVERIFY(m_hive->valueExists(key, crashedName));  // still stored while the question is open
+        child.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+
+        m_questions.yesNoAnswer = true;
+        auto window = makeWindow();
+        QCOMPARE(m_questions.asked, QStringList{Msg("CKR_RestoreLastSession")});
+        // The new entry replaced the crashed ones in one step, holding every restored page.
+        const QStringList entries = m_hive->valueNames(key);
+        QCOMPARE(entries, QStringList{QString::number(window->handle())});
+        const QString entry = m_hive->readString(key, entries.first()).value_or(QString());
+        QVERIFY(entry.contains(m_server.url(QStringLiteral("/a")).toString()));
+        QVERIFY(entry.contains(m_server.url(QStringLiteral("/b")).toString()));
+        waitForLoads(*window);
+        QVERIFY(openUrls(*window).contains(m_server.url(QStringLiteral("/a")).toString()));
+        QVERIFY(openUrls(*window).contains(m_server.url(QStringLiteral("/b")).toString()));
+        m_questions.dontAskAnswer = Questions::kYes;
+        QVERIFY(window->close());
+        window.reset();
+        m_hive->deleteKey(key);
+    }
+
     void captionAndAddressFollowTheActivePage() {
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
         waitForLoads(*window);

@@ -1,0 +1,266 @@
+// Page dialogs on the real engine: they cover their page only, hand-overs open their pages
+// while one is open, a looping page can be stopped, and the answers reach the page.
+
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include "app/MainWindow.h"
+#include "host/EngineProfile.h"
+#include "host/PageDialogs.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "tools/BrowserRegistration.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QPointer>
+
+#include <csignal>
+
+using namespace ondrel;
+using ondrel::test::CannedResponse;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+class NoRegistration : public BrowserRegistration {
+public:
+    bool IsDefaultBrowser() override { return true; }
+    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
+    void MakeDefaultBrowser() override {}
+    void GiveUpDefaultBrowser() override {}
+    void RegisterGroupFileAssociation() override {}
+};
+
+// A page that asks the same question a thousand times, then reports that it went on.
+const QByteArray kLoopPage =
+    "<title>loop</title><script>onload = function() { fetch('/asking').then(function() {"
+    " for (var i = 1; i <= 1000; ++i) alert('round ' + i);"
+    " document.title = 'done'; fetch('/finished'); }); };</script>";
+
+}  // namespace
+
+class PageDialogsTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions{true};
+    NoRegistration m_registration;
+
+    std::unique_ptr<TFrmMain> makeWindow(const QString &commandLine) {
+        auto window = std::make_unique<TFrmMain>(
+            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {}});
+        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
+        window->resize(900, 700);
+        window->show();
+        if (!window->startUpDone()) opened.wait(30000);
+        return window;
+    }
+
+    static PageDialogBox *openBox(const QWidget &window) { return window.findChild<PageDialogBox *>(); }
+
+    static void click(PageDialogBox *box, const char *name) {
+        auto *button = box->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button);
+        button->click();
+    }
+
+    bool pageLoaded(const TFrmMain &window, const QString &url) {
+        for (int i = 0; i < window.pages().PageCount(); ++i)
+            if (window.pages().pageUrl(i) == url && !window.pages().BrowserAt(i)->Busy()) return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/loop"), kLoopPage);
+        m_server.setPage(QStringLiteral("/asking"), "");
+        m_server.setPage(QStringLiteral("/finished"), "");
+        m_server.setPage(QStringLiteral("/handed"), "<title>handed</title>");
+        m_server.setPage(QStringLiteral("/answer"), "");
+        m_server.setPage(QStringLiteral("/ask"),
+                         "<script>onload = function() { var c = confirm('Sure?'); var p = prompt('Name?', 'def');"
+                         " fetch('/answer?c=' + c + '&p=' + encodeURIComponent(p)); };</script>");
+        // A page whose policy forbids the program's way: the engine's own dialog path is taken.
+        CannedResponse strict{200, "text/html; charset=utf-8",
+                              "<script>onload = function() { var c = confirm('Strict?');"
+                              " fetch('/answer?strict=' + c); };</script>"};
+        strict.headers.append(qMakePair(QByteArray("Content-Security-Policy"), QByteArray("connect-src 'self'")));
+        m_server.setResponse(QStringLiteral("/strict"), strict);
+    }
+
+    void init() {
+        m_server.clearLog();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetMDIMode(false);
+        m_settings->SetAskDefaultBrowserMode(2);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+    }
+
+    void cleanup() {
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void alertLoopKeepsHandOversWorkingAndStopsInTwoClicks() {
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/loop")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(openBox(*window), 30000);
+        PageDialogBox *first = openBox(*window);
+        QCOMPARE(first->findChild<QLabel *>(QStringLiteral("pageDialogTitle"))->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(first->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text(), QStringLiteral("round 1"));
+        QVERIFY(!first->findChild<QCheckBox *>());  // the first question offers no stop
+        QVERIFY(first->parentWidget() == window->pages().BrowserAt(0)->Engine()->widget());
+
+        // A hand-over arrives from the event loop while the box is open: its page loads.
+        const QString handed = m_server.url(QStringLiteral("/handed")).toString();
+        QMetaObject::invokeMethod(
+            window.get(), [&] { window->ReceiveCommandLine(("ondrel " + handed).toUtf8()); }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, handed), 30000);
+        QVERIFY(openBox(*window) == first);  // still unanswered
+
+        click(first, "pageDialogOk");
+        QTRY_VERIFY_WITH_TIMEOUT(openBox(*window) && openBox(*window) != first, 20000);
+        PageDialogBox *second = openBox(*window);
+        QCOMPARE(second->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text(), QStringLiteral("round 2"));
+        auto *stop = second->findChild<QCheckBox *>(QStringLiteral("pageDialogStop"));
+        QVERIFY(stop);
+        stop->click();
+        click(second, "pageDialogOk");
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/finished")), 30000);
+        QVERIFY(!openBox(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().BrowserAt(0)->LastTitle(), QStringLiteral("done"), 20000);
+    }
+
+    void javascriptAddressDoesNotDelayTheOthers() {
+        const QString handed = m_server.url(QStringLiteral("/handed")).toString();
+        auto window = makeWindow(QStringLiteral("ondrel javascript:alert('first') ") + handed);
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, handed), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(openBox(*window), 20000);  // the javascript: page asks meanwhile
+        click(openBox(*window), "pageDialogOk");
+        QTRY_VERIFY_WITH_TIMEOUT(!openBox(*window), 20000);
+    }
+
+    void answersReachThePage_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accepted") << "/ask" << true << "/answer?c=true&p=Ann";
+        QTest::newRow("cancelled") << "/ask" << false << "/answer?c=false&p=null";
+        QTest::newRow("engine path accepted") << "/strict" << true << "/answer?strict=true";
+        QTest::newRow("engine path cancelled") << "/strict" << false << "/answer?strict=false";
+    }
+    void answersReachThePage() {
+        QFETCH(QString, path);
+        QFETCH(bool, accept);
+        QFETCH(QString, expected);
+        // The engine's own path waits in a local event loop: the answers come from a timer,
+        // which runs inside it as well.
+        QStringList asked;
+        QTimer answerer;
+        QPointer<PageDialogBox> answered;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            PageDialogBox *box = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if ((box = widget->findChild<PageDialogBox *>())) break;
+            if (!box || box == answered) return;
+            answered = box;
+            asked << box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
+            QVERIFY(box->findChild<QPushButton *>(QStringLiteral("pageDialogCancel")));
+            if (auto *value = box->findChild<QLineEdit *>(QStringLiteral("pageDialogValue"))) {
+                QCOMPARE(value->text(), QStringLiteral("def"));
+                value->setText(QStringLiteral("Ann"));
+            }
+            click(box, accept ? "pageDialogOk" : "pageDialogCancel");
+        });
+        answerer.start(50);
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(path).toString());
+        const auto answeredRequest = [&] {
+            for (const auto &request : m_server.requests())
+                if (request.target == expected) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answeredRequest(), 30000);
+        const QStringList expectedAsked = path == QLatin1String("/ask")
+                                              ? QStringList{QStringLiteral("Sure?"), QStringLiteral("Name?")}
+                                              : QStringList{QStringLiteral("Strict?")};
+        QCOMPARE(asked, expectedAsked);
+    }
+
+    void closingAPageWhileItsBoxWaits() {
+        // The engine's own path waits in a local loop; closing the page in it ends the wait safely.
+        QTimer closer;
+        TFrmMain *current = nullptr;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!current || !openBox(*current) || current->pages().PageCount() != 2) return;
+            current->pages().ClosePageAt(0, false);
+        });
+        closer.start(50);
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/strict")).toString() +
+                                 QLatin1Char(' ') + m_server.url(QStringLiteral("/handed")).toString());
+        current = window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(window->pages().PageCount(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!openBox(*window), 20000);
+        closer.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, m_server.url(QStringLiteral("/handed")).toString()), 30000);
+        // A closed page's question counts as refused, never as accepted.
+        for (const auto &request : m_server.requests()) QVERIFY(request.target != QLatin1String("/answer?strict=true"));
+    }
+
+    void realHandOverOpensItsPageWhileTheBoxIsOpen() {
+        // The real program with the looping page; a second start hands an address over.
+        RegistryHive hive(RegistryHive::defaultPath());
+        {
+            TkrSettings settings(hive);
+            settings.SetAskDefaultBrowserMode(2);
+            settings.SetStartUpMode(1);
+            settings.SaveCached();
+        }
+        hive.deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/loop")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/asking")), 60000);
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/handed")).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/handed")), 60000);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/finished")));  // the loop still waits for its answer
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    }
+};
+
+int main(int argc, char **argv) {
+    ondrel::test::TestEnvironment environment;
+    EngineProfile::RegisterSchemes();  // as the program's entry does
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PageDialogsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_page_dialogs.moc"
