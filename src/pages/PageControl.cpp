@@ -1,5 +1,7 @@
 #include "PageControl.h"
 
+#include "PageRules.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -35,10 +37,6 @@ void fillGradient(QPainter &painter, const QRect &rect, const QColor &color, boo
         painter.fillRect(QRect(rect.left(), y, rect.width(), 1), lightened(color, step * (n - row)));
     }
 }
-
-QColor inverse(const QColor &c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); }
-
-QColor fromRef(int ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -178,8 +176,8 @@ void TkrPageControl::drawTab(QPainter &painter, int index) {
     QColor fill = active ? m_colors.active : m_colors.inactive;
     QColor text = active ? m_colors.activeText : m_colors.inactiveText;
     if (look.mark >= 0) {
-        fill = fromRef(look.mark);
-        text = inverse(fill);
+        fill = ColorFromRef(look.mark);
+        text = InverseColor(fill);
     }
     painter.save();
     painter.setClipRect(tab);
