@@ -14,6 +14,7 @@
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "pages/PageRules.h"
+#include "pages/PageTimers.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
@@ -138,6 +139,8 @@ void TFrmMain::createTabMenu() {
         else tabMenu->addAction(m_registry.Find(QLatin1String(name)));
     }
     tabMenu->addMenu(m_pages->markMenu());
+    auto *timers = new PageTimers(*m_pages, m_settings, m_registry, this);
+    tabMenu->addMenu(timers->autoRefreshMenu());
     m_pages->setTabMenu(tabMenu);
 }
 

@@ -34,6 +34,8 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnNo", QStringLiteral("No")},
         {"CKR_BtnOk", QStringLiteral("OK")},
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
+        {"CKR_AutoRefresh_Title", QStringLiteral("Auto refresh interval")},
+        {"CKR_AutoRefresh_Seconds", QStringLiteral("Seconds:")},
         {"CKR_ResendFormData",
          QStringLiteral("This page is the answer to a form. Reloading it sends the form's information again, which "
                         "repeats what the form did (a search, an order, a message). Send it again?")},
