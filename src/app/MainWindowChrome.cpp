@@ -284,6 +284,12 @@ void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
     connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
+    connect(m_pages, &PageArea::tabHovered, this, [this](int index) {
+        const TkrWebBrowser *browser = m_pages->BrowserAt(index);
+        if (!browser) return;
+        const QString number = Msg("CKR_PageNumber").replace(QStringLiteral("%s"), QString::number(index + 1));
+        statusBar()->showMessage(number + QStringLiteral("---") + browser->LastTitle());
+    });
     connect(m_pages, &PageArea::itemsDropped, this, [this](const QStringList &items) { OpenCommandLineItems(items, *m_pages); });
 }
 

@@ -34,6 +34,7 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnNo", QStringLiteral("No")},
         {"CKR_BtnOk", QStringLiteral("OK")},
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
+        {"CKR_PageNumber", QStringLiteral("NO.%s")},
         {"CKR_AutoRefresh_Title", QStringLiteral("Auto refresh interval")},
         {"CKR_AutoRefresh_Seconds", QStringLiteral("Seconds:")},
         {"CKR_ResendFormData",

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace ondrel {
@@ -80,6 +81,17 @@ TkrPageControl::TkrPageControl(QWidget *parent) : QTabBar(parent) {
         m_closeState = Normal;
         update();
     });
+    // The row's scroll buttons: the first points backwards, the second forwards.
+    const QList<QToolButton *> arrows = findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < arrows.size() && i < 2; ++i)
+        connect(arrows.at(i), &QToolButton::clicked, this, [this, i] { scrollButtonClicked(i == 1); });
+}
+
+void TkrPageControl::scrollButtonClicked(bool forward) {
+    if (m_scrollMode != 1) return;  // the row scrolls by the control's own handling
+    const int active = currentIndex();
+    if (active < 0 || (forward && active >= count() - 1) || (!forward && active == 0)) return;
+    setCurrentIndex(active + (forward ? 1 : -1));
 }
 
 QString TkrPageControl::tabMimeType() { return QStringLiteral("application/x-ondrel-tab-sheet"); }

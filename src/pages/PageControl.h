@@ -51,6 +51,8 @@ public:
     void setShowHints(bool show) { m_showHints = show; }
     // 1: hints above the tab, 2: below it.
     void setHintPosition(int position) { m_hintPosition = position; }
+    // 1: the scroll buttons activate the previous or next tab; 2: they scroll the row.
+    void setScrollMode(int mode) { m_scrollMode = mode; }
     void setLookProvider(LookProvider provider);
     void setColors(const Colors &colors);
     const Colors &colors() const { return m_colors; }
@@ -101,12 +103,14 @@ private:
     void setCloseState(CloseButtonState state);
     void showHint();
     void startDrag(int index);
+    void scrollButtonClicked(bool forward);
 
     bool m_allowDropFiles = true;
     bool m_noTabTitle = false;
     bool m_showCloseBtn = false;
     bool m_showHints = true;
     int m_hintPosition = 2;
+    int m_scrollMode = 2;
     Colors m_colors;
     LookProvider m_look;
     std::function<void(int, QMimeData &)> m_dragData;

@@ -48,6 +48,7 @@ void PageArea::ApplyTabSettings() {
     m_tabBar->setColors(colors);
     m_tabBar->setShowHints(m_settings.TabsShowHint());
     m_tabBar->setHintPosition(m_settings.TabsHintPosition());
+    m_tabBar->setScrollMode(m_settings.TabsScrollMode());
 }
 
 TkrPageControl::TabLook PageArea::tabLook(int index) const {

@@ -17,6 +17,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -125,6 +127,15 @@ private Q_SLOTS:
         auto *view = window->findChild<QMenu *>(QStringLiteral("pmiView"));
         QVERIFY(view);
         QVERIFY(view->actions().contains(window->action(QStringLiteral("actView_RefreshCurrent"))));
+    }
+
+    void hoveringATabNamesItInTheStatusBar() {
+        auto window = freshStart(std::nullopt, {QStringLiteral("/a"), QStringLiteral("/b")});
+        QTabBar *strip = window->pages().tabBar();
+        QMouseEvent move(QEvent::MouseMove, QPointF(strip->tabRect(1).center()), QPointF(strip->mapToGlobal(strip->tabRect(1).center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("NO.2---page /b"));
     }
 
     void freshStartShowsOnlyThePage_data() {

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <memory>
@@ -352,6 +353,29 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QVERIFY(openPages({"a", "b", "c"}));
         QCOMPARE(strip()->nextPageIndex(from, forward), expected);
+    }
+
+    void scrollButtonsByTheScrollMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("afterForward");
+        QTest::newRow("1: the arrows switch tabs") << 1 << 1;
+        QTest::newRow("2: the arrows scroll the row only") << 2 << 0;
+    }
+    void scrollButtonsByTheScrollMode() {
+        QFETCH(int, mode);
+        QFETCH(int, afterForward);
+        m_settings->SetTabsScrollMode(mode);
+        QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d"}));
+        m_pages->resize(180, 300);
+        m_pages->SetActivePage(0);
+        const QList<QToolButton *> arrows = strip()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(arrows.size(), 2);
+        QTRY_VERIFY(arrows.at(1)->isVisible());
+        // With the first tab active the backward arrow does nothing in either mode.
+        arrows.at(0)->click();
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        arrows.at(1)->click();
+        QCOMPARE(m_pages->ActivePageIndex(), afterForward);
     }
 
     // ---- child windows ----
