@@ -270,6 +270,16 @@ void TFrmMain::createPageControlBar() {
     reopenButton->setAutoRaise(true);
     reopenButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addWidget(reopenButton);
+    // The Tabs menu lists the pages; it opens below its button.
+    auto *tabsButton = new QToolButton;
+    tabsButton->setObjectName(QStringLiteral("sbTabs"));
+    tabsButton->setText(tr("Tabs"));
+    tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
+    tabsButton->setToolTip(tr("Tabs"));
+    tabsButton->setMenu(m_pages->tabsMenu());
+    tabsButton->setPopupMode(QToolButton::InstantPopup);
+    tabsButton->setAutoRaise(true);
+    bar->addWidget(tabsButton);
     bar->addAction(closeAll);
     if (auto *button = bar->widgetForAction(closeAll)) {
         button->setObjectName(QStringLiteral("tlbPageControl_CloseAll"));

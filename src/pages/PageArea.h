@@ -113,6 +113,8 @@ public:
     // The tab menu shown by a right click on a tab (the window's; reversed once for tabs at the bottom).
     void setTabMenu(QMenu *menu) { m_tabMenu = menu; }
     QMenu *tabMenu() const { return m_tabMenu; }
+    // The Tabs menu: one numbered entry per page in tab order; choosing one activates its page.
+    QMenu *tabsMenu();
     // The marks sub-menu: "Cancel", a separator and the seven colours; made on first use.
     QMenu *markMenu();
     // Marks a page's tab with a colour reference (-1: none).
@@ -227,6 +229,8 @@ private:
     TkrPageControl *m_tabBar = nullptr;
     QMenu *m_tabMenu = nullptr;
     QMenu *m_markMenu = nullptr;
+    QMenu *m_tabsMenu = nullptr;
+    void fillTabsMenu();
     bool m_tabMenuReversed = false;
     QHBoxLayout *m_tabRow = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -138,6 +138,46 @@ QMenu *PageArea::markMenu() {
     return m_markMenu;
 }
 
+QMenu *PageArea::tabsMenu() {
+    if (m_tabsMenu) return m_tabsMenu;
+    m_tabsMenu = new QMenu(tr("&Tabs"), this);
+    m_tabsMenu->setObjectName(QStringLiteral("pmTabs"));
+    m_tabsMenu->setToolTipsVisible(true);
+    connect(m_tabsMenu, &QMenu::aboutToShow, this, &PageArea::fillTabsMenu);
+    return m_tabsMenu;
+}
+
+void PageArea::fillTabsMenu() {
+    QList<QAction *> entries = m_tabsMenu->actions();
+    while (entries.size() < m_model.count()) {
+        QAction *entry = m_tabsMenu->addAction(QString());
+        const int position = int(entries.size());
+        connect(entry, &QAction::triggered, this, [this, position] { SetActivePage(position); });
+        entries.append(entry);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction *entry = entries.at(i);
+        entry->setVisible(i < m_model.count());
+        if (i >= m_model.count()) continue;
+        const TkrWebBrowser *browser = BrowserAt(i);
+        const QString title = CutToBytes(browser->LastTitle().isEmpty() ? pageUrl(i) : browser->LastTitle(), 40);
+        entry->setText(QStringLiteral("%1. %2").arg(i + 1).arg(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        entry->setToolTip(pageUrl(i));
+        QFont font = m_tabsMenu->font();
+        font.setBold(i == ActivePageIndex());  // the active page's entry is the default one
+        entry->setFont(font);
+        // The state gauge at x 0 and the page icon at x 4.
+        QPixmap picture(20, 16);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const TkrPageControl::TabLook look = tabLook(i);
+        (look.icon.isNull() ? DefaultPageIcon() : look.icon).paint(&painter, QRect(4, 0, 16, 16));
+        DrawStateGauge(painter, 0, 1, look.imageIndex, 1);
+        painter.end();
+        entry->setIcon(QIcon(picture));
+    }
+}
+
 // ---- child-window arrangement ----
 
 bool PageArea::eventFilter(QObject *watched, QEvent *event) {

@@ -355,6 +355,29 @@ private Q_SLOTS:
         QCOMPARE(strip()->nextPageIndex(from, forward), expected);
     }
 
+    void tabsMenuListsThePagesInOrder() {
+        QVERIFY(openPages({"a", "amp", "c"}));
+        m_pages->SetActivePage(1);
+        QMenu *menu = m_pages->tabsMenu();
+        Q_EMIT menu->aboutToShow();
+        QStringList shown;
+        for (QAction *entry : menu->actions())
+            if (entry->isVisible()) shown << entry->text();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1. a"), QStringLiteral("2. Tom && Jerry"), QStringLiteral("3. c")}));
+        QVERIFY(menu->actions().at(1)->font().bold());
+        QVERIFY(!menu->actions().at(0)->font().bold());
+        QCOMPARE(menu->actions().at(2)->toolTip(), m_server.url(QStringLiteral("/c")).toString());
+        menu->actions().at(2)->trigger();
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        // Surplus entries are hidden once pages are gone.
+        m_pages->ClosePageAt(0, false);
+        Q_EMIT menu->aboutToShow();
+        int visible = 0;
+        for (QAction *entry : menu->actions()) visible += entry->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("1. Tom && Jerry"));
+    }
+
     void scrollButtonsByTheScrollMode_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("afterForward");
