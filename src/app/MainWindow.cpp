@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 
+#include "chrome/CommandIcons.h"
+
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
@@ -69,6 +71,7 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
+    UseFallbackIconTheme();
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
                            {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
@@ -96,6 +99,7 @@ void TFrmMain::FormCreate() {
     m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();
     for (WindowPart *part : m_parts) part->Created(partContext());
+    ApplyCommandIcons(m_registry);
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);

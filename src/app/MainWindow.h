@@ -98,6 +98,7 @@ private:
     void FormCreate();
     void createActions();
     void createMenus();
+    void createTabMenu();
     void createBands();
     void createSidePanel();
     void applyStoredLayout();

@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 
+#include "CommandLineItems.h"
+
 #include "chrome/BandLayout.h"
 #include "chrome/WindowPlacement.h"
 #include "commands/PageCommands.h"
@@ -12,6 +14,7 @@
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "pages/PageRules.h"
+#include "pages/PageTimers.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
@@ -120,10 +123,25 @@ void TFrmMain::createMenus() {
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
                              "actView_PreviousTab2", "actView_NextTab2"})
         addAction(m_registry.Find(QLatin1String(name)));
+    createTabMenu();
     auto *bar = new QToolBar(tr("Menu Bar"), this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
     bar->addWidget(menuBar);
     m_bands.insert(bar->objectName(), bar);
+}
+
+void TFrmMain::createTabMenu() {
+    auto *tabMenu = new QMenu(this);
+    tabMenu->setObjectName(QStringLiteral("pmTab"));
+    for (const char *name : std::initializer_list<const char *>{"actFile_CloseCurPage", "actFile_CloseAll_KeepCurrent", nullptr, "actView_RefreshCurrent",
+                             "actFile_New_CurPage", "actOther_LockCurrentTab", nullptr, "actEdit_UnDoClose"}) {
+        if (!name) tabMenu->addSeparator();
+        else tabMenu->addAction(m_registry.Find(QLatin1String(name)));
+    }
+    tabMenu->addMenu(m_pages->markMenu());
+    auto *timers = new PageTimers(*m_pages, m_settings, m_registry, this);
+    tabMenu->addMenu(timers->autoRefreshMenu());
+    m_pages->setTabMenu(tabMenu);
 }
 
 void TFrmMain::createBands() {
@@ -134,9 +152,15 @@ void TFrmMain::createBands() {
         return bar;
     };
     QToolBar *standard = makeBand("tlbStandardBtn", tr("Standard Buttons"));
+    // Pictures with the caption beside them; only the buttons of high priority show it.
+    standard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    standard->setIconSize(QSize(22, 22));
     for (const char *name : {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_StopCurrent", "actView_RefreshCurrent",
-                             "actView_GoTo_Home", "actFile_New_BlankPage"})
-        standard->addAction(m_registry.Find(QLatin1String(name)));
+                             "actView_GoTo_Home", "actFile_New_BlankPage"}) {
+        QAction *command = m_registry.Find(QLatin1String(name));
+        if (qstrcmp(name, "actView_GoTo_Back") != 0) command->setPriority(QAction::LowPriority);
+        standard->addAction(command);
+    }
     for (const auto &[name, travelMenu] : {std::pair{"actView_GoTo_Back", m_commands->backMenu()},
                                            std::pair{"actView_GoTo_Forward", m_commands->forwardMenu()}}) {
         if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(m_registry.Find(QLatin1String(name))))) {
@@ -244,8 +268,18 @@ void TFrmMain::createPageControlBar() {
     reopenButton->setMenu(m_commands->reopenMenu());
     reopenButton->setPopupMode(QToolButton::MenuButtonPopup);
     reopenButton->setAutoRaise(true);
-    reopenButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    reopenButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addWidget(reopenButton);
+    // The Tabs menu lists the pages; it opens below its button.
+    auto *tabsButton = new QToolButton;
+    tabsButton->setObjectName(QStringLiteral("sbTabs"));
+    tabsButton->setText(tr("Tabs"));
+    tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
+    tabsButton->setToolTip(tr("Tabs"));
+    tabsButton->setMenu(m_pages->tabsMenu());
+    tabsButton->setPopupMode(QToolButton::InstantPopup);
+    tabsButton->setAutoRaise(true);
+    bar->addWidget(tabsButton);
     bar->addAction(closeAll);
     if (auto *button = bar->widgetForAction(closeAll)) {
         button->setObjectName(QStringLiteral("tlbPageControl_CloseAll"));
@@ -260,6 +294,13 @@ void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
     connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
+    connect(m_pages, &PageArea::tabHovered, this, [this](int index) {
+        const TkrWebBrowser *browser = m_pages->BrowserAt(index);
+        if (!browser) return;
+        const QString number = Msg("CKR_PageNumber").replace(QStringLiteral("%s"), QString::number(index + 1));
+        statusBar()->showMessage(number + QStringLiteral("---") + browser->LastTitle());
+    });
+    connect(m_pages, &PageArea::itemsDropped, this, [this](const QStringList &items) { OpenCommandLineItems(items, *m_pages); });
 }
 
 void TFrmMain::showActiveTitle(const QString &title) {

@@ -26,6 +26,7 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     createOpening();
     createClosing();
     createReopenMenu();
+    createArrangement();
     connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
     connect(&m_pages, &PageArea::activePageChanged, this, [this] {
         const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
@@ -252,6 +253,26 @@ void PageCommands::OpenLinkDialog() {
 }
 
 // ---- closing ----
+
+// ---- tabs and child windows ----
+
+void PageCommands::createArrangement() {
+    const auto shift = [] { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
+    add("sbFirstTab", tr("First Tab"), QKeySequence(), [this] { m_pages.SetActivePage(0); });
+    add("sbLastTab", tr("Last Tab"), QKeySequence(), [this] { m_pages.SetActivePage(m_pages.PageCount() - 1); });
+    add("sbMDI_Maximize", tr("Maximize"), QKeySequence(), [this, shift] { m_pages.ArrangeMaximize(shift()); });
+    add("sbMDI_Cascade", tr("Cascade"), QKeySequence(), [this] { m_pages.ArrangeCascade(); });
+    add("sbMDI_Horizontally", tr("Tile Horizontally"), QKeySequence(), [this, shift] {
+        if (shift()) m_pages.ArrangeTiled(false);
+        else m_pages.ArrangeHalves(false);
+    });
+    add("sbMDI_Vertically", tr("Tile Vertically"), QKeySequence(), [this, shift] {
+        if (shift()) m_pages.ArrangeTiled(true);
+        else m_pages.ArrangeHalves(true);
+    });
+    QAction *mark = add("actTab_Mark", tr("&Mark"), QKeySequence(), [] {});
+    mark->setMenu(m_pages.markMenu());
+}
 
 void PageCommands::createClosing() {
     const auto closeCurrent = [this] { m_pages.PostClosePage(m_pages.ActivePageBrowser(), CloseMode::AskIfLocked); };

@@ -80,6 +80,7 @@ private:
     void createClosing();
     void createReopenMenu();
     void createZoom();
+    void createArrangement();
 
     PageArea &m_pages;
     TkrSettings &m_settings;

@@ -37,6 +37,9 @@ const QHash<QByteArray, QString> &builtInTexts() {
         {"CKR_BtnCancel", QStringLiteral("Cancel")},
         {"CKR_PageDialogStop", QStringLiteral("Stop this page from showing more dialogs")},
         {"CKR_PageDialogLeave", QStringLiteral("Leave this page? Changes you made may not be saved.")},
+        {"CKR_PageNumber", QStringLiteral("NO.%s")},
+        {"CKR_AutoRefresh_Title", QStringLiteral("Auto refresh interval")},
+        {"CKR_AutoRefresh_Seconds", QStringLiteral("Seconds:")},
         {"CKR_ResendFormData",
          QStringLiteral("This page is the answer to a form. Reloading it sends the form's information again, which "
                         "repeats what the form did (a search, an order, a message). Send it again?")},

@@ -65,43 +65,6 @@ QIcon stateIcon(int image) {
 
 }  // namespace
 
-// ---- child window ----
-
-void TkrMDIForm::closeEvent(QCloseEvent *event) {
-    if (onCloseRequest) {
-        event->ignore();
-        onCloseRequest();
-        return;
-    }
-    QMdiSubWindow::closeEvent(event);
-}
-
-void TkrMDIForm::applyPlacementState() {
-    QMdiArea *area = mdiArea();
-    const QRect client = area ? area->viewport()->rect() : QRect();
-    switch (placementState) {
-    case PlacementState::Normal: showNormal(); break;
-    case PlacementState::Minimized: showMinimized(); break;
-    case PlacementState::LeftHalf:
-        showNormal();
-        setGeometry(client.x(), client.y(), client.width() / 2, client.height());
-        break;
-    case PlacementState::RightHalf:
-        showNormal();
-        setGeometry(client.width() / 2, client.y(), client.width() - client.width() / 2, client.height());
-        break;
-    case PlacementState::TopHalf:
-        showNormal();
-        setGeometry(client.x(), client.y(), client.width(), client.height() / 2);
-        break;
-    case PlacementState::BottomHalf:
-        showNormal();
-        setGeometry(client.x(), client.height() / 2, client.width(), client.height() - client.height() / 2);
-        break;
-    case PlacementState::Maximized: showMaximized(); break;
-    }
-}
-
 // ---- page area ----
 
 PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent)
@@ -123,12 +86,14 @@ void PageArea::createViews(bool childWindows) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabBar = new QTabBar;
+    m_tabBar = new TkrPageControl;
     m_tabBar->setObjectName(QStringLiteral("pgcWebBrowser"));
     m_tabBar->setDocumentMode(true);
     m_tabBar->setExpanding(false);
     m_tabBar->setElideMode(Qt::ElideNone);
     m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setShowCloseBtn(true);
+    m_tabBar->setLookProvider([this](int index) { return tabLook(index); });
     m_tabRow = new QHBoxLayout;
     m_tabRow->setContentsMargins(0, 0, 0, 0);
     m_tabRow->addWidget(m_tabBar, 1);
@@ -136,6 +101,9 @@ void PageArea::createViews(bool childWindows) {
     if (childWindows) {
         m_mdi = new QMdiArea;
         m_mdi->setObjectName(QStringLiteral("mdiPages"));
+        m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_mdi->viewport()->installEventFilter(this);
         layout->addWidget(m_mdi, 1);
         connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
             if (m_syncViews || !window) return;
@@ -149,6 +117,13 @@ void PageArea::createViews(bool childWindows) {
     }
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_syncViews) m_model.setActive(index);
+    });
+    connectTabStrip();
+    ApplyTabSettings();
+    connect(&m_settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
+        if (name.startsWith(QLatin1String("Tab")) || name.startsWith(QLatin1String("ActiveTab")) ||
+            name.startsWith(QLatin1String("InactiveTab")))
+            ApplyTabSettings();
     });
 }
 
@@ -166,6 +141,7 @@ void PageArea::onModelChanged(const PageChange &change) {
         case PageChange::Content:
             if (change.fields & PageChange::TabText) m_tabBar->setTabText(change.index, m_model.at(change.index)->tabText);
             if (change.fields & PageChange::Icon) updateTabIcon(change.index);
+            if (change.fields & PageChange::Mark) m_tabBar->update();
             break;
         }
         if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
@@ -179,8 +155,8 @@ void PageArea::showActivePageView() {
     if (m_mdi && holder.form) {
         if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
         // The active page is always shown as its placement says, whatever happened to the others.
-        const bool maximized = holder.form->placementState == PlacementState::Maximized;
-        if (holder.form->isMinimized() || holder.form->isHidden() || maximized != holder.form->isMaximized())
+        const bool minimized = holder.form->placementState == PlacementState::Minimized;
+        if (holder.form->isHidden() || holder.form->isMaximized() || (holder.form->isMinimized() && !minimized))
             holder.form->applyPlacementState();
     }
 }

@@ -5,6 +5,8 @@
 #include "host/EngineProfile.h"
 #include "host/HostServices.h"
 #include "host/ZTWebBrowser.h"
+#include "pages/MdiForm.h"
+#include "pages/PageControl.h"
 #include "pages/PageListModel.h"
 
 #include <QHash>
@@ -18,6 +20,7 @@
 
 class QHBoxLayout;
 class QMdiArea;
+class QMenu;
 class QStackedWidget;
 class QTabBar;
 
@@ -29,23 +32,6 @@ class TkrWebBrowser;
 struct BeforeNavigateEvent;
 struct NavigateErrorEvent;
 struct NewWindowEvent;
-
-// The child window of a page in child-window mode.
-class TkrMDIForm : public QMdiSubWindow {
-    Q_OBJECT
-public:
-    PlacementState placementState = PlacementState::Maximized;
-    bool highlight = false;
-    QRect normalBounds;
-    // Closing the window asks the page list; the window itself never closes on its own.
-    std::function<void()> onCloseRequest;
-
-    using QMdiSubWindow::QMdiSubWindow;
-    void applyPlacementState();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-};
 
 // The pages of the main window: the opening and closing operations and the pages' events on
 // the page list model, and the views that show it (the tab strip above or below, and either a
@@ -125,7 +111,28 @@ public:
     TkrWebBrowser *BrowserAt(int index) const { return m_model.browserAt(index); }
     int IndexOf(const TkrWebBrowser *browser) const { return m_model.indexOf(browser); }
     const TPageRec *PageAt(int index) const { return m_model.at(index); }
-    QTabBar *tabBar() const { return m_tabBar; }
+    TkrPageControl *tabBar() const { return m_tabBar; }
+    // The tab menu shown by a right click on a tab (the window's; reversed once for tabs at the bottom).
+    void setTabMenu(QMenu *menu) { m_tabMenu = menu; }
+    QMenu *tabMenu() const { return m_tabMenu; }
+    // The Tabs menu: one numbered entry per page in tab order; choosing one activates its page.
+    QMenu *tabsMenu();
+    // The marks sub-menu: "Cancel", a separator and the seven colours; made on first use.
+    QMenu *markMenu();
+    // Marks a page's tab with a colour reference (-1: none).
+    void SetPageMark(int index, int color) { m_model.setMark(index, color); }
+    int PageMark(int index) const;
+    // Reads the tab strip's settings again (colours, hints, position).
+    void ApplyTabSettings();
+
+    // ---- child-window arrangement ----
+    // The active window toggles between maximised and normal; with all, every window takes its state.
+    void ArrangeMaximize(bool all);
+    // Cascade and tiling of the windows: their bounds become their normal bounds (state 0).
+    void ArrangeCascade();
+    void ArrangeTiled(bool sideBySide);
+    // Every window takes one of two halves, alternating by tab index (the active one keeps its half).
+    void ArrangeHalves(bool sideBySide);
     // Puts a widget at the end of the row of the tab strip.
     void addTabRowWidget(QWidget *widget);
     // The tab strip above the pages or below them.
@@ -168,6 +175,10 @@ Q_SIGNALS:
     void recoveryEntryDue();
     void memoryTrimDue();
     void closedPagesChanged();
+    // Files or addresses were dropped on the tab strip.
+    void itemsDropped(const QStringList &items);
+    // The mouse is over a tab.
+    void tabHovered(int index);
 
 private:
     // What shows one page: its panel, and in child-window mode the window around it.
@@ -178,6 +189,10 @@ private:
 
     // ---- views ----
     void createViews(bool childWindows);
+    void connectTabStrip();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    TkrPageControl::TabLook tabLook(int index) const;
+    void showTabMenu(const QPoint &globalPos);
     void onModelChanged(const PageChange &change);
     void showTab(int index);
     void updateTabIcon(int index);
@@ -213,7 +228,12 @@ private:
     Questions &m_questions;
     Services m_services;
     PageListModel m_model;
-    QTabBar *m_tabBar = nullptr;
+    TkrPageControl *m_tabBar = nullptr;
+    QMenu *m_tabMenu = nullptr;
+    QMenu *m_markMenu = nullptr;
+    QMenu *m_tabsMenu = nullptr;
+    void fillTabsMenu();
+    bool m_tabMenuReversed = false;
     QHBoxLayout *m_tabRow = nullptr;
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;

@@ -84,6 +84,13 @@ void PageListModel::setImage(int index, int image) {
     notify(PageChange::Content, index, -1, PageChange::State | PageChange::Icon);
 }
 
+void PageListModel::setMark(int index, int color) {
+    TPageRec *record = at(index);
+    if (!record || record->markColor == color) return;
+    record->markColor = color < 0 ? -1 : color;
+    notify(PageChange::Content, index, -1, PageChange::Mark);
+}
+
 void PageListModel::iconChanged(int index) {
     if (at(index)) notify(PageChange::Content, index, -1, PageChange::Icon);
 }

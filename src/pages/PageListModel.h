@@ -30,12 +30,13 @@ struct TPageRec {
     bool highlightOn = false;     // the search words are marked whenever a document completes
     bool highlightedNow = false;  // marks of the search words are in the page
     QString searchWords;
+    int markColor = -1;  // the tab's mark as a colour reference 0x00BBGGRR; -1: none
 };
 
 // What changed in the page list; indices are those after the change (a removed page's before).
 struct PageChange {
     enum Kind { Inserted, Removed, Moved, Activated, Content };
-    enum Field { TabText = 1, Icon = 2, State = 4 };
+    enum Field { TabText = 1, Icon = 2, State = 4, Mark = 8 };
     Q_DECLARE_FLAGS(Fields, Field)
 
     Kind kind = Content;
@@ -70,6 +71,8 @@ public:
 
     void setTabText(int index, const QString &text);
     void setImage(int index, int image);
+    // Marks the tab with a colour reference; -1 removes the mark.
+    void setMark(int index, int color);
     // The page's icon changed (site icon, state picture).
     void iconChanged(int index);
     bool isLocked(int index) const;

@@ -84,4 +84,50 @@ QString ReopenButtonHint(const QString &actionCaption, bool haveRecord, const QS
 
 bool IsAboutBlank(const QString &text) { return text.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0; }
 
+bool IsHalfPlacement(PlacementState state) {
+    return state == PlacementState::LeftHalf || state == PlacementState::RightHalf || state == PlacementState::TopHalf ||
+           state == PlacementState::BottomHalf;
+}
+
+PlacementState SnappedPlacementState(PlacementState state, const QRect &bounds) {
+    const int w = bounds.width();
+    const int h = bounds.height();
+    const int left = bounds.left();
+    const int top = bounds.top();
+    switch (state) {
+    case PlacementState::LeftHalf:
+        if (top > h / 5) return PlacementState::BottomHalf;
+        return left <= w / 5 ? PlacementState::LeftHalf : PlacementState::RightHalf;
+    case PlacementState::RightHalf:
+        if (top > h / 5) return PlacementState::BottomHalf;
+        return left >= w - w / 5 ? PlacementState::RightHalf : PlacementState::LeftHalf;
+    case PlacementState::TopHalf:
+    case PlacementState::BottomHalf:
+        if (left < -w / 5) return PlacementState::LeftHalf;
+        if (left > w / 5) return PlacementState::RightHalf;
+        if (state == PlacementState::TopHalf) return top > h / 5 ? PlacementState::BottomHalf : PlacementState::TopHalf;
+        return top >= h - h / 5 ? PlacementState::BottomHalf : PlacementState::TopHalf;
+    default: return state;
+    }
+}
+
+PlacementState ArrangedHalf(bool vertical, int index, int activeIndex, PlacementState activeState) {
+    const PlacementState first = vertical ? PlacementState::LeftHalf : PlacementState::TopHalf;
+    const PlacementState second = vertical ? PlacementState::RightHalf : PlacementState::BottomHalf;
+    const bool activeGetsFirst = activeIndex % 2 == 0;
+    const bool flip = (activeState == first && !activeGetsFirst) || (activeState == second && activeGetsFirst);
+    const bool takesFirst = (index % 2 == 0) != flip;
+    return takesFirst ? first : second;
+}
+
+QColor ColorFromRef(int ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+
+QColor InverseColor(const QColor &color) { return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue()); }
+
+const QList<int> &TabMarkColors() {
+    // red, green, blue, yellow, teal, navy, aqua
+    static const QList<int> colors{0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0x808000, 0x800000, 0xFFFF00};
+    return colors;
+}
+
 }  // namespace ondrel

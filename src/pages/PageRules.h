@@ -2,6 +2,9 @@
 
 #include "common/BrowserEnums.h"
 
+#include <QColor>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 // The small rules of the page model, kept apart so they can be checked without windows.
@@ -24,6 +27,20 @@ QString TabTextForTitle(const QString &title, int maxWidth);
 QString CutToBytes(const QString &text, int limitBytes);
 // The placement state a new child window takes from the active one.
 PlacementState MirroredPlacementState(PlacementState activeState);
+// Whether the state is one of the four halves of the client area.
+bool IsHalfPlacement(PlacementState state);
+// The half a half window snaps to after it was moved by its caption to bounds (in client coordinates).
+PlacementState SnappedPlacementState(PlacementState state, const QRect &bounds);
+// The halves for the arrangement side by side (vertical) or one above the other: the window
+// of the tab at index takes the first half for an even index and the second for an odd one,
+// flipped when the active window is already in the half the rule would not give it.
+PlacementState ArrangedHalf(bool vertical, int index, int activeIndex, PlacementState activeState);
+// A colour reference 0x00BBGGRR as a colour.
+QColor ColorFromRef(int ref);
+// The colour with each of red, green and blue replaced by 255 minus itself.
+QColor InverseColor(const QColor &color);
+// The tab mark colours offered after "Cancel", in menu order, as colour references.
+const QList<int> &TabMarkColors();
 // The caption of a reopen menu entry: "n.   title" (title cut to 40 bytes, ampersands doubled).
 QString ReopenEntryCaption(int number, const QString &title, const QString &url);
 // The caption of a back or forward menu entry.

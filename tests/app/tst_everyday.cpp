@@ -91,7 +91,10 @@ class EverydayTest : public QObject {
         QWidget *view = pages.activeView();
         if (!view || !view->isVisible() || view->width() < 300 || view->height() < 200) return false;
         if (TkrMDIForm *form = pages.childFormAt(pages.ActivePageIndex()))
-            return !form->isMinimized() && form->isMaximized() && pages.mdiArea()->activeSubWindow() == form;
+            return !form->isMinimized() && form->placementState == PlacementState::Maximized &&
+                   QRect(form->widget()->mapTo(pages.mdiArea()->viewport(), QPoint(0, 0)), form->widget()->size()) ==
+                       pages.mdiArea()->viewport()->rect() &&
+                   pages.mdiArea()->activeSubWindow() == form;
         return true;
     }
 

@@ -91,6 +91,70 @@ private Q_SLOTS:
             QCOMPARE(int(MirroredPlacementState(PlacementState(active))), expected);
     }
 
+    void snappingAfterACaptionMove_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<int>("expected");
+        const QSize half(400, 600);  // w / 5 = 80, h / 5 = 120
+        const int left = int(PlacementState::LeftHalf), right = int(PlacementState::RightHalf);
+        const int top = int(PlacementState::TopHalf), bottom = int(PlacementState::BottomHalf);
+        QTest::newRow("left half nudged stays") << left << QRect(QPoint(80, 120), half) << left;
+        QTest::newRow("left half dragged right") << left << QRect(QPoint(81, 0), half) << right;
+        QTest::newRow("left half dragged down") << left << QRect(QPoint(0, 121), half) << bottom;
+        QTest::newRow("right half nudged stays") << right << QRect(QPoint(320, 0), half) << right;
+        QTest::newRow("right half dragged left") << right << QRect(QPoint(319, 0), half) << left;
+        QTest::newRow("right half dragged down") << right << QRect(QPoint(400, 200), half) << bottom;
+        const QSize wide(800, 300);  // w / 5 = 160, h / 5 = 60
+        QTest::newRow("top half to the left") << top << QRect(QPoint(-161, 0), wide) << left;
+        QTest::newRow("top half to the right") << top << QRect(QPoint(161, 0), wide) << right;
+        QTest::newRow("top half down") << top << QRect(QPoint(0, 61), wide) << bottom;
+        QTest::newRow("top half stays") << top << QRect(QPoint(-160, 60), wide) << top;
+        QTest::newRow("bottom half stays") << bottom << QRect(QPoint(0, 240), wide) << bottom;
+        QTest::newRow("bottom half up") << bottom << QRect(QPoint(0, 239), wide) << top;
+        QTest::newRow("bottom half to the left") << bottom << QRect(QPoint(-200, 300), wide) << left;
+        QTest::newRow("normal windows do not snap") << int(PlacementState::Normal) << QRect(QPoint(500, 500), half)
+                                                   << int(PlacementState::Normal);
+    }
+    void snappingAfterACaptionMove() {
+        QFETCH(int, state);
+        QFETCH(QRect, bounds);
+        QFETCH(int, expected);
+        QCOMPARE(int(SnappedPlacementState(PlacementState(state), bounds)), expected);
+    }
+
+    void arrangedHalves_data() {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("activeState");
+        QTest::addColumn<QString>("halves");  // for tabs 0..3: f first half, s second half
+        QTest::newRow("maximised active: even first") << 1 << int(PlacementState::Maximized) << QStringLiteral("fsfs");
+        QTest::newRow("active already agrees") << 1 << int(PlacementState::BottomHalf) << QStringLiteral("fsfs");
+        QTest::newRow("odd active in the first half: flipped") << 1 << int(PlacementState::TopHalf) << QStringLiteral("sfsf");
+        QTest::newRow("even active in the second half: flipped") << 2 << int(PlacementState::BottomHalf) << QStringLiteral("sfsf");
+    }
+    void arrangedHalves() {
+        QFETCH(int, active);
+        QFETCH(int, activeState);
+        QFETCH(QString, halves);
+        for (int i = 0; i < halves.size(); ++i) {
+            const bool first = halves.at(i) == u'f';
+            QCOMPARE(ArrangedHalf(false, i, active, PlacementState(activeState)),
+                     first ? PlacementState::TopHalf : PlacementState::BottomHalf);
+        }
+        // Side by side the same rule gives left and right halves.
+        QCOMPARE(ArrangedHalf(true, 0, 0, PlacementState::Normal), PlacementState::LeftHalf);
+        QCOMPARE(ArrangedHalf(true, 0, 0, PlacementState::RightHalf), PlacementState::RightHalf);
+    }
+
+    void markColors() {
+        // Colour references are 0x00BBGGRR: the first mark is red, the third blue.
+        QCOMPARE(TabMarkColors().size(), 7);
+        QCOMPARE(ColorFromRef(TabMarkColors().at(0)), QColor(255, 0, 0));
+        QCOMPARE(ColorFromRef(TabMarkColors().at(2)), QColor(0, 0, 255));
+        QCOMPARE(ColorFromRef(TabMarkColors().at(3)), QColor(255, 255, 0));
+        QCOMPARE(InverseColor(QColor(255, 0, 0)), QColor(0, 255, 255));
+        QCOMPARE(InverseColor(QColor(0x80, 0x80, 0)), QColor(0x7f, 0x7f, 255));
+    }
+
     void captions() {
         QCOMPARE(ReopenEntryCaption(3, QStringLiteral("A & B"), QStringLiteral("http://x/")), QStringLiteral("3.   A && B"));
         QCOMPARE(ReopenEntryCaption(1, QString(), QStringLiteral("http://x/")), QStringLiteral("1.   http://x/"));

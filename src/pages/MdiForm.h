@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/BrowserEnums.h"
+
+#include <QMdiSubWindow>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+namespace ondrel {
+
+// The child window of a page in child-window mode. It keeps its own placement: normal (with
+// saved bounds), minimised, maximised (covering the area's client rectangle with caption and
+// borders outside it, so that only the page shows) or one of the four halves of the area.
+class TkrMDIForm : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    PlacementState placementState = PlacementState::Maximized;
+    // Draws a 1-pixel red frame around the window (a script moved or sized it).
+    bool highlight = false;
+    // The bounds of the normal placement; empty: where the area put the window.
+    QRect normalBounds;
+    // Closing the window asks the page list; the window itself never closes on its own.
+    std::function<void()> onCloseRequest;
+
+    using QMdiSubWindow::QMdiSubWindow;
+
+    // Nothing when the state is the current one; else stores and applies it.
+    void setPlacementState(PlacementState state);
+    void applyPlacementState(PlacementState state);
+    void applyPlacementState() { applyPlacementState(placementState); }
+    // The room the caption and the borders take around the page.
+    QMargins frameMargins() const;
+
+    // Scripted placement: the state becomes normal and the window is highlighted. Left and top
+    // are clamped into the area; sizes are those of the page inside, plus 2.
+    void scriptMoveTo(int left, int top);
+    void scriptMoveBy(int dx, int dy);
+    void scriptResizeTo(int width, int height);
+    void scriptResizeBy(int dx, int dy);
+    void scriptSetLeft(int left) { scriptMoveTo(left, y()); }
+    void scriptSetTop(int top) { scriptMoveTo(x(), top); }
+    void scriptSetWidth(int width) { scriptResizeTo(width, pageSize().height() - 2); }
+    void scriptSetHeight(int height) { scriptResizeTo(pageSize().width() - 2, height); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect clientRect() const;
+    QSize pageSize() const;
+    void releaseSizeLimits();
+    void scriptPlace(const QRect &bounds);
+
+    int m_applying = 0;         // above 0 while the window places itself
+    bool m_captionDrag = false;  // the left button went down on the caption
+    QPoint m_pressPos;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPoint>
+#include <QStringList>
+#include <QTabBar>
+#include <QTimer>
+
+#include <functional>
+
+class QMimeData;
+
+namespace ondrel {
+
+// The tab control of the page strip: tabs drawn by the program (colours, gradient, page icon,
+// state gauge, marks), a close button on the active tab, hints, dragging a tab, dropped files,
+// and Alt+letter never selecting a tab.
+class TkrPageControl : public QTabBar {
+    Q_OBJECT
+public:
+    // Drawing state of the close button.
+    enum CloseButtonState { Hot = 1, Normal = 2, Pressed = 4 };
+
+    // What the drawing needs of one tab.
+    struct TabLook {
+        QIcon icon;          // the page's own icon; null: the default page icon
+        int imageIndex = 0;  // the state gauge: 0 idle, 1..5 loading, 6 complete, 7 locked
+        int mark = -1;       // mark colour reference (0x00BBGGRR), -1 none
+        QString hint;        // title, line break, address
+    };
+    using LookProvider = std::function<TabLook(int index)>;
+
+    struct Colors {
+        bool styleDrawing = false;  // the style draws the tabs (only text colours for marks)
+        QColor active{0xDF, 0xE6, 0xFF};
+        QColor activeText{Qt::black};
+        QColor inactive{0xDF, 0xDF, 0xDF};
+        QColor inactiveText{Qt::black};
+    };
+
+    explicit TkrPageControl(QWidget *parent = nullptr);
+
+    bool allowDropFiles() const { return m_allowDropFiles; }
+    void setAllowDropFiles(bool allow);
+    bool noTabTitle() const { return m_noTabTitle; }
+    void setNoTabTitle(bool on);
+    bool showCloseBtn() const { return m_showCloseBtn; }
+    void setShowCloseBtn(bool show);
+    bool showHints() const { return m_showHints; }
+    void setShowHints(bool show) { m_showHints = show; }
+    // 1: hints above the tab, 2: below it.
+    void setHintPosition(int position) { m_hintPosition = position; }
+    // 1: the scroll buttons activate the previous or next tab; 2: they scroll the row.
+    void setScrollMode(int mode) { m_scrollMode = mode; }
+    void setLookProvider(LookProvider provider);
+    void setColors(const Colors &colors);
+    const Colors &colors() const { return m_colors; }
+    // Fills the data of a dragged tab (its address, ...) besides the tab's own format.
+    void setDragDataProvider(std::function<void(int index, QMimeData &)> provider) { m_dragData = std::move(provider); }
+
+    bool tabsAtBottom() const { return shape() == RoundedSouth || shape() == TriangularSouth; }
+    // The tab under a point of the control; -1 for none.
+    int hitTest(const QPoint &point) const { return tabAt(point); }
+    // The next tab forward or backward from index, wrapping around; -1 without tabs.
+    int nextPageIndex(int index, bool forward) const;
+    // The close button of the active tab; empty when there is none.
+    QRect closeButtonRect() const;
+    CloseButtonState closeButtonState() const { return m_closeState; }
+
+    // The MIME type of a dragged tab: its index as text.
+    static QString tabMimeType();
+
+Q_SIGNALS:
+    void closeButtonClicked();
+    void tabDoubleClicked();
+    void filesDropped(const QStringList &files);
+    // The active tab was dropped on another tab.
+    void tabDropped(int from, int to);
+    void tabRightPressed(int index, Qt::KeyboardModifiers modifiers);
+    void tabRightReleased(int index, const QPoint &globalPos, Qt::KeyboardModifiers modifiers);
+    void tabMiddlePressed(int index);
+    void tabHovered(int index);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    TabLook lookAt(int index) const;
+    void drawTab(QPainter &painter, int index);
+    void drawCloseButton(QPainter &painter);
+    void setCloseState(CloseButtonState state);
+    void showHint();
+    void startDrag(int index);
+    void scrollButtonClicked(bool forward);
+
+    bool m_allowDropFiles = true;
+    bool m_noTabTitle = false;
+    bool m_showCloseBtn = false;
+    bool m_showHints = true;
+    int m_hintPosition = 2;
+    int m_scrollMode = 2;
+    Colors m_colors;
+    LookProvider m_look;
+    std::function<void(int, QMimeData &)> m_dragData;
+    CloseButtonState m_closeState = Normal;
+    int m_hintTab = -1;
+    QTimer m_hintTimer;
+    int m_dragTab = -1;
+    QPoint m_dragStart;
+};
+
+// Draws the state gauge for an image index with bars of the given width at (x, y).
+void DrawStateGauge(QPainter &painter, int x, int y, int imageIndex, int barWidth);
+// The default page icon (a blank page).
+QIcon DefaultPageIcon();
+
+}  // namespace ondrel

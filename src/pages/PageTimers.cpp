@@ -1,0 +1,150 @@
+#include "PageTimers.h"
+
+#include "PageArea.h"
+#include "common/CommandRegistry.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
+#include "settings/TkrSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QInputDialog>
+#include <QMenu>
+#include <QRandomGenerator>
+
+#include <climits>
+
+namespace ondrel {
+
+namespace {
+
+struct Period {
+    const char *name;
+    int milliseconds;
+};
+const Period kPeriods[] = {{"actTab_AutoRefresh_5S", 5000},   {"actTab_AutoRefresh_10S", 10000}, {"actTab_AutoRefresh_30S", 30000},
+                           {"actTab_AutoRefresh_1M", 60000}, {"actTab_AutoRefresh_5M", 300000}};
+
+}  // namespace
+
+PageTimers::PageTimers(PageArea &pages, TkrSettings &settings, CommandRegistry &registry, QWidget *window, AskSeconds ask)
+    : QObject(window), m_pages(pages), m_settings(settings), m_registry(registry), m_window(window), m_ask(std::move(ask)) {
+    if (!m_ask) {
+        m_ask = [this](const QString &proposal) -> std::optional<QString> {
+            QInputDialog dialog(m_window);
+            dialog.setWindowTitle(Msg("CKR_AutoRefresh_Title"));
+            dialog.setLabelText(Msg("CKR_AutoRefresh_Seconds"));
+            dialog.setOkButtonText(Msg("CKR_BtnOk"));
+            dialog.setCancelButtonText(Msg("CKR_BtnCancel"));
+            dialog.setTextValue(proposal);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.textValue();
+        };
+    }
+    m_menu = new QMenu(tr("Auto &Refresh"), window);
+    m_menu->setObjectName(QStringLiteral("pmTab_AutoRefresh"));
+    QAction *menuAction = m_menu->menuAction();
+    menuAction->setObjectName(QStringLiteral("actTab_AutoRefresh"));
+    m_registry.Register(menuAction);
+    connect(m_menu, &QMenu::aboutToShow, this, &PageTimers::UpdateCheckMarks);
+
+    m_menu->addAction(add("actTab_AutoRefresh_Disable", tr("&Disable Auto Refresh"), [this] { SetActivePeriod(0); }));
+    m_menu->addSeparator();
+    const QStringList captions{tr("5 Seconds"), tr("10 Seconds"), tr("30 Seconds"), tr("1 Minute"), tr("5 Minute")};
+    for (int i = 0; i < int(std::size(kPeriods)); ++i) {
+        const int period = kPeriods[i].milliseconds;
+        m_menu->addAction(add(kPeriods[i].name, captions.at(i), [this, period] { SetActivePeriod(period); }));
+    }
+    QAction *custom = add("actTab_AutoRefresh_Custom", tr("&Custom..."), [this] { AskCustomPeriod(); });
+    custom->setToolTip(custom->text());
+    m_menu->addAction(custom);
+    m_menu->addSeparator();
+    m_menu->addAction(add("actTab_AutoRefresh_ApplyToAll", tr("Apply to &All Pages"), [this] { ApplyToAllPages(); }));
+    for (QAction *entry : m_menu->actions())
+        if (!entry->isSeparator() && entry->objectName() != QLatin1String("actTab_AutoRefresh_ApplyToAll")) entry->setCheckable(true);
+
+    m_slideShow.setObjectName(QStringLiteral("tmrSlideShow"));
+    connect(&m_slideShow, &QTimer::timeout, this, &PageTimers::SlideShowTick);
+    QAction *slideShow = add("actOther_SlideShow", tr("Slide Show"), [this] { ToggleSlideShow(); });
+    slideShow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
+    window->addAction(slideShow);
+}
+
+QAction *PageTimers::add(const char *name, const QString &text, std::function<void()> run) {
+    auto *a = new QAction(text, m_window);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, std::move(run));
+    m_registry.Register(a);
+    return a;
+}
+
+int PageTimers::activePeriod() const {
+    const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    return browser ? browser->AutoRefreshInterval() : 0;
+}
+
+void PageTimers::UpdateCheckMarks() {
+    QAction *disable = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Disable"));
+    QAction *custom = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Custom"));
+    for (QAction *entry : m_menu->actions()) entry->setChecked(false);
+    custom->setText(custom->toolTip());  // the plain caption comes back
+    if (!m_pages.ActivePageBrowser()) {
+        disable->setChecked(true);
+        return;
+    }
+    const int period = activePeriod();
+    if (period == 0) {
+        disable->setChecked(true);
+        return;
+    }
+    for (const Period &p : kPeriods) {
+        if (p.milliseconds != period) continue;
+        m_registry.Find(QLatin1String(p.name))->setChecked(true);
+        return;
+    }
+    custom->setChecked(true);
+    custom->setText(custom->toolTip() + QStringLiteral(" (") + QString::number(period / 1000) + QLatin1Char(')'));
+}
+
+void PageTimers::SetActivePeriod(int milliseconds) {
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->SetAutoRefreshInterval(milliseconds);
+}
+
+void PageTimers::AskCustomPeriod() {
+    if (!m_pages.ActivePageBrowser()) return;
+    const std::optional<QString> answer = m_ask(QString::number(activePeriod() / 1000));
+    if (!answer || answer->trimmed().isEmpty()) return;
+    bool number = false;
+    const int seconds = answer->trimmed().toInt(&number);
+    // Input that is no number, or a negative or too large one, changes nothing.
+    if (!number || seconds < 0 || seconds > INT_MAX / 1000) return;
+    SetActivePeriod(seconds * 1000);
+}
+
+void PageTimers::ApplyToAllPages() {
+    const int period = activePeriod();
+    for (int i = 0; i < m_pages.PageCount(); ++i)
+        if (TkrWebBrowser *browser = m_pages.BrowserAt(i)) browser->SetAutoRefreshInterval(period);
+}
+
+void PageTimers::ToggleSlideShow() {
+    m_slideShow.setInterval(qMax(1, m_settings.SlideShowInterval()));
+    if (m_slideShow.isActive()) m_slideShow.stop();
+    else m_slideShow.start();
+}
+
+void PageTimers::SlideShowTick() {
+    const int count = m_pages.PageCount();
+    if (count == 0) return;
+    const int active = m_pages.ActivePageIndex();
+    int next = active;
+    switch (m_settings.SlideShowMode()) {
+    case 1: next = (active + 1) % count; break;
+    case 2: next = (active + count - 1) % count; break;
+    case 3: next = int(QRandomGenerator::global()->bounded(count)); break;
+    default: return;
+    }
+    m_pages.SetActivePage(next);
+}
+
+}  // namespace ondrel

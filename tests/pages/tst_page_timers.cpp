@@ -1,0 +1,183 @@
+// The page timers on real pages: the auto-refresh sub-menu, the custom period and the slide show.
+
+#include "common/CommandRegistry.h"
+#include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "pages/PageTimers.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
+
+class PageTimersTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions{true};
+    std::unique_ptr<QWidget> m_window;
+    PageArea *m_pages = nullptr;
+    std::unique_ptr<CommandRegistry> m_commands;
+    PageTimers *m_timers = nullptr;
+    std::optional<QString> m_answer;
+    QString m_proposed;
+
+    QAction *entry(const char *name) const { return m_commands->Find(QLatin1String(name)); }
+
+    bool openPages(const QStringList &names) {
+        for (const QString &name : names)
+            m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+
+    QStringList checked() const {
+        QStringList names;
+        for (QAction *a : m_timers->autoRefreshMenu()->actions())
+            if (a->isChecked()) names << a->objectName();
+        return names;
+    }
+
+    int activePeriod() const { return m_pages->ActivePageBrowser()->AutoRefreshInterval(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"a", "b", "c"})
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>") + name + "</title>");
+    }
+
+    void init() {
+        static EngineProfile profile;
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_window = std::make_unique<QWidget>();
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), nullptr}, m_window.get());
+        m_commands = std::make_unique<CommandRegistry>();
+        m_timers = new PageTimers(*m_pages, *m_settings, *m_commands, m_window.get(), [this](const QString &proposal) {
+            m_proposed = proposal;
+            return m_answer;
+        });
+        m_window->resize(600, 400);
+        m_window->show();
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_commands.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    void customPeriod_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("2 seconds") << QStringLiteral("2") << 2000;
+        QTest::newRow("0 switches it off") << QStringLiteral("0") << 0;
+        QTest::newRow("no number is ignored") << QStringLiteral("soon") << 10000;
+        QTest::newRow("empty is ignored") << QString() << 10000;
+        QTest::newRow("too large is ignored") << QStringLiteral("99999999999") << 10000;
+    }
+    void customPeriod() {
+        QFETCH(QString, input);
+        QFETCH(int, expected);
+        QVERIFY(openPages({"a"}));
+        entry("actTab_AutoRefresh_10S")->trigger();
+        m_answer = input;
+        entry("actTab_AutoRefresh_Custom")->trigger();
+        QCOMPARE(m_proposed, QStringLiteral("10"));
+        QCOMPARE(activePeriod(), expected);
+    }
+
+    void checkMarksFollowThePeriodAndTheCustomCaption() {
+        QVERIFY(openPages({"a"}));
+        m_timers->UpdateCheckMarks();
+        QCOMPARE(checked(), QStringList{QStringLiteral("actTab_AutoRefresh_Disable")});
+        m_answer = QStringLiteral("7");
+        entry("actTab_AutoRefresh_Custom")->trigger();
+        QCOMPARE(activePeriod(), 7000);
+        Q_EMIT m_timers->autoRefreshMenu()->aboutToShow();
+        QCOMPARE(checked(), QStringList{QStringLiteral("actTab_AutoRefresh_Custom")});
+        QCOMPARE(entry("actTab_AutoRefresh_Custom")->text(), QStringLiteral("&Custom... (7)"));
+        entry("actTab_AutoRefresh_5S")->trigger();
+        Q_EMIT m_timers->autoRefreshMenu()->aboutToShow();
+        QCOMPARE(checked(), QStringList{QStringLiteral("actTab_AutoRefresh_5S")});
+        QCOMPARE(entry("actTab_AutoRefresh_Custom")->text(), QStringLiteral("&Custom..."));
+        entry("actTab_AutoRefresh_Disable")->trigger();
+        QCOMPARE(activePeriod(), 0);
+    }
+
+    void applyToAllGivesEveryPageTheActivePeriod() {
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(1);
+        entry("actTab_AutoRefresh_1M")->trigger();
+        entry("actTab_AutoRefresh_ApplyToAll")->trigger();
+        for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->BrowserAt(i)->AutoRefreshInterval(), 60000);
+    }
+
+    void theRefreshReloadsThePage() {
+        QVERIFY(openPages({"a"}));
+        const int before = m_server.requestCount(QStringLiteral("/a"));
+        m_pages->ActivePageBrowser()->SetAutoRefreshInterval(1);  // raised to 500 ms
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/a")) > before, 5000);
+    }
+
+    void slideShowSteps_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<int>>("steps");  // active index after each tick, from the last page
+        QTest::newRow("forward wraps") << 1 << 3 << QList<int>{0, 1, 2, 0};
+        QTest::newRow("backward wraps") << 2 << 3 << QList<int>{1, 0, 2};
+        QTest::newRow("one page stays") << 1 << 1 << QList<int>{0, 0};
+        QTest::newRow("unknown mode changes nothing") << 9 << 3 << QList<int>{2, 2};
+    }
+    void slideShowSteps() {
+        QFETCH(int, mode);
+        QFETCH(int, pages);
+        QFETCH(QList<int>, steps);
+        m_settings->SetSlideShowMode(mode);
+        QVERIFY(openPages(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}.mid(0, pages)));
+        m_pages->SetActivePage(pages - 1);
+        for (int expected : steps) {
+            m_timers->SlideShowTick();
+            QCOMPARE(m_pages->ActivePageIndex(), expected);
+        }
+    }
+
+    void slideShowRunsOnItsTimerAndRandomStaysInRange() {
+        m_settings->SetSlideShowInterval(50);
+        m_settings->SetSlideShowMode(3);
+        QVERIFY(openPages({"a", "b", "c"}));
+        QSet<int> seen;
+        QObject::connect(m_pages, &PageArea::activePageChanged, this, [&] { seen.insert(m_pages->ActivePageIndex()); });
+        entry("actOther_SlideShow")->trigger();
+        QVERIFY(m_timers->slideShowRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 2, 5000);
+        for (int index : seen) QVERIFY(index >= 0 && index < 3);
+        entry("actOther_SlideShow")->trigger();
+        QVERIFY(!m_timers->slideShowRunning());
+    }
+};
+
+ONDREL_TEST_MAIN(PageTimersTest)
+#include "tst_page_timers.moc"

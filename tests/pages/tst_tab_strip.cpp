@@ -1,0 +1,493 @@
+// The tab strip and the child windows on real pages: drawing, the close button, the mouse
+// rules, marks, and the placement and arrangement of child windows.
+
+#include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "pages/PageRules.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+PageArea::Services pageServices() {
+    static EngineProfile profile;
+    return {profile.pageHostFactory(), nullptr};
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint &at,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Drags data over the widget and drops it at a point, as the drag manager delivers it.
+void dropAt(QWidget *widget, QMimeData &data, const QPoint &at, Qt::DropAction action = Qt::MoveAction) {
+    QDragEnterEvent enter(at, action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(at, action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(at), action, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+}
+
+void click(QWidget *widget, Qt::MouseButton button, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    sendMouse(widget, QEvent::MouseButtonPress, button, button, at, modifiers);
+    sendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, at, modifiers);
+}
+
+}  // namespace
+
+class TabStripTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions{true};
+    std::unique_ptr<PageArea> m_pages;
+
+    void makePages(bool childWindows) {
+        m_pages.reset();
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, childWindows, pageServices());
+        m_pages->resize(800, 600);
+        m_pages->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pages.get()));
+    }
+
+    bool openPages(const QStringList &names) {
+        for (const QString &name : names)
+            m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+
+    QString titles() const {
+        QStringList list;
+        for (int i = 0; i < m_pages->PageCount(); ++i) list << m_pages->TabText(i);
+        return list.join(QLatin1Char(' '));
+    }
+
+    TkrPageControl *strip() const { return m_pages->tabBar(); }
+    QPoint tabCentre(int index) const { return strip()->tabRect(index).center(); }
+    QImage rendered() const { return strip()->grab().toImage(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"a", "b", "c", "d"})
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>") + name + "</title><p>" + name);
+        m_server.setPage(QStringLiteral("/amp"), "<title>Tom &amp; Jerry</title>");
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_questions = ScriptedQuestions(true);
+        makePages(false);
+    }
+
+    void cleanup() {
+        m_pages.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    // ---- the close button ----
+
+    void closeButtonClosesTheActivePageOnlyWhenReleasedOnIt() {
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(1);
+        const QRect button = strip()->closeButtonRect();
+        QVERIFY(strip()->tabRect(1).contains(button));
+        // Pressed, then released outside: nothing closes and the button is normal again.
+        sendMouse(strip(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, button.center());
+        QCOMPARE(strip()->closeButtonState(), TkrPageControl::Pressed);
+        QCOMPARE(m_pages->ActivePageIndex(), 1);  // the press never reached the tabs
+        sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button.center() + QPoint(40, 0));
+        QCOMPARE(strip()->closeButtonState(), TkrPageControl::Normal);
+        QTest::qWait(50);
+        QCOMPARE(m_pages->PageCount(), 2);
+        // Hovering makes it hot; a press and release on it closes the active page.
+        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, button.center());
+        QCOMPARE(strip()->closeButtonState(), TkrPageControl::Hot);
+        click(strip(), Qt::LeftButton, button.center());
+        QTRY_COMPARE(m_pages->PageCount(), 1);
+        QCOMPARE(titles(), QStringLiteral("a"));
+    }
+
+    // ---- the mouse rules ----
+
+    void rightClickActivatesAndOpensTheTabMenu() {
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(0);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Close"));
+        m_pages->setTabMenu(&menu);
+        click(strip(), Qt::RightButton, tabCentre(2));
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        QCOMPARE(m_pages->PageCount(), 3);
+    }
+
+    void ctrlRightClickClosesWithoutMenu() {
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(0);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Close"));
+        m_pages->setTabMenu(&menu);
+        click(strip(), Qt::RightButton, tabCentre(1), Qt::ControlModifier);
+        QTRY_COMPARE(m_pages->PageCount(), 2);
+        QCOMPARE(titles(), QStringLiteral("a c"));
+        QVERIFY(!menu.isVisible());
+        // With the setting off, Ctrl+right click only activates and opens the menu.
+        m_settings->SetTabsCtrlRightClose(false);
+        click(strip(), Qt::RightButton, tabCentre(1), Qt::ControlModifier);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        QCOMPARE(m_pages->PageCount(), 2);
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+    }
+
+    void middleClickClosesByTheSetting_data() {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<int>("pagesAfter");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("on") << true << false << true << 1 << 0;
+        QTest::newRow("off") << false << false << true << 2 << 0;
+        QTest::newRow("locked page asks, no") << true << true << false << 2 << 1;
+        QTest::newRow("locked page asks, yes") << true << true << true << 1 << 1;
+    }
+    void middleClickClosesByTheSetting() {
+        QFETCH(bool, setting);
+        QFETCH(bool, locked);
+        QFETCH(bool, answerYes);
+        QFETCH(int, pagesAfter);
+        QFETCH(int, questions);
+        m_settings->SetTabsMBTNClose(setting);
+        m_settings->SetConfirmCloseLocked(true);
+        m_questions.yesNoAnswer = answerYes;
+        QVERIFY(openPages({"a", "b"}));
+        if (locked) m_pages->SetPageLocked(m_pages->BrowserAt(0), true);
+        click(strip(), Qt::MiddleButton, tabCentre(0));
+        QTest::qWait(100);
+        QCOMPARE(m_pages->PageCount(), pagesAfter);
+        QCOMPARE(int(m_questions.asked.size()), questions);
+    }
+
+    void doubleClickClosesTheActivePageWhenSetTo() {
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        QTest::mouseDClick(strip(), Qt::LeftButton, {}, tabCentre(0));
+        QTest::qWait(50);
+        QCOMPARE(m_pages->PageCount(), 2);
+        m_settings->SetTabsDblClose(true);
+        QTest::mouseDClick(strip(), Qt::LeftButton, {}, tabCentre(0));
+        QTRY_COMPARE(m_pages->PageCount(), 1);
+        QCOMPARE(titles(), QStringLiteral("b"));
+    }
+
+    void droppingTheActiveTabOnTheThirdMovesItAndThePageList() {
+        QVERIFY(openPages({"a", "b", "c", "d"}));
+        m_pages->SetActivePage(0);
+        TkrWebBrowser *moved = m_pages->BrowserAt(0);
+        QMimeData data;
+        data.setData(TkrPageControl::tabMimeType(), "0");
+        dropAt(strip(), data, tabCentre(2));
+        QCOMPARE(titles(), QStringLiteral("b c a d"));
+        QCOMPARE(m_pages->IndexOf(moved), 2);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QCOMPARE(strip()->tabText(2), QStringLiteral("a"));
+        // A drop on the active tab or beside the tabs does nothing.
+        dropAt(strip(), data, tabCentre(2));
+        dropAt(strip(), data, QPoint(strip()->width() - 2, 5));
+        QCOMPARE(titles(), QStringLiteral("b c a d"));
+    }
+
+    void droppedFilesGoOutInOrder() {
+        QVERIFY(openPages({"a"}));
+        QSignalSpy dropped(m_pages.get(), &PageArea::itemsDropped);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.html")), QUrl::fromLocalFile(QStringLiteral("/tmp/two.url"))});
+        dropAt(strip(), data, tabCentre(0), Qt::CopyAction);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.at(0).at(0).toStringList(), (QStringList{QStringLiteral("/tmp/one.html"), QStringLiteral("/tmp/two.url")}));
+    }
+
+    void altLetterNeverSelectsATab() {
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        strip()->setTabText(1, QStringLiteral("&Xylophone"));
+        m_pages->activateWindow();
+        QTest::keyClick(m_pages.get(), Qt::Key_X, Qt::AltModifier);
+        QTest::qWait(20);
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+    }
+
+    void hintShowsTitleAndAddress() {
+        QVERIFY(openPages({"a", "b"}));
+        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, tabCentre(1));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("b\n") + m_server.url(QStringLiteral("/b")).toString());
+        QToolTip::hideText();
+    }
+
+    // ---- drawing ----
+
+    void gaugeShowsTheStateInColour_data() {
+        QTest::addColumn<int>("image");
+        QTest::addColumn<QColor>("bar");
+        QTest::addColumn<int>("height");  // rows of the bar in colour
+        QTest::newRow("complete: full green") << kImageComplete << QColor(0, 255, 0) << 12;
+        QTest::newRow("locked: full yellow") << kImageLocked << QColor(255, 255, 0) << 12;
+        QTest::newRow("loading step 2: red, 4 rows") << 2 << QColor(255, 0, 0) << 4;
+    }
+    void gaugeShowsTheStateInColour() {
+        QFETCH(int, image);
+        QFETCH(QColor, bar);
+        QFETCH(int, height);
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        m_pages->model().setImage(1, image);
+        const QImage strip = rendered();
+        // Inactive tab on top: the gauge's frame starts at (x + 1, y + 4), its bar at x + 2.
+        const QRect tab = this->strip()->tabRect(1);
+        const int x = tab.x() + 2;
+        const int bottomRow = tab.y() + 4 + 12;
+        QCOMPARE(strip.pixelColor(x, bottomRow), bar);
+        QCOMPARE(strip.pixelColor(x, bottomRow - height + 1), bar);
+        if (height < 12) QCOMPARE(strip.pixelColor(x, bottomRow - height), QColor(Qt::white));
+        QCOMPARE(strip.pixelColor(tab.x() + 1, bottomRow), QColor(Qt::black));  // the frame
+    }
+
+    void marksColourTheTabAndSurviveActivation() {
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(1);
+        const int red = TabMarkColors().at(0);
+        QMenu *marks = m_pages->markMenu();
+        const QList<QAction *> entries = marks->actions();
+        QCOMPARE(entries.size(), 9);  // Cancel, separator, seven colours
+        QVERIFY(entries.at(1)->isSeparator());
+        entries.at(2)->trigger();
+        QCOMPARE(m_pages->PageMark(1), red);
+        // The lower rows of the tab are the plain mark colour, active or not.
+        const auto markPixel = [this] {
+            const QRect tab = strip()->tabRect(1);
+            return rendered().pixelColor(tab.center().x(), tab.bottom() - 2);
+        };
+        QCOMPARE(markPixel(), QColor(255, 0, 0));
+        m_pages->SetActivePage(0);
+        QCOMPARE(markPixel(), QColor(255, 0, 0));
+        m_pages->SetActivePage(1);
+        QCOMPARE(markPixel(), QColor(255, 0, 0));
+        // With the style's own drawing only the text takes the (inverse) colour.
+        m_settings->SetTabWinDefColor(true);
+        QVERIFY(markPixel() != QColor(255, 0, 0));
+        m_settings->SetTabWinDefColor(false);
+        entries.at(0)->trigger();  // Cancel
+        QCOMPARE(m_pages->PageMark(1), -1);
+        QVERIFY(markPixel() != QColor(255, 0, 0));
+    }
+
+    void unmarkedTabsTakeTheSettingsColours() {
+        m_settings->SetInactiveTabColor(0x00FF00);  // green
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        const QRect tab = strip()->tabRect(1);
+        QCOMPARE(rendered().pixelColor(tab.center().x(), tab.bottom() - 2), QColor(0, 255, 0));
+        // The top rows are lighter: a gradient towards the free edge.
+        const QColor top = rendered().pixelColor(tab.center().x(), tab.top() + 3);
+        QVERIFY(top.red() > 0 && top.green() == 255);
+    }
+
+    void captionsShowOneAmpersandAndTabsMayGoBelow() {
+        QVERIFY(openPages({"amp"}));
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("Tom && Jerry"));
+        QVERIFY(strip()->tabRect(0).width() > QFontMetrics(strip()->font()).horizontalAdvance(QStringLiteral("Tom & Jerry")));
+        m_pages->SetTabsAtBottom(true);
+        QVERIFY(strip()->tabsAtBottom());
+        QTRY_VERIFY(strip()->y() > m_pages->height() / 2);
+        QVERIFY(!rendered().isNull());
+    }
+
+    void nextTabSearchWraps_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("last forward wraps to the first") << 2 << true << 0;
+        QTest::newRow("first backward wraps to the last") << 0 << false << 2;
+        QTest::newRow("middle forward") << 1 << true << 2;
+    }
+    void nextTabSearchWraps() {
+        QFETCH(int, from);
+        QFETCH(bool, forward);
+        QFETCH(int, expected);
+        QVERIFY(openPages({"a", "b", "c"}));
+        QCOMPARE(strip()->nextPageIndex(from, forward), expected);
+    }
+
+    void tabsMenuListsThePagesInOrder() {
+        QVERIFY(openPages({"a", "amp", "c"}));
+        m_pages->SetActivePage(1);
+        QMenu *menu = m_pages->tabsMenu();
+        Q_EMIT menu->aboutToShow();
+        QStringList shown;
+        for (QAction *entry : menu->actions())
+            if (entry->isVisible()) shown << entry->text();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1. a"), QStringLiteral("2. Tom && Jerry"), QStringLiteral("3. c")}));
+        QVERIFY(menu->actions().at(1)->font().bold());
+        QVERIFY(!menu->actions().at(0)->font().bold());
+        QCOMPARE(menu->actions().at(2)->toolTip(), m_server.url(QStringLiteral("/c")).toString());
+        menu->actions().at(2)->trigger();
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        // Surplus entries are hidden once pages are gone.
+        m_pages->ClosePageAt(0, false);
+        Q_EMIT menu->aboutToShow();
+        int visible = 0;
+        for (QAction *entry : menu->actions()) visible += entry->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("1. Tom && Jerry"));
+    }
+
+    void scrollButtonsByTheScrollMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("afterForward");
+        QTest::newRow("1: the arrows switch tabs") << 1 << 1;
+        QTest::newRow("2: the arrows scroll the row only") << 2 << 0;
+    }
+    void scrollButtonsByTheScrollMode() {
+        QFETCH(int, mode);
+        QFETCH(int, afterForward);
+        m_settings->SetTabsScrollMode(mode);
+        QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d"}));
+        m_pages->resize(180, 300);
+        m_pages->SetActivePage(0);
+        const QList<QToolButton *> arrows = strip()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(arrows.size(), 2);
+        QTRY_VERIFY(arrows.at(1)->isVisible());
+        // With the first tab active the backward arrow does nothing in either mode.
+        arrows.at(0)->click();
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        arrows.at(1)->click();
+        QCOMPARE(m_pages->ActivePageIndex(), afterForward);
+    }
+
+    // ---- child windows ----
+
+    void firstChildWindowIsMaximisedShowingOnlyThePage() {
+        makePages(true);
+        QVERIFY(openPages({"a"}));
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        QCOMPARE(form->placementState, PlacementState::Maximized);
+        QWidget *viewport = m_pages->mdiArea()->viewport();
+        // The page covers the client area; caption and borders lie outside it.
+        const QRect page(form->widget()->mapTo(viewport, QPoint(0, 0)), form->widget()->size());
+        QTRY_COMPARE(page, viewport->rect());
+        QVERIFY(form->y() < 0);
+        // It follows the area's size.
+        m_pages->resize(700, 500);
+        QTRY_COMPARE(QRect(form->widget()->mapTo(viewport, QPoint(0, 0)), form->widget()->size()), viewport->rect());
+    }
+
+    void halfWindowDraggedByItsCaptionSnaps() {
+        makePages(true);
+        QVERIFY(openPages({"a"}));
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        form->setPlacementState(PlacementState::LeftHalf);
+        const QRect client = m_pages->mdiArea()->viewport()->rect();
+        QCOMPARE(form->geometry(), QRect(0, 0, client.width() / 2, client.height()));
+        const QPoint grip(form->width() / 2, form->frameMargins().top() / 2);
+        sendMouse(form, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip);  // over the caption: a move begins
+        sendMouse(form, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, grip);
+        sendMouse(form, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + QPoint(150, 5));
+        sendMouse(form, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + QPoint(300, 10));
+        QTRY_VERIFY(form->x() > 0);
+        sendMouse(form, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, grip);
+        QCOMPARE(form->placementState, PlacementState::RightHalf);
+        QCOMPARE(form->geometry(), QRect(client.width() / 2, 0, client.width() / 2, client.height()));
+    }
+
+    void arrangementCommands() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(1);
+        m_pages->childFormAt(1)->setPlacementState(PlacementState::TopHalf);  // odd index in the top half
+        m_pages->ArrangeHalves(false);
+        QCOMPARE(m_pages->childFormAt(0)->placementState, PlacementState::BottomHalf);
+        QCOMPARE(m_pages->childFormAt(1)->placementState, PlacementState::TopHalf);
+        QCOMPARE(m_pages->childFormAt(2)->placementState, PlacementState::BottomHalf);
+        // Maximise toggles the active window; the others keep their state.
+        m_pages->ArrangeMaximize(false);
+        QCOMPARE(m_pages->childFormAt(1)->placementState, PlacementState::Maximized);
+        QCOMPARE(m_pages->childFormAt(0)->placementState, PlacementState::BottomHalf);
+        m_pages->ArrangeMaximize(true);
+        for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->childFormAt(i)->placementState, PlacementState::Normal);
+        // Tiling sets state 0 and keeps the tiled bounds as the normal ones.
+        m_pages->ArrangeTiled(true);
+        const int width = m_pages->mdiArea()->viewport()->width() / 3;
+        for (int i = 0; i < 3; ++i) {
+            TkrMDIForm *form = m_pages->childFormAt(i);
+            QCOMPARE(form->placementState, PlacementState::Normal);
+            QCOMPARE(form->x(), i * width);
+            QCOMPARE(form->normalBounds, form->geometry());
+        }
+        m_pages->ArrangeCascade();
+        QCOMPARE(m_pages->childFormAt(2)->placementState, PlacementState::Normal);
+        QCOMPARE(m_pages->childFormAt(2)->normalBounds, m_pages->childFormAt(2)->geometry());
+        // Normal bounds come back after a maximise and restore.
+        const QRect bounds = m_pages->childFormAt(1)->geometry();
+        m_pages->childFormAt(1)->setPlacementState(PlacementState::Maximized);
+        m_pages->childFormAt(1)->setPlacementState(PlacementState::Normal);
+        QCOMPARE(m_pages->childFormAt(1)->geometry(), bounds);
+    }
+
+    void scriptedPlacementIsClampedAndHighlighted() {
+        makePages(true);
+        QVERIFY(openPages({"a"}));
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        const QRect client = m_pages->mdiArea()->viewport()->rect();
+        form->scriptMoveTo(-20, 100000);
+        QCOMPARE(form->placementState, PlacementState::Normal);
+        QVERIFY(form->highlight);
+        QCOMPARE(form->pos(), QPoint(0, client.height() - 50));
+        form->scriptResizeTo(300, 200);
+        QCOMPARE(form->widget()->size(), QSize(302, 202));
+        form->scriptMoveBy(40, -100000);
+        QCOMPARE(form->pos(), QPoint(40, 0));
+        // The red frame is drawn on the window's border.
+        const QImage image = form->grab().toImage();
+        QCOMPARE(image.pixelColor(form->width() / 2, form->height() - 1), QColor(Qt::red));
+    }
+};
+
+ONDREL_TEST_MAIN(TabStripTest)
+#include "tst_tab_strip.moc"
