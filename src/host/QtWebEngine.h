@@ -131,6 +131,9 @@ private:
     void applyZoom(int percent);
     void applyTextSize(int step);
     void installProgramScripts();
+    void onRenderProcessTerminated(int status, int exitCode);
+    void showRendererGonePage();
+    void onLogin(const QUrl &url, class QAuthenticator *authenticator, const QString &proxyHost, bool proxy);
 
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
@@ -151,6 +154,8 @@ private:
     int m_zoomPercent = 100;
     bool m_cssZoom = false;
     QRect m_lastGeometry;
+    QUrl m_goneUrl;                   // the address whose renderer ended; empty while the page lives
+    bool m_loadingGonePage = false;   // the internal page about it is being loaded
 };
 
 }  // namespace ondrel

@@ -43,6 +43,9 @@ struct NewWindowEvent {
 };
 
 struct NavigateErrorEvent {
+    // The code reported when the page's renderer process ended (crashed or killed).
+    static constexpr int kRendererGone = -1000;
+
     QUrl url;
     int statusCode = 0;  // HTTP status, or the engine's negative network error code
     QString errorText;
