@@ -54,6 +54,8 @@ public:
         EngineProfile *engine = nullptr;
         // Starts fetching a page's site icon; nothing: no icons are fetched.
         FavIconFetchStarter favIconStarter = {};
+        // Whether a download is running (or paused); nothing: none ever runs.
+        std::function<bool()> downloadRunning = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<EngineProfile> m_ownEngine;
     EngineProfile &m_engine;
     FavIconFetchStarter m_favIconStarter;
+    std::function<bool()> m_downloadRunning;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

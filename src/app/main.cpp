@@ -4,6 +4,10 @@
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
+#include "dialogs/LoginDialog.h"
+#include "downloads/DownloadList.h"
+#include "downloads/DownloadStore.h"
+#include "downloads/DownloadsWindowPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "gestures/InputFilter.h"
 #include "history/HistoryStore.h"
@@ -127,14 +131,23 @@ int main(int argc, char *argv[]) {
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
+    if (screenshotFile.isEmpty())  // a screenshot run answers no login
+        engine.setLoginAsker([](const ondrel::LoginRequest &request, QString &user, QString &password) {
+            return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,
+                                            password);
+        });
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars;
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
+    ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
+    ondrel::DownloadList downloads(&downloadStore);
+    ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch});
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &downloadsPart}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch,
+                             [&downloads] { return downloads.runningCount() > 0; }});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

@@ -1,12 +1,23 @@
 #include "EngineProfile.h"
 
+#include "host/EngineDownloads.h"
 #include "host/UserAgent.h"
 #include "host/ZTWebBrowser.h"
 
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
+#include <QHash>
+
 namespace ondrel {
+
+namespace {
+QHash<const QWebEngineProfile *, EngineProfile *> &profiles() {
+    static QHash<const QWebEngineProfile *, EngineProfile *> map;
+    return map;
+}
+}  // namespace
 
 void EngineProfile::RegisterSchemes() {
     // Internal pages and the content filter's substitute bodies are served on this scheme.
@@ -16,7 +27,17 @@ void EngineProfile::RegisterSchemes() {
     QWebEngineUrlScheme::registerScheme(internal);
 }
 
-EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {}
+EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
+                     [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
+    profiles().insert(m_profile, this);
+}
+
+EngineProfile::~EngineProfile() {
+    if (profiles().value(m_profile) == this) profiles().remove(m_profile);
+}
+
+EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
 
 void EngineProfile::ApplyUserAgent(bool addProductToken) { ondrel::ApplyUserAgent(m_profile, addProductToken); }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -41,9 +42,18 @@ private Q_SLOTS:
         server.setResponse(QStringLiteral("/broken"), {500, "text/plain", "boom"});
         QWebEnginePage page;
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        QSignalSpy loading(&page, &QWebEnginePage::loadingChanged);
         page.load(server.url(QStringLiteral("/broken")));
         QVERIFY(finished.wait(60000));
         QCOMPARE(server.requestCount(QStringLiteral("/broken")), 1);
+        // The load failed with the server's status, although the server sent a body.
+        QWebEngineLoadingInfo failed;
+        for (const QList<QVariant> &args : loading)
+            if (const auto info = args.first().value<QWebEngineLoadingInfo>(); info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                failed = info;
+        QCOMPARE(failed.status(), QWebEngineLoadingInfo::LoadFailedStatus);
+        QCOMPARE(failed.errorDomain(), QWebEngineLoadingInfo::HttpStatusCodeDomain);
+        QCOMPARE(failed.errorCode(), 500);
     }
 };
 
