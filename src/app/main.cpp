@@ -16,6 +16,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
+#include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -131,6 +132,8 @@ int main(int argc, char *argv[]) {
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
+    ondrel::SitePermissions sitePermissions(settings);
+    engine.setPermissionMemory(&sitePermissions);
     if (screenshotFile.isEmpty())  // a screenshot run answers no login
         engine.setLoginAsker([](const ondrel::LoginRequest &request, QString &user, QString &password) {
             return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,

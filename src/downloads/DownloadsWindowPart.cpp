@@ -24,8 +24,8 @@ void DownloadsWindowPart::Created(WindowContext &context) {
     m_parent = &context.window;
     applySettings(context.settings);
     TkrSettings *settings = &context.settings;
-    connect(settings, &TkrSettings::settingChanged, this, [this, settings](const QString &section, const QString &) {
-        if (section == u"Downloads") applySettings(*settings);
+    connect(settings, &TkrSettings::settingChanged, this, [this, settings](const QString &, const QString &name) {
+        if (name.startsWith(QLatin1String("Download"))) applySettings(*settings);
     });
     if (m_chooser) m_handler.setChooser(m_chooser);
     else

@@ -45,7 +45,12 @@ QString EngineProfile::userAgent() const { return m_profile->httpUserAgent(); }
 
 PageHostFactory EngineProfile::pageHostFactory() const {
     QWebEngineProfile *profile = m_profile;
-    return [profile](QWidget *parent) { return new TkrWebBrowser(parent, nullptr, profile); };
+    PermissionMemory *const *permissions = &m_permissions;
+    return [profile, permissions](QWidget *parent) {
+        auto *browser = new TkrWebBrowser(parent, nullptr, profile);
+        browser->SetPermissionMemory(*permissions);
+        return browser;
+    };
 }
 
 }  // namespace ondrel

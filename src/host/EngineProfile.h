@@ -2,6 +2,7 @@
 
 #include "host/Downloads.h"
 #include "host/Logins.h"
+#include "host/Permissions.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ public:
     void setLoginAsker(LoginAsker asker) { m_loginAsker = std::move(asker); }
     const LoginAsker &loginAsker() const { return m_loginAsker; }
 
+    // The remembered answers the pages made by the factory use (none: every request is asked).
+    void setPermissionMemory(PermissionMemory *memory) { m_permissions = memory; }
+
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);
 
@@ -53,6 +57,7 @@ private:
     QWebEngineProfile *m_profile;
     DownloadHandler m_downloads;
     LoginAsker m_loginAsker;
+    PermissionMemory *m_permissions = nullptr;
 };
 
 }  // namespace ondrel

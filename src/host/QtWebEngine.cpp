@@ -4,6 +4,7 @@
 
 #include "EngineProfile.h"
 #include "HistoryStream.h"
+#include "Permissions.h"
 #include "i18n/Messages.h"
 
 #include <QAction>
@@ -216,6 +217,25 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
             [this](const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost) {
                 onLogin(url, authenticator, proxyHost, true);
             });
+    connect(p, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+        PagePermission permission = PagePermission::Unknown;
+        switch (feature) {
+        case QWebEnginePage::Geolocation: permission = PagePermission::Location; break;
+        case QWebEnginePage::Notifications: permission = PagePermission::Notifications; break;
+        case QWebEnginePage::MediaVideoCapture: permission = PagePermission::Camera; break;
+        case QWebEnginePage::MediaAudioCapture: permission = PagePermission::Microphone; break;
+        case QWebEnginePage::MediaAudioVideoCapture: permission = PagePermission::CameraAndMicrophone; break;
+        case QWebEnginePage::DesktopVideoCapture:
+        case QWebEnginePage::DesktopAudioVideoCapture: permission = PagePermission::ScreenSharing; break;
+        default: break;
+        }
+        if (permission == PagePermission::Unknown) {  // nothing else is granted
+            m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            return;
+        }
+        m_pendingFeatures.insert({origin, int(permission)}, int(feature));
+        emit PermissionRequested(origin, int(permission));
+    });
     connect(p, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
@@ -546,6 +566,14 @@ void QtWebEngine::showRendererGonePage() {
     if (m_goneUrl.isEmpty()) return;
     m_loadingGonePage = true;
     m_page->setHtml(rendererGoneHtml(m_goneUrl));
+}
+
+void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {
+    const auto feature = m_pendingFeatures.constFind({origin, permission});
+    if (feature == m_pendingFeatures.constEnd()) return;
+    m_page->setFeaturePermission(origin, QWebEnginePage::Feature(*feature),
+                                 allow ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+    m_pendingFeatures.erase(feature);
 }
 
 void QtWebEngine::onLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost, bool proxy) {

@@ -2,6 +2,7 @@
 
 #include "host/WebEngine.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -98,6 +99,7 @@ public:
     void SetDefaultCharset(const QString &charset) override;
     void SetFocusOnNavigation(bool on) override;
     void SetExternalObject(QObject *object) override;
+    void AnswerPermission(const QUrl &origin, int permission, bool allow) override;
 
     // Printing and the source of the page.
     bool PrintTo(QPrinter *printer);  // waits for the engine to finish
@@ -154,6 +156,7 @@ private:
     int m_zoomPercent = 100;
     bool m_cssZoom = false;
     QRect m_lastGeometry;
+    QHash<QPair<QUrl, int>, int> m_pendingFeatures;  // (origin, permission) to the engine's feature
     QUrl m_goneUrl;                   // the address whose renderer ended; empty while the page lives
     bool m_loadingGonePage = false;   // the internal page about it is being loaded
 };

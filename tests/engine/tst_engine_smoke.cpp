@@ -10,6 +10,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <optional>
+#include <tuple>
+
 using ondrel::test::TestHttpServer;
 
 class EngineSmokeTest : public QObject {
@@ -42,18 +45,18 @@ private Q_SLOTS:
         server.setResponse(QStringLiteral("/broken"), {500, "text/plain", "boom"});
         QWebEnginePage page;
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
-        QSignalSpy loading(&page, &QWebEnginePage::loadingChanged);
+        // The failure as the engine reports it: status, error domain, code.
+        std::optional<std::tuple<QWebEngineLoadingInfo::ErrorDomain, int>> failure;
+        connect(&page, &QWebEnginePage::loadingChanged, this, [&failure](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) failure = {info.errorDomain(), info.errorCode()};
+        });
         page.load(server.url(QStringLiteral("/broken")));
         QVERIFY(finished.wait(60000));
         QCOMPARE(server.requestCount(QStringLiteral("/broken")), 1);
         // The load failed with the server's status, although the server sent a body.
-        QWebEngineLoadingInfo failed;
-        for (const QList<QVariant> &args : loading)
-            if (const auto info = args.first().value<QWebEngineLoadingInfo>(); info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-                failed = info;
-        QCOMPARE(failed.status(), QWebEngineLoadingInfo::LoadFailedStatus);
-        QCOMPARE(failed.errorDomain(), QWebEngineLoadingInfo::HttpStatusCodeDomain);
-        QCOMPARE(failed.errorCode(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 20000);
+        QCOMPARE(std::get<0>(*failure), QWebEngineLoadingInfo::HttpStatusCodeDomain);
+        QCOMPARE(std::get<1>(*failure), 500);
     }
 };
 
