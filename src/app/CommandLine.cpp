@@ -23,9 +23,9 @@ QString rawCommandLine(const QStringList &arguments) {
 }
 
 bool NewInstanceRequested(const QString &raw) {
-    // Any letter case counts: the marker is removed in any case before the arguments are read,
-    // so a running window must never be handed " -NEW " as an address.
-    if (raw.indexOf(QLatin1String(" -new "), 1, Qt::CaseInsensitive) > 0) return true;
+    // Only the exact lower-case marker asks for a window of its own; another letter case is
+    // handed over, and the running window removes the marker in any case before reading.
+    if (raw.indexOf(QLatin1String(" -new "), 1, Qt::CaseSensitive) > 0) return true;
     QStringList arguments;
     return SplitCommandLine(raw, arguments) == 0;
 }

@@ -57,6 +57,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_engine(dependencies.engine ? *dependencies.engine : *m_ownEngine),
       m_favIconStarter(dependencies.favIconStarter),
       m_feedGenerator(dependencies.feedGenerator),
+      m_downloadRunning(dependencies.downloadRunning),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -196,7 +197,7 @@ void TFrmMain::AskDefaultBrowser() {
 
 bool TFrmMain::FormCloseQuery() {
     bool agreed = true;
-    if (FileLock::isHeldByAnyone(SingleInstance::mutexPath("CritOpMutex")))
+    if (m_downloadRunning && m_downloadRunning())
         agreed = m_questions.AskYesNo(kCaption, Msg("CKR_CancelDownloadMsg"), true);
     const int count = m_pages->PageCount();
     const bool onlyBlank = count == 1 && m_pages->IsBlankPage(0);
@@ -242,7 +243,7 @@ void TFrmMain::WriteRecoveryEntry() {
 int TFrmMain::ReceiveCommandLine(const QByteArray &commandLine) {
     if (m_closing) return 0;
     QStringList arguments;
-    CommandLine::SplitCommandLine(QString::fromUtf8(commandLine), arguments);
+    CommandLine::SplitCommandLine(CommandLine::CommandLineWithoutNew(QString::fromUtf8(commandLine)), arguments);
     OpenCommandLineItems(arguments, *m_pages);
     if (isMinimized()) showNormal();
     raise();

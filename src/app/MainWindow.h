@@ -56,6 +56,8 @@ public:
         FavIconFetchStarter favIconStarter = {};
         // Turns raw feed documents into pages; nothing: feeds stay as the engine shows them.
         FeedPageGenerator *feedGenerator = nullptr;
+        // Whether a download is running (or paused); nothing: none ever runs.
+        std::function<bool()> downloadRunning = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -124,6 +126,7 @@ private:
     EngineProfile &m_engine;
     FavIconFetchStarter m_favIconStarter;
     FeedPageGenerator *m_feedGenerator = nullptr;
+    std::function<bool()> m_downloadRunning;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

@@ -4,6 +4,10 @@
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "dialogs/Questions.h"
+#include "dialogs/LoginDialog.h"
+#include "downloads/DownloadList.h"
+#include "downloads/DownloadStore.h"
+#include "downloads/DownloadsWindowPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "feeds/FeedWindowPart.h"
 #include "gestures/InputFilter.h"
@@ -13,6 +17,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
+#include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
@@ -128,6 +133,13 @@ int main(int argc, char *argv[]) {
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::EngineProfile engine;
+    ondrel::SitePermissions sitePermissions(settings);
+    engine.setPermissionMemory(&sitePermissions);
+    if (screenshotFile.isEmpty())  // a screenshot run answers no login
+        engine.setLoginAsker([](const ondrel::LoginRequest &request, QString &user, QString &password) {
+            return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,
+                                            password);
+        });
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
@@ -135,9 +147,13 @@ int main(int argc, char *argv[]) {
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FeedWindowPart feeds;
     ondrel::FeedReader feedReader;
+    ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
+    ondrel::DownloadList downloads(&downloadStore);
+    ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch, &feedReader});
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
+                             &ondrel::FavIconWindowPart::StartFetch, &feedReader,
+                             [&downloads] { return downloads.runningCount() > 0; }});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

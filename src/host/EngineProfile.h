@@ -1,5 +1,9 @@
 #pragma once
 
+#include "host/Downloads.h"
+#include "host/Logins.h"
+#include "host/Permissions.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +27,7 @@ public:
     static void RegisterSchemes();
 
     EngineProfile();
+    ~EngineProfile();
     EngineProfile(const EngineProfile &) = delete;
     EngineProfile &operator=(const EngineProfile &) = delete;
 
@@ -35,8 +40,24 @@ public:
 
     QWebEngineProfile *profile() const { return m_profile; }
 
+    // Every download of the profile's pages goes through this handler.
+    DownloadHandler &downloads() { return m_downloads; }
+
+    // Who answers the pages' HTTP and proxy logins; without one, every login is cancelled.
+    void setLoginAsker(LoginAsker asker) { m_loginAsker = std::move(asker); }
+    const LoginAsker &loginAsker() const { return m_loginAsker; }
+
+    // The remembered answers the pages made by the factory use (none: every request is asked).
+    void setPermissionMemory(PermissionMemory *memory) { m_permissions = memory; }
+
+    // The program's object for an engine profile (the newest made for it), or null.
+    static EngineProfile *For(const QWebEngineProfile *profile);
+
 private:
     QWebEngineProfile *m_profile;
+    DownloadHandler m_downloads;
+    LoginAsker m_loginAsker;
+    PermissionMemory *m_permissions = nullptr;
 };
 
 }  // namespace ondrel

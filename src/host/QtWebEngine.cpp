@@ -2,10 +2,14 @@
 
 #include <atomic>
 
+#include "EngineProfile.h"
 #include "HistoryStream.h"
 #include "PageDialogs.h"
+#include "Permissions.h"
+#include "i18n/Messages.h"
 
 #include <QAction>
+#include <QAuthenticator>
 #include <QDataStream>
 #include <QEventLoop>
 #include <QFile>
@@ -128,6 +132,17 @@ QWebEngineHttpRequest requestFor(const QUrl &url, const NavigateArgs &args) {
     return request;
 }
 
+QString rendererGoneHtml(const QUrl &address) {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body style=\"font-family:sans-serif;margin:3em\"><h1 id=\"title\">%1</h1>"
+                          "<p id=\"text\">%2</p><p id=\"address\">%3</p>"
+                          "<p><a id=\"reload\" href=\"%4\" style=\"padding:.4em 1.2em;border:1px solid #888;"
+                          "border-radius:3px;text-decoration:none;color:inherit\">%5</a></p></body></html>")
+        .arg(Msg("CKR_PageGoneTitle").toHtmlEscaped(), Msg("CKR_PageGoneText").toHtmlEscaped(),
+             address.toDisplayString().toHtmlEscaped(), address.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+             Msg("CKR_PageGoneReload").toHtmlEscaped());
+}
+
 QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
     QList<TravelEntry> out;
     for (const QWebEngineHistoryItem &item : items) out.append({item.url().toString(), item.title()});
@@ -243,6 +258,35 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     connect(p, &QWebEnginePage::geometryChangeRequested, this, &QtWebEngine::onGeometryRequest);
     connect(p, &QWebEnginePage::windowCloseRequested, this, &QtWebEngine::onCloseRequest);
     connect(p, &QWebEnginePage::newWindowRequested, this, &QtWebEngine::onNewWindow);
+    connect(p, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *authenticator) { onLogin(url, authenticator, QString(), false); });
+    connect(p, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost) {
+                onLogin(url, authenticator, proxyHost, true);
+            });
+    connect(p, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+        PagePermission permission = PagePermission::Unknown;
+        switch (feature) {
+        case QWebEnginePage::Geolocation: permission = PagePermission::Location; break;
+        case QWebEnginePage::Notifications: permission = PagePermission::Notifications; break;
+        case QWebEnginePage::MediaVideoCapture: permission = PagePermission::Camera; break;
+        case QWebEnginePage::MediaAudioCapture: permission = PagePermission::Microphone; break;
+        case QWebEnginePage::MediaAudioVideoCapture: permission = PagePermission::CameraAndMicrophone; break;
+        case QWebEnginePage::DesktopVideoCapture:
+        case QWebEnginePage::DesktopAudioVideoCapture: permission = PagePermission::ScreenSharing; break;
+        default: break;
+        }
+        if (permission == PagePermission::Unknown) {  // nothing else is granted
+            m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            return;
+        }
+        m_pendingFeatures.insert({origin, int(permission)}, int(feature));
+        emit PermissionRequested(origin, int(permission));
+    });
+    connect(p, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                onRenderProcessTerminated(int(status), exitCode);
+            });
     connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
     connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
 }
@@ -298,9 +342,13 @@ void QtWebEngine::Navigate2(const QUrl &url, const NavigateArgs &args) {
     QTimer::singleShot(0, this, [this, url, args] { Navigate(url, args); });
 }
 
-void QtWebEngine::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+void QtWebEngine::Refresh() {
+    if (!m_goneUrl.isEmpty()) Navigate(m_goneUrl);
+    else m_page->triggerAction(QWebEnginePage::Reload);
+}
 
 void QtWebEngine::Refresh2(int level) {
+    if (!m_goneUrl.isEmpty()) return Navigate(m_goneUrl);
     m_page->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
 }
 
@@ -348,6 +396,7 @@ void QtWebEngine::applyTextSize(int step) {
 }
 
 QString QtWebEngine::LocationURL() const {
+    if (!m_goneUrl.isEmpty()) return m_goneUrl.toString();
     // Right after a history stream-in the history knows the address before the page does.
     const QWebEngineHistoryItem current = m_page->history()->currentItem();
     if (current.isValid() && !current.url().isEmpty()) return current.url().toString();
@@ -454,6 +503,8 @@ void QtWebEngine::SetExternalObject(QObject *object) {
 }
 
 bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame) {
+    // The internal page about a page whose renderer ended is the program's, not a navigation of the page.
+    if (!m_goneUrl.isEmpty() && m_loadingGonePage && isMainFrame && url.scheme() == u"data") return true;
     BeforeNavigateEvent event;
     event.topLevel = isMainFrame;
     event.url = url;
@@ -463,6 +514,10 @@ bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame
     if (isMainFrame) {
         m_argsUrl.clear();
         m_args = {};
+        if (!event.cancel) {
+            m_goneUrl.clear();
+            m_loadingGonePage = false;
+        }
     }
     return !event.cancel;
 }
@@ -484,12 +539,18 @@ void QtWebEngine::onLoadFinished(bool) {
     m_busy = false;
     emit ProgressChange(-1, 100);
     emit DownloadComplete();
+    if (m_loadingGonePage) {
+        // The internal page is no document of the page's own.
+        m_loadingGonePage = false;
+        return;
+    }
     updateSecureLock();
     if (m_zoomPercent != 100) applyZoom(m_zoomPercent);
     emit DocumentComplete(true, m_page->url().toString());
 }
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
+    if (m_loadingGonePage) return;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
                                                                     info.url().adjusted(QUrl::RemoveFragment);
@@ -502,6 +563,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
 }
 
 void QtWebEngine::onUrlChanged(const QUrl &url) {
+    if (!m_goneUrl.isEmpty() && url.scheme() == u"data") return;  // the internal page's own address
     emit NavigateComplete2(url.toString());
     updateSecureLock();
 }
@@ -550,6 +612,50 @@ void QtWebEngine::onNewWindow(QWebEngineNewWindowRequest &request) {
     emit NewWindow3(&event);
     if (event.cancel || !event.openIn) return;
     if (auto *target = qobject_cast<QtWebEngine *>(event.openIn)) request.openIn(target->page());
+}
+
+void QtWebEngine::onRenderProcessTerminated(int, int) {
+    // Whatever the reason, the page's document is gone: say so and mark the page.
+    if (m_goneUrl.isEmpty()) {
+        const QUrl shown = m_page->url();
+        m_goneUrl = shown.isEmpty() ? m_page->requestedUrl() : shown;
+    }
+    if (m_goneUrl.isEmpty()) m_goneUrl = QUrl(QStringLiteral("about:blank"));
+    m_busy = false;
+    NavigateErrorEvent event;
+    event.url = m_goneUrl;
+    event.statusCode = NavigateErrorEvent::kRendererGone;
+    event.errorText = Msg("CKR_PageGoneText");
+    emit NavigateError(&event);
+    // A new renderer is started for the internal page once the engine has finished with the old one.
+    QTimer::singleShot(0, this, &QtWebEngine::showRendererGonePage);
+}
+
+void QtWebEngine::showRendererGonePage() {
+    if (m_goneUrl.isEmpty()) return;
+    m_loadingGonePage = true;
+    m_page->setHtml(rendererGoneHtml(m_goneUrl));
+}
+
+void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {
+    const auto feature = m_pendingFeatures.constFind({origin, permission});
+    if (feature == m_pendingFeatures.constEnd()) return;
+    m_page->setFeaturePermission(origin, QWebEnginePage::Feature(*feature),
+                                 allow ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+    m_pendingFeatures.erase(feature);
+}
+
+void QtWebEngine::onLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost, bool proxy) {
+    // Asked again after wrong credentials; a cancel lets the engine show the server's own page.
+    const EngineProfile *owner = EngineProfile::For(m_page->profile());
+    const LoginRequest request{url, proxy ? proxyHost : url.host(), authenticator->realm(), proxy};
+    QString user, password;
+    if (owner && owner->loginAsker() && owner->loginAsker()(request, user, password)) {
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
+        return;
+    }
+    *authenticator = QAuthenticator();
 }
 
 QPrinter *QtWebEngine::printer() {

@@ -2,6 +2,7 @@
 
 #include "host/WebEngine.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -117,6 +118,7 @@ public:
     void SetDefaultCharset(const QString &charset) override;
     void SetFocusOnNavigation(bool on) override;
     void SetExternalObject(QObject *object) override;
+    void AnswerPermission(const QUrl &origin, int permission, bool allow) override;
 
     // Printing and the source of the page.
     bool PrintTo(QPrinter *printer);  // waits for the engine to finish
@@ -150,6 +152,9 @@ private:
     void applyZoom(int percent);
     void applyTextSize(int step);
     void installProgramScripts();
+    void onRenderProcessTerminated(int status, int exitCode);
+    void showRendererGonePage();
+    void onLogin(const QUrl &url, class QAuthenticator *authenticator, const QString &proxyHost, bool proxy);
 
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
@@ -172,6 +177,9 @@ private:
     int m_zoomPercent = 100;
     bool m_cssZoom = false;
     QRect m_lastGeometry;
+    QHash<QPair<QUrl, int>, int> m_pendingFeatures;  // (origin, permission) to the engine's feature
+    QUrl m_goneUrl;                   // the address whose renderer ended; empty while the page lives
+    bool m_loadingGonePage = false;   // the internal page about it is being loaded
 };
 
 }  // namespace ondrel

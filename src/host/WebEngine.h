@@ -43,6 +43,9 @@ struct NewWindowEvent {
 };
 
 struct NavigateErrorEvent {
+    // The code reported when the page's renderer process ended (crashed or killed).
+    static constexpr int kRendererGone = -1000;
+
     QUrl url;
     int statusCode = 0;  // HTTP status, or the engine's negative network error code
     QString errorText;
@@ -146,6 +149,11 @@ public:
     // The object that pages reach through the program's channel ("external").
     virtual void SetExternalObject(QObject *object) = 0;
 
+    // The answer to a permission request (PagePermission as a number) of the given origin.
+    virtual void AnswerPermission(const QUrl &origin, int permission, bool allow) {
+        (void)origin, (void)permission, (void)allow;
+    }
+
 Q_SIGNALS:
     void BeforeNavigate2(ondrel::BeforeNavigateEvent *event);
     void NewWindow3(ondrel::NewWindowEvent *event);
@@ -166,6 +174,8 @@ Q_SIGNALS:
     void WindowSetWidth(int width);
     void WindowSetHeight(int height);
     void ScriptError(const QString &message, int line, const QString &source);
+    // A site asks for location, notifications, camera, microphone or the screen (PagePermission).
+    void PermissionRequested(const QUrl &origin, int permission);
 };
 
 }  // namespace ondrel

@@ -3,6 +3,12 @@
 #include "host/QtWebEngine.h"
 #include "nav/StringFunctions.h"
 
+#include "i18n/Messages.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ondrel {
@@ -12,6 +18,8 @@ TZTBaseWB::TZTBaseWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *prof
     m_engine->setParent(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    createPermissionBar();
+    layout->addWidget(m_permissionBar);
     if (QWidget *view = m_engine->widget()) layout->addWidget(view);
     setFocusProxy(m_engine->widget());
     connectEngine();
@@ -50,6 +58,7 @@ void TZTBaseWB::connectEngine() {
     connect(e, &WebEngine::WindowClosing, this, [this](bool child, bool *cancel) {
         if (OnWindowClosing) OnWindowClosing(this, child, *cancel);
     });
+    connect(e, &WebEngine::PermissionRequested, this, &TZTBaseWB::onPermissionRequested);
     connect(e, &WebEngine::WindowSetLeft, this, [this](int v) {
         if (OnWindowSetLeft) OnWindowSetLeft(this, v);
     });
@@ -62,6 +71,84 @@ void TZTBaseWB::connectEngine() {
     connect(e, &WebEngine::WindowSetHeight, this, [this](int v) {
         if (OnWindowSetHeight) OnWindowSetHeight(this, v);
     });
+}
+
+namespace {
+
+QString originOf(const QUrl &url) {
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+QString permissionText(PagePermission permission) {
+    switch (permission) {
+    case PagePermission::Location: return Msg("CKR_PermissionLocation");
+    case PagePermission::Notifications: return Msg("CKR_PermissionNotifications");
+    case PagePermission::Camera: return Msg("CKR_PermissionCamera");
+    case PagePermission::Microphone: return Msg("CKR_PermissionMicrophone");
+    case PagePermission::CameraAndMicrophone: return Msg("CKR_PermissionCameraMicrophone");
+    case PagePermission::ScreenSharing: return Msg("CKR_PermissionScreen");
+    case PagePermission::Unknown: break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+void TZTBaseWB::createPermissionBar() {
+    m_permissionBar = new QWidget(this);
+    m_permissionBar->setObjectName(QStringLiteral("permissionBar"));
+    m_permissionBar->setAutoFillBackground(true);
+    m_permissionText = new QLabel(m_permissionBar);
+    m_permissionText->setObjectName(QStringLiteral("permissionText"));
+    m_permissionText->setTextFormat(Qt::PlainText);
+    m_permissionRemember = new QCheckBox(Msg("CKR_PermissionRemember"), m_permissionBar);
+    m_permissionRemember->setObjectName(QStringLiteral("permissionRemember"));
+    auto *allow = new QPushButton(Msg("CKR_PermissionAllow"), m_permissionBar);
+    allow->setObjectName(QStringLiteral("permissionAllow"));
+    auto *deny = new QPushButton(Msg("CKR_PermissionDeny"), m_permissionBar);
+    deny->setObjectName(QStringLiteral("permissionDeny"));
+    connect(allow, &QPushButton::clicked, this, [this] { AnswerPermission(true); });
+    connect(deny, &QPushButton::clicked, this, [this] { AnswerPermission(false); });
+    auto *row = new QHBoxLayout(m_permissionBar);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->addWidget(m_permissionText, 1);
+    row->addWidget(m_permissionRemember);
+    row->addWidget(allow);
+    row->addWidget(deny);
+    m_permissionBar->hide();
+}
+
+void TZTBaseWB::onPermissionRequested(const QUrl &origin, int permission) {
+    const QString name = PermissionName(PagePermission(permission));
+    if (m_permissionMemory) {
+        if (const std::optional<bool> answer = m_permissionMemory->Remembered(originOf(origin), name)) {
+            m_engine->AnswerPermission(origin, permission, *answer);
+            return;
+        }
+    }
+    const QPair<QUrl, int> request{origin, permission};
+    if (!m_permissionQueue.contains(request)) m_permissionQueue.append(request);
+    showNextPermission();
+}
+
+void TZTBaseWB::showNextPermission() {
+    if (m_permissionQueue.isEmpty()) {
+        m_permissionBar->hide();
+        return;
+    }
+    const auto &[origin, permission] = m_permissionQueue.first();
+    m_permissionText->setText(Msg("CKR_PermissionAsk").arg(originOf(origin), permissionText(PagePermission(permission))));
+    m_permissionRemember->setChecked(false);
+    m_permissionBar->show();
+}
+
+void TZTBaseWB::AnswerPermission(bool allow) {
+    if (m_permissionQueue.isEmpty()) return;
+    const auto [origin, permission] = m_permissionQueue.takeFirst();
+    if (m_permissionRemember->isChecked() && m_permissionMemory)
+        m_permissionMemory->Remember(originOf(origin), PermissionName(PagePermission(permission)), allow);
+    m_engine->AnswerPermission(origin, permission, allow);
+    showNextPermission();
 }
 
 void TZTBaseWB::Navigate(const QString &url, const NavigateArgs &args) { m_engine->Navigate(QUrl(url), args); }

@@ -2,6 +2,7 @@
 
 #include "host/HostOptions.h"
 #include "host/HostServices.h"
+#include "host/Permissions.h"
 #include "host/WebEngine.h"
 
 #include <QIcon>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
+class QLabel;
 class QPrinter;
 class QTimer;
 class QWebEngineProfile;
@@ -54,6 +57,13 @@ public:
     int SecureLockIcon() const { return m_secureLockIcon; }
     QString PendingAddress() const { return m_pendingAddress; }
 
+    // The remembered answers to sites' permission requests; without them every request is asked.
+    void SetPermissionMemory(PermissionMemory *memory) { m_permissionMemory = memory; }
+    // The question bar above the page (hidden while nothing is asked).
+    QWidget *PermissionBar() const { return m_permissionBar; }
+    // Answers the question the bar shows, as its buttons do.
+    void AnswerPermission(bool allow);
+
     // ---- events (the owner assigns them) ----
     std::function<void(TZTBaseWB *, BeforeNavigateEvent &)> OnBeforeNavigate2;
     std::function<void(TZTBaseWB *, NewWindowEvent &)> OnNewWindow3;
@@ -89,6 +99,9 @@ protected:
 
 private:
     void connectEngine();
+    void onPermissionRequested(const QUrl &origin, int permission);
+    void showNextPermission();
+    void createPermissionBar();
 
     WebEngine *m_engine = nullptr;
     QString m_title;
@@ -98,6 +111,11 @@ private:
     bool m_privacyImpacted = false;
     int m_secureLockIcon = 0;
     QString m_pendingAddress;
+    PermissionMemory *m_permissionMemory = nullptr;
+    QList<QPair<QUrl, int>> m_permissionQueue;
+    QWidget *m_permissionBar = nullptr;
+    QLabel *m_permissionText = nullptr;
+    QCheckBox *m_permissionRemember = nullptr;
 };
 
 // Adds what the engine asks of its host: download control, host flags, script errors,

@@ -114,6 +114,8 @@
     X(bool, LockTheTab, "FrmOpenLink", "LockTheTab", false)                                  \
     X(int, Columns0, "FrmCloseAll", "Columns0", 150)                                         \
     X(int, Columns1, "FrmCloseAll", "Columns1", 350)                                         \
+    X(bool, DownloadAskWhere, "Main", "DownloadAskWhere", true)                              \
+    X(QString, DownloadFolder, "Main", "DownloadFolder", QString())                          \
     X(QString, InstallDir, "", "InstallDir", QString())
 
 // Values the program only reads. X(Type, Name, "Section", "ValueName", Default)

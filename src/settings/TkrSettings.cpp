@@ -315,6 +315,30 @@ void TkrSettings::ClearSubKeyValues(const QString &section) {
 
 void TkrSettings::DeleteAllSettings() { DeleteSubKey(QString()); }
 
+namespace {
+const QString kPermissionsSection = QStringLiteral("Permissions");
+QString permissionValueName(const QString &origin, const QString &permission) {
+    return origin + QLatin1Char(' ') + permission;
+}
+}  // namespace
+
+std::optional<bool> TkrSettings::SitePermission(const QString &origin, const QString &permission) const {
+    const std::optional<qint32> stored = m_hive.readInteger(keyPath(kPermissionsSection), permissionValueName(origin, permission));
+    if (!stored || (*stored != 0 && *stored != 1)) return std::nullopt;  // anything else is no answer
+    return *stored == 1;
+}
+
+void TkrSettings::SetSitePermission(const QString &origin, const QString &permission, bool allow) {
+    m_hive.writeInteger(keyPath(kPermissionsSection), permissionValueName(origin, permission), allow ? 1 : 0);
+    notify(kPermissionsSection, permissionValueName(origin, permission));
+}
+
+void TkrSettings::ClearSitePermissions() {
+    if (m_hive.valueNames(keyPath(kPermissionsSection)).isEmpty()) return;
+    m_hive.clearValues(keyPath(kPermissionsSection));
+    notify(kPermissionsSection, QString());
+}
+
 bool TkrSettings::ExportSettings(const QString &filePath, QString *error) const {
     return RegistryFile::exportKeyToFile(m_hive, m_programKey, filePath, error);
 }

@@ -181,6 +181,12 @@ public:
     void DeleteSubKey(const QString &section);
     void ClearSubKeyValues(const QString &section);
     void DeleteAllSettings();
+
+    // Answers to sites' permission requests that a person asked to remember, under
+    // "Permissions", one value per site and permission ("origin permission" = 1 allow, 0 deny).
+    std::optional<bool> SitePermission(const QString &origin, const QString &permission) const;
+    void SetSitePermission(const QString &origin, const QString &permission, bool allow);
+    void ClearSitePermissions();
     bool ExportSettings(const QString &filePath, QString *error = nullptr) const;
 
     // ---- window placement ----

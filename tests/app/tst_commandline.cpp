@@ -60,7 +60,7 @@ private Q_SLOTS:
 
     void finalNewArgumentForcesNewWindow() {
         QVERIFY(CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "http://a/", "-new"})));
-        QVERIFY(CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "-NEW"})));
+        QVERIFY(!CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "-NEW"})));  // handed over
         QVERIFY(!CommandLine::NewInstanceRequested(CommandLine::rawCommandLine({"ondrel", "http://a/-new"})));
     }
 
@@ -71,7 +71,8 @@ private Q_SLOTS:
         QTest::newRow("no arguments") << "ondrel" << true << "ondrel";
         QTest::newRow("an address") << "ondrel http://a/" << false << "ondrel http://a/";
         QTest::newRow("marker") << "ondrel -new http://a/" << true << "ondrel http://a/";
-        QTest::newRow("marker in capitals") << "ondrel -NEW http://a/" << true << "ondrel http://a/";
+        QTest::newRow("marker in capitals is handed over") << "ondrel -NEW http://a/" << false << "ondrel http://a/";
+        QTest::newRow("mixed case beside the exact marker") << "ondrel -New -new x" << true << "ondrel x";
         QTest::newRow("two markers") << "ondrel -new -New x" << true << "ondrel x";
         QTest::newRow("without blanks is an argument") << "ondrel x-new http://a/" << false << "ondrel x-new http://a/";
         QTest::newRow("marker at the end") << "ondrel http://a/ -new" << false << "ondrel http://a/ -new";

@@ -4,6 +4,9 @@
 #include "app/SingleInstance.h"
 #include "common/WindowPart.h"
 #include "dialogs/Questions.h"
+#include "downloads/DownloadList.h"
+#include "downloads/DownloadsWindowPart.h"
+#include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
@@ -18,6 +21,8 @@
 #include "tools/BrowserRegistration.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -245,15 +250,43 @@ private Q_SLOTS:
     }
 
     void runningDownloadIsAskedFirst() {
-        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        // A real download of the window's pages, held paused so that it keeps running.
+        QTemporaryDir folder;
+        EngineProfile engine;
+        DownloadList downloads;
+        DownloadsWindowPart part(engine.downloads(), downloads,
+                                 [&folder](const QString &suggested) { return folder.filePath(QFileInfo(suggested).fileName()); });
+        QByteArray body(32 * 1024 * 1024, 'x');
+        m_server.setResponse(QStringLiteral("/big.bin"),
+                             {200, "application/octet-stream", body, 0, {{"Content-Disposition", "attachment; filename=big.bin"}}});
+        auto window = std::make_unique<TFrmMain>(TFrmMain::Dependencies{
+            *m_settings, m_questions, m_registration, QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString(), 0,
+            {&part}, &engine, {}, nullptr, [&downloads] { return downloads.runningCount() > 0; }});
+        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
+        window->show();
+        if (!window->startUpDone()) QVERIFY(opened.wait(30000));
         waitForLoads(*window);
-        FileLock download(SingleInstance::mutexPath("CritOpMutex"));
-        QVERIFY(download.tryLock());
-        m_questions.yesNoAnswer = false;
+        connect(&engine.downloads(), &DownloadHandler::started, this, [](DownloadJob *job) { job->pause(); });
+        window->pages().LoadIntoPage(window->pages().BrowserAt(0), m_server.url(QStringLiteral("/big.bin")).toString(),
+                                     LoadKind::Navigate);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.runningCount(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->statusBar()->findChild<QLabel *>(QStringLiteral("DownloadsStatus"))->text().isEmpty(), 20000);
+
+        m_questions.yesNoAnswer = false;  // No keeps the window and the download
         QVERIFY(!window->close());
         QVERIFY(!window->Closing());
         QCOMPARE(m_questions.asked.size(), 1);
-        QVERIFY(m_questions.asked.first().startsWith(QLatin1String("You currently have a file download")));
+        QCOMPARE(m_questions.asked.first(), Msg("CKR_CancelDownloadMsg"));
+        QCOMPARE(downloads.runningCount(), 1);
+
+        // Once it is over, closing asks nothing about downloads.
+        downloads.cancel(0);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.runningCount(), 0, 30000);
+        m_questions.asked.clear();
+        m_questions.dontAskAnswer = Questions::kYes;
+        QVERIFY(window->close());
+        QVERIFY(!m_questions.asked.contains(Msg("CKR_CancelDownloadMsg")));
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
 
     void closeStoresTheSessionAndLayout() {
@@ -582,6 +615,15 @@ private Q_SLOTS:
         QCOMPARE(window->ReceiveCommandLine(("ondrel " + m_server.url(QStringLiteral("/b")).toEncoded())), 1);
         waitForLoads(*window);
         QVERIFY(openUrls(*window).contains(m_server.url(QStringLiteral("/b")).toString()));
+    }
+
+    void handOverDropsTheNewMarkerInAnyCase() {
+        auto window = makeWindow();
+        QCOMPARE(window->ReceiveCommandLine("ondrel -NEW " + m_server.url(QStringLiteral("/c")).toEncoded() + " -New "), 1);
+        waitForLoads(*window);
+        const QStringList urls = openUrls(*window);
+        QVERIFY(urls.contains(m_server.url(QStringLiteral("/c")).toString()));
+        for (const QString &url : urls) QVERIFY2(!url.contains(QLatin1String("new"), Qt::CaseInsensitive), qPrintable(url));
     }
 
     void unwritableSettingsAreShownInTheStatusBar() {

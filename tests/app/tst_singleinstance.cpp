@@ -162,8 +162,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/second")), 60000);
         QCOMPARE(first->state(), QProcess::Running);
 
-        // " -new " in any letter case forces a window of its own.
-        QProcess *forced = start({QStringLiteral("-NEW"), server.url(QStringLiteral("/forced")).toString()});
+        // Only the exact lower-case " -new " forces a window of its own: " -NEW " is handed over,
+        // and the running window drops the marker instead of opening it as a page.
+        QProcess *capitals = start({QStringLiteral("-NEW"), server.url(QStringLiteral("/capitals")).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(capitals->state(), QProcess::NotRunning, 60000);
+        QCOMPARE(capitals->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/capitals")), 60000);
+        QCOMPARE(liveEntries(), 1);
+
+        QProcess *forced = start({QStringLiteral("-new"), server.url(QStringLiteral("/forced")).toString()});
         QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/forced")), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(liveEntries(), 2, 10000);
         QCOMPARE(forced->state(), QProcess::Running);

@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <optional>
+#include <tuple>
 
 using ondrel::test::TestHttpServer;
 
@@ -41,9 +45,18 @@ private Q_SLOTS:
         server.setResponse(QStringLiteral("/broken"), {500, "text/plain", "boom"});
         QWebEnginePage page;
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        // The failure as the engine reports it: status, error domain, code.
+        std::optional<std::tuple<QWebEngineLoadingInfo::ErrorDomain, int>> failure;
+        connect(&page, &QWebEnginePage::loadingChanged, this, [&failure](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) failure = {info.errorDomain(), info.errorCode()};
+        });
         page.load(server.url(QStringLiteral("/broken")));
         QVERIFY(finished.wait(60000));
         QCOMPARE(server.requestCount(QStringLiteral("/broken")), 1);
+        // The load failed with the server's status, although the server sent a body.
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 20000);
+        QCOMPARE(std::get<0>(*failure), QWebEngineLoadingInfo::HttpStatusCodeDomain);
+        QCOMPARE(std::get<1>(*failure), 500);
     }
 };
 

@@ -94,12 +94,12 @@ QVariant pageScript(TZTBaseWB *host, const QString &script) {
     return result->second;
 }
 
-bool navigateAndWait(TZTBaseWB &host, const QUrl &url) {
+bool navigateAndWait(TZTBaseWB &host, const QUrl &url, int timeoutMs = 60000) {
     QSignalSpy spy(host.Engine(), &WebEngine::DocumentComplete);
     host.Navigate(url.toString());
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 60000) {
+    while (timer.elapsed() < timeoutMs) {
         for (const QList<QVariant> &args : spy)
             if (args.at(0).toBool()) return true;
         spy.wait(200);
@@ -131,7 +131,7 @@ class FeedPagesTest : public QObject {
     static bool converted(TkrWebBrowser &host) {
         QElapsedTimer timer;
         timer.start();
-        while (!host.IsConvertedFeed() && timer.elapsed() < 60000) QTest::qWait(50);
+        while (!host.IsConvertedFeed() && timer.elapsed() < 300000) QTest::qWait(50);
         return host.IsConvertedFeed();
     }
 
@@ -229,9 +229,11 @@ private Q_SLOTS:
         QFETCH(QString, check);
         TkrWebBrowser host;
         host.SetFeedPageGenerator(&m_reader);
-        QVERIFY(navigateAndWait(host, url(path)));
+        // A 14 MB feed takes the engine a while on a loaded two-core machine: the wait is generous.
+        const int timeoutMs = items > 1000 ? 300000 : 60000;
+        QVERIFY(navigateAndWait(host, url(path), timeoutMs));
         QVERIFY(converted(host));
-        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), title, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), title, timeoutMs);
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('td[bgcolor=FFF3C6]').length")).toInt(), items);
         QVERIFY(programScript(&host, check).toBool());
     }

@@ -5,6 +5,7 @@
 #include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
@@ -29,6 +30,8 @@
 #include <QWebEnginePage>
 
 #include <memory>
+
+#include <csignal>
 
 using namespace ondrel;
 using ondrel::test::ScriptedQuestions;
@@ -329,6 +332,63 @@ private Q_SLOTS:
         m_pages->CloseUnavailablePages();  // locked pages too, without a question
         QCOMPARE(paths(), QStringLiteral("a"));
         QVERIFY(m_questions.asked.isEmpty());
+    }
+
+    // Kills the renderer of a page and waits until the page says so.
+    void killRendererOf(int index) {
+        auto *engine = qobject_cast<QtWebEngine *>(m_pages->BrowserAt(index)->Engine());
+        const qint64 pid = engine->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        for (int i = 0; i < m_pages->PageCount(); ++i)
+            if (i != index)
+                QVERIFY(qobject_cast<QtWebEngine *>(m_pages->BrowserAt(i)->Engine())->page()->renderProcessPid() != pid);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(index), 30000);
+        QCOMPARE(m_pages->PageAt(index)->NavigateErrorCode, NavigateErrorEvent::kRendererGone);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(m_pages->BrowserAt(index), QStringLiteral("document.title")).toString(),
+                                  Msg("CKR_PageGoneTitle"), 30000);
+        QVERIFY(waitIdle());
+        QVERIFY(m_pages->IsUnavailable(index));  // the internal page does not clear the mark
+    }
+
+    void killedRendererMarksThePageUnavailable() {
+        // Two sites, so that each page has a renderer of its own.
+        QUrl other = m_server.url(QStringLiteral("/b"));
+        other.setHost(QStringLiteral("localhost"));
+        openPages({"a"});
+        m_pages->OpenPage(other.toString(), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->LastTitle(), QStringLiteral("page b"), 20000);
+
+        killRendererOf(1);
+        QCOMPARE(m_pages->BrowserAt(1)->LocationURL(), other.toString());  // the page keeps its address
+        QVERIFY(!m_pages->IsUnavailable(0));
+        QVERIFY(pageScript(m_pages->BrowserAt(1), QStringLiteral("!!document.getElementById('reload')")).toBool());
+
+        // The other page goes on.
+        m_pages->LoadIntoPage(m_pages->BrowserAt(0), url("/c"), LoadKind::Navigate);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(0)->LastTitle(), QStringLiteral("page c"), 20000);
+
+        // "Refresh unavailable" loads the page again.
+        const int before = m_server.requestCount(QStringLiteral("/b"));
+        m_pages->RefreshUnavailablePages();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->LastTitle(), QStringLiteral("page b"), 30000);
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->IsUnavailable(1));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/b")), before + 1);
+
+        // The internal page's reload button does the same.
+        killRendererOf(1);
+        pageScript(m_pages->BrowserAt(1), QStringLiteral("document.getElementById('reload').click(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->LastTitle(), QStringLiteral("page b"), 30000);
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->IsUnavailable(1));
+
+        // "Close unavailable" closes it and nothing else.
+        killRendererOf(1);
+        m_pages->CloseUnavailablePages();
+        QCOMPARE(paths(), QStringLiteral("c"));
     }
 
     void siteIconShowsOnTheTab() {

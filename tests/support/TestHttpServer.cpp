@@ -93,7 +93,16 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket) {
     }
 }
 
+void TestHttpServer::setLogin(const QString &path, const QByteArray &realm, const QByteArray &user,
+                              const QByteArray &password, const QByteArray &deniedPage) {
+    m_logins.insert(path, {realm, "Basic " + (user + ':' + password).toBase64(), deniedPage});
+}
+
 CannedResponse TestHttpServer::responseFor(const LoggedRequest &request) const {
+    if (const auto login = m_logins.constFind(request.path);
+        login != m_logins.constEnd() && request.headers.value("authorization") != login->authorization)
+        return CannedResponse{401, "text/html; charset=utf-8", login->deniedPage, 0,
+                              {{"WWW-Authenticate", "Basic realm=\"" + login->realm + "\""}}};
     if (m_responses.contains(request.target)) return m_responses.value(request.target);
     if (m_responses.contains(request.path)) return m_responses.value(request.path);
     if (!m_folder.isEmpty()) {

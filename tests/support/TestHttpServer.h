@@ -42,6 +42,10 @@ public:
     void setResponse(const QString &path, const CannedResponse &response) { m_responses.insert(path, response); }
     void setPage(const QString &path, const QByteArray &html) { setResponse(path, CannedResponse{200, "text/html; charset=utf-8", html}); }
     void setRedirect(const QString &from, const QString &to, int status = 302);
+    // Basic authentication for a path: without the right user and password the answer is 401
+    // with the realm and the given page.
+    void setLogin(const QString &path, const QByteArray &realm, const QByteArray &user, const QByteArray &password,
+                  const QByteArray &deniedPage);
 
     QList<LoggedRequest> requests() const { return m_log; }
     int requestCount(const QString &path) const;
@@ -59,6 +63,12 @@ private:
 
     QString m_folder;
     QHash<QString, CannedResponse> m_responses;
+    struct Login {
+        QByteArray realm;
+        QByteArray authorization;
+        QByteArray deniedPage;
+    };
+    QHash<QString, Login> m_logins;
     QList<LoggedRequest> m_log;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QTcpServer m_server;  // last: its sockets go first, while the buffers still exist

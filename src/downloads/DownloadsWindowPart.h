@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/WindowPart.h"
+#include "downloads/DownloadsWindow.h"
+#include "host/Downloads.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+
+namespace ondrel {
+
+class DownloadList;
+
+// The downloads in the main window: the handler's settings and save question, the list window
+// (command "actTools_Downloads"), and the status bar's figure of the running downloads.
+class DownloadsWindowPart : public QObject, public WindowPart {
+    Q_OBJECT
+public:
+    // Without a chooser, a save dialog asks where to save.
+    DownloadsWindowPart(DownloadHandler &handler, DownloadList &list, DownloadHandler::SaveChooser chooser = {},
+                        QObject *parent = nullptr);
+    ~DownloadsWindowPart() override;
+
+    void Created(WindowContext &context) override;
+    void Close(WindowContext &context) override;
+
+    DownloadsWindow *window() const { return m_window; }
+    void ShowWindow();
+
+private:
+    void applySettings(TkrSettings &settings);
+    void updateStatus();
+
+    DownloadHandler &m_handler;
+    DownloadList &m_list;
+    DownloadHandler::SaveChooser m_chooser;
+    QPointer<QWidget> m_parent;
+    QPointer<DownloadsWindow> m_window;
+    QPointer<QLabel> m_status;
+};
+
+}  // namespace ondrel

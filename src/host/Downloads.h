@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace ondrel {
+
+// One download of the engine, as the rest of the program sees it. The file is written under
+// a temporary name beside its final one and takes the final name only once it is complete.
+class DownloadJob : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Running, Paused, Completed, Cancelled, Failed };
+
+    using QObject::QObject;
+
+    virtual QUrl url() const = 0;
+    virtual QString filePath() const = 0;  // the final name (known from the start)
+    virtual qint64 receivedBytes() const = 0;
+    virtual qint64 totalBytes() const = 0;  // -1 when the server does not say
+    virtual State state() const = 0;
+    virtual QString errorText() const = 0;
+
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void cancel() = 0;
+
+    bool isFinished() const { return state() == State::Completed || state() == State::Cancelled || state() == State::Failed; }
+
+Q_SIGNALS:
+    void changed();
+    void finished();
+};
+
+// The profile's downloads: where each goes, and a signal for every one that starts.
+class DownloadHandler : public QObject {
+    Q_OBJECT
+public:
+    // Asks where to save; the suggested path in, the chosen path out (empty: do not download).
+    using SaveChooser = std::function<QString(const QString &suggestedPath)>;
+
+    using QObject::QObject;
+
+    void setAskWhere(bool on) { m_askWhere = on; }
+    bool askWhere() const { return m_askWhere; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    // The folder set, or the user's download folder.
+    QString folder() const;
+    void setChooser(SaveChooser chooser) { m_chooser = std::move(chooser); }
+
+    // The final path for a suggested name: a safe file name in the folder, numbered when a file
+    // of that name (or its temporary file) exists already.
+    static QString UniquePath(const QString &folder, const QString &suggestedName);
+    static QString SafeFileName(const QString &suggestedName);
+    static QString TemporaryPath(const QString &finalPath) { return finalPath + QStringLiteral(".part"); }
+
+    // Decides the final path of a new download; empty when it is not to be downloaded.
+    QString DecidePath(const QString &suggestedName) const;
+
+Q_SIGNALS:
+    void started(ondrel::DownloadJob *job);
+
+private:
+    bool m_askWhere = true;
+    QString m_folder;
+    SaveChooser m_chooser;
+};
+
+}  // namespace ondrel

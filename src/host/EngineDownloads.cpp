@@ -1,0 +1,144 @@
+// Downloads on the engine: the path decided before the engine starts, the temporary file, and
+// the final name given once the file is complete.
+
+#include "EngineDownloads.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+
+namespace ondrel {
+
+QString DownloadHandler::folder() const {
+    if (!m_folder.isEmpty()) return m_folder;
+    QString standard = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return standard.isEmpty() ? QDir::homePath() : standard;
+}
+
+QString DownloadHandler::SafeFileName(const QString &suggestedName) {
+    // Only the last part of whatever the server suggests, never a way out of the folder.
+    QString name = suggestedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    name.remove(QChar(0));
+    name = name.trimmed();
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("download") : name;
+}
+
+QString DownloadHandler::UniquePath(const QString &folder, const QString &suggestedName) {
+    const QString name = SafeFileName(suggestedName);
+    const QDir dir(folder);
+    const auto taken = [](const QString &path) { return QFileInfo::exists(path) || QFileInfo::exists(TemporaryPath(path)); };
+    QString path = dir.filePath(name);
+    if (!taken(path)) return path;
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
+    const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix();
+    for (int n = 1;; ++n) {
+        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!taken(path)) return path;
+    }
+}
+
+QString DownloadHandler::DecidePath(const QString &suggestedName) const {
+    const QString suggested = UniquePath(folder(), suggestedName);
+    if (!m_askWhere || !m_chooser) return suggested;
+    return m_chooser(suggested);
+}
+
+// ---- EngineDownloadJob ----
+
+EngineDownloadJob::EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, QObject *parent)
+    : DownloadJob(parent), m_request(request), m_url(request->url()), m_finalPath(finalPath),
+      m_partPath(DownloadHandler::TemporaryPath(finalPath)) {
+    const QFileInfo part(m_partPath);
+    request->setDownloadDirectory(part.absolutePath());
+    request->setDownloadFileName(part.fileName());
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadJob::changed);
+    connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadJob::changed);
+    connect(request, &QWebEngineDownloadRequest::isPausedChanged, this, &DownloadJob::changed);
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, &EngineDownloadJob::onStateChanged);
+    connect(request, &QObject::destroyed, this, [this] {
+        if (!isFinished()) finish(State::Failed);
+    });
+    request->accept();
+}
+
+qint64 EngineDownloadJob::receivedBytes() const { return m_request ? m_request->receivedBytes() : m_received; }
+
+qint64 EngineDownloadJob::totalBytes() const { return m_request ? m_request->totalBytes() : m_total; }
+
+DownloadJob::State EngineDownloadJob::state() const {
+    if (m_state != State::Running) return m_state;
+    return m_request && m_request->isPaused() ? State::Paused : State::Running;
+}
+
+void EngineDownloadJob::pause() {
+    if (m_request && !isFinished()) m_request->pause();
+}
+
+void EngineDownloadJob::resume() {
+    if (m_request && !isFinished()) m_request->resume();
+}
+
+void EngineDownloadJob::cancel() {
+    if (m_request && !isFinished()) m_request->cancel();
+}
+
+void EngineDownloadJob::onStateChanged() {
+    if (!m_request) return;
+    switch (m_request->state()) {
+    case QWebEngineDownloadRequest::DownloadCompleted: finish(moveToFinalName() ? State::Completed : State::Failed); break;
+    case QWebEngineDownloadRequest::DownloadCancelled: finish(State::Cancelled); break;
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        m_error = m_request->interruptReasonString();
+        finish(State::Failed);
+        break;
+    default: Q_EMIT changed(); break;
+    }
+}
+
+bool EngineDownloadJob::moveToFinalName() {
+    // Something may have taken the final name meanwhile: it is never replaced silently.
+    if (QFileInfo::exists(m_finalPath) && !m_overwrite) {
+        const QFileInfo info(m_finalPath);
+        m_finalPath = DownloadHandler::UniquePath(info.absolutePath(), info.fileName());
+    }
+    if (m_overwrite) QFile::remove(m_finalPath);
+    if (QFile::rename(m_partPath, m_finalPath)) return true;
+    m_error = QStringLiteral("Cannot rename %1 to %2").arg(m_partPath, m_finalPath);
+    return false;
+}
+
+void EngineDownloadJob::finish(State state) {
+    if (m_request) {
+        m_received = m_request->receivedBytes();
+        m_total = m_request->totalBytes();
+    }
+    m_state = state;
+    if (state != State::Completed) QFile::remove(m_partPath);  // no half file stays behind
+    Q_EMIT changed();
+    Q_EMIT finished();
+}
+
+// ---- the profile's requests ----
+
+void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request) {
+    if (request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
+    QString suggested = request->suggestedFileName();
+    if (suggested.isEmpty()) suggested = request->downloadFileName();
+    const bool asked = handler.askWhere();
+    const QString path = handler.DecidePath(suggested);
+    if (path.isEmpty()) {
+        request->cancel();
+        return;
+    }
+    auto *job = new EngineDownloadJob(request, QFileInfo(path).absoluteFilePath(), &handler);
+    job->setOverwrite(asked && QFileInfo::exists(path));  // the save dialog asked before replacing
+    Q_EMIT handler.started(job);
+}
+
+}  // namespace ondrel
