@@ -13,6 +13,7 @@
 #include "pages/PageRules.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -42,19 +43,6 @@ using ondrel::test::ScriptedQuestions;
 using ondrel::test::CannedResponse;
 using ondrel::test::TestHttpServer;
 
-namespace {
-
-class NoRegistration : public BrowserRegistration {
-public:
-    bool IsDefaultBrowser() override { return true; }
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
-    void MakeDefaultBrowser() override {}
-    void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
-};
-
-}  // namespace
-
 class EverydayTest : public QObject {
     Q_OBJECT
 
@@ -62,7 +50,7 @@ class EverydayTest : public QObject {
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
     ScriptedQuestions m_questions{true};
-    NoRegistration m_registration;
+    ondrel::test::FakeRegistration m_registration{true};
     InputFilterPart m_inputFilter;
     TestHttpServer m_server;
 

@@ -14,6 +14,7 @@
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -41,6 +42,7 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::FakeRegistration;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
@@ -62,17 +64,6 @@ private:
     }
     QString m_name;
     QStringList &m_calls;
-};
-
-class FakeRegistration : public BrowserRegistration {
-public:
-    bool isDefault = false;
-    int madeDefault = 0;
-    bool IsDefaultBrowser() override { return isDefault; }
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
-    void MakeDefaultBrowser() override { ++madeDefault; }
-    void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
 };
 
 QString pageState(const QUrl &url, const QString &title) {

@@ -1,6 +1,7 @@
 // Page dialogs on the real engine: they cover their page only, hand-overs open their pages
 // while one is open, a looping page can be stopped, and the answers reach the page.
 
+#include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -34,15 +35,6 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-class NoRegistration : public BrowserRegistration {
-public:
-    bool IsDefaultBrowser() override { return true; }
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
-    void MakeDefaultBrowser() override {}
-    void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
-};
-
 // A page that asks the same question a thousand times, then reports that it went on.
 const QByteArray kLoopPage =
     "<title>loop</title><script>onload = function() { fetch('/asking').then(function() {"
@@ -59,7 +51,7 @@ class PageDialogsTest : public QObject {
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
     ScriptedQuestions m_questions{true};
-    NoRegistration m_registration;
+    ondrel::test::FakeRegistration m_registration{true};
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &commandLine) {
         auto window = std::make_unique<TFrmMain>(

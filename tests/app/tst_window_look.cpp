@@ -7,6 +7,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -30,19 +31,6 @@ using namespace ondrel;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
-namespace {
-
-class NoRegistration : public BrowserRegistration {
-public:
-    bool IsDefaultBrowser() override { return true; }
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
-    void MakeDefaultBrowser() override {}
-    void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
-};
-
-}  // namespace
-
 class WindowLookTest : public QObject {
     Q_OBJECT
 
@@ -50,7 +38,7 @@ class WindowLookTest : public QObject {
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
     ScriptedQuestions m_questions{true};
-    NoRegistration m_registration;
+    ondrel::test::FakeRegistration m_registration{true};
     TestHttpServer m_server;
 
     std::unique_ptr<TFrmMain> freshStart(std::optional<bool> childWindows, const QStringList &paths) {
