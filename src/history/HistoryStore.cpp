@@ -1,7 +1,7 @@
 #include "HistoryStore.h"
 
-#include "platform/DamagedFile.h"
 #include "platform/FileLock.h"
+#include "platform/StoreFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -120,14 +120,9 @@ bool HistoryStore::exec(const char *sql) const { return sqlite3_exec(m_db, sql, 
 bool HistoryStore::openFile(const QString &path) {
     close();
     if (!isUsableFile(path)) return false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        close();
-        return false;
-    }
     // Another process writes for milliseconds at a time; waiting longer would stall the window.
-    sqlite3_busy_timeout(m_db, 3000);
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !prepareSchema()) {
+    m_db = OpenDurableStore(path, 3000);
+    if (!m_db || !prepareSchema()) {
         close();
         return false;
     }

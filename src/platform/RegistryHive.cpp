@@ -1,8 +1,7 @@
 #include "RegistryHive.h"
 
-#include "DamagedFile.h"
-
 #include "FileLock.h"
+#include "StoreFile.h"
 #include "TextDecoding.h"
 
 #include <QDateTime>
@@ -194,15 +193,8 @@ bool RegistryHive::isUsableFile(const QString &path) {
 bool RegistryHive::openFile(const QString &path) {
     close();
     if (!isUsableFile(path)) return false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        close();
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, 60000);
-    // WAL lets readers and one writer work at once across processes; FULL sync makes each
-    // commit durable before the call returns.
-    if (!exec(m_db, "PRAGMA journal_mode=WAL") || !exec(m_db, "PRAGMA synchronous=FULL") || !prepareSchema()) {
+    m_db = OpenDurableStore(path, 60000);
+    if (!m_db || !prepareSchema()) {
         close();
         return false;
     }
