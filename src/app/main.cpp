@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "common/StartupTrace.h"
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
@@ -77,6 +78,7 @@ bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, o
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    qCDebug(lcTrace) << "main";
     QStringList arguments = decodedArguments(argc, argv);
     const QString first = arguments.value(1);
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
@@ -107,6 +109,7 @@ int main(int argc, char *argv[]) {
     ondrel::MessageTable messages;
     ondrel::InstallMessageTable(&messages);
 
+    qCDebug(lcTrace) << "application made";
     ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
     ondrel::TkrSettings settings(hive);
     ondrel::DesktopBrowserRegistration registration;
@@ -140,6 +143,7 @@ int main(int argc, char *argv[]) {
             return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,
                                             password);
         });
+    qCDebug(lcTrace) << "profile made";
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
@@ -154,6 +158,7 @@ int main(int argc, char *argv[]) {
                              {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch, &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }});
+    qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;
@@ -163,5 +168,6 @@ int main(int argc, char *argv[]) {
     }
     window.show();
     if (!screenshotFile.isEmpty()) ondrel::TakeScreenshotWhenLoaded(window, screenshotFile);
+    qCDebug(lcTrace) << "window shown";
     return app.exec();
 }

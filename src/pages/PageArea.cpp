@@ -3,6 +3,7 @@
 #include "PageArea.h"
 
 #include "PageRules.h"
+#include "common/StartupTrace.h"
 #include "dialogs/Questions.h"
 #include "host/PageState.h"
 #include "host/ZTWebBrowser.h"
@@ -106,6 +107,7 @@ void PageArea::createViews(bool childWindows) {
         m_mdi->viewport()->installEventFilter(this);
         layout->addWidget(m_mdi, 1);
         connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+            updateCoveredViews();
             if (m_syncViews || !window) return;
             for (int i = 0; i < m_model.count(); ++i)
                 if (m_holders.value(BrowserAt(i)).form == window) m_model.setActive(i);
@@ -191,6 +193,7 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
         holder.form->placementState =
             m_model.count() > 0 && active ? MirroredPlacementState(active->placementState) : PlacementState::Maximized;
         holder.form->setWidget(holder.panel);
+        holder.form->installEventFilter(this);
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
@@ -209,6 +212,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     if (!outer) return;
     if (holder.form) {
         holder.form->onCloseRequest = nullptr;
+        holder.form->removeEventFilter(this);
         m_mdi->removeSubWindow(holder.form);
     }
     outer->hide();
@@ -217,6 +221,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     outer->deleteLater();
     m_dying.removeAll(nullptr);
     m_dying.append(outer);
+    updateCoveredViews();
 }
 
 TkrMDIForm *PageArea::childFormAt(int index) const { return m_holders.value(BrowserAt(index)).form; }
@@ -288,6 +293,7 @@ int PageArea::NewPage(int position) {
 }
 
 int PageArea::addPage(int position) {
+    qCDebug(lcTrace) << "page create" << m_model.count();
     Depth batch(m_batch);
     const bool activate = m_settings.AlwaysActiveNewPage();
     TkrMDIForm *activeForm = m_mdi ? qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow()) : nullptr;
@@ -323,6 +329,7 @@ int PageArea::addPage(int position) {
     rec->Browser = browser;
     rec->tabText = Msg("CKR_LoadingDoc");
     const int index = m_model.insert(std::move(rec), position, activate);
+    qCDebug(lcTrace) << "page created" << index;
     setImage(index, kImageIdle);
 
     if (holder.form) {
@@ -348,6 +355,7 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
         QUrl url(text);
         if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
         rec.openingAddress = url.toString();
+        qCDebug(lcTrace) << "navigate" << url;
         browser->Navigate(url.toString());
     }
     rec.loadRequested = true;

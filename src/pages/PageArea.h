@@ -197,6 +197,7 @@ private:
     void showTab(int index);
     void updateTabIcon(int index);
     void showActivePageView();
+    void updateCoveredViews();
     void onActivePageChanged();
     PageHolder createHolder(TkrWebBrowser *&browser);
     void releaseHolder(TkrWebBrowser *browser);
