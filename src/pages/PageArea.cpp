@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -349,14 +350,18 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
     if (index < 0) return nullptr;
     TPageRec &rec = *m_model.at(index);
     if (kind == LoadKind::Restore) {
-        if (!browser->OpenPageState(text)) return nullptr;
-        rec.openingAddress = ReadPageState(text)->current.url;
+        const std::optional<ParsedPageState> state = ReadPageState(text);
+        if (!state || state->current.url.isEmpty()) return nullptr;
+        rec.openingAddress = state->current.url;
+        startLoad(browser, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
     } else {
         QUrl url(text);
         if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
         rec.openingAddress = url.toString();
-        qCDebug(lcTrace) << "navigate" << url;
-        browser->Navigate(url.toString());
+        startLoad(browser, [address = url.toString()](TkrWebBrowser *page) {
+            qCDebug(lcTrace) << "navigate" << address;
+            page->Navigate(address);
+        });
     }
     rec.loadRequested = true;
     const bool blank = kind != LoadKind::Restore && IsAboutBlank(text);
@@ -412,6 +417,7 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             other->setEnabled(false);
             disabled.append(other);
         }
+    Depth deferred(m_deferLoads);
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
@@ -444,6 +450,38 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         if (other) other->setEnabled(true);
     onActivePageChanged();
     return opened;
+}
+
+void PageArea::startLoad(TkrWebBrowser *browser, std::function<void(TkrWebBrowser *)> load) {
+    dropPendingLoad(browser);
+    if (m_deferLoads == 0) {
+        load(browser);
+        return;
+    }
+    if (m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+    m_pendingLoads.append({browser, std::move(load)});
+}
+
+void PageArea::startNextPendingLoad() {
+    if (m_deferLoads > 0) {  // a list is still opening; its end starts the loads
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        return;
+    }
+    m_pendingLoads.removeIf([](const PendingLoad &pending) { return !pending.browser; });
+    if (m_pendingLoads.isEmpty() || m_stopOpening) {
+        m_pendingLoads.clear();
+        return;
+    }
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < m_pendingLoads.size(); ++i)
+        if (m_pendingLoads.at(i).browser == ActivePageBrowser()) next = i;
+    const PendingLoad pending = m_pendingLoads.takeAt(next);
+    if (!m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+    pending.load(pending.browser);
+}
+
+void PageArea::dropPendingLoad(const TkrWebBrowser *browser) {
+    m_pendingLoads.removeIf([browser](const PendingLoad &pending) { return pending.browser == browser; });
 }
 
 int PageArea::OpenUrlList(const QStringList &urls) {
@@ -694,6 +732,7 @@ void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
 }
 
 void PageArea::StopAll() {
+    m_pendingLoads.clear();
     for (int i = m_model.count() - 1; i >= 0; --i) {
         m_model.at(i)->loadRequested = false;
         BrowserAt(i)->Stop();
@@ -705,6 +744,7 @@ void PageArea::StopCurrent() {
     if (index < 0) return;
     TkrWebBrowser *browser = BrowserAt(index);
     m_model.at(index)->loadRequested = false;
+    dropPendingLoad(browser);
     browser->Stop();
     if (TabText(index) == Msg("CKR_LoadingDoc")) onTitleChange(browser, browser->LastTitle());
 }

@@ -224,6 +224,18 @@ private:
     void writeBlankPage(TkrWebBrowser *browser);
     void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
+    // Engine loads asked for while a list opens wait until the list is in place and then start
+    // one per turn of the event loop, the active page's first: the engine does its work only
+    // from the program's own event loop, never from a nested one.
+    void startLoad(TkrWebBrowser *browser, std::function<void(TkrWebBrowser *)> load);
+    void startNextPendingLoad();
+    void dropPendingLoad(const TkrWebBrowser *browser);
+    struct PendingLoad {
+        QPointer<TkrWebBrowser> browser;
+        std::function<void(TkrWebBrowser *)> load;
+    };
+    QList<PendingLoad> m_pendingLoads;
+    int m_deferLoads = 0;
 
     TkrSettings &m_settings;
     Questions &m_questions;

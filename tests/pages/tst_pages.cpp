@@ -145,6 +145,33 @@ private Q_SLOTS:
         QCOMPARE(m_pages->tabBar()->count(), m_pages->PageCount());
     }
 
+    // A list's pages are all in place before the engine loads any of them; the active page
+    // loads first, and a page closed or sent elsewhere meanwhile does not load the list's address.
+    void listLoadsTheActivePageFirst() {
+        m_settings->SetAlwaysActiveNewPage(true);
+        m_server.clearLog();
+        QCOMPARE(m_pages->OpenUrlList({url("/x"), url("/y"), url("/z")}), 3);
+        QCOMPARE(m_pages->PageCount(), 3);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QVERIFY(m_pages->IsLoading());
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("x y z"));
+        const QList<test::LoggedRequest> log = m_server.requests();
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.first().path, QStringLiteral("/z"));
+    }
+
+    void pageClosedOrRedirectedBeforeItsListLoadStarts() {
+        m_server.clearLog();
+        m_pages->OpenUrlList({url("/a"), url("/b"), url("/c")});
+        m_pages->ClosePageAt(2, false);
+        m_pages->LoadIntoPage(m_pages->BrowserAt(1), url("/d"), LoadKind::Navigate);
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a d"));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/c")));
+    }
+
     void newPageBesideTheLastTabGoesLast() {
         openPages({"a", "b"});
         QCOMPARE(m_pages->ActivePageIndex(), 1);
