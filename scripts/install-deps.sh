@@ -8,7 +8,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools
+  qt6-webchannel-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libbenchmark-dev

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
-#include "common/StartupTrace.h"
 #include "MainWindow.h"
 #include "Screenshot.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "common/StartupTrace.h"
 #include "dialogs/Questions.h"
 #include "dialogs/LoginDialog.h"
 #include "downloads/DownloadList.h"
@@ -15,6 +15,7 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
+#include "host/RenderingPath.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
@@ -135,6 +136,7 @@ int main(int argc, char *argv[]) {
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
+    ondrel::ChooseRenderingPath();
     ondrel::EngineProfile engine;
     ondrel::SitePermissions sitePermissions(settings);
     engine.setPermissionMemory(&sitePermissions);
