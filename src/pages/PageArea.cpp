@@ -11,6 +11,8 @@
 #include "nav/UrlFunctions.h"
 #include "settings/TkrSettings.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -149,6 +151,7 @@ void PageArea::onModelChanged(const PageChange &change) {
         }
         if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
     }
+    if (change.kind == PageChange::Activated) startParkedLoadOfActivePage();
     if (change.kind == PageChange::Activated && !m_batch) onActivePageChanged();
 }
 
@@ -353,12 +356,14 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
         const std::optional<ParsedPageState> state = ReadPageState(text);
         if (!state || state->current.url.isEmpty()) return nullptr;
         rec.openingAddress = state->current.url;
-        startLoad(browser, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
+        startLoad(browser, text, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
     } else {
         QUrl url(text);
         if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
         rec.openingAddress = url.toString();
-        startLoad(browser, [address = url.toString()](TkrWebBrowser *page) {
+        PageStateDocument pending;
+        pending.current = {url.toString(), QString()};
+        startLoad(browser, WritePageState(pending), [address = url.toString()](TkrWebBrowser *page) {
             qCDebug(lcTrace) << "navigate" << address;
             page->Navigate(address);
         });
@@ -452,14 +457,47 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     return opened;
 }
 
-void PageArea::startLoad(TkrWebBrowser *browser, std::function<void(TkrWebBrowser *)> load) {
+void PageArea::startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load) {
     dropPendingLoad(browser);
     if (m_deferLoads == 0) {
         load(browser);
         return;
     }
     if (m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
-    m_pendingLoads.append({browser, std::move(load)});
+    m_pendingLoads.append({browser, stateText, std::move(load)});
+}
+
+const PageArea::PendingLoad *PageArea::pendingLoadOf(const TkrWebBrowser *browser) const {
+    for (const PendingLoad &pending : m_pendingLoads)
+        if (pending.browser == browser) return &pending;
+    return nullptr;
+}
+
+void PageArea::parkBackgroundLoads() {
+    for (PendingLoad &pending : m_pendingLoads) {
+        if (!pending.browser || pending.parked || pending.browser == ActivePageBrowser()) continue;
+        pending.parked = true;
+        const int index = IndexOf(pending.browser);
+        if (index < 0) continue;
+        const std::optional<ParsedPageState> state = ReadPageState(pending.stateText);
+        const TravelEntry current = state ? state->current : TravelEntry{};
+        m_model.at(index)->loadRequested = false;
+        setTabText(index, current.title.isEmpty() ? current.url : current.title);
+        setWindowTitleOf(pending.browser, current.title.isEmpty() ? current.url : current.title);
+        setImage(index, kImageIdle);
+    }
+}
+
+void PageArea::startParkedLoadOfActivePage() {
+    TkrWebBrowser *active = ActivePageBrowser();
+    for (PendingLoad &pending : m_pendingLoads) {
+        if (pending.browser != active || !pending.parked) continue;
+        pending.parked = false;
+        if (TPageRec *rec = m_model.recordOf(active)) rec->loadRequested = true;
+        setTabText(IndexOf(active), Msg("CKR_LoadingDoc"));
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        return;
+    }
 }
 
 void PageArea::startNextPendingLoad() {
@@ -468,15 +506,17 @@ void PageArea::startNextPendingLoad() {
         return;
     }
     m_pendingLoads.removeIf([](const PendingLoad &pending) { return !pending.browser; });
-    if (m_pendingLoads.isEmpty() || m_stopOpening) {
-        m_pendingLoads.clear();
-        return;
+    if (m_stopOpening) m_pendingLoads.clear();
+    if (m_settings.LoadPagesWhenShown()) parkBackgroundLoads();
+    qsizetype next = -1;
+    for (qsizetype i = 0; i < m_pendingLoads.size(); ++i) {
+        if (m_pendingLoads.at(i).parked) continue;
+        if (next < 0 || m_pendingLoads.at(i).browser == ActivePageBrowser()) next = i;
     }
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < m_pendingLoads.size(); ++i)
-        if (m_pendingLoads.at(i).browser == ActivePageBrowser()) next = i;
+    if (next < 0) return;
     const PendingLoad pending = m_pendingLoads.takeAt(next);
-    if (!m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+    if (std::any_of(m_pendingLoads.cbegin(), m_pendingLoads.cend(), [](const PendingLoad &p) { return !p.parked; }))
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
     pending.load(pending.browser);
 }
 
@@ -520,7 +560,13 @@ QString PageArea::SessionText(bool *ok) const {
     bool any = false;
     for (int i = 0; i < m_model.count(); ++i) {
         bool produced = false;
-        const QString state = BrowserAt(i)->SavePageState(&produced);
+        QString state;
+        if (const PendingLoad *pending = pendingLoadOf(BrowserAt(i))) {
+            state = pending->stateText;
+            produced = true;
+        } else {
+            state = BrowserAt(i)->SavePageState(&produced);
+        }
         if (!produced) continue;
         text += state;
         any = true;
@@ -669,7 +715,11 @@ void PageArea::PostClosePage(TkrWebBrowser *browser, CloseMode mode) {
 
 bool PageArea::RememberClosedPage(TkrWebBrowser *browser) {
     bool remembered = false;
-    if (browser) {
+    if (const PendingLoad *pending = browser ? pendingLoadOf(browser) : nullptr) {
+        const std::optional<ParsedPageState> state = ReadPageState(pending->stateText);
+        if (state && !state->current.url.isEmpty())
+            remembered = m_model.closed().Remember(state->current.title, state->current.url, pending->stateText);
+    } else if (browser) {
         const QString url = browser->CurrentURL();
         if (!url.isEmpty() && !IsAboutBlank(url)) {
             bool ok = false;

@@ -227,13 +227,20 @@ private:
     // Engine loads asked for while a list opens wait until the list is in place and then start
     // one per turn of the event loop, the active page's first: the engine does its work only
     // from the program's own event loop, never from a nested one.
-    void startLoad(TkrWebBrowser *browser, std::function<void(TkrWebBrowser *)> load);
+    // With "load pages when shown", a list's background pages wait (parked) until first shown,
+    // showing their saved title; until its load starts, a page's state is the one it waits with.
+    void startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load);
     void startNextPendingLoad();
     void dropPendingLoad(const TkrWebBrowser *browser);
+    void parkBackgroundLoads();
+    void startParkedLoadOfActivePage();
     struct PendingLoad {
         QPointer<TkrWebBrowser> browser;
+        QString stateText;
         std::function<void(TkrWebBrowser *)> load;
+        bool parked = false;
     };
+    const PendingLoad *pendingLoadOf(const TkrWebBrowser *browser) const;
     QList<PendingLoad> m_pendingLoads;
     int m_deferLoads = 0;
 

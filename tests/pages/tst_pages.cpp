@@ -3,6 +3,7 @@
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "host/EngineProfile.h"
+#include "host/PageState.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -170,6 +171,48 @@ private Q_SLOTS:
         QCOMPARE(paths(), QStringLiteral("a d"));
         QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
         QVERIFY(!m_server.wasRequested(QStringLiteral("/c")));
+    }
+
+    // With "load pages when shown" the background pages of a list wait, titled from their saved
+    // state, and load with their history when first shown; meanwhile the session keeps them whole.
+    void backgroundPagesOfAListLoadWhenFirstShown() {
+        m_settings->SetLoadPagesWhenShown(true);
+        PageStateDocument withHistory;
+        withHistory.current = {url("/b"), QStringLiteral("Bee")};
+        withHistory.back = {{url("/a"), QStringLiteral("A")}};
+        const QString savedState = WritePageState(withHistory);
+        m_server.clearLog();
+        const QList<TRichURLList> items = {{QString(), url("/x"), QString()},
+                                           {QStringLiteral("Bee"), QString(), savedState},
+                                           {QString(), url("/y"), QString()}};
+        QCOMPARE(m_pages->OpenPageList(items), 3);
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        QVERIFY(waitIdle());
+        QVERIFY(m_server.wasRequested(QStringLiteral("/x")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QCOMPARE(m_pages->TabText(1), QStringLiteral("Bee"));
+        QCOMPARE(m_pages->TabText(2), url("/y"));
+        // A recovery entry written now still holds every page, the waiting one with its history.
+        bool ok = false;
+        const QString session = m_pages->SessionText(&ok);
+        QVERIFY(ok);
+        QVERIFY(session.contains(savedState));
+        QVERIFY(session.contains(url("/y")));
+
+        m_pages->SetActivePage(1);
+        QVERIFY(waitIdle());
+        QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->Engine()->BackEntries().size(), 1, 20000);
+        QCOMPARE(m_pages->BrowserAt(1)->Engine()->BackEntries().first().url, url("/a"));
+        QCOMPARE(paths(), QStringLiteral("x b y"));
+
+        // A waiting page that is closed is remembered with its address and can be reopened.
+        m_pages->ClosePageAt(2, false);
+        m_pages->ReopenLastClosed();
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("x b y"));
     }
 
     void newPageBesideTheLastTabGoesLast() {
