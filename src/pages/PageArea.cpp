@@ -206,6 +206,9 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
     auto *panelLayout = new QVBoxLayout(holder.panel);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     browser = m_services.hostFactory(holder.panel);
+    // A child window's page is shown only once it is known not to lie behind others: a page
+    // view that was shown once keeps its drawing memory.
+    if (m_mdi) browser->hide();
     panelLayout->addWidget(browser);
     return holder;
 }
@@ -337,11 +340,15 @@ int PageArea::addPage(int position) {
     setImage(index, kImageIdle);
 
     if (holder.form) {
-        Depth sync(m_syncViews);
-        holder.form->applyPlacementState();
-        // Showing the new window activates it; the active page's window stays in front.
-        if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
-        else m_mdi->setActiveSubWindow(holder.form);
+        {
+            Depth sync(m_syncViews);
+            Depth placing(m_placingWindow);
+            holder.form->applyPlacementState();
+            // Showing the new window activates it; the active page's window stays in front.
+            if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
+            else m_mdi->setActiveSubWindow(holder.form);
+        }
+        updateCoveredViews();
     }
     return index;
 }

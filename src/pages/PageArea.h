@@ -263,6 +263,7 @@ private:
     bool m_stopOpening = false;
     int m_batch = 0;       // while above 0 the active page's change is handled once, at the end
     int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
+    int m_placingWindow = 0;  // while above 0 a new child window is being placed
     int m_pendingCloses = 0;
 };
 

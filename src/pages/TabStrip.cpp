@@ -208,7 +208,7 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
 // A child window hidden entirely behind others does not show its page: a hidden page view is
 // neither laid out nor painted by the engine, which is most of the cost of many open pages.
 void PageArea::updateCoveredViews() {
-    if (!m_mdi) return;
+    if (!m_mdi || m_placingWindow) return;
     QHash<const QMdiSubWindow *, TkrWebBrowser *> pageOf;
     for (auto it = m_holders.cbegin(); it != m_holders.cend(); ++it)
         if (it.value().form) pageOf.insert(it.value().form, const_cast<TkrWebBrowser *>(it.key()));
