@@ -155,11 +155,18 @@ private Q_SLOTS:
         QCOMPARE(m_pages->PageCount(), 3);
         QCOMPARE(m_pages->ActivePageIndex(), 2);
         QVERIFY(m_pages->IsLoading());
+        // Nothing has been asked of the engine yet; the order the pages start loading in is
+        // recorded (the server may see the requests in any order).
+        QCOMPARE(m_server.requests().size(), 0);
+        QStringList started;
+        QObject recording;  // ends the connections with this test
+        for (int i = 0; i < 3; ++i)
+            connect(m_pages->BrowserAt(i)->Engine(), &WebEngine::DownloadBegin, &recording,
+                    [&started, i] { started << QString::number(i); });
         QVERIFY(waitIdle());
         QCOMPARE(paths(), QStringLiteral("x y z"));
-        const QList<test::LoggedRequest> log = m_server.requests();
-        QVERIFY(!log.isEmpty());
-        QCOMPARE(log.first().path, QStringLiteral("/z"));
+        QVERIFY(started.size() >= 3);
+        QCOMPARE(started.first(), QStringLiteral("2"));
     }
 
     void pageClosedOrRedirectedBeforeItsListLoadStarts() {

@@ -433,6 +433,20 @@ private Q_SLOTS:
         QTRY_COMPARE(QRect(form->widget()->mapTo(viewport, QPoint(0, 0)), form->widget()->size()), viewport->rect());
     }
 
+    // A page opened in the background is hidden from its first document on, and shown once
+    // its tab is chosen.
+    void backgroundPagesAreHiddenUntilShown() {
+        m_pages->OpenPage(m_server.url(QStringLiteral("/a")).toString(), true, LoadKind::Navigate, false);
+        m_pages->OpenPage(m_server.url(QStringLiteral("/b")).toString(), false, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->IsLoading(), 60000);
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        QCOMPARE(visibilityOf(0), QStringLiteral("visible"));
+        QCOMPARE(visibilityOf(1), QStringLiteral("hidden"));
+        m_pages->SetActivePage(1);
+        QTRY_COMPARE(visibilityOf(1), QStringLiteral("visible"));
+        QTRY_COMPARE(visibilityOf(0), QStringLiteral("hidden"));
+    }
+
     // Pages of child windows hidden behind others are hidden from the engine too (it neither lays
     // them out nor paints them); a window that comes forward, or is no longer covered, shows again.
     void coveredChildWindowsHideTheirPages() {
