@@ -11,7 +11,7 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libbenchmark-dev
-  fonts-dejavu-core xdg-utils tango-icon-theme
+  fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

@@ -90,7 +90,7 @@ void TFrmLanguages::fill(quint32 localeId) {
         m_languages->addAction(Msg("CKR_EmptyMenuCaption"))->setEnabled(false);
     QList<LanguageIds> ids;
     for (QAction *item : m_languages->actions()) {
-        const QString caption = item->text() == Msg("CKR_EmptyMenuCaption") ? QStringLiteral("English") : item->text();
+        QString caption = item->text() == Msg("CKR_EmptyMenuCaption") ? QStringLiteral("English") : item->text();
         m_list->addItem(caption.replace(QStringLiteral("&&"), QStringLiteral("&")));
         ids.append(LanguageIdsOf(LanguageFile::load(LanguageItemPath(*item))));
     }
