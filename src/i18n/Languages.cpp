@@ -7,6 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+#include <vector>
 
 namespace ondrel {
 
@@ -142,6 +148,48 @@ quint32 LocaleIdFromEnvironment() {
 
 LanguageIds LanguageIdsOf(const LanguageFile &file) {
     return {file.infoNumber(QStringLiteral("PrimaryLanguageID")), file.infoNumber(QStringLiteral("SublanguageID"))};
+}
+
+QString LocaleNameFor(LanguageIds ids) {
+    static const QStringList candidates = {
+        QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("ca"), QStringLiteral("zh_TW"), QStringLiteral("zh_CN"),
+        QStringLiteral("zh_HK"), QStringLiteral("cs"), QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("de_CH"),
+        QStringLiteral("de_AT"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("en_GB"), QStringLiteral("es"),
+        QStringLiteral("es_MX"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("fr_CA"), QStringLiteral("he"),
+        QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("nl"),
+        QStringLiteral("nb"), QStringLiteral("pl"), QStringLiteral("pt_BR"), QStringLiteral("pt_PT"), QStringLiteral("ro"),
+        QStringLiteral("ru"), QStringLiteral("hr"), QStringLiteral("sk"), QStringLiteral("sv"), QStringLiteral("th"),
+        QStringLiteral("tr"), QStringLiteral("uk"), QStringLiteral("sl"), QStringLiteral("et"), QStringLiteral("lv"),
+        QStringLiteral("lt"), QStringLiteral("fa"), QStringLiteral("vi"),
+    };
+    if (ids.primary <= 0) return QString();
+    const quint32 id = quint32(ids.primary) | (quint32(qMax(ids.sub, 0)) << 10);
+    QString primaryOnly;
+    for (const QString &name : candidates) {
+        const quint32 candidate = LocaleIdFor(name);
+        if (candidate == id) return name;
+        if (primaryOnly.isEmpty() && int(candidate & 0x3FF) == ids.primary) primaryOnly = name;
+    }
+    return primaryOnly;
+}
+
+QString ApplyQtTranslations(const LanguageFile &file) {
+    static QString current;
+    static std::vector<std::unique_ptr<QTranslator>> installed;
+    QString name = LocaleNameFor(LanguageIdsOf(file));
+    if (name == current) return current;
+    for (const auto &translator : installed) QCoreApplication::removeTranslator(translator.get());
+    installed.clear();
+    current = name;
+    if (name.isEmpty() || name.startsWith(QLatin1String("en"))) return current;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalog : {"qtbase", "qtwebengine"}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QLocale(name), QLatin1String(catalog), QStringLiteral("_"), folder)) continue;
+        QCoreApplication::installTranslator(translator.get());
+        installed.push_back(std::move(translator));
+    }
+    return current;
 }
 
 int PreselectedLanguage(const QList<LanguageIds> &languages, quint32 localeId) {

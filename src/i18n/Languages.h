@@ -54,4 +54,12 @@ LanguageIds LanguageIdsOf(const LanguageFile &file);
 // locale exactly, else the last whose primary language matches, else 0.
 int PreselectedLanguage(const QList<LanguageIds> &languages, quint32 localeId);
 
+// The locale name ("de", "pt_BR") of a language's identifiers; empty when unknown.
+QString LocaleNameFor(LanguageIds ids);
+
+// Qt's own texts (standard dialogs, edit menus, child-window menus, the engine's page menu) in
+// the language of the file, from Qt's translation catalogs when the system has them; English
+// otherwise. Returns the locale name in effect.
+QString ApplyQtTranslations(const LanguageFile &file);
+
 }  // namespace ondrel

@@ -115,7 +115,10 @@ TkrTrans::TkrTrans(const QString &path) : m_file(LanguageFile::load(path)) {}
 TkrTrans::TkrTrans(LanguageFile file) : m_file(std::move(file)) {}
 
 void TkrTrans::LoadMessageTexts(MessageTable *table) const {
-    if (!table) table = InstalledMessageTable();
+    if (!table) {
+        table = InstalledMessageTable();
+        ApplyQtTranslations(m_file);  // the process's language: Qt's own texts follow it
+    }
     if (table) ondrel::LoadMessageTexts(m_file, *table);
 }
 

@@ -114,6 +114,9 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
         setFocus();
     });
     onTextChanged(QString());
+    // The Go button's hint names the address in the language in effect.
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, [this] { m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + currentText()); });
     runDrag = [this](QMimeData *data) {
         auto *drag = new QDrag(this);
         drag->setMimeData(data);

@@ -78,15 +78,28 @@ bool isData(const QAction &action) {
     return menu && kDataMenus.contains(menu->objectName());
 }
 
+// Texts that Qt itself gives its own parts (a child window's system menu, the engine's page
+// menu) come from Qt's translation catalogs, not from the language files.
+bool isQtOwn(const QAction &action) {
+    const QObject *parent = action.parent();
+    if (parent && parent->inherits("QWebEnginePage")) return true;
+    return parent && qobject_cast<const QMenu *>(parent) && parent->parent() && parent->parent()->inherits("QMdiSubWindow");
+}
+
 // Every text a person can read on a window, with where it was found.
 QStringList readableTexts(QWidget &window) {
     QStringList texts;
     const auto add = [&texts](const QObject &owner, const QString &text) {
-        if (!text.isEmpty()) texts << owner.objectName() + QStringLiteral(" (") + QLatin1String(owner.metaObject()->className()) + QStringLiteral("): ") + text;
+        if (text.isEmpty()) return;
+        const QObject *parent = owner.parent();
+        const QString where = owner.objectName() + QStringLiteral(" (") + QLatin1String(owner.metaObject()->className()) +
+                              QStringLiteral(" in ") + (parent ? parent->objectName() + u' ' + QLatin1String(parent->metaObject()->className()) : QString());
+        texts << where + QStringLiteral("): ") + text;
     };
     add(window, window.windowTitle());
     for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->isSeparator() || isData(*action)) continue;
+        // An action that no menu, bar or window holds is seen nowhere.
+        if (action->isSeparator() || isData(*action) || isQtOwn(*action) || action->associatedObjects().isEmpty()) continue;
         add(*action, action->text());
         add(*action, action->toolTip());
         add(*action, action->statusTip());
@@ -115,7 +128,8 @@ QStringList unmarked(QWidget &window) {
         const QString text = entry.section(QStringLiteral("): "), 1);
         const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
         const bool product = text == u"Ondrel" || text.endsWith(QLatin1String(" - Ondrel"));
-        if (letters && !product && !text.contains(kOpen)) found << entry;
+        const bool address = text.startsWith(QLatin1String("http")) || text.startsWith(QLatin1String("about:"));
+        if (letters && !product && !address && !text.contains(kOpen)) found << entry;
     }
     return found;
 }

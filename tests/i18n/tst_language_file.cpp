@@ -96,7 +96,7 @@ private slots:
     void invalidBytesAreReplaced() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad.ini"));
-        writeFile(path, "[Consts]\nCKR_BtnOk=K\xc3\xa4se \xff\xfe ok\nCKR_BtnNo=N\xe2\x82\n[Info]\nLanguage=\x80Deutsch");
+        writeFile(path, "[Consts]\nCKR_BtnOk=K\xc3\xa4se \xff\xfe ok\nCKR_BtnNo=N\xe2\x82\n[Info]\nLanguage=\x80" "Deutsch");
         const LanguageFile file = LanguageFile::load(path);
         QCOMPARE(file.value(QStringLiteral("Consts"), QStringLiteral("CKR_BtnOk")), QStringLiteral("Käse \uFFFD\uFFFD ok"));
         QVERIFY(file.value(QStringLiteral("Consts"), QStringLiteral("CKR_BtnNo")).startsWith(u'N'));
@@ -118,13 +118,14 @@ private slots:
         QTest::newRow("Pascal hexadecimal") << QByteArray("Language=$19") << "$19" << 25;
         QTest::newRow("not a number") << QByteArray("Language=seven") << "seven" << -1;
         QTest::newRow("absent") << QByteArray("Other=1") << "" << -1;
+        QTest::newRow("first match wins") << QByteArray("language=first\nLanguage=second") << "first" << -1;
         QTest::newRow("buffer of 2048") << QByteArray("Language=") + QByteArray(3000, 'x') << QString(2047, u'x') << -1;
     }
     void infoValuesAsTheProfileReaderGivesThem() {
         QFETCH(QByteArray, line);
         QFETCH(QString, value);
         QFETCH(int, number);
-        const LanguageFile file = LanguageFile::parse("Language=before\n[ info ]\n" + line + "\nLanguage=second\n[Other]\nLanguage=x");
+        const LanguageFile file = LanguageFile::parse("Language=before\n[ info ]\n" + line + "\n[Other]\nLanguage=x");
         QCOMPARE(file.infoValue(QStringLiteral("Language")), value.isEmpty() ? QString() : value);
         QCOMPARE(file.infoNumber(QStringLiteral("Language")), number);
     }
@@ -294,6 +295,34 @@ private slots:
         QList<LanguageIds> languages;
         for (int i = 0; i + 1 < ids.size(); i += 2) languages.append({ids.at(i), ids.at(i + 1)});
         QCOMPARE(PreselectedLanguage(languages, locale), row);
+    }
+
+    void localeNamesOfLanguages_data() {
+        QTest::addColumn<int>("primary");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("German") << 7 << 1 << "de";
+        QTest::newRow("German (Austria)") << 7 << 3 << "de_AT";
+        QTest::newRow("Spanish") << 10 << 3 << "es";
+        QTest::newRow("Brazilian Portuguese") << 22 << 1 << "pt_BR";
+        QTest::newRow("Simplified Chinese") << 4 << 2 << "zh_CN";
+        QTest::newRow("Japanese") << 17 << 1 << "ja";
+        QTest::newRow("unknown sub-language") << 12 << 9 << "fr";
+        QTest::newRow("absent") << -1 << -1 << "";
+    }
+    void localeNamesOfLanguages() {
+        QFETCH(int, primary);
+        QFETCH(int, sub);
+        QFETCH(QString, name);
+        QCOMPARE(LocaleNameFor({primary, sub}), name);
+    }
+
+    // Qt's own texts (edit menus, standard dialogs) follow the language in effect.
+    void qtOwnTextsFollowTheLanguage() {
+        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=7\nSublanguageID=1\n")), QStringLiteral("de"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Kopieren"));
+        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=9\nSublanguageID=1\n")), QStringLiteral("en"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
     }
 
     // Every shipped file holds every built-in name with the same placeholders, nothing the program

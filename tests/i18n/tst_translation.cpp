@@ -310,6 +310,7 @@ private slots:
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         const QRect row = second.list()->visualItemRect(second.list()->item(0));
+        QTest::mouseClick(second.list()->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(second.list()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(second.result(), int(QDialog::Accepted));
         QCOMPARE(m_settings->CurrentLanguage(), path("german.ini"));
