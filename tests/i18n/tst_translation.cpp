@@ -325,6 +325,30 @@ private slots:
         QCOMPARE(m_settings->CurrentLanguage(), QString());
     }
 
+    // The chooser's look: borderless, the blue background framed by a black line, the white title.
+    // With ONDREL_PICTURES set to a folder, the picture is saved there to be looked at.
+    void chooserLooksAsDesigned() {
+        const QString shipped = QStringLiteral(ONDREL_LANGUAGES_DIR);
+        TFrmLanguages chooser(*m_settings, shipped, LocaleIdFor(QStringLiteral("ja_JP.UTF-8")));
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QVERIFY(chooser.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(chooser.list()->count(), 8);
+        QCOMPARE(chooser.list()->item(0)->text(), QStringLiteral("English"));
+        QCOMPARE(chooser.list()->currentItem()->text(), QStringLiteral("日本語"));
+        QCOMPARE(chooser.okButton()->text(), QStringLiteral("OK"));
+        const QImage picture = chooser.grab().toImage();
+        QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(picture.width() - 1, picture.height() / 2), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(4, picture.height() - 4), QColor(99, 138, 181));
+        auto *title = chooser.findChild<QLabel *>(QStringLiteral("lblApp"));
+        QCOMPARE(title->font().pixelSize(), 27);
+        QVERIFY(title->font().bold());
+        QCOMPARE(title->width(), title->sizeHint().width() + 10);
+        if (const QString folder = qEnvironmentVariable("ONDREL_PICTURES"); !folder.isEmpty())
+            picture.save(folder + QStringLiteral("/language-chooser.png"));
+    }
+
     void chooserRunsOnlyOnTheFirstRun() {
         writeFile(path("german.ini"), kGerman);
         m_settings->SetFirstRun(false);
