@@ -86,8 +86,7 @@ void TFrmLanguages::fill(quint32 localeId) {
     setWindowTitle(kProduct);
     m_title->setText(kProduct);
     m_title->setFixedWidth(m_title->sizeHint().width() + 10);
-    if (!BuildLanguageMenu(m_folder, *m_languages, {}) && m_languages->actions().isEmpty())
-        m_languages->addAction(Msg("CKR_EmptyMenuCaption"))->setEnabled(false);
+    BuildLanguageMenu(m_folder, *m_languages, {});
     QList<LanguageIds> ids;
     for (QAction *item : m_languages->actions()) {
         QString caption = item->text() == Msg("CKR_EmptyMenuCaption") ? QStringLiteral("English") : item->text();

@@ -24,7 +24,11 @@ bool BuildLanguageMenu(const QString &folder, QMenu &menu, const std::function<v
         item->setData(path);
         if (onClick) QObject::connect(item, &QAction::triggered, &menu, [onClick, path] { onClick(path); });
     }
-    if (files.isEmpty() && menu.actions().isEmpty()) menu.addAction(Msg("CKR_EmptyMenuCaption"))->setEnabled(false);
+    if (files.isEmpty() && menu.actions().isEmpty()) {
+        QAction *empty = menu.addAction(Msg("CKR_EmptyMenuCaption"));
+        empty->setObjectName(QLatin1String(kEmptyItemName));
+        empty->setEnabled(false);
+    }
     return !files.isEmpty();
 }
 
@@ -40,12 +44,12 @@ LanguagesMenu::LanguagesMenu(QMenu &menu, TkrSettings &settings, QString folder,
 
 void LanguagesMenu::Update() {
     if (!m_built) {
-        if (!BuildLanguageMenu(m_folder, m_menu, m_switch) && m_menu.actions().isEmpty())
-            m_menu.addAction(Msg("CKR_EmptyMenuCaption"))->setEnabled(false);
+        BuildLanguageMenu(m_folder, m_menu, m_switch);
         m_menu.addSeparator();
         m_menu.addAction(&m_customize);
         m_built = true;
     }
+    if (QAction *empty = m_menu.findChild<QAction *>(QLatin1String(kEmptyItemName))) empty->setText(Msg("CKR_EmptyMenuCaption"));
     const QString current = m_settings.CurrentLanguage();
     for (QAction *item : m_menu.actions()) {
         if (!item->isCheckable()) continue;

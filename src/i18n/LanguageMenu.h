@@ -18,6 +18,9 @@ class TkrSettings;
 // item was added.
 bool BuildLanguageMenu(const QString &folder, QMenu &menu, const std::function<void(const QString &)> &onClick);
 
+// The name of the disabled item of an empty language menu.
+inline constexpr const char *kEmptyItemName = "actLanguages_Empty";
+
 // The path a language item stands for.
 QString LanguageItemPath(const QAction &item);
 

@@ -217,8 +217,10 @@ private slots:
         QVERIFY(!items.at(0)->isEnabled());
         QVERIFY(items.at(1)->isSeparator());
         QCOMPARE(items.at(2), &customize);
-        Q_EMIT menu.aboutToShow();  // built once
+        m_messages->setText("CKR_EmptyMenuCaption", QStringLiteral("( Leer )"));
+        Q_EMIT menu.aboutToShow();  // built once, the empty item in the language in effect
         QCOMPARE(menu.actions().size(), 3);
+        QCOMPARE(menu.actions().at(0)->text(), QStringLiteral("( Leer )"));
     }
 
     void theLanguageInEffectIsTicked() {
