@@ -299,6 +299,14 @@ private Q_SLOTS:
                 openLinkBoxes << stand;
             }
             menus << openLinkBoxes;
+            // With ONDREL_PICTURES set to a folder, the View menu of each language is saved there.
+            if (const QString folder = qEnvironmentVariable("ONDREL_PICTURES"); !folder.isEmpty()) {
+                QMenu *view = window->findChild<QMenu *>(QStringLiteral("pmiView"));
+                view->popup(window->mapToGlobal(QPoint(40, 40)));
+                QVERIFY(QTest::qWaitForWindowExposed(view));
+                view->grab().save(folder + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral("-view-menu.png"));
+                view->hide();
+            }
             for (const QList<QAction *> &menu : std::as_const(menus)) {
                 const QStringList repeated = repeatedAccelerators(menu);
                 QVERIFY2(repeated.isEmpty(), qPrintable(QFileInfo(path).fileName() + QStringLiteral(": ") + repeated.join(QStringLiteral("; "))));
