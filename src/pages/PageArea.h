@@ -221,6 +221,7 @@ private:
     void setImage(int index, int image) { m_model.setImage(index, image); }
     void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title);
     void writeBlankPage(TkrWebBrowser *browser);
+    void rewriteBlankPages();
     void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
 
