@@ -124,7 +124,8 @@ void TFrmMain::createMenus() {
         }
         createLanguagesMenu(*view);
     }
-    menu("pmiTools", {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
+    menu("pmiTools", {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect",
+                      "actOptions_LoadPagesWhenShown"});
     menu("pmiHelp", {});
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
