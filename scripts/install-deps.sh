@@ -9,10 +9,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-webchannel-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools
-  libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins
+  libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libbenchmark-dev
-  fonts-dejavu-core xdg-utils tango-icon-theme
+  fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
 )
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;

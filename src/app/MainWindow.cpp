@@ -17,6 +17,7 @@
 #include "favorites/GroupFile.h"
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "pages/PageArea.h"
 #include "platform/FileLock.h"
@@ -58,6 +59,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_favIconStarter(dependencies.favIconStarter),
       m_feedGenerator(dependencies.feedGenerator),
       m_downloadRunning(dependencies.downloadRunning),
+      m_languageFolder(dependencies.languageFolder.isEmpty() ? LanguageFolder() : dependencies.languageFolder),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -100,6 +102,7 @@ void TFrmMain::FormCreate() {
     m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();
     for (WindowPart *part : m_parts) part->Created(partContext());
+    applyDerivedTexts();
     ApplyCommandIcons(m_registry);
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
@@ -111,11 +114,13 @@ void TFrmMain::FormCreate() {
 void TFrmMain::DeferredStartUp() {
     if (m_deferredDone) return;
     m_deferredDone = true;
+    // The built-in texts are English: "english.ini" is not read at start, and a language file
+    // that has gone is forgotten.
     const QString language = m_settings.CurrentLanguage();
-    // Only the built-in English texts exist so far: any other choice is kept for later.
-    if (!language.isEmpty() &&
-        (!QFileInfo::exists(language) || QFileInfo(language).fileName().toLower() == QLatin1String("english.ini")))
+    if (!language.isEmpty() && (!QFileInfo::exists(language) || IsBuiltInLanguageFile(language)))
         m_settings.SetCurrentLanguage(QString());
+    else if (!language.isEmpty())
+        TkrTrans(language).TranslateWindow(*this);
     m_pages->SetTabsAtBottom(m_settings.TabsPosition() == 2);
     m_initLinksTimer.start();
     OpenStartUpPages();
@@ -123,6 +128,29 @@ void TFrmMain::DeferredStartUp() {
     m_startUpDone = true;
     focusPageAtStart();
     Q_EMIT startUpPagesOpened();
+}
+
+void TFrmMain::SwitchLanguage(const QString &path) {
+    if (QFileInfo(path).isFile()) {
+        m_settings.SetCurrentLanguage(path);
+        const TkrTrans language(path);
+        language.TranslateWindow(*this);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != this && !window->objectName().isEmpty() && language.file().hasSection(window->objectName()))
+                language.TranslateWindow(*window);
+        m_settings.SetSidebarURL(SidePanelPageForLanguage(path, m_languageFolder, m_settings.VendorSidePage()));
+        // A search page in view shows the new language's page at once; a hidden one at its next showing.
+        if (m_sidePanel->isVisible() && m_sidePanel->CurrentSheet() == SidePanel::Search &&
+            m_registry.Contains(QStringLiteral("actBar_Search_Refresh")))
+            m_registry.Run(QStringLiteral("actBar_Search_Refresh"));
+    }
+    postRefreshFromActivePage();
+}
+
+void TFrmMain::ApplyTranslationExtras(const TkrTrans &) {
+    applyDerivedTexts();
+    m_statusPanels->Refresh();
+    m_commands->UpdateReopenButton();
 }
 
 void TFrmMain::restoreSession(const QString &document) {
@@ -334,7 +362,7 @@ void TFrmMain::changeEvent(QEvent *event) {
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
     // Every button release on the close-all button also closes the unavailable pages.
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAll"))
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAllButton"))
         m_registry.Run(QStringLiteral("actFile_CloseAll_UnavailablePages"));
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&

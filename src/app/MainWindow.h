@@ -9,12 +9,14 @@
 #include "common/CommandRegistry.h"
 #include "common/WindowPart.h"
 #include "host/HostServices.h"
+#include "i18n/TkrTrans.h"
 
 #include <memory>
 #include <vector>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -36,7 +38,7 @@ class TkrSettings;
 
 // The main window: the composition root that wires the settings, the pages and the window's
 // bars together, and runs the window's life from creation to shutdown.
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, public TranslationExtras {
     Q_OBJECT
 public:
     static constexpr const char *kClassName = "TFrmMain";
@@ -58,6 +60,8 @@ public:
         FeedPageGenerator *feedGenerator = nullptr;
         // Whether a download is running (or paused); nothing: none ever runs.
         std::function<bool()> downloadRunning = {};
+        // The folder of the language files; empty: the program's own.
+        QString languageFolder = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -79,6 +83,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void WriteRecoveryEntry();
+    // The languages menu's click: the language in effect from now on, in every open window.
+    void SwitchLanguage(const QString &path);
+    void ApplyTranslationExtras(const TkrTrans &trans) override;
     // The hand-over of a second start's command line; 1 when this window took it over.
     int ReceiveCommandLine(const QByteArray &commandLine);
 
@@ -107,7 +114,10 @@ private:
     void saveLayout();
     bool handleApplicationCommand(int key);
     void restoreSession(const QString &document);
-    QAction *addCommand(const char *name, const QString &text, std::function<void()> run);
+    QAction *addCommand(const char *name, std::function<void()> run);
+    void createLanguagesMenu(QMenu &view);
+    // Texts made from other texts: band captions and hints taken from commands.
+    void applyDerivedTexts();
     WindowContext &partContext();
     void connectPages();
     void focusPageAtStart();
@@ -127,6 +137,7 @@ private:
     FavIconFetchStarter m_favIconStarter;
     FeedPageGenerator *m_feedGenerator = nullptr;
     std::function<bool()> m_downloadRunning;
+    QString m_languageFolder;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

@@ -15,10 +15,15 @@
 #include "pages/PageArea.h"
 #include "pages/PageRules.h"
 #include "pages/PageTimers.h"
+#include "i18n/LanguageMenu.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QMenuBar>
@@ -43,26 +48,25 @@ const char *const kBandNames[] = {"tlbMainMenu", "tlbStandardBtn", "tlbUrlBox", 
 
 QAction *TFrmMain::action(const QString &name) const { return m_registry.Find(name); }
 
-QAction *TFrmMain::addCommand(const char *name, const QString &text, std::function<void()> run) {
-    auto *a = new QAction(text, this);
+QAction *TFrmMain::addCommand(const char *name, std::function<void()> run) {
+    auto *a = new QAction(this);
     a->setObjectName(QLatin1String(name));
+    ApplyBuiltInText(*a, objectName());
     connect(a, &QAction::triggered, this, std::move(run));
     m_registry.Register(a);
     return a;
 }
 
 void TFrmMain::createActions() {
-    const auto add = [this](const char *name, const QString &text, const QKeySequence &, std::function<void()> run) {
-        return addCommand(name, text, std::move(run));
-    };
-    add("actFile_Exit", tr("E&xit"), QKeySequence(), [this] { close(); });
-    QAction *statusBarAction = add("actView_StatusBar", tr("Status &Bar"), QKeySequence(), [this] {
+    const auto add = [this](const char *name, std::function<void()> run) { return addCommand(name, std::move(run)); };
+    add("actFile_Exit", [this] { close(); });
+    QAction *statusBarAction = add("actView_StatusBar", [this] {
         const bool show = m_registry.Find(QStringLiteral("actView_StatusBar"))->isChecked();
         statusBar()->setVisible(show);
         m_settings.SetStatusBarVisable(show);
     });
     statusBarAction->setCheckable(true);
-    QAction *sidePanelAction = add("actView_NavigateBar", tr("&Side Panel"), QKeySequence(), [this] {
+    QAction *sidePanelAction = add("actView_NavigateBar", [this] {
         m_sidePanel->setVisible(m_registry.Find(QStringLiteral("actView_NavigateBar"))->isChecked());
     });
     sidePanelAction->setCheckable(true);
@@ -72,10 +76,10 @@ void TFrmMain::createActions() {
             m_registry.Find(QStringLiteral("actView_NavigateBar"))->setChecked(true);
         };
     };
-    add("actView_NavigateBar_Favorites", tr("&Favorites"), QKeySequence(), showSheet(SidePanel::Favorites));
-    add("actView_NavigateBar_Search", tr("&Search"), QKeySequence(), showSheet(SidePanel::Search));
-    add("actView_NavigateBar_History", tr("&History"), QKeySequence(), showSheet(SidePanel::History));
-    QAction *lockAction = add("actView_LockToolBars", tr("&Lock the Toolbars"), QKeySequence(), [this] {
+    add("actView_NavigateBar_Favorites", showSheet(SidePanel::Favorites));
+    add("actView_NavigateBar_Search", showSheet(SidePanel::Search));
+    add("actView_NavigateBar_History", showSheet(SidePanel::History));
+    QAction *lockAction = add("actView_LockToolBars", [this] {
         const bool locked = m_registry.Find(QStringLiteral("actView_LockToolBars"))->isChecked();
         m_bandLayout->SetLocked(locked);
         m_settings.SetIsToolBarLocked(locked);
@@ -86,49 +90,77 @@ void TFrmMain::createActions() {
 void TFrmMain::createMenus() {
     auto *menuBar = new QMenuBar;
     menuBar->setObjectName(QStringLiteral("mnuMain"));
-    const auto menu = [&](const char *name, const QString &title, std::initializer_list<const char *> actions) {
-        QMenu *m = menuBar->addMenu(title);
+    const auto menu = [&](const char *name, std::initializer_list<const char *> actions) {
+        QMenu *m = menuBar->addMenu(QString());
         m->setObjectName(QLatin1String(name));
         m->menuAction()->setObjectName(QLatin1String(name));
+        ApplyBuiltInText(*m, objectName());
         for (const char *a : actions) {
             if (!a) m->addSeparator();
             else m->addAction(m_registry.Find(QLatin1String(a)));
         }
     };
-    menu("pmiFile", tr("&File"),
+    menu("pmiFile",
          {"actFile_New_BlankPage", "actFile_New_BlankTab", "actFile_New_CurPage", "actFile_New_HomePage",
           "actFile_New_FromClipboard", "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr,
           "actFile_CloseCurPage", "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent",
           "actFile_CloseAll_UnavailablePages", "actFile_CloseAll_FromList", nullptr, "actFile_Exit"});
     if (QMenu *file = menuBar->findChild<QMenu *>(QStringLiteral("pmiFile")))
         connect(file, &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
-    menu("pmiEdit", tr("&Edit"), {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
-    menu("pmiView", tr("&View"),
+    menu("pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
+    menu("pmiView",
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
           "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
           "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars", nullptr});
     if (QMenu *view = menuBar->findChild<QMenu *>(QStringLiteral("pmiView"))) {
-        QMenu *zoom = view->addMenu(tr("&Zoom"));
+        QMenu *zoom = view->addMenu(QString());
         zoom->setObjectName(QStringLiteral("pmiView_Zoom"));
+        ApplyBuiltInText(*zoom, objectName());
         for (const char *name : std::initializer_list<const char *>{"actView_Zoom_In", "actView_Zoom_Out", nullptr, "actView_Zoom_150", "actView_Zoom_120",
                                  "actView_Zoom_Normal", "actView_Zoom_80", "actView_Zoom_50", nullptr, "actView_Zoom_Toggle",
                                  "actView_Zoom_ApplyToAll"}) {
             if (name) zoom->addAction(m_registry.Find(QLatin1String(name)));
             else zoom->addSeparator();
         }
+        createLanguagesMenu(*view);
     }
-    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect",
-                               "actOptions_LoadPagesWhenShown"});
-    menu("pmiHelp", tr("&Help"), {});
+    menu("pmiTools", {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect",
+                      "actOptions_LoadPagesWhenShown"});
+    menu("pmiHelp", {});
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
                              "actView_PreviousTab2", "actView_NextTab2"})
         addAction(m_registry.Find(QLatin1String(name)));
     createTabMenu();
-    auto *bar = new QToolBar(tr("Menu Bar"), this);
+    auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
+    ApplyBuiltInText(*bar, objectName());
     bar->addWidget(menuBar);
     m_bands.insert(bar->objectName(), bar);
+}
+
+void TFrmMain::createLanguagesMenu(QMenu &view) {
+    QMenu *languages = view.addMenu(QString());
+    languages->setObjectName(QStringLiteral("pmiView_Languages"));
+    QAction *command = languages->menuAction();
+    command->setObjectName(QStringLiteral("actView_Languages"));
+    ApplyBuiltInText(*command, objectName());
+    m_registry.Register(command);
+    QAction *customize = addCommand("actView_Languages_Customize", [this] {
+        QDir().mkpath(m_languageFolder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_languageFolder));
+    });
+    new LanguagesMenu(*languages, m_settings, m_languageFolder, *customize, [this](const QString &path) { SwitchLanguage(path); });
+}
+
+void TFrmMain::applyDerivedTexts() {
+    const auto command = [this](const QString &name) { return m_registry.Contains(name) ? m_registry.Find(name) : nullptr; };
+    if (QAction *focus = command(QStringLiteral("actOther_SetFocusToUrlBox")))
+        m_bands.value(QStringLiteral("tlbUrlBox"))->setWindowTitle(StripCaption(focus->text()));
+    if (QAction *custom = command(QStringLiteral("actTab_AutoRefresh_Custom"))) {
+        custom->setToolTip(StripCaption(custom->text()));
+        custom->setStatusTip(custom->toolTip());
+    }
 }
 
 void TFrmMain::createTabMenu() {
@@ -146,13 +178,14 @@ void TFrmMain::createTabMenu() {
 }
 
 void TFrmMain::createBands() {
-    const auto makeBand = [this](const char *name, const QString &title) {
-        auto *bar = new QToolBar(title, this);
+    const auto makeBand = [this](const char *name) {
+        auto *bar = new QToolBar(this);
         bar->setObjectName(QLatin1String(name));
+        ApplyBuiltInText(*bar, objectName());
         m_bands.insert(bar->objectName(), bar);
         return bar;
     };
-    QToolBar *standard = makeBand("tlbStandardBtn", tr("Standard Buttons"));
+    QToolBar *standard = makeBand("tlbStandardBtn");
     // Pictures with the caption beside them; only the buttons of high priority show it.
     standard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     standard->setIconSize(QSize(22, 22));
@@ -171,15 +204,15 @@ void TFrmMain::createBands() {
     }
     createPageControlBar();
 
-    QToolBar *urlBox = makeBand("tlbUrlBox", tr("Address Bar"));
+    QToolBar *urlBox = makeBand("tlbUrlBox");
     m_addressBox = new TkrURLBox(m_settings, *m_pages);
     urlBox->addWidget(m_addressBox);
 
-    makeBand("tlbLinks", tr("Links"));
-    QToolBar *search = makeBand("tlbSearch", tr("Search Bar"));
+    makeBand("tlbLinks");
+    QToolBar *search = makeBand("tlbSearch");
     m_searchBox = new TkrSearchBox(m_settings, *m_pages);
     search->addWidget(m_searchBox);
-    makeBand("tlbPlugins", tr("Plug-ins"));
+    makeBand("tlbPlugins");
 
     QList<QToolBar *> designOrder;
     for (const char *name : kBandNames) {
@@ -257,14 +290,15 @@ bool TFrmMain::handleApplicationCommand(int key) {
 }
 
 void TFrmMain::createPageControlBar() {
-    auto *bar = new QToolBar(tr("Page Control"));
+    auto *bar = new QToolBar;
     bar->setObjectName(QStringLiteral("tlbPageControl"));
+    ApplyBuiltInText(*bar, objectName());
     bar->setIconSize(QSize(16, 16));
     QAction *reopen = m_registry.Find(QStringLiteral("tlbPageControl_Reopen"));
     QAction *closeAll = m_registry.Find(QStringLiteral("tlbPageControl_CloseAll"));
     // The button's main part reopens the last closed page; its arrow lists the closed pages.
     auto *reopenButton = new QToolButton;
-    reopenButton->setObjectName(QStringLiteral("tlbPageControl_Reopen"));
+    reopenButton->setObjectName(QStringLiteral("tlbPageControl_ReopenButton"));
     reopenButton->setDefaultAction(reopen);
     reopenButton->setMenu(m_commands->reopenMenu());
     reopenButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -274,16 +308,15 @@ void TFrmMain::createPageControlBar() {
     // The Tabs menu lists the pages; it opens below its button.
     auto *tabsButton = new QToolButton;
     tabsButton->setObjectName(QStringLiteral("sbTabs"));
-    tabsButton->setText(tr("Tabs"));
+    ApplyBuiltInText(*tabsButton, objectName());
     tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
-    tabsButton->setToolTip(tr("Tabs"));
     tabsButton->setMenu(m_pages->tabsMenu());
     tabsButton->setPopupMode(QToolButton::InstantPopup);
     tabsButton->setAutoRaise(true);
     bar->addWidget(tabsButton);
     bar->addAction(closeAll);
     if (auto *button = bar->widgetForAction(closeAll)) {
-        button->setObjectName(QStringLiteral("tlbPageControl_CloseAll"));
+        button->setObjectName(QStringLiteral("tlbPageControl_CloseAllButton"));
         button->installEventFilter(this);
     }
     m_pages->addTabRowWidget(bar);

@@ -16,6 +16,8 @@
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
 #include "host/RenderingPath.h"
+#include "i18n/LanguageChooser.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
@@ -76,6 +78,12 @@ bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, o
     return false;
 }
 
+// Whether a person can see a window: not on the platforms that draw into memory only.
+bool hasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -120,6 +128,12 @@ int main(int argc, char *argv[]) {
     const QString raw = ondrel::CommandLine::rawCommandLine(arguments);
     if (!ondrel::CheckInstance(applicationWindow, raw)) return 0;
 
+    // The first run asks for the language, unless nobody could answer: a screenshot run, or a
+    // start without a display.
+    const QString languageFolder = ondrel::LanguageFolder();
+    if (screenshotFile.isEmpty() && hasDisplay())
+        ondrel::TFrmLanguages::Run(settings, languageFolder, ondrel::LocaleIdFromEnvironment());
+
     // From here on a logout, a shutdown or Ctrl+C closes the window in order, without questions.
     ondrel::TFrmMain *mainWindow = nullptr;
     ondrel::TerminationSignals termination;
@@ -148,7 +162,7 @@ int main(int argc, char *argv[]) {
     qCDebug(lcTrace) << "profile made";
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
-    ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
+    ondrel::NavBarsWindowPart navBars(languageFolder);
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FeedWindowPart feeds;
@@ -159,7 +173,7 @@ int main(int argc, char *argv[]) {
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
                              {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch, &feedReader,
-                             [&downloads] { return downloads.runningCount() > 0; }});
+                             [&downloads] { return downloads.runningCount() > 0; }, languageFolder});
     qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

@@ -3,6 +3,7 @@
 #include "common/CommandRegistry.h"
 #include "dialogs/Questions.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
@@ -35,9 +36,10 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     UpdateReopenButton();
 }
 
-QAction *PageCommands::add(const char *name, const QString &text, const QKeySequence &shortcut, std::function<void()> run) {
-    auto *a = new QAction(text, m_window);
+QAction *PageCommands::add(const char *name, const QKeySequence &shortcut, std::function<void()> run) {
+    auto *a = new QAction(m_window);
     a->setObjectName(QLatin1String(name));
+    ApplyBuiltInText(*a, QStringLiteral("FrmMain"));
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     connect(a, &QAction::triggered, this, std::move(run));
     m_actions.insert(a->objectName(), a);
@@ -48,21 +50,21 @@ QAction *PageCommands::add(const char *name, const QString &text, const QKeySequ
 // ---- navigation ----
 
 void PageCommands::createNavigation() {
-    add("actView_GoTo_Back", tr("&Back"), QKeySequence::Back, [this] { GoBack(); });
-    add("actView_GoTo_Forward", tr("&Forward"), QKeySequence::Forward, [this] { GoForward(); });
-    add("actView_GoTo_Home", tr("&Home Page"), QKeySequence(Qt::ALT | Qt::Key_Home),
+    add("actView_GoTo_Back", QKeySequence::Back, [this] { GoBack(); });
+    add("actView_GoTo_Forward", QKeySequence::Forward, [this] { GoForward(); });
+    add("actView_GoTo_Home", QKeySequence(Qt::ALT | Qt::Key_Home),
         [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
-    add("actView_StopCurrent", tr("Sto&p"), QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
-    add("actView_StopAll", tr("&Stop All"), QKeySequence(), [this] { m_pages.StopAll(); });
+    add("actView_StopCurrent", QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
+    add("actView_StopAll", QKeySequence(), [this] { m_pages.StopAll(); });
     createZoom();
-    add("actView_PreviousTab", tr("Pre&vious Tab"), QKeySequence(Qt::Key_F2), [this] { StepPage(false); });
-    add("actView_NextTab", tr("Ne&xt Tab"), QKeySequence(Qt::Key_F3), [this] { StepPage(true); });
-    add("actView_PreviousTab2", tr("Pre&vious Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { StepPage(false); });
-    add("actView_NextTab2", tr("Ne&xt Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepPage(true); });
-    add("actView_RefreshCurrent", tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
-    add("actView_RefreshCurrent2", tr("&Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
-    add("actView_RefreshAll", tr("Refresh &All"), QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
-    add("actView_RefreshUnavailablePages", tr("Refresh &Unavailable Pages"), QKeySequence(),
+    add("actView_PreviousTab", QKeySequence(Qt::Key_F2), [this] { StepPage(false); });
+    add("actView_NextTab", QKeySequence(Qt::Key_F3), [this] { StepPage(true); });
+    add("actView_PreviousTab2", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { StepPage(false); });
+    add("actView_NextTab2", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepPage(true); });
+    add("actView_RefreshCurrent", QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
+    add("actView_RefreshCurrent2", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
+    add("actView_RefreshAll", QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
+    add("actView_RefreshUnavailablePages", QKeySequence(),
         [this] { m_pages.RefreshUnavailablePages(); });
     m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(false);
     m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(false);
@@ -90,10 +92,10 @@ void PageCommands::createZoom() {
             if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) SetZoom(browser, next(browser->Zoom()));
         };
     };
-    add("actView_Zoom_In", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomTo([](int z) { return z + 10; }));
-    add("actView_Zoom_Out", tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), zoomTo([](int z) { return z - 10; }));
-    add("actView_Zoom_Normal", tr("&Normal Size"), QKeySequence(), zoomTo([](int) { return 100; }));
-    add("actView_Zoom_Toggle", tr("&Toggle Zoom"), QKeySequence(), [this] {
+    add("actView_Zoom_In", QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomTo([](int z) { return z + 10; }));
+    add("actView_Zoom_Out", QKeySequence(Qt::CTRL | Qt::Key_Minus), zoomTo([](int z) { return z - 10; }));
+    add("actView_Zoom_Normal", QKeySequence(), zoomTo([](int) { return 100; }));
+    add("actView_Zoom_Toggle", QKeySequence(), [this] {
         TkrWebBrowser *browser = m_pages.ActivePageBrowser();
         if (!browser) return;
         const int zoom = browser->Zoom() == 150 ? 100 : 150;
@@ -102,8 +104,8 @@ void PageCommands::createZoom() {
     });
     for (const auto &[name, percent] : {std::pair{"actView_Zoom_150", 150}, std::pair{"actView_Zoom_120", 120},
                                         std::pair{"actView_Zoom_80", 80}, std::pair{"actView_Zoom_50", 50}})
-        add(name, QStringLiteral("%1%").arg(percent), QKeySequence(), zoomTo([percent](int) { return percent; }));
-    add("actView_Zoom_ApplyToAll", tr("Apply to &All Pages"), QKeySequence(), [this] {
+        add(name, QKeySequence(), zoomTo([percent](int) { return percent; }))->setText(QStringLiteral("%1%").arg(percent));
+    add("actView_Zoom_ApplyToAll", QKeySequence(), [this] {
         if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) ZoomAllPages(browser->Zoom());
     });
 }
@@ -182,16 +184,16 @@ void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {
 
 void PageCommands::createOpening() {
     const auto blank = [this] { m_pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false); };
-    add("actFile_New_BlankPage", tr("&Blank Page"), QKeySequence(Qt::CTRL | Qt::Key_N), blank);
-    add("actFile_New_BlankTab", tr("Blank &Tab"), QKeySequence(Qt::CTRL | Qt::Key_T), blank);
-    add("actFile_New_CurPage", tr("&Duplicate Page"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { DuplicateCurrent(); });
-    add("actFile_New_HomePage", tr("&Home Page"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+    add("actFile_New_BlankPage", QKeySequence(Qt::CTRL | Qt::Key_N), blank);
+    add("actFile_New_BlankTab", QKeySequence(Qt::CTRL | Qt::Key_T), blank);
+    add("actFile_New_CurPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { DuplicateCurrent(); });
+    add("actFile_New_HomePage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
         [this] { m_pages.OpenPage(m_settings.StartPage(), true, LoadKind::Navigate, true); });
-    add("actFile_New_FromClipboard", tr("From &Clipboard"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    add("actFile_New_FromClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         [this] { OpenFromClipboard(); });
-    add("actFile_New_KRV", tr("New &Window"), QKeySequence(), [this] { NewProgramWindow(); });
-    add("actFile_New_CurPageInKRV", tr("Current Page in New W&indow"), QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
-    add("actFile_OpenLink", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });
+    add("actFile_New_KRV", QKeySequence(), [this] { NewProgramWindow(); });
+    add("actFile_New_CurPageInKRV", QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
+    add("actFile_OpenLink", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });
 }
 
 static bool clipboardHoldsUrl(QString *text) {
@@ -258,62 +260,62 @@ void PageCommands::OpenLinkDialog() {
 
 void PageCommands::createArrangement() {
     const auto shift = [] { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
-    add("sbFirstTab", tr("First Tab"), QKeySequence(), [this] { m_pages.SetActivePage(0); });
-    add("sbLastTab", tr("Last Tab"), QKeySequence(), [this] { m_pages.SetActivePage(m_pages.PageCount() - 1); });
-    add("sbMDI_Maximize", tr("Maximize"), QKeySequence(), [this, shift] { m_pages.ArrangeMaximize(shift()); });
-    add("sbMDI_Cascade", tr("Cascade"), QKeySequence(), [this] { m_pages.ArrangeCascade(); });
-    add("sbMDI_Horizontally", tr("Tile Horizontally"), QKeySequence(), [this, shift] {
+    add("sbFirstTab", QKeySequence(), [this] { m_pages.SetActivePage(0); });
+    add("sbLastTab", QKeySequence(), [this] { m_pages.SetActivePage(m_pages.PageCount() - 1); });
+    add("sbMDI_Maximize", QKeySequence(), [this, shift] { m_pages.ArrangeMaximize(shift()); });
+    add("sbMDI_Cascade", QKeySequence(), [this] { m_pages.ArrangeCascade(); });
+    add("sbMDI_Horizontally", QKeySequence(), [this, shift] {
         if (shift()) m_pages.ArrangeTiled(false);
         else m_pages.ArrangeHalves(false);
     });
-    add("sbMDI_Vertically", tr("Tile Vertically"), QKeySequence(), [this, shift] {
+    add("sbMDI_Vertically", QKeySequence(), [this, shift] {
         if (shift()) m_pages.ArrangeTiled(true);
         else m_pages.ArrangeHalves(true);
     });
-    QAction *mark = add("actTab_Mark", tr("&Mark"), QKeySequence(), [] {});
+    QAction *mark = add("actTab_Mark", QKeySequence(), [] {});
     mark->setMenu(m_pages.markMenu());
 }
 
 void PageCommands::createClosing() {
     const auto closeCurrent = [this] { m_pages.PostClosePage(m_pages.ActivePageBrowser(), CloseMode::AskIfLocked); };
-    add("actFile_CloseCurPage", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), closeCurrent);
-    add("actFile_CloseCurPage2", tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_F4), closeCurrent);
-    add("actFile_CloseAll_All", tr("Close &All"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
+    add("actFile_CloseCurPage", QKeySequence(Qt::CTRL | Qt::Key_W), closeCurrent);
+    add("actFile_CloseCurPage2", QKeySequence(Qt::CTRL | Qt::Key_F4), closeCurrent);
+    add("actFile_CloseAll_All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
         [this] { m_pages.CloseAllPages(true, true, Msg("CKR_CloseAllPageMsg")); });
-    add("actFile_CloseAll_ExceptLocked", tr("Close All &Except Locked"), QKeySequence(),
+    add("actFile_CloseAll_ExceptLocked", QKeySequence(),
         [this] { m_pages.CloseAllPages(false, true, Msg("CKR_CloseAllPageButLocked")); });
-    add("actFile_CloseAll_KeepCurrent", tr("Close All But &Current"), QKeySequence(), [this] { m_pages.CloseAllButCurrent(); });
-    add("actFile_CloseAll_UnavailablePages", tr("Close &Unavailable Pages"), QKeySequence(),
+    add("actFile_CloseAll_KeepCurrent", QKeySequence(), [this] { m_pages.CloseAllButCurrent(); });
+    add("actFile_CloseAll_UnavailablePages", QKeySequence(),
         [this] { m_pages.CloseUnavailablePages(); });
-    add("actFile_CloseAll_FromList", tr("Close from &List..."), QKeySequence(), [this] { CloseFromListDialog(); });
-    add("actEdit_UnDoClose", tr("&Undo Close (&Z)"), QKeySequence(Qt::ALT | Qt::Key_Z), [this] { m_pages.ReopenLastClosed(); });
-    add("actEdit_UnDoCloseAll", tr("Undo Close &All"), QKeySequence(), [this] { m_pages.ReopenAllClosed(); });
-    add("actEdit_UnDoCloseList_Clear", tr("&Clear Undo List"), QKeySequence(), [this] { m_pages.ClearClosedPages(); });
-    QAction *lock = add("actOther_LockCurrentTab", tr("&Lock Tab"), QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
+    add("actFile_CloseAll_FromList", QKeySequence(), [this] { CloseFromListDialog(); });
+    add("actEdit_UnDoClose", QKeySequence(Qt::ALT | Qt::Key_Z), [this] { m_pages.ReopenLastClosed(); });
+    add("actEdit_UnDoCloseAll", QKeySequence(), [this] { m_pages.ReopenAllClosed(); });
+    add("actEdit_UnDoCloseList_Clear", QKeySequence(), [this] { m_pages.ClearClosedPages(); });
+    QAction *lock = add("actOther_LockCurrentTab", QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
     lock->setCheckable(true);
 
-    QAction *noScriptMessages = add("actOptions_NoScriptMsg", tr("Disable &Script Error Messages"), QKeySequence(), [this] {
+    QAction *noScriptMessages = add("actOptions_NoScriptMsg", QKeySequence(), [this] {
         m_settings.SetNoScriptMsg(!m_settings.NoScriptMsg());
         m_actions.value(QStringLiteral("actOptions_NoScriptMsg"))->setChecked(m_settings.NoScriptMsg());
     });
     noScriptMessages->setCheckable(true);
     noScriptMessages->setChecked(m_settings.NoScriptMsg());
-    QAction *statusEffects = add("actOptions_DisableStatusBarTextEffect", tr("Disable Status Bar &Text Effects"), QKeySequence(), [this] {
+    QAction *statusEffects = add("actOptions_DisableStatusBarTextEffect", QKeySequence(), [this] {
         m_settings.SetDisableStatusBarTextEffect(!m_settings.DisableStatusBarTextEffect());
         m_actions.value(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->setChecked(m_settings.DisableStatusBarTextEffect());
     });
     statusEffects->setCheckable(true);
     statusEffects->setChecked(m_settings.DisableStatusBarTextEffect());
-    QAction *loadWhenShown = add("actOptions_LoadPagesWhenShown", tr("Load Background Pages When &Shown"), QKeySequence(), [this] {
+    QAction *loadWhenShown = add("actOptions_LoadPagesWhenShown", QKeySequence(), [this] {
         m_settings.SetLoadPagesWhenShown(!m_settings.LoadPagesWhenShown());
         m_actions.value(QStringLiteral("actOptions_LoadPagesWhenShown"))->setChecked(m_settings.LoadPagesWhenShown());
     });
     loadWhenShown->setCheckable(true);
     loadWhenShown->setChecked(m_settings.LoadPagesWhenShown());
 
-    QAction *reopen = add("tlbPageControl_Reopen", tr("Reopen"), QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
+    QAction *reopen = add("tlbPageControl_Reopen", QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
     reopen->setEnabled(false);
-    add("tlbPageControl_CloseAll", tr("Close All"), QKeySequence(),
+    add("tlbPageControl_CloseAll", QKeySequence(),
         [this] { m_actions.value(QStringLiteral("actFile_CloseAll_All"))->trigger(); });
 }
 

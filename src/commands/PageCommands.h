@@ -74,7 +74,8 @@ Q_SIGNALS:
     void zoomChanged(int percent);
 
 private:
-    QAction *add(const char *name, const QString &text, const QKeySequence &shortcut, std::function<void()> run);
+    // A command with its built-in text, registered by name.
+    QAction *add(const char *name, const QKeySequence &shortcut, std::function<void()> run);
     void createNavigation();
     void createOpening();
     void createClosing();

@@ -80,6 +80,8 @@ bool AskWithDontAskDialog::isChecked() const { return m_check->isChecked(); }
 
 bool DialogQuestions::AskYesNo(const QString &caption, const QString &text, bool noIsDefault) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.button(QMessageBox::Yes)->setText(Msg("CKR_BtnYes"));
+    box.button(QMessageBox::No)->setText(Msg("CKR_BtnNo"));
     box.setDefaultButton(noIsDefault ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -1,5 +1,6 @@
 #include "SidePanel.h"
 
+#include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
 
 #include <QShowEvent>
@@ -13,11 +14,11 @@ SidePanel::SidePanel(QWidget *parent) : QWidget(parent), m_sheets(new QTabWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_sheets->setObjectName(QStringLiteral("pgcNavBar"));
-    for (const auto &[name, title] : {std::pair{"tbsFavorites", tr("Favorites")}, std::pair{"tbsSearch", tr("Search")},
-                                      std::pair{"tbsHistory", tr("History")}}) {
+    for (const char *name : {"tbsFavorites", "tbsSearch", "tbsHistory"}) {
         auto *sheet = new QWidget;
         sheet->setObjectName(QLatin1String(name));
-        m_sheets->addTab(sheet, title);
+        m_sheets->addTab(sheet, QString());
+        ApplyBuiltInText(*sheet, QStringLiteral("FrmMain"));
     }
     layout->addWidget(m_sheets);
     connect(m_sheets, &QTabWidget::currentChanged, this, [this](int sheet) {

@@ -101,11 +101,11 @@ void TZTBaseWB::createPermissionBar() {
     m_permissionText = new QLabel(m_permissionBar);
     m_permissionText->setObjectName(QStringLiteral("permissionText"));
     m_permissionText->setTextFormat(Qt::PlainText);
-    m_permissionRemember = new QCheckBox(Msg("CKR_PermissionRemember"), m_permissionBar);
+    m_permissionRemember = new QCheckBox(m_permissionBar);
     m_permissionRemember->setObjectName(QStringLiteral("permissionRemember"));
-    auto *allow = new QPushButton(Msg("CKR_PermissionAllow"), m_permissionBar);
+    auto *allow = new QPushButton(m_permissionBar);
     allow->setObjectName(QStringLiteral("permissionAllow"));
-    auto *deny = new QPushButton(Msg("CKR_PermissionDeny"), m_permissionBar);
+    auto *deny = new QPushButton(m_permissionBar);
     deny->setObjectName(QStringLiteral("permissionDeny"));
     connect(allow, &QPushButton::clicked, this, [this] { AnswerPermission(true); });
     connect(deny, &QPushButton::clicked, this, [this] { AnswerPermission(false); });
@@ -115,7 +115,16 @@ void TZTBaseWB::createPermissionBar() {
     row->addWidget(m_permissionRemember);
     row->addWidget(allow);
     row->addWidget(deny);
+    showPermissionBarTexts();
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, &TZTBaseWB::showPermissionBarTexts);
     m_permissionBar->hide();
+}
+
+void TZTBaseWB::showPermissionBarTexts() {
+    m_permissionRemember->setText(Msg("CKR_PermissionRemember"));
+    m_permissionBar->findChild<QPushButton *>(QStringLiteral("permissionAllow"))->setText(Msg("CKR_PermissionAllow"));
+    m_permissionBar->findChild<QPushButton *>(QStringLiteral("permissionDeny"))->setText(Msg("CKR_PermissionDeny"));
 }
 
 void TZTBaseWB::onPermissionRequested(const QUrl &origin, int permission) {

@@ -102,6 +102,7 @@ private:
     void onPermissionRequested(const QUrl &origin, int permission);
     void showNextPermission();
     void createPermissionBar();
+    void showPermissionBarTexts();
 
     WebEngine *m_engine = nullptr;
     QString m_title;

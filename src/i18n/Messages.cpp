@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "BuiltInTexts.h"
+
 #include <QHash>
 
 #include <atomic>
@@ -8,90 +10,27 @@ namespace ondrel {
 
 namespace {
 
-const QHash<QByteArray, QString> &builtInTexts() {
-    static const QHash<QByteArray, QString> texts = {
-        {"CKR_CancelDownloadMsg",
-         QStringLiteral("You currently have a file download in progress. Close The Browser will cancel the download. "
-                        "Do you want to cancel the file download?")},
-        {"CKR_ApplicationCloseMsg", QStringLiteral("Are you sure you want to close all tabs and exit?")},
-        {"CKR_RestoreLastSession",
-         QStringLiteral("Your last browsing session closed unexpectedly.Would you like to restore your last session.")},
-        {"CKR_NotCurrentlyDefaultBrowser",
-         QStringLiteral("%s is not currently your default browser. Would you like to make it your default browser?")},
-        {"CKR_AlwaysCheckDefaultBrowser", QStringLiteral("&Always perform this check when starting %s?")},
-        {"CKR_DontAsk", QStringLiteral("Don't ask me again")},
-        {"CKR_LoadingDoc", QStringLiteral("Loading...")},
-        {"CKR_Goto", QStringLiteral("Goto:")},
-        {"CKR_PagCountText", QStringLiteral("Tab Counts:")},
-        {"CKR_ZoomText", QStringLiteral("Zoom:")},
-        {"CKR_EmptyMenuCaption", QStringLiteral("( Empty )")},
-        {"CKR_CloseLockPage", QStringLiteral("This tab is locked, Are you sure you want to close this tab?")},
-        {"CKR_CloseAllPageButLocked", QStringLiteral("Are you sure you want to close all tabs except locked?")},
-        {"CKR_CloseAllButCurrent", QStringLiteral("Are you sure you want to close all tabs except current tab?")},
-        {"CKR_CloseAllSelectedPage", QStringLiteral("Are you sure you want to close selected tabs?")},
-        {"CKR_CloseAllPageMsg", QStringLiteral("Are you sure you want to close all tabs?")},
-        {"CKR_ClearUndoList", QStringLiteral("Are you sure you want to clear undo list?")},
-        {"CKR_BtnYes", QStringLiteral("Yes")},
-        {"CKR_BtnNo", QStringLiteral("No")},
-        {"CKR_BtnOk", QStringLiteral("OK")},
-        {"CKR_BtnCancel", QStringLiteral("Cancel")},
-        {"CKR_PageDialogStop", QStringLiteral("Stop this page from showing more dialogs")},
-        {"CKR_PageDialogLeave", QStringLiteral("Leave this page? Changes you made may not be saved.")},
-        {"CKR_PageNumber", QStringLiteral("NO.%s")},
-        {"CKR_AutoRefresh_Title", QStringLiteral("Auto refresh interval")},
-        {"CKR_AutoRefresh_Seconds", QStringLiteral("Seconds:")},
-        {"CKR_ResendFormData",
-         QStringLiteral("This page is the answer to a form. Reloading it sends the form's information again, which "
-                        "repeats what the form did (a search, an order, a message). Send it again?")},
-        {"CKR_PageGoneTitle", QStringLiteral("This page stopped working")},
-        {"CKR_PageGoneText",
-         QStringLiteral("The process that showed this page ended unexpectedly (it crashed or was stopped). "
-                        "The other pages are not affected.")},
-        {"CKR_PageGoneReload", QStringLiteral("Reload")},
-        {"CKR_DownloadsTitle", QStringLiteral("Downloads")},
-        {"CKR_DownloadsStatus", QStringLiteral("Downloads: %1")},
-        {"CKR_DownloadSaveAs", QStringLiteral("Save As")},
-        {"CKR_DownloadName", QStringLiteral("File")},
-        {"CKR_DownloadSize", QStringLiteral("Size")},
-        {"CKR_DownloadSpeed", QStringLiteral("Speed")},
-        {"CKR_DownloadTimeLeft", QStringLiteral("Time left")},
-        {"CKR_DownloadState", QStringLiteral("State")},
-        {"CKR_DownloadRunning", QStringLiteral("Downloading")},
-        {"CKR_DownloadPaused", QStringLiteral("Paused")},
-        {"CKR_DownloadDone", QStringLiteral("Done")},
-        {"CKR_DownloadCancelled", QStringLiteral("Cancelled")},
-        {"CKR_DownloadFailed", QStringLiteral("Failed")},
-        {"CKR_DownloadPause", QStringLiteral("&Pause")},
-        {"CKR_DownloadResume", QStringLiteral("&Resume")},
-        {"CKR_DownloadCancel", QStringLiteral("&Cancel")},
-        {"CKR_DownloadOpen", QStringLiteral("&Open")},
-        {"CKR_DownloadShowInFolder", QStringLiteral("Show in &Folder")},
-        {"CKR_DownloadClear", QStringLiteral("C&lear List")},
-        {"CKR_LoginTitle", QStringLiteral("Authentication Required")},
-        {"CKR_LoginSiteText", QStringLiteral("The site %1 asks for a user name and password. The site says: \"%2\"")},
-        {"CKR_LoginProxyText", QStringLiteral("The proxy %1 asks for a user name and password. The proxy says: \"%2\"")},
-        {"CKR_LoginUser", QStringLiteral("&User name:")},
-        {"CKR_LoginPassword", QStringLiteral("&Password:")},
-        {"CKR_PermissionAsk", QStringLiteral("%1 wants to %2.")},
-        {"CKR_PermissionLocation", QStringLiteral("know your location")},
-        {"CKR_PermissionNotifications", QStringLiteral("show notifications")},
-        {"CKR_PermissionCamera", QStringLiteral("use your camera")},
-        {"CKR_PermissionMicrophone", QStringLiteral("use your microphone")},
-        {"CKR_PermissionCameraMicrophone", QStringLiteral("use your camera and microphone")},
-        {"CKR_PermissionScreen", QStringLiteral("share your screen")},
-        {"CKR_PermissionAllow", QStringLiteral("&Allow")},
-        {"CKR_PermissionDeny", QStringLiteral("&Deny")},
-        {"CKR_PermissionRemember", QStringLiteral("&Remember for this site")},
-        {"CKR_SettingsReadOnly",
-         QStringLiteral("The settings file cannot be written: changes made now will not be kept.")},
-        {"CKR_RSS_Date", QStringLiteral("Date")},
-        {"CKR_RSS_Creator", QStringLiteral("Creator")},
-        {"CKR_RSS_Comments", QStringLiteral("[Comments]")},
-        {"CKR_RSS", QStringLiteral("RSS")},
-        {"CKR_RSS_OpenAll", QStringLiteral("Open &All Links")},
-    };
-    return texts;
+struct BuiltInTable {
+    QList<QByteArray> keys;  // in the order of the table
+    QHash<QByteArray, QString> texts;
+};
+
+// The section "Consts" of the built-in language, in its order; the first line of a key wins.
+const BuiltInTable &builtInTable() {
+    static const BuiltInTable table = [] {
+        BuiltInTable built;
+        for (const LanguageFile::Line &line : BuiltInLanguage().lines(QStringLiteral("Consts"))) {
+            const QByteArray key = line.name.toLatin1();
+            if (key.isEmpty() || built.texts.contains(key)) continue;
+            built.keys.append(key);
+            built.texts.insert(key, line.value);
+        }
+        return built;
+    }();
+    return table;
 }
+
+const QHash<QByteArray, QString> &builtInTexts() { return builtInTable().texts; }
 
 std::atomic<MessageTable *> g_installed{nullptr};
 
@@ -123,7 +62,19 @@ void MessageTable::reset() {
     announce();
 }
 
-QList<QByteArray> MessageTable::builtInKeys() { return builtInTexts().keys(); }
+QList<QByteArray> MessageTable::builtInKeys() { return builtInTable().keys; }
+
+void MessageTable::setTexts(const QList<QPair<QByteArray, QString>> &texts) {
+    bool changedAny = false;
+    for (const auto &[key, text] : texts) {
+        if (key.isEmpty()) continue;
+        auto it = m_texts.find(key);
+        if (it != m_texts.end() && *it == text) continue;
+        m_texts.insert(key, text);
+        changedAny = true;
+    }
+    if (changedAny) announce();
+}
 
 void MessageTable::announce() {
     ++m_revision;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 namespace ondrel {
@@ -19,11 +20,14 @@ public:
 
     QString text(const char *key) const;
     void setText(const char *key, const QString &text);
+    // Replaces several texts and announces the change once.
+    void setTexts(const QList<QPair<QByteArray, QString>> &texts);
     // Back to the built-in texts.
     void reset();
     // Counts the changes, so a window can tell whether its texts are still current.
     int revision() const { return m_revision; }
 
+    // The keys of the built-in table, in its order.
     static QList<QByteArray> builtInKeys();
 
 Q_SIGNALS:

@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "settings/TkrSettings.h"
@@ -71,8 +72,9 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
         accept(currentText());
     });
 
-    m_go = new QAction(QApplication::style()->standardIcon(QStyle::SP_ArrowRight), tr("Go"), this);
+    m_go = new QAction(QApplication::style()->standardIcon(QStyle::SP_ArrowRight), QString(), this);
     m_go->setObjectName(QStringLiteral("actOther_UrlBox_Go"));
+    ApplyBuiltInText(*m_go, QStringLiteral("FrmMain"));
     connect(m_go, &QAction::triggered, this, &TkrURLBox::go);
     m_translationMenu = new QMenu(this);
     m_translationMenu->setObjectName(QStringLiteral("pmWebProxy"));
@@ -84,8 +86,9 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
             m_translationMenu->addAction(entry.name, this, [this, service = entry.text] { TranslatePage(service); });
     });
     m_go->setMenu(m_translationMenu);
-    m_focus = new QAction(tr("Address Bar"), this);
+    m_focus = new QAction(this);
     m_focus->setObjectName(QStringLiteral("actOther_SetFocusToUrlBox"));
+    ApplyBuiltInText(*m_focus, QStringLiteral("FrmMain"));
     connect(m_focus, &QAction::triggered, this, [this] {
         setFocus(Qt::ShortcutFocusReason);
         lineEdit()->selectAll();
@@ -111,6 +114,9 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
         setFocus();
     });
     onTextChanged(QString());
+    // The Go button's hint names the address in the language in effect.
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, [this] { m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + currentText()); });
     runDrag = [this](QMimeData *data) {
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
@@ -244,7 +250,7 @@ void TkrURLBox::go() {
 void TkrURLBox::onTextChanged(const QString &text) {
     if (view()->isVisible()) hidePopup();
     m_icon->setIcon(IconOf(text));
-    m_go->setToolTip(Msg("CKR_Goto") + QLatin1Char(' ') + text);
+    m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + text);
 }
 
 void TkrURLBox::onTextEdited(const QString &text) {

@@ -1,6 +1,8 @@
 #include "SearchBox.h"
 
 #include "common/BrowserEnums.h"
+#include "i18n/Languages.h"
+#include "i18n/TkrTrans.h"
 #include "nav/SearchWords.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
@@ -18,15 +20,18 @@ namespace ondrel {
 TkrSearchBox::TkrSearchBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     : TkrComboBox(parent), m_settings(settings), m_pages(pages) {
     setObjectName(QStringLiteral("cmbSearch"));
-    lineEdit()->setPlaceholderText(tr("Search"));
     setMinimumWidth(160);
     beep = [](bool) { QApplication::beep(); };
 
-    m_search = new QAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), tr("Search"), this);
+    m_search = new QAction(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), this);
     m_search->setObjectName(QStringLiteral("actSearch_Search"));
+    // The box's empty text is the search command's caption, in the language in effect.
+    connect(m_search, &QAction::changed, this, [this] { lineEdit()->setPlaceholderText(StripCaption(m_search->text())); });
+    ApplyBuiltInText(*m_search, QStringLiteral("FrmMain"));
     connect(m_search, &QAction::triggered, this, &TkrSearchBox::Search);
-    m_highlight = new QAction(tr("Highlight"), this);
+    m_highlight = new QAction(this);
     m_highlight->setObjectName(QStringLiteral("actSearch_Highlight"));
+    ApplyBuiltInText(*m_highlight, QStringLiteral("FrmMain"));
     m_highlight->setCheckable(true);
     connect(m_highlight, &QAction::triggered, this, &TkrSearchBox::ToggleHighlight);
     for (int i = 0; i < kFindNextButtons; ++i) {

@@ -1,9 +1,11 @@
 #include "SideSearch.h"
 
 #include "host/ZTWebBrowser.h"
+#include "i18n/Languages.h"
+#include "i18n/LanguageFile.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "pages/PageArea.h"
-#include "platform/IniFile.h"
 #include "settings/TkrSettings.h"
 
 #include <QAction>
@@ -34,20 +36,23 @@ TkrSideSearch::TkrSideSearch(TkrSettings &settings, PageArea &pages, QString lan
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_default = new QAction(tr("Default"), this);
+    m_default = new QAction(this);
     m_default->setObjectName(QStringLiteral("actBar_Search_Default"));
+    ApplyBuiltInText(*m_default, QStringLiteral("FrmMain"));
     connect(m_default, &QAction::triggered, this, [this] {
         m_settings.SetSidebarURL(m_settings.VendorSidePage());
         show(m_settings.VendorSidePage());
     });
-    m_customize = new QAction(tr("&Customize..."), this);
+    m_customize = new QAction(this);
     m_customize->setObjectName(QStringLiteral("actBar_Search_Customize"));
+    ApplyBuiltInText(*m_customize, QStringLiteral("FrmMain"));
     connect(m_customize, &QAction::triggered, this, [this] {
         QDir().mkpath(m_folder);
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
     });
-    m_refresh = new QAction(tr("Refresh"), this);
+    m_refresh = new QAction(this);
     m_refresh->setObjectName(QStringLiteral("actBar_Search_Refresh"));
+    ApplyBuiltInText(*m_refresh, QStringLiteral("FrmMain"));
     connect(m_refresh, &QAction::triggered, this, &TkrSideSearch::Refresh);
 
     m_menu = new QMenu(this);
@@ -59,7 +64,7 @@ TkrSideSearch::TkrSideSearch(TkrSettings &settings, PageArea &pages, QString lan
     bar->setIconSize(QSize(16, 16));
     auto *choose = new QToolButton;
     choose->setObjectName(QStringLiteral("tlbSearch_Default"));
-    choose->setText(tr("Search Page"));
+    ApplyBuiltInText(*choose, QStringLiteral("FrmMain"));
     choose->setMenu(m_menu);
     choose->setPopupMode(QToolButton::InstantPopup);
     choose->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -87,12 +92,7 @@ TkrSideSearch::TkrSideSearch(TkrSettings &settings, PageArea &pages, QString lan
 QList<QAction *> TkrSideSearch::commands() const { return {m_default, m_customize, m_refresh}; }
 
 QString TkrSideSearch::LanguagePage() {
-    const QString language = m_settings.CurrentLanguage();
-    QString name;
-    if (!language.isEmpty())
-        if (const auto ini = IniFile::load(language)) name = ini->value(QStringLiteral("Info"), QStringLiteral("SearchHtmlFile"));
-    const QString file = QDir(m_folder).filePath(!language.isEmpty() && !name.isEmpty() ? name : QStringLiteral("english.htm"));
-    const QString page = QFileInfo(file).isFile() ? file : m_settings.VendorSidePage();
+    const QString page = SidePanelPageForLanguage(m_settings.CurrentLanguage(), m_folder, m_settings.VendorSidePage());
     m_settings.SetSidebarURL(page);
     return page;
 }
@@ -119,11 +119,10 @@ void TkrSideSearch::Refresh() {
 QString TkrSideSearch::captionFor(const QString &htmFile) const {
     const QDir folder(m_folder);
     for (const QString &iniName : folder.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
-        const auto ini = IniFile::load(folder.filePath(iniName));
-        if (!ini) continue;
-        if (ini->value(QStringLiteral("Info"), QStringLiteral("SearchHtmlFile")).compare(htmFile, Qt::CaseInsensitive) == 0) {
-            const QString language = ini->value(QStringLiteral("Info"), QStringLiteral("Language"));
-            if (!language.isEmpty()) return language;
+        const LanguageFile language = LanguageFile::load(folder.filePath(iniName));
+        if (language.infoValue(QStringLiteral("SearchHtmlFile")).compare(htmFile, Qt::CaseInsensitive) == 0) {
+            const QString name = language.infoValue(QStringLiteral("Language"));
+            if (!name.isEmpty()) return name;
         }
     }
     return QFileInfo(htmFile).completeBaseName();

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,13 +27,12 @@ TFrmCloseAll::TFrmCloseAll(PageArea &pages, TkrSettings &settings, Questions &qu
     : QDialog(parent), m_pages(pages), m_settings(settings), m_questions(questions) {
     s_open = true;
     setObjectName(QStringLiteral("FrmCloseAll"));
-    setWindowTitle(tr("Select the tabs you want to close"));
     setFont(QApplication::font("QMenu"));
     auto *layout = new QVBoxLayout(this);
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvAllPage"));
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({tr("Title"), tr("Address")});
+    m_list->setHeaderLabels({QString(), QString()});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,11 +46,28 @@ TFrmCloseAll::TFrmCloseAll(PageArea &pages, TkrSettings &settings, Questions &qu
     connect(m_list, &QWidget::customContextMenuRequested, this, &TFrmCloseAll::showContextMenu);
     layout->addWidget(m_list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmCloseAll::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    createContextMenu();
     resize(560, 360);
+    TranslateNewWindow(*this, settings.CurrentLanguage());
     fill();
+}
+
+void TFrmCloseAll::ApplyTranslationExtras(const TkrTrans &trans) {
+    QTreeWidgetItem *header = m_list->headerItem();
+    header->setText(0, trans.text(*this, QStringLiteral("TitleColumn"), header->text(0)));
+    header->setText(1, trans.text(*this, QStringLiteral("AddressColumn"), header->text(1)));
+    for (const auto &[name, key] : {std::pair{"actSelectAll", "CKR_SelectAll"}, std::pair{"actDeSelectAll", "CKR_DeSelectAll"},
+                                    std::pair{"actInvertSelection", "CKR_InvertSelection"},
+                                    std::pair{"actCopyURL", "CKR_CopyURLToClipboard"},
+                                    std::pair{"actCopyTitle", "CKR_CopyTitleToClipboard"}})
+        m_menu->findChild<QAction *>(QLatin1String(name))->setText(Msg(key));
+    findChild<QPushButton *>(QStringLiteral("btnOk"))->setText(Msg("CKR_BtnOk"));
+    findChild<QPushButton *>(QStringLiteral("btnCancel"))->setText(Msg("CKR_BtnCancel"));
 }
 
 TFrmCloseAll::~TFrmCloseAll() {
@@ -83,23 +100,34 @@ void TFrmCloseAll::fill() {
     }
 }
 
-void TFrmCloseAll::showContextMenu(const QPoint &position) {
-    QMenu menu(this);
+void TFrmCloseAll::createContextMenu() {
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmAllPage"));
     const auto forAll = [this](auto change) {
         for (int i = 0; i < m_list->topLevelItemCount(); ++i) change(m_list->topLevelItem(i));
     };
-    menu.addAction(tr("Select &All"), this, [forAll] { forAll([](QTreeWidgetItem *i) { i->setCheckState(0, Qt::Checked); }); });
-    menu.addAction(tr("&Deselect All"), this,
-                   [forAll] { forAll([](QTreeWidgetItem *i) { i->setCheckState(0, Qt::Unchecked); }); });
-    menu.addAction(tr("&Invert Selection"), this, [forAll] {
+    const auto add = [this](const char *name, std::function<void()> run) {
+        QAction *action = m_menu->addAction(QString(), this, std::move(run));
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    add("actSelectAll", [forAll] { forAll([](QTreeWidgetItem *i) { i->setCheckState(0, Qt::Checked); }); });
+    add("actDeSelectAll", [forAll] { forAll([](QTreeWidgetItem *i) { i->setCheckState(0, Qt::Unchecked); }); });
+    add("actInvertSelection", [forAll] {
         forAll([](QTreeWidgetItem *i) { i->setCheckState(0, i->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked); });
     });
-    QTreeWidgetItem *current = m_list->currentItem();
-    QAction *copyAddress = menu.addAction(tr("Copy &Address"), this, [current] { QApplication::clipboard()->setText(current->text(1)); });
-    QAction *copyTitle = menu.addAction(tr("Copy &Title"), this, [current] { QApplication::clipboard()->setText(current->text(0)); });
-    copyAddress->setEnabled(current);
-    copyTitle->setEnabled(current);
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    const auto copy = [this](int column) {
+        if (QTreeWidgetItem *current = m_list->currentItem()) QApplication::clipboard()->setText(current->text(column));
+    };
+    add("actCopyURL", [copy] { copy(1); });
+    add("actCopyTitle", [copy] { copy(0); });
+}
+
+void TFrmCloseAll::showContextMenu(const QPoint &position) {
+    const bool current = m_list->currentItem();
+    m_menu->findChild<QAction *>(QStringLiteral("actCopyURL"))->setEnabled(current);
+    m_menu->findChild<QAction *>(QStringLiteral("actCopyTitle"))->setEnabled(current);
+    m_menu->popup(m_list->viewport()->mapToGlobal(position));
 }
 
 void TFrmCloseAll::accept() {

@@ -1,29 +1,33 @@
 #include "OpenLinkDialog.h"
 
+#include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ondrel {
 
 TOpenLinkDialog::TOpenLinkDialog(TkrSettings &settings, QWidget *parent) : QDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("FrmOpenLink"));
-    setWindowTitle(tr("Open"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Type the address of a page to open:")));
+    m_info = new QLabel;
+    m_info->setObjectName(QStringLiteral("memInfo"));
+    m_info->setWordWrap(true);
+    layout->addWidget(m_info);
     m_address = new QLineEdit;
     m_address->setObjectName(QStringLiteral("edtAddress"));
     m_address->setMinimumWidth(360);
     layout->addWidget(m_address);
-    m_newTab = new QCheckBox(tr("Open in a &new tab"));
+    m_newTab = new QCheckBox;
     m_newTab->setObjectName(QStringLiteral("cbOnNewTab"));
-    m_foreground = new QCheckBox(tr("New tab in the &foreground"));
+    m_foreground = new QCheckBox;
     m_foreground->setObjectName(QStringLiteral("cbNewTabForeground"));
-    m_lock = new QCheckBox(tr("&Lock the tab"));
+    m_lock = new QCheckBox;
     m_lock->setObjectName(QStringLiteral("cbLockTheTab"));
     m_newTab->setChecked(settings.OnNewTab());
     m_foreground->setChecked(settings.NewTabForeground());
@@ -34,9 +38,18 @@ TOpenLinkDialog::TOpenLinkDialog(TkrSettings &settings, QWidget *parent) : QDial
     layout->addWidget(m_foreground);
     layout->addWidget(m_lock);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    TranslateNewWindow(*this, settings.CurrentLanguage());
+}
+
+void TOpenLinkDialog::ApplyTranslationExtras(const TkrTrans &trans) {
+    m_info->setText(trans.text(*this, QStringLiteral("memInfo"), m_info->text()).replace(QLatin1String("%s"), QStringLiteral("Ondrel")));
+    findChild<QPushButton *>(QStringLiteral("btnOk"))->setText(Msg("CKR_BtnOk"));
+    findChild<QPushButton *>(QStringLiteral("btnCancel"))->setText(Msg("CKR_BtnCancel"));
 }
 
 QString TOpenLinkDialog::address() const { return m_address->text().trimmed(); }

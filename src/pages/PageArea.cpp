@@ -76,6 +76,13 @@ PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindow
       m_model(settings, questions) {
     createViews(childWindows);
     connect(&m_model, &PageListModel::changed, this, &PageArea::onModelChanged);
+    // Blank pages show their texts in the language in effect.
+    if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &PageArea::rewriteBlankPages);
+}
+
+void PageArea::rewriteBlankPages() {
+    for (int i = 0; i < PageCount(); ++i)
+        if (TkrWebBrowser *browser = BrowserAt(i); IsBlankPage(browser)) writeBlankPage(browser);
 }
 
 PageArea::~PageArea() {

@@ -222,6 +222,7 @@ private:
     void setImage(int index, int image) { m_model.setImage(index, image); }
     void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title);
     void writeBlankPage(TkrWebBrowser *browser);
+    void rewriteBlankPages();
     void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
     // Engine loads asked for while a list opens wait until the list is in place and then start

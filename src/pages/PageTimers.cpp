@@ -3,7 +3,9 @@
 #include "PageArea.h"
 #include "common/CommandRegistry.h"
 #include "host/ZTWebBrowser.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
 
 #include <QAction>
@@ -41,38 +43,39 @@ PageTimers::PageTimers(PageArea &pages, TkrSettings &settings, CommandRegistry &
             return dialog.textValue();
         };
     }
-    m_menu = new QMenu(tr("Auto &Refresh"), window);
+    m_menu = new QMenu(window);
     m_menu->setObjectName(QStringLiteral("pmTab_AutoRefresh"));
     QAction *menuAction = m_menu->menuAction();
     menuAction->setObjectName(QStringLiteral("actTab_AutoRefresh"));
+    ApplyBuiltInText(*menuAction, QStringLiteral("FrmMain"));
     m_registry.Register(menuAction);
     connect(m_menu, &QMenu::aboutToShow, this, &PageTimers::UpdateCheckMarks);
 
-    m_menu->addAction(add("actTab_AutoRefresh_Disable", tr("&Disable Auto Refresh"), [this] { SetActivePeriod(0); }));
+    m_menu->addAction(add("actTab_AutoRefresh_Disable", [this] { SetActivePeriod(0); }));
     m_menu->addSeparator();
-    const QStringList captions{tr("5 Seconds"), tr("10 Seconds"), tr("30 Seconds"), tr("1 Minute"), tr("5 Minute")};
-    for (int i = 0; i < int(std::size(kPeriods)); ++i) {
-        const int period = kPeriods[i].milliseconds;
-        m_menu->addAction(add(kPeriods[i].name, captions.at(i), [this, period] { SetActivePeriod(period); }));
+    for (const Period &entry : kPeriods) {
+        const int period = entry.milliseconds;
+        m_menu->addAction(add(entry.name, [this, period] { SetActivePeriod(period); }));
     }
-    QAction *custom = add("actTab_AutoRefresh_Custom", tr("&Custom..."), [this] { AskCustomPeriod(); });
-    custom->setToolTip(custom->text());
+    QAction *custom = add("actTab_AutoRefresh_Custom", [this] { AskCustomPeriod(); });
+    custom->setToolTip(StripCaption(custom->text()));
     m_menu->addAction(custom);
     m_menu->addSeparator();
-    m_menu->addAction(add("actTab_AutoRefresh_ApplyToAll", tr("Apply to &All Pages"), [this] { ApplyToAllPages(); }));
+    m_menu->addAction(add("actTab_AutoRefresh_ApplyToAll", [this] { ApplyToAllPages(); }));
     for (QAction *entry : m_menu->actions())
         if (!entry->isSeparator() && entry->objectName() != QLatin1String("actTab_AutoRefresh_ApplyToAll")) entry->setCheckable(true);
 
     m_slideShow.setObjectName(QStringLiteral("tmrSlideShow"));
     connect(&m_slideShow, &QTimer::timeout, this, &PageTimers::SlideShowTick);
-    QAction *slideShow = add("actOther_SlideShow", tr("Slide Show"), [this] { ToggleSlideShow(); });
+    QAction *slideShow = add("actOther_SlideShow", [this] { ToggleSlideShow(); });
     slideShow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     window->addAction(slideShow);
 }
 
-QAction *PageTimers::add(const char *name, const QString &text, std::function<void()> run) {
-    auto *a = new QAction(text, m_window);
+QAction *PageTimers::add(const char *name, std::function<void()> run) {
+    auto *a = new QAction(m_window);
     a->setObjectName(QLatin1String(name));
+    ApplyBuiltInText(*a, QStringLiteral("FrmMain"));
     connect(a, &QAction::triggered, this, std::move(run));
     m_registry.Register(a);
     return a;
@@ -87,7 +90,9 @@ void PageTimers::UpdateCheckMarks() {
     QAction *disable = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Disable"));
     QAction *custom = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Custom"));
     for (QAction *entry : m_menu->actions()) entry->setChecked(false);
-    custom->setText(custom->toolTip());  // the plain caption comes back
+    // The plain caption comes back; a language may have replaced it since the count was added.
+    if (!m_customSuffix.isEmpty() && custom->text().endsWith(m_customSuffix)) custom->setText(custom->text().chopped(m_customSuffix.size()));
+    m_customSuffix.clear();
     if (!m_pages.ActivePageBrowser()) {
         disable->setChecked(true);
         return;
@@ -103,7 +108,8 @@ void PageTimers::UpdateCheckMarks() {
         return;
     }
     custom->setChecked(true);
-    custom->setText(custom->toolTip() + QStringLiteral(" (") + QString::number(period / 1000) + QLatin1Char(')'));
+    m_customSuffix = QStringLiteral(" (") + QString::number(period / 1000) + QLatin1Char(')');
+    custom->setText(custom->text() + m_customSuffix);
 }
 
 void PageTimers::SetActivePeriod(int milliseconds) {

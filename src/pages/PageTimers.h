@@ -41,7 +41,7 @@ public:
     void SlideShowTick();
 
 private:
-    QAction *add(const char *name, const QString &text, std::function<void()> run);
+    QAction *add(const char *name, std::function<void()> run);
     int activePeriod() const;
 
     PageArea &m_pages;
@@ -50,6 +50,7 @@ private:
     QWidget *m_window;
     AskSeconds m_ask;
     QMenu *m_menu = nullptr;
+    QString m_customSuffix;  // the period shown after the custom entry's caption
     QTimer m_slideShow;
 };
 

@@ -3,6 +3,8 @@
 
 #include "PageArea.h"
 
+#include "i18n/TkrTrans.h"
+
 #include "PageRules.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
@@ -119,15 +121,17 @@ void PageArea::showTabMenu(const QPoint &globalPos) {
 
 QMenu *PageArea::markMenu() {
     if (m_markMenu) return m_markMenu;
-    m_markMenu = new QMenu(tr("&Mark"), this);
+    m_markMenu = new QMenu(this);
     m_markMenu->setObjectName(QStringLiteral("pmTabMark"));
+    ApplyBuiltInText(*m_markMenu, QStringLiteral("FrmMain"));
     const auto mark = [this](int color) {
         SetPageMark(ActivePageIndex(), color);
         m_tabBar->update();
     };
     QAction *cancel = m_markMenu->addAction(swatchIcon(settingColor(m_settings.ActiveTabColor(), palette().color(QPalette::Button))),
-                                            tr("Cancel"));
+                                            QString());
     cancel->setObjectName(QStringLiteral("actTab_Mark_Cancel"));
+    ApplyBuiltInText(*cancel, QStringLiteral("FrmMain"));
     connect(cancel, &QAction::triggered, this, [mark] { mark(-1); });
     m_markMenu->addSeparator();
     for (int color : TabMarkColors()) {
@@ -141,8 +145,9 @@ QMenu *PageArea::markMenu() {
 
 QMenu *PageArea::tabsMenu() {
     if (m_tabsMenu) return m_tabsMenu;
-    m_tabsMenu = new QMenu(tr("&Tabs"), this);
+    m_tabsMenu = new QMenu(this);
     m_tabsMenu->setObjectName(QStringLiteral("pmTabs"));
+    ApplyBuiltInText(*m_tabsMenu, QStringLiteral("FrmMain"));
     m_tabsMenu->setToolTipsVisible(true);
     connect(m_tabsMenu, &QMenu::aboutToShow, this, &PageArea::fillTabsMenu);
     return m_tabsMenu;

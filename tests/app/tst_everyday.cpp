@@ -258,7 +258,7 @@ private Q_SLOTS:
         PageArea &pages = window->pages();
         pages.ClosePageAt(pages.IndexOf(pages.ActivePageBrowser()), false);
         QCOMPARE(pages.PageCount(), 1);
-        auto *button = window->findChild<QToolButton *>(QStringLiteral("tlbPageControl_Reopen"));
+        auto *button = window->findChild<QToolButton *>(QStringLiteral("tlbPageControl_ReopenButton"));
         QVERIFY(button);
         QVERIFY(button->isEnabled());
         // The main part of the button, away from its arrow.

@@ -558,7 +558,7 @@ private Q_SLOTS:
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') + dead);
         QTRY_VERIFY_WITH_TIMEOUT(window->pages().PageCount() == 2 && window->pages().IsUnavailable(1), 30000);
         m_questions.dontAskAnswer = Questions::kNo;  // "close all?" answered No
-        auto *button = window->findChild<QWidget *>(QStringLiteral("tlbPageControl_CloseAll"));
+        auto *button = window->findChild<QWidget *>(QStringLiteral("tlbPageControl_CloseAllButton"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(openUrls(*window), QStringList{m_server.url(QStringLiteral("/a")).toString()}, 10000);

@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(reopen->isEnabled());
         QMenu *menu = m_commands->reopenMenu();
         QVERIFY(menu);
-        QCOMPARE(reopen->toolTip(), QStringLiteral("Undo Close :\npage c\n") + url("/c") + QLatin1Char('\n'));
+        QCOMPARE(reopen->toolTip(), QStringLiteral("Undo Close:\npage c\n") + url("/c") + QLatin1Char('\n'));
         m_commands->BuildReopenMenu();
         const QStringList texts = visibleTexts(menu->actions());
         QCOMPARE(texts.mid(2), (QStringList{"3.   page c", "2.   page b", "1.   page a"}));

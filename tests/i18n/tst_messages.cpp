@@ -83,7 +83,7 @@ private slots:
         MessageTable second;
         first->setText("CKR_BtnOk", QStringLiteral("first"));
         second.setText("CKR_BtnOk", QStringLiteral("second"));
-        QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("OK"));
+        QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("Ok"));
         InstallMessageTable(first.get());
         QCOMPARE(InstalledMessageTable(), first.get());
         QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("first"));
@@ -97,7 +97,7 @@ private slots:
         InstallMessageTable(third.get());
         third.reset();
         QCOMPARE(InstalledMessageTable(), nullptr);
-        QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("OK"));
+        QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("Ok"));
     }
 };
 

@@ -231,6 +231,25 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), 1);
     }
 
+    // A language applied while a blank page is shown rewrites the page in that language.
+    void blankPageFollowsTheLanguage() {
+        MessageTable table;
+        InstallMessageTable(&table);
+        PageArea pages(*m_settings, m_questions, false, pageServices());
+        pages.resize(800, 600);
+        pages.show();
+        TkrWebBrowser *browser = pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(pages.IsBlankPage(browser), 20000);
+        const QString text = QStringLiteral("document.body.innerText.replace(/\\s+/g, ' ')");
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, text).toString().contains(QStringLiteral("Search the Internet")), 20000);
+        table.setTexts({{"CKR_BlankPage_Search", QStringLiteral("Im Internet suchen")},
+                        {"CKR_BlankPage_PopupsBlocked", QStringLiteral("Blockierte Popups:")}});
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, text).toString().contains(QStringLiteral("Im Internet suchen")), 20000);
+        QVERIFY(pageScript(browser, text).toString().contains(QStringLiteral("Blockierte Popups: 0")));
+        InstallMessageTable(nullptr);
+        pages.DestroyAllPages();
+    }
+
     void listLoadsIntoABlankActivePage() {
         m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
         QVERIFY(waitIdle());

@@ -1,0 +1,131 @@
+#include "LanguageFile.h"
+
+#include "platform/RegularFile.h"
+
+namespace ondrel {
+
+namespace {
+
+constexpr int kProfileBuffer = 2048;
+
+QString decodeLanguageText(const QByteArray &bytes) {
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    return QString::fromUtf8(body);  // invalid sequences become U+FFFD
+}
+
+QStringList splitLines(const QString &text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    if (start < text.size()) lines.append(text.mid(start));
+    return lines;
+}
+
+QString unquoted(const QString &value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+LanguageFile LanguageFile::parse(const QByteArray &bytes) {
+    LanguageFile file;
+    file.m_rawLines = splitLines(decodeLanguageText(bytes));
+    Section *current = nullptr;
+    for (const QString &line : std::as_const(file.m_rawLines)) {
+        if (line.isEmpty() || line.front() == u';') continue;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            file.m_sections.append({line.mid(1, line.size() - 2), {}});
+            current = &file.m_sections.last();
+            continue;
+        }
+        if (!current) continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0) current->lines.append({QString(), QString()});
+        else current->lines.append({line.left(equals), line.mid(equals + 1)});
+    }
+    return file;
+}
+
+LanguageFile LanguageFile::load(const QString &path) {
+    if (path.isEmpty()) return {};
+    const FileContents contents = ReadRegularFile(path, FileLimit::Profile);
+    return contents.ok() ? parse(*contents.bytes) : LanguageFile();
+}
+
+const LanguageFile::Section *LanguageFile::find(const QString &section) const {
+    for (const Section &s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+bool LanguageFile::hasSection(const QString &section) const { return find(section) != nullptr; }
+
+QString LanguageFile::value(const QString &section, const QString &name, const QString &fallback) const {
+    if (const Section *s = find(section))
+        for (const Line &line : s->lines)
+            if (line.name.compare(name, Qt::CaseInsensitive) == 0) return line.value;
+    return fallback;
+}
+
+bool LanguageFile::contains(const QString &section, const QString &name) const {
+    if (const Section *s = find(section))
+        for (const Line &line : s->lines)
+            if (line.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList LanguageFile::names(const QString &section) const {
+    QStringList result;
+    if (const Section *s = find(section))
+        for (const Line &line : s->lines) result.append(line.name);
+    return result;
+}
+
+QList<LanguageFile::Line> LanguageFile::lines(const QString &section) const {
+    const Section *s = find(section);
+    return s ? s->lines : QList<Line>();
+}
+
+QStringList LanguageFile::sectionNames() const {
+    QStringList result;
+    for (const Section &s : m_sections) result.append(s.name);
+    return result;
+}
+
+QString LanguageFile::infoValue(const QString &name) const {
+    bool inInfo = false;
+    for (const QString &raw : m_rawLines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.front() == u';') continue;
+        if (line.front() == u'[') {
+            const qsizetype close = line.indexOf(u']');
+            const QString section = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            inInfo = section.compare(QLatin1String("Info"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inInfo) continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0 || line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
+        return unquoted(line.mid(equals + 1).trimmed()).left(kProfileBuffer - 1);
+    }
+    return QString();
+}
+
+int LanguageFile::infoNumber(const QString &name) const {
+    const QString text = infoValue(name);
+    bool ok = false;
+    int number = 0;
+    if (text.startsWith(u'$')) number = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) number = text.mid(2).toInt(&ok, 16);
+    else number = text.toInt(&ok, 10);
+    return ok ? number : -1;
+}
+
+}  // namespace ondrel
