@@ -236,8 +236,8 @@ QTreeWidgetItem *TCustomSHTree::FindItem(const QString &id) const {
 
 void TCustomSHTree::FillChildren(QTreeWidgetItem *item) {
     if (!item || !item->data(0, FolderRole).toBool() || item->data(0, FilledRole).toBool()) return;
-    item->setData(0, FilledRole, true);
     const QSignalBlocker block(this);
+    item->setData(0, FilledRole, true);
     setCursor(Qt::WaitCursor);
     for (const ShellNode &node : m_source->Children(item->data(0, IdRole).toString())) item->addChild(makeItem(node));
     SortChildren(item);
@@ -268,7 +268,8 @@ QList<QTreeWidgetItem *> TCustomSHTree::levelOf(QTreeWidgetItem *parentOrNull) c
 
 void TCustomSHTree::SortChildren(QTreeWidgetItem *parent) {
     QList<QTreeWidgetItem *> level = levelOf(parent);
-    if (level.isEmpty()) return;
+    // Only folders are in the shell's name order; the history keeps its own.
+    if (level.isEmpty() || !m_source->IsFileSystem()) return;
     std::stable_sort(level.begin(), level.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
         return MenuOrder::NameLess(a->data(0, FolderRole).toBool(), a->text(0), b->data(0, FolderRole).toBool(), b->text(0));
     });
@@ -385,7 +386,8 @@ void TCustomSHTree::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void TCustomSHTree::onItemChanged(QTreeWidgetItem *item, int column) {
-    if (column != 0 || m_renaming) return;
+    // Only an edit of the label renames; the tree's own changes of an item's data do not.
+    if (column != 0 || m_renaming || m_busy || m_readOnly || !m_source->IsFileSystem()) return;
     const QString text = item->text(0).trimmed();
     const ShellNode old = NodeOf(item);
     const QString oldDisplay = MakeShellEntry(old.id).displayName;
