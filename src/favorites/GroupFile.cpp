@@ -142,6 +142,7 @@ QByteArray groupDocument(const QString &pageStates) {
     bool sawRoot = false;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.hasError()) return {};
         if (reader.isStartDocument() || reader.isEndDocument()) continue;
         if (reader.isStartElement() && !sawRoot) {
             if (reader.name() != QLatin1String("XMLURL")) return {};
