@@ -20,6 +20,17 @@
 
 #include <sqlite3.h>
 
+namespace ondrel {
+
+bool Bookmark::operator==(const Bookmark &other) const {
+    if (title != other.title || url != other.url || isFolder != other.isFolder || children.size() != other.children.size()) return false;
+    for (qsizetype i = 0; i < children.size(); ++i)
+        if (!(children[i] == other.children[i])) return false;
+    return true;
+}
+
+}  // namespace ondrel
+
 namespace ondrel::Bookmarks {
 
 namespace {

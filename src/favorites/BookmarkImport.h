@@ -14,7 +14,7 @@ struct Bookmark {
     QString url;
     bool isFolder = false;
     QList<Bookmark> children;
-    bool operator==(const Bookmark &) const = default;
+    bool operator==(const Bookmark &other) const;
 };
 
 // Where bookmarks can be brought from.
