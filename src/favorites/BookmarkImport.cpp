@@ -36,6 +36,7 @@ namespace ondrel::Bookmarks {
 namespace {
 
 constexpr qint64 kMaxFileBytes = 64 << 20;
+constexpr int kMaxNesting = 512;
 
 // ---- Netscape bookmark HTML ----
 
@@ -141,7 +142,9 @@ QString textUntil(const QList<Token> &tokens, qsizetype &i, const QString &name)
     return decodeEntities(text).simplified();
 }
 
-QList<Bookmark> parseList(const QList<Token> &tokens, qsizetype &i, int depth) {
+// One list ("<DL>") of entries up to its end. folderDepth counts the folders around it (deeper
+// ones are left out); nesting counts the lists, so that a flood of lists cannot exhaust the stack.
+QList<Bookmark> parseList(const QList<Token> &tokens, qsizetype &i, int folderDepth, int nesting) {
     QList<Bookmark> list;
     std::optional<Bookmark> pendingFolder;
     for (; i < tokens.size(); ++i) {
@@ -155,16 +158,15 @@ QList<Bookmark> parseList(const QList<Token> &tokens, qsizetype &i, int depth) {
             pendingFolder.reset();
         } else if (token.name == QLatin1String("h3")) {
             pendingFolder = Bookmark{textUntil(tokens, i, QStringLiteral("h3")), QString(), true, {}};
-        } else if (token.name == QLatin1String("dl")) {
+        } else if (token.name == QLatin1String("dl") && nesting < kMaxNesting) {
             ++i;
-            QList<Bookmark> children = parseList(tokens, i, depth + 1);
-            if (depth >= kMaxDepth) children.clear();
             if (pendingFolder) {
-                pendingFolder->children = children;
+                pendingFolder->children = parseList(tokens, i, folderDepth + 1, nesting + 1);
+                if (folderDepth + 1 > kMaxDepth) pendingFolder->children.clear();
                 list.append(*pendingFolder);
                 pendingFolder.reset();
             } else {
-                list += children;  // a list without a heading belongs to the level around it
+                list += parseList(tokens, i, folderDepth, nesting + 1);  // a list without a heading belongs to this level
             }
         }
     }
@@ -279,7 +281,7 @@ QList<Bookmark> ReadNetscapeHtml(const QByteArray &html) {
     QList<Bookmark> all;
     // Stray "</DL>" before the end give back control here; the rest of the file still counts.
     while (i < tokens.size()) {
-        all += parseList(tokens, i, 0);
+        all += parseList(tokens, i, 0, 0);
         ++i;
     }
     return all;

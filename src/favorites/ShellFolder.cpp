@@ -53,7 +53,7 @@ ShellEntry MakeShellEntry(const QString &path) {
     entry.isFolder = info.isDir();
     entry.displayName = entry.fileName;
     if (!entry.isFolder) {
-        for (const char *extension : {".url", ".desktop"})
+        for (const char *extension : {".url", ".desktop", ".KRGrp"})
             if (hasExtension(entry.fileName, extension)) entry.displayName.chop(qsizetype(qstrlen(extension)));
     }
     return entry;
