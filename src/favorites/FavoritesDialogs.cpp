@@ -35,7 +35,7 @@ QDialogButtonBox *okCancel(QDialog *dialog) {
 }  // namespace
 
 AddFavoriteDialog::AddFavoriteDialog(const QString &favoritesFolder, const QString &title, QWidget *parent)
-    : QDialog(parent), m_root(favoritesFolder), m_name(new QLineEdit(Shortcut::FileNameFromTitle(title))),
+    : QDialog(parent), m_root(favoritesFolder), m_name(new QLineEdit(title.trimmed())),
       m_folders(new QComboBox) {
     setObjectName(QStringLiteral("dlgAddFavorite"));
     setWindowTitle(Msg("CKR_AddFavoriteTitle"));

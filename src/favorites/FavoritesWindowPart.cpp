@@ -268,6 +268,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     favoritesSource->SetLowerCaseKeys(false);
     m_favTree = new TCustomSHTree(favoritesSource);
     m_favTree->setObjectName(QStringLiteral("tvFavorites"));
+    m_favTree->SetShowRootFolder(true);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
     install(SidePanel::Favorites, m_favTree);
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,

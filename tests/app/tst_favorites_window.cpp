@@ -150,8 +150,13 @@ private Q_SLOTS:
         panel->ShowSheet(SidePanel::Favorites);
         TCustomSHTree *favorites = m_part->favoritesTree();
         QTRY_VERIFY_WITH_TIMEOUT(favorites->IsLoaded(), 5000);
+        // The favorites folder itself is the one top node, open.
+        QCOMPARE(favorites->topLevelItemCount(), 1);
+        QTreeWidgetItem *root = favorites->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("Favorites"));
+        QVERIFY(root->isExpanded());
         QStringList top;
-        for (int i = 0; i < favorites->topLevelItemCount(); ++i) top << favorites->topLevelItem(i)->text(0);
+        for (int i = 0; i < root->childCount(); ++i) top << root->child(i)->text(0);
         QCOMPARE(top, QStringList({"Links", "Work", "News"}));
         shot(*m_window, "main-window-favorites");
         panel->ShowSheet(SidePanel::History);

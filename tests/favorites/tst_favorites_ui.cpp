@@ -4,6 +4,7 @@
 // the order, renaming in place, a drag resting on a folder, and the history by day and site.
 
 #include "favorites/FavBar.h"
+#include "favorites/FavoritesDialogs.h"
 #include "favorites/FolderMonitor.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -91,6 +94,10 @@ private Q_SLOTS:
     void renamingInPlace();
     void aDragRestingOnAFolderExpandsIt();
     void historyByDayAndSite();
+    void shortcutNamesFromTitles_data();
+    void shortcutNamesFromTitles();
+    void addFavoriteDialog();
+    void organizeFavoritesDialog();
 };
 
 void TestFavoritesUi::init() {
@@ -408,6 +415,62 @@ void TestFavoritesUi::historyByDayAndSite() {
     tree.resize(260, 300);
     tree.show();
     saveShot(tree, "history-tree");
+}
+
+void TestFavoritesUi::shortcutNamesFromTitles_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("only invalid characters") << QStringLiteral("*?<>|") << QString();
+    QTest::newRow("colon between letters") << QStringLiteral("a:b") << QStringLiteral("a_b");
+    QTest::newRow("colon at the start") << QStringLiteral(":ab") << QStringLiteral("ab");
+    QTest::newRow("two in a row") << QStringLiteral("a/\\b") << QStringLiteral("a_b");
+    QTest::newRow("no hidden files") << QStringLiteral(".profile") << QStringLiteral("profile");
+    QTest::newRow("line breaks") << QStringLiteral("one\ntwo") << QStringLiteral("one_two");
+    QTest::newRow("cut at 240") << QString(300, QLatin1Char('x')) << QString(240, QLatin1Char('x'));
+}
+
+void TestFavoritesUi::shortcutNamesFromTitles() {
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QCOMPARE(Shortcut::FileNameFromTitle(title), name);
+    // Whatever the title, the shortcut lands inside the folder under a free name.
+    const QString path = Shortcut::UniquePath(m_root, title);
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_root).absoluteFilePath());
+    QCOMPARE(QFileInfo(path).fileName(), (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".url"));
+}
+
+void TestFavoritesUi::addFavoriteDialog() {
+    QDir().mkpath(m_root + QStringLiteral("/News/World"));
+    AddFavoriteDialog dialog(m_root, QStringLiteral("Today: the news"));
+    QCOMPARE(dialog.Name(), QStringLiteral("Today: the news"));
+    auto *folders = dialog.findChild<QComboBox *>();
+    QVERIFY(folders);
+    QCOMPARE(folders->count(), 3);
+    QCOMPARE(dialog.Folder(), m_root);
+    folders->setCurrentIndex(2);
+    QCOMPARE(dialog.Folder(), m_root + QStringLiteral("/News/World"));
+    const QString path = AddFavoriteDialog::AddFavorite(dialog.Folder(), dialog.Name(), QStringLiteral("https://news.example/"),
+                                                        QStringLiteral("https://news.example/favicon.ico"));
+    QCOMPARE(path, m_root + QStringLiteral("/News/World/Today_ the news.url"));
+    QCOMPARE(Shortcut::Target(path), QStringLiteral("https://news.example/"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("IconFile=https://news.example/favicon.ico\r\nIconIndex=1"));
+    dialog.show();
+    saveShot(dialog, "add-favorite");
+}
+
+void TestFavoritesUi::organizeFavoritesDialog() {
+    shortcut(m_root + QStringLiteral("/News/LWN.url"));
+    shortcut(m_root + QStringLiteral("/Debian.url"));
+    OrganizeFavoritesDialog dialog(m_root, m_hive.get(), MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"), false);
+    QCOMPARE(treeLevel(*dialog.Tree(), nullptr), QStringList({"News", "Debian"}));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A new entry made meanwhile shows after the monitor's report.
+    shortcut(m_root + QStringLiteral("/Added.url"));
+    QTRY_COMPARE_WITH_TIMEOUT(treeLevel(*dialog.Tree(), nullptr), QStringList({"News", "Added", "Debian"}), 5000);
+    saveShot(dialog, "organize-favorites");
 }
 
 ONDREL_TEST_MAIN(TestFavoritesUi)
