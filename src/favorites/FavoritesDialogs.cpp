@@ -101,6 +101,7 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const QString &folder, Registry
     setWindowTitle(Msg("CKR_OrganizeFavoritesTitle"));
     if (auto *source = static_cast<FolderSource *>(m_tree->Source())) source->SetLowerCaseKeys(false);
     m_tree->setObjectName(QStringLiteral("tvOrganize"));
+    m_tree->SetOpenOnSingleClick(false);
     m_tree->SetOrder(hive, orderKey);
     m_tree->SetSortByName(sortByName);
     m_tree->SetWatchFolder(true);

@@ -112,6 +112,10 @@ void FavoritesWindowPart::Created(WindowContext &context) {
     createLinksBar(context);
     createTrees(context);
     if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &FavoritesWindowPart::retranslate);
+    // The order setting changes the bar at once; the menus and trees follow at their next showing.
+    connect(&context.settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
+        if (name == QLatin1String("FavSortByName") && m_linksBar) m_linksBar->SetSortByName(m_settings->FavSortByName());
+    });
 }
 
 void FavoritesWindowPart::createCommands(WindowContext &context) {

@@ -54,6 +54,7 @@ TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive
     setMinimumSize(640, 346);
     static_cast<FolderSource *>(m_tree->Source())->SetLowerCaseKeys(false);
     m_tree->setObjectName(QStringLiteral("tvGroups"));
+    m_tree->SetOpenOnSingleClick(false);  // a click shows the group's pages; a double click opens them
     m_tree->SetOrder(hive, MenuOrder::GroupsTreeBaseKey() + QFileInfo(groupsFolder).fileName() + QLatin1Char('\\'));
     m_tree->SetSortByName(sortByName);
     m_tree->SetWatchFolder(true);

@@ -337,13 +337,23 @@ void TCustomSHTree::mousePressEvent(QMouseEvent *event) {
 void TCustomSHTree::mouseReleaseEvent(QMouseEvent *event) {
     QTreeWidget::mouseReleaseEvent(event);
     QTreeWidgetItem *item = itemAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !item || item != m_pressed || item != currentItem()) return;
+    if (!m_singleClick || event->button() != Qt::LeftButton || !item || item != m_pressed || item != currentItem()) return;
     // A click on the expand sign is the tree's own.
     const QRect rect = visualItemRect(item);
     if (event->position().x() < rect.left()) return;
     if (NodeOf(item).isFolder) item->setExpanded(!item->isExpanded());
     else selectNode(item, (event->modifiers() & Qt::ShiftModifier) != 0);
     m_pressed = nullptr;
+}
+
+void TCustomSHTree::mouseDoubleClickEvent(QMouseEvent *event) {
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (m_singleClick || event->button() != Qt::LeftButton || !item) {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (NodeOf(item).isFolder) item->setExpanded(!item->isExpanded());
+    else selectNode(item, (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 
 void TCustomSHTree::contextMenuEvent(QContextMenuEvent *event) {

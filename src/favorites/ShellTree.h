@@ -46,6 +46,8 @@ public:
     ShellSource *Source() const { return m_source.get(); }
     void SetSource(std::shared_ptr<ShellSource> source);
     void SetShowRootFolder(bool show) { m_showRoot = show; }
+    // A click on a selected file node opens it (the side panel); otherwise a double click does.
+    void SetOpenOnSingleClick(bool single) { m_singleClick = single; }
     // Renaming, deleting and dropping allowed.
     void SetReadOnly(bool readOnly);
     void SetOrder(RegistryHive *hive, const QString &orderKey);
@@ -91,6 +93,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -116,6 +119,7 @@ private:
     RegistryHive *m_hive = nullptr;
     QString m_orderKey;
     bool m_showRoot = false;
+    bool m_singleClick = true;
     bool m_readOnly = false;
     bool m_sortByName = false;
     bool m_busy = false;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -129,6 +130,23 @@ private Q_SLOTS:
             QCOMPARE(dialog.ShownGroup(), m_groups + QStringLiteral("/Old.KRGrp"));
             QVERIFY(!dialog.Changed());
         }
+    }
+
+    void aClickShowsAGroupAndADoubleClickOpensIt() {
+        TFrmOrganizeGroups dialog(m_groups, m_hive.get(), false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy open(&dialog, &TFrmOrganizeGroups::openGroupRequested);
+        const QString work = m_groups + QStringLiteral("/Work.KRGrp");
+        QTreeWidgetItem *item = dialog.Tree()->FindItem(work);
+        const QPoint at = dialog.Tree()->visualItemRect(item).center();
+        QTest::mouseClick(dialog.Tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(dialog.Tree()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(dialog.ShownGroup(), work);
+        QCOMPARE(open.count(), 0);
+        QTest::mouseDClick(dialog.Tree()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(open.first().first().toString(), work);
     }
 
     void lookOfTheDialog() {
