@@ -79,7 +79,8 @@ void TFavBar::Rebuild() {
     for (const auto &[entry, node] : m_links->RootEntries()) {
         auto *button = new QAction(TCustomShellMenu::Caption(node.displayName, kMaxWidth, false));
         button->setIcon(entry->icon());
-        button->setToolTip(entry->toolTip().isEmpty() ? node.displayName : entry->toolTip());
+        const QString target = node.isFolder ? QString() : node.target();
+        button->setToolTip(target.isEmpty() ? node.displayName : node.displayName + QLatin1Char('\n') + target);
         button->setData(node.id);
         if (node.isFolder) {
             button->setMenu(entry->menu());

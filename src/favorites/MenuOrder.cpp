@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -168,11 +169,6 @@ int recordSize(const TSaveOrderItem &item, OrderLayout layout) {
 
 bool sameName(const QString &a, const QString &b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool recordNames(const TMenuOrderItem &record, const OrderEntry &entry) {
-    return sameName(record.SecondName, entry.fileName) || sameName(record.SecondName, entry.shortName) ||
-           sameName(record.PrimaryName, entry.fileName) || sameName(record.PrimaryName, entry.shortName);
-}
-
 }  // namespace
 
 namespace MenuOrder {
@@ -299,29 +295,65 @@ void TMenuOrderWrite::Clear() {
     m_total = kHeaderSize;
 }
 
+namespace {
+
+// Names compared the way the order rules compare them: without regard to case.
+QString nameKey(const QString &name) { return name.toCaseFolded(); }
+
+// The entries of a level by each of their names, in level order.
+QHash<QString, QList<int>> entriesByName(const QList<OrderEntry> &entries) {
+    QHash<QString, QList<int>> byName;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString file = nameKey(entries[i].fileName), brief = nameKey(entries[i].shortName);
+        if (!file.isEmpty()) byName[file].append(i);
+        if (!brief.isEmpty() && brief != file) byName[brief].append(i);
+    }
+    return byName;
+}
+
+}  // namespace
+
 QList<int> ApplyOrderToMenuLevel(const QList<OrderEntry> &entries, const QList<TMenuOrderItem> &order) {
+    // Moving matched entries to the front keeps the others in their order, so each record places
+    // the entries it names that are still unplaced, in level order; the rest follow.
+    const QHash<QString, QList<int>> byName = entriesByName(entries);
+    QList<bool> placed(entries.size(), false);
     QList<int> indexes;
-    for (int i = 0; i < entries.size(); ++i) indexes << i;
-    int front = 0;
+    indexes.reserve(entries.size());
     for (const TMenuOrderItem &record : order) {
-        for (int idx = front; idx < indexes.size(); ++idx) {
-            if (recordNames(record, entries[indexes[idx]])) indexes.move(idx, front++);
+        QList<int> matches = byName.value(nameKey(record.SecondName));
+        if (const QString primary = nameKey(record.PrimaryName); primary != nameKey(record.SecondName))
+            matches += byName.value(primary);
+        std::sort(matches.begin(), matches.end());
+        for (int index : matches) {
+            if (placed[index]) continue;
+            placed[index] = true;
+            indexes << index;
         }
     }
+    for (int i = 0; i < entries.size(); ++i)
+        if (!placed[i]) indexes << i;
     return indexes;
 }
 
 QList<int> ApplyOrderToTreeLevel(const QList<OrderEntry> &entries, const QList<TMenuOrderItem> &order) {
-    QList<quint32> places;
-    for (const OrderEntry &entry : entries) {
-        quint32 place = kUnmatched;
-        for (const TMenuOrderItem &record : order) {
-            if (recordNames(record, entry)) {
-                place = record.Position;
-                break;
-            }
+    // The first record (in arranged order) that names a child gives its place.
+    QHash<QString, int> firstRecord;
+    for (int r = 0; r < order.size(); ++r) {
+        for (const QString &name : {order[r].SecondName, order[r].PrimaryName}) {
+            const QString key = nameKey(name);
+            if (!key.isEmpty() && !firstRecord.contains(key)) firstRecord.insert(key, r);
         }
-        places << place;
+    }
+    QList<quint32> places;
+    places.reserve(entries.size());
+    for (const OrderEntry &entry : entries) {
+        int record = -1;
+        for (const QString &name : {entry.fileName, entry.shortName}) {
+            const int found = firstRecord.value(nameKey(name), -1);
+            if (found >= 0 && (record < 0 || found < record)) record = found;
+        }
+        places << (record < 0 ? quint32(kUnmatched) : order[record].Position);
     }
     QList<int> indexes;
     for (int i = 0; i < entries.size(); ++i) indexes << i;

@@ -25,6 +25,7 @@ TCustomShellMenu::TCustomShellMenu(QMenu *popupMenu, std::shared_ptr<ShellSource
       m_openAllCaption(Msg("CKR_OpenAllLinks")) {
     m_menu->setToolTipsVisible(true);
     m_menu->installEventFilter(this);
+    connect(m_menu, &QMenu::hovered, this, &TCustomShellMenu::showHint);
     connect(m_menu, &QMenu::aboutToShow, this, &TCustomShellMenu::DoPopup);
 }
 
@@ -94,13 +95,16 @@ QString TCustomShellMenu::Caption(const QString &displayName, int maxWidth, bool
 }
 
 QIcon TCustomShellMenu::EntryIcon(const ShellNode &node) {
-    QStyle *style = QApplication::style();
-    if (node.isFolder) return QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon));
-    if (!QFileInfo(node.id).isAbsolute() || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
-        return QIcon::fromTheme(QStringLiteral("text-html"), style->standardIcon(QStyle::SP_FileIcon));
-    if (node.fileName.endsWith(QLatin1String(".KRGrp"), Qt::CaseInsensitive))
-        return QIcon::fromTheme(QStringLiteral("tab-new"), style->standardIcon(QStyle::SP_FileDialogListView));
-    return QIcon::fromTheme(QStringLiteral("text-x-generic"), style->standardIcon(QStyle::SP_FileIcon));
+    // Looked up once: a menu of a thousand entries asks a thousand times.
+    static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    static const QIcon page = QIcon::fromTheme(QStringLiteral("text-html"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    static const QIcon group =
+        QIcon::fromTheme(QStringLiteral("tab-new"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView));
+    static const QIcon other = QIcon::fromTheme(QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    if (node.isFolder) return folder;
+    if (!node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) return page;
+    if (node.fileName.endsWith(QLatin1String(".KRGrp"), Qt::CaseInsensitive)) return group;
+    return other;
 }
 
 void TCustomShellMenu::DoPopup() {
@@ -155,6 +159,7 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
             sub->setProperty(kFolderId, node.id);
             sub->setToolTipsVisible(true);
             sub->installEventFilter(this);
+            connect(sub, &QMenu::hovered, this, &TCustomShellMenu::showHint);
             connect(sub, &QMenu::aboutToShow, this, [this, sub] {
                 if (!sub->property(kBuilt).toBool()) {
                     sub->clear();
@@ -167,8 +172,7 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
             action = menu->addMenu(sub);
         } else {
             action = menu->addAction(caption);
-            const QString hint = node.target();
-            if (!hint.isEmpty()) action->setToolTip(node.displayName + QLatin1Char('\n') + hint);
+            action->setToolTip(node.displayName);
             connect(action, &QAction::triggered, this, [this, action] { ItemClick(action); });
         }
         if (m_sysImg) action->setIcon(EntryIcon(node));
@@ -232,6 +236,15 @@ QList<ShellNode> TCustomShellMenu::RootFiles() const {
     for (const auto &[action, node] : RootEntries())
         if (!node.isFolder) files << node;
     return files;
+}
+
+void TCustomShellMenu::showHint(QAction *action) {
+    // The target is read when the entry is first pointed at, not for every entry at building.
+    const auto it = m_nodes.find(action);
+    if (it == m_nodes.end() || it->isFolder || action->property("hinted").toBool()) return;
+    action->setProperty("hinted", true);
+    const QString target = it->target();
+    if (!target.isEmpty()) action->setToolTip(it->displayName + QLatin1Char('\n') + target);
 }
 
 void TCustomShellMenu::ItemClick(QAction *action) {

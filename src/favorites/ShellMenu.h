@@ -80,6 +80,7 @@ private:
     void applyOrder(QMenu *menu, const QString &folderId);
     QList<QAction *> shellActions(QMenu *menu) const;
     void ItemClick(QAction *action);
+    void showHint(QAction *action);
     void openAll(QMenu *menu);
     void clearMenu(QMenu *menu);
 

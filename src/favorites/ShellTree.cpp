@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -150,6 +151,17 @@ void TCustomSHTree::SetWatchFolder(bool watch) {
     m_monitor->SetActive(true);
 }
 
+bool TCustomSHTree::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        if (QTreeWidgetItem *item = itemAt(static_cast<QHelpEvent *>(event)->pos()); item && item->toolTip(0).isEmpty()) {
+            const ShellNode node = NodeOf(item);
+            const QString target = node.target();
+            item->setToolTip(0, target.isEmpty() ? node.displayName : node.displayName + QLatin1Char('\n') + target);
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
 ShellNode TCustomSHTree::NodeOf(const QTreeWidgetItem *item) {
     if (!item) return {};
     ShellNode node;
@@ -168,11 +180,8 @@ QTreeWidgetItem *TCustomSHTree::makeItem(const ShellNode &node) {
     item->setData(0, IdRole, node.id);
     item->setData(0, FolderRole, node.isFolder);
     item->setData(0, FileNameRole, node.fileName);
-    if (!node.isFolder) {
-        const QString target = node.target();
-        item->setData(0, TargetRole, target);
-        item->setToolTip(0, target.isEmpty() ? node.displayName : node.displayName + QLatin1Char('\n') + target);
-    }
+    // A file's target is read when it is first needed (a hint, a choice), not for every node.
+    if (!node.isFolder && !node.targetText.isEmpty()) item->setData(0, TargetRole, node.targetText);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (!m_readOnly && m_source->IsFileSystem()) flags |= Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
     item->setFlags(flags);
@@ -543,10 +552,11 @@ void TCustomSHTree::startDrag(Qt::DropActions) {
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kInternalMime), node.id.toUtf8());
     QList<QUrl> urls;
+    const QString target = node.target();
     if (m_source->IsFileSystem()) urls << QUrl::fromLocalFile(node.id);
-    else if (!node.targetText.isEmpty()) urls << QUrl(node.targetText);
+    else if (!target.isEmpty()) urls << QUrl(target);
     mime->setUrls(urls);
-    if (!node.targetText.isEmpty()) mime->setText(node.targetText);
+    if (!target.isEmpty()) mime->setText(target);
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->setPixmap(item->icon(0).pixmap(16, 16));
