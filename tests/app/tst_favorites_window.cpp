@@ -14,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
+#include "pages/PageControl.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/FakeRegistration.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +115,33 @@ private Q_SLOTS:
         QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Added.url"), QStringLiteral("https://added.example/")));
         QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), 2, 5000);
         shot(*m_window, "main-window");
+    }
+
+    void aTabDroppedOnTheLinksBarBecomesALink() {
+        TFavBar *links = m_part->linksBar();
+        const int before = links->Buttons().size();
+        QToolBar *band = m_window->band(QStringLiteral("tlbLinks"));
+        PageArea &pages = m_window->pages();
+        pages.OpenPage(m_server.url(QStringLiteral("/docs")).toString(), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->LastTitle() == QStringLiteral("page /docs"), 20000);
+        QMimeData data;
+        data.setData(TkrPageControl::tabMimeType(), QByteArray::number(pages.ActivePageIndex()));
+        const QPoint at(band->width() - 5, band->height() / 2);
+        QDragEnterEvent enter(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &drop);
+        const QString made = ShellFolders::LinksFolder() + QStringLiteral("/page _docs.url");
+        QVERIFY(QFileInfo::exists(made));
+        QCOMPARE(Shortcut::Target(made), m_server.url(QStringLiteral("/docs")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), before + 1, 5000);
+        // Plain text is no page: refused.
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QDragEnterEvent refused(at, Qt::LinkAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &refused);
+        QVERIFY(!refused.isAccepted());
     }
 
     void aFavoriteChosenFromTheMenuOpens() {

@@ -4,7 +4,9 @@
 // damaged group refused with a message and left as it was; a failed write leaving the old file.
 
 #include "common/CommandRegistry.h"
+#include "favorites/FavoriteOpener.h"
 #include "favorites/GroupCommands.h"
+#include "favorites/ShellFolder.h"
 #include "favorites/GroupFile.h"
 #include "host/EngineProfile.h"
 #include "host/PageState.h"
@@ -190,6 +192,21 @@ private Q_SLOTS:
         // A missing group opens nothing and says nothing.
         QCOMPARE(m_groups->OpenGroupFile(m_dir.filePath(QStringLiteral("missing.KRGrp"))), 0);
         QCOMPARE(m_notices.size(), 2);
+    }
+
+    void aScriptFavoriteRunsInTheActivePage() {
+        m_pages->OpenPage(url("/a1"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        TkrWebBrowser *browser = m_pages->ActivePageBrowser();
+        QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("Page a1"), 20000);
+        const QString path = m_dir.filePath(QStringLiteral("bookmarklet.url"));
+        QVERIFY(Shortcut::Write(path, QStringLiteral("javascript:void(document.title='ran '+document.body.textContent)")));
+        FavoriteOpener opener(*m_pages, *m_settings);
+        const int pages = m_pages->PageCount();
+        opener.OpenFavorite(path, false);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("ran a1"), 20000);
+        QCOMPARE(m_pages->PageCount(), pages);
+        QCOMPARE(browser->LocationURL(), url("/a1"));
     }
 
     void aFailedWriteLeavesTheOldFile() {
