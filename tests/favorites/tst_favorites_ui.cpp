@@ -351,6 +351,12 @@ void TestFavoritesUi::renamingInPlace() {
     b->setText(0, QStringLiteral("x/y"));
     QCOMPARE(b->text(0), QStringLiteral("b"));
     QVERIFY(QFileInfo::exists(m_root + QStringLiteral("/b.url")));
+    // Deleting goes to the desktop's trash, from where it can be brought back.
+    QVERIFY(tree.DeleteNode(tree.FindItem(m_root + QStringLiteral("/b.url"))));
+    QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/b.url")));
+    QCOMPARE(treeLevel(tree, nullptr), QStringList({"c", "Renamed"}));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
+    QVERIFY2(!QDir(trash).entryList({QStringLiteral("b*.url")}, QDir::Files).isEmpty(), qPrintable(trash));
 }
 
 void TestFavoritesUi::aDragRestingOnAFolderExpandsIt() {
