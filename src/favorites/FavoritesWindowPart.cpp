@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -156,6 +157,13 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
     addCommand(context, "actBar_History_RefreshTree", "CKR_TreeRefresh", [this] {
         if (m_historyTree) m_historyTree->RefreshTree();
     });
+    // Pictures for the side panel's bars (the theme's, when it has them).
+    const std::pair<const char *, const char *> icons[] = {{"actFavorites_Organize", "bookmarks-organize"},
+                                                           {"actBar_Favorites_RefreshTree", "view-refresh"},
+                                                           {"actBar_History_RefreshTree", "view-refresh"}};
+    for (const auto &[name, icon] : icons)
+        if (QAction *action = m_commands->Find(QLatin1String(name)); action && action->icon().isNull())
+            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
 }
 
 QMenu *FavoritesWindowPart::addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey) {
@@ -262,10 +270,29 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
 void FavoritesWindowPart::createTrees(WindowContext &context) {
     auto *panel = context.window.findChild<SidePanel *>(QStringLiteral("pnlMain_Left"));
     if (!panel) return;
-    const auto install = [&](int sheet, TCustomSHTree *tree) {
+    // Each sheet: its commands on a small bar above the tree.
+    const auto install = [&](int sheet, TCustomSHTree *tree, const char *barName, std::initializer_list<const char *> commands) {
         QWidget *page = panel->SheetWidget(sheet);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *bar = new QToolBar;
+        bar->setObjectName(QLatin1String(barName));
+        bar->setIconSize(QSize(16, 16));
+        for (const char *name : commands) {
+            // A picture alone where there is one (its caption as the hint), else the caption.
+            auto *button = new QToolButton;
+            QAction *command = m_commands->Find(QLatin1String(name));
+            button->setDefaultAction(command);
+            button->setAutoRaise(true);
+            const auto restyle = [button] {
+                button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            };
+            restyle();
+            connect(command, &QAction::changed, button, restyle);  // the pictures arrive after the window's parts
+            bar->addWidget(button);
+        }
+        layout->addWidget(bar);
         layout->addWidget(tree);
     };
     auto favoritesSource = std::make_shared<FolderSource>(ShellFolders::FavoritesFolder());
@@ -274,7 +301,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_favTree->setObjectName(QStringLiteral("tvFavorites"));
     m_favTree->SetShowRootFolder(true);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
-    install(SidePanel::Favorites, m_favTree);
+    install(SidePanel::Favorites, m_favTree, "tlbFavorites", {"actFavorites_Add", "actFavorites_Organize", "actBar_Favorites_RefreshTree"});
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
     connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
@@ -282,7 +309,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_historyTree = new TCustomSHTree(std::make_shared<HistorySource>(m_history));
     m_historyTree->setObjectName(QStringLiteral("tvHistory"));
     m_historyTree->SetReadOnly(true);
-    install(SidePanel::History, m_historyTree);
+    install(SidePanel::History, m_historyTree, "tlbHistory", {"actBar_History_RefreshTree"});
     connect(m_historyTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), true); });
     connect(m_historyTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
