@@ -6,6 +6,8 @@
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
+#include "favorites/ShellSource.h"
+#include "history/HistoryStore.h"
 #include "platform/RegistryHive.h"
 
 #include <QApplication>
@@ -80,6 +82,23 @@ void BM_BuildFavoritesMenu(benchmark::State &state) {
     state.counters["entries"] = double(popup.actions().size());
 }
 BENCHMARK(BM_BuildFavoritesMenu)->Unit(benchmark::kMillisecond);
+
+// The History menu's first level and one day's sites over 20,000 addresses visited in 60 days.
+void BM_HistoryLevels(benchmark::State &state) {
+    HistoryStore store{QString()};
+    constexpr qint64 kDay = 24 * 3600 * 1000LL;
+    const qint64 now = 1700000000000LL;
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i)
+        store.RecordVisit(QStringLiteral("https://site%1.example/page%2").arg(random() % 400).arg(i), QStringLiteral("Page %1").arg(i),
+                          now - qint64(random() % (60 * kDay)));
+    HistorySource source(store, now);
+    for (auto _ : state) {
+        const QList<ShellNode> periods = source.Children(source.RootId());
+        benchmark::DoNotOptimize(source.Children(periods.first().id).size());
+    }
+}
+BENCHMARK(BM_HistoryLevels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
