@@ -46,9 +46,14 @@ class TestFavoriteOpener : public QObject {
         const auto *engine = static_cast<const test::FakeEngine *>(browser->Engine());
         return engine->navigated.isEmpty() ? QString() : engine->navigated.last().toString();
     }
+    // Each page's address: what its engine loaded, or, for a list's page that loads when it is
+    // first shown, the address it waits to open.
     QStringList addresses() const {
         QStringList list;
-        for (int i = 0; i < m_pages->PageCount(); ++i) list << loaded(m_pages->BrowserAt(i));
+        for (int i = 0; i < m_pages->PageCount(); ++i) {
+            const QString address = loaded(m_pages->BrowserAt(i));
+            list << (address.isEmpty() ? m_pages->pageUrl(i) : address);
+        }
         return list;
     }
 
