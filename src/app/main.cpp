@@ -10,6 +10,7 @@
 #include "downloads/DownloadStore.h"
 #include "downloads/DownloadsWindowPart.h"
 #include "favorites/FavIconWindowPart.h"
+#include "favorites/FavoritesWindowPart.h"
 #include "feeds/FeedWindowPart.h"
 #include "gestures/InputFilter.h"
 #include "history/HistoryStore.h"
@@ -165,13 +166,14 @@ int main(int argc, char *argv[]) {
     ondrel::NavBarsWindowPart navBars(languageFolder);
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
+    ondrel::FavoritesWindowPart favoritesPart(history);
     ondrel::FeedWindowPart feeds;
     ondrel::FeedReader feedReader;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch, &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }, languageFolder});
     qCDebug(lcTrace) << "window made";

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"
 
+#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -122,6 +123,46 @@ QString groupItemsText(const QString &path) {
     }
     for (const TRichURLList &item : readGroupBytes(*bytes)) text += item.pageState + kCrLf;
     return text;
+}
+
+bool isUnreadable(const QString &path) {
+    const auto bytes = readBytes(path);
+    if (!bytes) return true;
+    if (isPlainGroup(*bytes)) return plainAddresses(*bytes).isEmpty();
+    return readGroupBytes(*bytes).isEmpty();
+}
+
+QByteArray groupDocument(const QString &pageStates) {
+    // The wrapped text is parsed and written back, so only a well-formed group reaches the file.
+    QXmlStreamReader reader(wrapSession(QStringLiteral("\r\n") + pageStates));
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    bool sawRoot = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError()) return {};
+        if (reader.isStartDocument() || reader.isEndDocument()) continue;
+        if (reader.isStartElement() && !sawRoot) {
+            if (reader.name() != QLatin1String("XMLURL")) return {};
+            sawRoot = true;
+        }
+        if (reader.isWhitespace()) continue;
+        writer.writeCurrentToken(reader);
+    }
+    if (reader.hasError() || !sawRoot) return {};
+    writer.writeEndDocument();
+    return out;
+}
+
+bool writeGroupFile(const QString &path, const QString &pageStates) {
+    const QByteArray document = groupDocument(pageStates);
+    if (document.isEmpty()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(document);
+    return file.commit();
 }
 
 }  // namespace ondrel::GroupFile

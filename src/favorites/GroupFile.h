@@ -22,6 +22,13 @@ QList<TRichURLList> readGroupDocument(const QString &xml);
 QString groupItemsText(const QString &path);
 // One plain "title=address" entry as a page state (the locked mark is dropped).
 QString plainEntryToPageState(const QString &line);
+// Whether a readable group file holds no page it could open (damaged or empty).
+bool isUnreadable(const QString &path);
+// The document of a group holding these page states (each one "urlItem" element), as written
+// to a file; empty when the text does not make a well-formed group.
+QByteArray groupDocument(const QString &pageStates);
+// Writes a group of these page states atomically: a failed write leaves the old file as it was.
+bool writeGroupFile(const QString &path, const QString &pageStates);
 
 }  // namespace GroupFile
 }  // namespace ondrel

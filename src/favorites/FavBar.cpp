@@ -1,0 +1,133 @@
+#include "FavBar.h"
+
+#include "favorites/MenuOrder.h"
+#include "favorites/ShellFolder.h"
+#include "favorites/ShellMenu.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace ondrel {
+
+namespace {
+
+TFavBar::DroppedPage readUrls(const QMimeData &data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || urls.first().isLocalFile()) return {};
+    QString title;
+    const QByteArray mozUrl = data.data(QStringLiteral("text/x-moz-url"));
+    if (!mozUrl.isEmpty())
+        title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2).section(QLatin1Char('\n'), 1, 1);
+    return {title, urls.first().toString(), QString()};
+}
+
+}  // namespace
+
+TFavBar::TFavBar(QToolBar *band, RegistryHive *hive, QObject *parent)
+    : QObject(parent), m_band(band), m_hive(hive), m_dropReader(readUrls) {
+    m_band->setAcceptDrops(true);
+    m_band->installEventFilter(this);
+    m_band->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_band->setIconSize(QSize(16, 16));
+}
+
+TFavBar::~TFavBar() { clearButtons(); }
+
+QString TFavBar::Folder() const { return m_folder.isEmpty() ? ShellFolders::LinksFolder() : m_folder; }
+
+void TFavBar::SetFolder(const QString &folder) { m_folder = folder; }
+
+void TFavBar::SetSortByName(bool byName) {
+    if (m_sortByName == byName) return;
+    m_sortByName = byName;
+    Rebuild();
+}
+
+void TFavBar::clearButtons() {
+    if (m_band)
+        for (QAction *action : m_buttons) m_band->removeAction(action);
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+}
+
+void TFavBar::Rebuild() {
+    if (!m_band) return;
+    Q_EMIT OnBuilding();
+    ++m_rebuilds;
+    const QString folder = Folder();
+    if (!m_links) {
+        m_menu = std::make_unique<QMenu>();
+        m_links = std::make_unique<TCustomShellMenu>(m_menu.get(), std::make_shared<FolderSource>(folder));
+        connect(m_links.get(), &TCustomShellMenu::OnFileSelected, this, &TFavBar::OnFileSelected);
+        connect(m_links.get(), &TCustomShellMenu::OnAllFilesSelected, this, &TFavBar::OnAllFilesSelected);
+        connect(m_links.get(), &TCustomShellMenu::OnEntryContextMenu, this, &TFavBar::OnEntryContextMenu);
+    }
+    m_links->SetSource(std::make_shared<FolderSource>(folder));
+    m_links->SetOrder(m_hive, MenuOrder::FavoritesMenuKey() + QFileInfo(folder).fileName().toLower() + QLatin1Char('\\'));
+    m_links->SetSortByName(m_sortByName);
+    m_links->Build();
+    m_links->SetNeverBuildOnPop(true);
+
+    clearButtons();
+    for (const auto &[entry, node] : m_links->RootEntries()) {
+        auto *button = new QAction(TCustomShellMenu::Caption(node.displayName, kMaxWidth, false));
+        button->setIcon(entry->icon());
+        const QString target = node.isFolder ? QString() : node.target();
+        button->setToolTip(target.isEmpty() ? node.displayName : node.displayName + QLatin1Char('\n') + target);
+        button->setData(node.id);
+        if (node.isFolder) {
+            button->setMenu(entry->menu());
+        } else {
+            const ShellNode file = node;
+            connect(button, &QAction::triggered, this, [this, file] { Q_EMIT OnFileSelected(file); });
+        }
+        m_band->addAction(button);
+        if (auto *tool = qobject_cast<QToolButton *>(m_band->widgetForAction(button))) {
+            tool->setObjectName(QStringLiteral("tlbLinks_Button"));
+            if (node.isFolder) tool->setPopupMode(QToolButton::InstantPopup);
+            tool->setContextMenuPolicy(Qt::CustomContextMenu);
+            const ShellNode shown = node;
+            connect(tool, &QWidget::customContextMenuRequested, this,
+                    [this, tool, shown](const QPoint &pos) { Q_EMIT OnEntryContextMenu(shown, tool->mapToGlobal(pos)); });
+        }
+        m_buttons << button;
+    }
+    Q_EMIT OnBuild();
+}
+
+QString TFavBar::DropPage(const DroppedPage &page) {
+    if (page.url.isEmpty()) return QString();
+    const QString path = Shortcut::Create(Folder(), page.title.isEmpty() ? page.url : page.title, page.url, page.iconUrl);
+    if (!path.isEmpty()) Rebuild();
+    return path;
+}
+
+bool TFavBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_band) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (!m_dropReader(*drag->mimeData()).url.isEmpty()) {
+                drag->setDropAction(Qt::LinkAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!DropPage(m_dropReader(*drop->mimeData())).isEmpty()) drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ondrel

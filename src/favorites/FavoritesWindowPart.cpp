@@ -1,0 +1,496 @@
+#include "FavoritesWindowPart.h"
+
+#include "common/CommandRegistry.h"
+#include "favorites/BookmarkImport.h"
+#include "favorites/FavBar.h"
+#include "favorites/FavoriteOpener.h"
+#include "favorites/FavoritesDialogs.h"
+#include "favorites/FolderMonitor.h"
+#include "favorites/GroupCommands.h"
+#include "favorites/MenuOrder.h"
+#include "favorites/OrganizeGroupsDialog.h"
+#include "favorites/ShellFolder.h"
+#include "favorites/ShellMenu.h"
+#include "favorites/ShellTree.h"
+#include "favorites/SidePanel.h"
+#include "history/HistoryStore.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
+#include "pages/PageArea.h"
+#include "pages/PageControl.h"
+#include "platform/IniFile.h"
+#include "settings/TkrSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ondrel {
+
+namespace {
+
+struct CommandText {
+    const char *name;
+    const char *key;
+};
+
+// The commands of this part with the message of their caption.
+const CommandText kCommands[] = {
+    {"actFavorites_Add", "CKR_ActFavoritesAdd"},
+    {"actFavorites_Organize", "CKR_ActFavoritesOrganize"},
+    {"actFavorites_Import", "CKR_ActFavoritesImport"},
+    {"actFavorites_Export", "CKR_ActFavoritesExport"},
+    {"actOther_OrganizeLinks", "CKR_ActOrganizeLinks"},
+    {"actView_ToolBar_Links", "CKR_ActToolBarLinks"},
+    {"actGroups_AddCurToGroups", "CKR_ActGroupsAddCur"},
+    {"actGroups_AddAllToGroups", "CKR_ActGroupsAddAll"},
+    {"actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll"},
+    {"actGroups_OrganizeGroups", "CKR_ActGroupsOrganize"},
+    {"actOther_ExternalTools", "CKR_ActExtToolsRun"},
+    {"actOther_ExternalTools_Add", "CKR_ActExtToolsAdd"},
+    {"actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize"},
+    {"actBar_Favorites_RefreshTree", "CKR_TreeRefresh"},
+    {"actBar_History_RefreshTree", "CKR_TreeRefresh"},
+};
+
+bool shiftHeld() { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+// Runs a desktop entry's program (or hands any other file to the desktop).
+void launch(const QString &path) {
+    if (path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
+        const auto file = IniFile::load(path);
+        const QString section = QStringLiteral("Desktop Entry");
+        if (file && file->value(section, QStringLiteral("Type"), QStringLiteral("Application")) == QLatin1String("Application")) {
+            QStringList words = QProcess::splitCommand(file->value(section, QStringLiteral("Exec")));
+            words.removeIf([](const QString &word) { return word.startsWith(QLatin1Char('%')); });
+            if (!words.isEmpty()) QProcess::startDetached(words.takeFirst(), words);
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
+
+FavoritesWindowPart::FavoritesWindowPart(HistoryStore &history, QObject *parent) : QObject(parent), m_history(history) {}
+
+FavoritesWindowPart::~FavoritesWindowPart() = default;
+
+QAction *FavoritesWindowPart::addCommand(WindowContext &context, const char *name, const char *captionKey,
+                                         std::function<void()> run) {
+    auto *action = new QAction(Msg(captionKey), &context.window);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, std::move(run));
+    context.commands.Register(action);
+    return action;
+}
+
+void FavoritesWindowPart::Created(WindowContext &context) {
+    m_window = &context.window;
+    m_settings = &context.settings;
+    m_hive = &context.settings.hive();
+    m_commands = &context.commands;
+    m_pages = context.window.findChild<PageArea *>();
+    if (!m_pages) return;
+    m_opener = std::make_unique<FavoriteOpener>(*m_pages, context.settings);
+    m_groups = std::make_unique<GroupCommands>(*m_pages, context.settings, &context.window);
+    createCommands(context);
+    createMenus(context);
+    createLinksBar(context);
+    createTrees(context);
+    if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &FavoritesWindowPart::retranslate);
+    // The order setting changes the bar at once; the menus and trees follow at their next showing.
+    connect(&context.settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
+        if (name == QLatin1String("FavSortByName") && m_linksBar) m_linksBar->SetSortByName(m_settings->FavSortByName());
+    });
+}
+
+void FavoritesWindowPart::createCommands(WindowContext &context) {
+    addCommand(context, "actFavorites_Add", "CKR_ActFavoritesAdd", [this] { addFavorite(); });
+    addCommand(context, "actFavorites_Organize", "CKR_ActFavoritesOrganize",
+               [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
+    addCommand(context, "actFavorites_Import", "CKR_ActFavoritesImport", [this] { importBookmarks(); });
+    addCommand(context, "actFavorites_Export", "CKR_ActFavoritesExport", [this] { exportBookmarks(); });
+    addCommand(context, "actOther_OrganizeLinks", "CKR_ActOrganizeLinks", [this] {
+        organizeFavorites(ShellFolders::LinksFolder(), true);
+        if (m_linksBar) m_linksBar->Rebuild();
+    });
+    QAction *links = addCommand(context, "actView_ToolBar_Links", "CKR_ActToolBarLinks", [this] {
+        if (QToolBar *band = m_window->findChild<QToolBar *>(QStringLiteral("tlbLinks")))
+            band->setVisible(m_commands->Find(QStringLiteral("actView_ToolBar_Links"))->isChecked());
+    });
+    links->setCheckable(true);
+    addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); });
+    addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); });
+    addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); });
+    addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); });
+    addCommand(context, "actOther_ExternalTools", "CKR_ActExtToolsRun", [this] {
+        const QString last = m_settings->LastExtTool();
+        if (QFileInfo(last).isFile()) launch(last);
+        else m_commands->Run(QStringLiteral("actOther_ExternalTools_Add"));
+    });
+    addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
+        AddExternalToolDialog dialog(m_window);
+        if (dialog.exec() == QDialog::Accepted)
+            AddExternalToolDialog::AddTool(ShellFolders::ExtToolsFolder(), dialog.Name(), dialog.Command());
+        if (m_extToolsMenu) m_extToolsMenu->SetBuildOnceOnPop();
+    });
+    addCommand(context, "actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize",
+               [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
+    addCommand(context, "actBar_Favorites_RefreshTree", "CKR_TreeRefresh", [this] {
+        if (m_favTree) m_favTree->RefreshTree();
+    });
+    addCommand(context, "actBar_History_RefreshTree", "CKR_TreeRefresh", [this] {
+        if (m_historyTree) m_historyTree->RefreshTree();
+    });
+    // Pictures for the side panel's bars (the theme's, when it has them).
+    const std::pair<const char *, const char *> icons[] = {{"actFavorites_Organize", "bookmarks-organize"},
+                                                           {"actBar_Favorites_RefreshTree", "view-refresh"},
+                                                           {"actBar_History_RefreshTree", "view-refresh"}};
+    for (const auto &[name, icon] : icons)
+        if (QAction *action = m_commands->Find(QLatin1String(name)); action && action->icon().isNull())
+            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+}
+
+QMenu *FavoritesWindowPart::addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey) {
+    auto *menu = new QMenu(Msg(captionKey), bar);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    menu->menuAction()->setProperty("captionKey", QByteArray(captionKey));
+    bar->insertMenu(before, menu);
+    return menu;
+}
+
+void FavoritesWindowPart::createMenus(WindowContext &context) {
+    auto *bar = context.window.findChild<QMenuBar *>(QStringLiteral("mnuMain"));
+    if (!bar) return;
+    auto *tools = bar->findChild<QMenu *>(QStringLiteral("pmiTools"));
+    QAction *before = tools ? tools->menuAction() : nullptr;
+    const auto command = [this](const char *name) { return m_commands->Find(QLatin1String(name)); };
+
+    QMenu *favorites = addMenu(bar, before, "pmFavorites", "CKR_MenuFavorites");
+    m_favMenu = std::make_unique<TCustomShellMenu>(favorites, std::make_shared<FolderSource>(ShellFolders::FavoritesFolder()));
+    m_favMenu->SetOrder(m_hive, MenuOrder::FavoritesMenuKey());
+    m_favMenu->SetFixedActions({command("actFavorites_Add"), command("actFavorites_Organize")});
+    connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_favMenu->SetSortByName(m_settings->FavSortByName()); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnEntryContextMenu, this,
+            [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
+
+    QMenu *groups = addMenu(bar, before, "pmGroups", "CKR_MenuGroups");
+    m_groupsMenu = std::make_unique<TCustomShellMenu>(groups, std::make_shared<FolderSource>(ShellFolders::GroupsFolder()));
+    m_groupsMenu->SetSysImg(true);
+    m_groupsMenu->SetShowOpenAll(false);
+    m_groupsMenu->SetOrder(m_hive, MenuOrder::GroupsMenuKey());
+    m_groupsMenu->SetFixedActions({command("actGroups_AddCurToGroups"), command("actGroups_AddAllToGroups"),
+                                   command("actGroups_SaveAllAsGroup"), command("actGroups_OrganizeGroups")});
+    connect(m_groupsMenu.get(), &TCustomShellMenu::OnPopup, this, [this] {
+        if (!m_fmGroups) {
+            m_fmGroups = std::make_unique<TkrFolderMonitor>();
+            m_fmGroups->SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
+            m_fmGroups->SetFolderName(ShellFolders::GroupsFolder());
+            connect(m_fmGroups.get(), &TkrFolderMonitor::OnChange, this, [this] { m_groupsMenu->SetBuildOnceOnPop(); });
+        }
+        if (!m_fmGroups->Active()) m_fmGroups->SetActive(true);
+        m_groupsMenu->SetSortByName(m_settings->GroupsSortByName());
+    });
+    connect(m_groupsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { m_groups->OpenGroupFile(n.id); });
+
+    QMenu *history = addMenu(bar, before, "pmHistory", "CKR_MenuHistory");
+    m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
+    // The history changes with every page: each pop-up shows it as it is.
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_historyMenu->SetBuildOnceOnPop(); });
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), true); });
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
+
+    if (tools) {
+        auto *extTools = new QMenu(Msg("CKR_MenuExtTools"), tools);
+        extTools->setObjectName(QStringLiteral("pmExtTools"));
+        extTools->menuAction()->setProperty("captionKey", QByteArray("CKR_MenuExtTools"));
+        tools->insertMenu(tools->actions().value(0), extTools);
+        tools->insertSeparator(tools->actions().value(1));
+        m_extToolsMenu = std::make_unique<TCustomShellMenu>(extTools, std::make_shared<FolderSource>(ShellFolders::ExtToolsFolder()));
+        m_extToolsMenu->SetFixedActions({command("actOther_ExternalTools_Add"), command("actOther_ExternalTools_Organize")});
+        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_extToolsMenu->SetBuildOnceOnPop(); });
+        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { runExternalTool(n.id); });
+        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &nodes) {
+            for (const ShellNode &n : nodes) launch(n.id);
+        });
+    }
+    if (auto *file = bar->findChild<QMenu *>(QStringLiteral("pmiFile"))) {
+        QAction *exit = m_commands->Contains(QStringLiteral("actFile_Exit")) ? command("actFile_Exit") : nullptr;
+        QAction *separator = file->insertSeparator(exit);
+        file->insertAction(separator, command("actFavorites_Import"));
+        file->insertAction(separator, command("actFavorites_Export"));
+    }
+    if (auto *view = bar->findChild<QMenu *>(QStringLiteral("pmiView"))) view->addAction(command("actView_ToolBar_Links"));
+}
+
+void FavoritesWindowPart::createLinksBar(WindowContext &context) {
+    QToolBar *band = context.band(QStringLiteral("tlbLinks"));
+    if (!band) return;
+    m_linksBar = std::make_unique<TFavBar>(band, m_hive);
+    // A tab dragged onto the bar stands for its page: title, address and site icon.
+    m_linksBar->SetDropReader([this](const QMimeData &data) -> TFavBar::DroppedPage {
+        if (data.hasFormat(TkrPageControl::tabMimeType())) {
+            const int index = data.data(TkrPageControl::tabMimeType()).toInt();
+            if (TkrWebBrowser *browser = m_pages->BrowserAt(index))
+                return {browser->LastTitle(), browser->CurrentURL(), browser->FavIconURL()};
+            return {};
+        }
+        const QList<QUrl> urls = data.urls();
+        if (urls.isEmpty() || urls.first().isLocalFile()) return {};
+        return {data.text() != urls.first().toString() ? data.text() : QString(), urls.first().toString(), QString()};
+    });
+    connect(m_linksBar.get(), &TFavBar::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
+    connect(m_linksBar.get(), &TFavBar::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
+    connect(m_linksBar.get(), &TFavBar::OnEntryContextMenu, this,
+            [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
+    if (QAction *toggle = m_commands->Find(QStringLiteral("actView_ToolBar_Links"))) {
+        toggle->setChecked(!band->isHidden());
+        connect(band, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+    }
+}
+
+void FavoritesWindowPart::createTrees(WindowContext &context) {
+    auto *panel = context.window.findChild<SidePanel *>(QStringLiteral("pnlMain_Left"));
+    if (!panel) return;
+    // Each sheet: its commands on a small bar above the tree.
+    const auto install = [&](int sheet, TCustomSHTree *tree, const char *barName, std::initializer_list<const char *> commands) {
+        QWidget *page = panel->SheetWidget(sheet);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *bar = new QToolBar;
+        bar->setObjectName(QLatin1String(barName));
+        bar->setIconSize(QSize(16, 16));
+        for (const char *name : commands) {
+            // A picture alone where there is one (its caption as the hint), else the caption.
+            auto *button = new QToolButton;
+            QAction *command = m_commands->Find(QLatin1String(name));
+            button->setDefaultAction(command);
+            button->setAutoRaise(true);
+            const auto restyle = [button] {
+                button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            };
+            restyle();
+            connect(command, &QAction::changed, button, restyle);  // the pictures arrive after the window's parts
+            bar->addWidget(button);
+        }
+        layout->addWidget(bar);
+        layout->addWidget(tree);
+    };
+    auto favoritesSource = std::make_shared<FolderSource>(ShellFolders::FavoritesFolder());
+    favoritesSource->SetLowerCaseKeys(false);
+    m_favTree = new TCustomSHTree(favoritesSource);
+    m_favTree->setObjectName(QStringLiteral("tvFavorites"));
+    m_favTree->SetShowRootFolder(true);
+    m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
+    install(SidePanel::Favorites, m_favTree, "tlbFavorites", {"actFavorites_Add", "actFavorites_Organize", "actBar_Favorites_RefreshTree"});
+    connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
+            [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
+    connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
+
+    m_historyTree = new TCustomSHTree(std::make_shared<HistorySource>(m_history));
+    m_historyTree->setObjectName(QStringLiteral("tvHistory"));
+    m_historyTree->SetReadOnly(true);
+    install(SidePanel::History, m_historyTree, "tlbHistory", {"actBar_History_RefreshTree"});
+    connect(m_historyTree, &TCustomSHTree::OnNodeSelected, this,
+            [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), true); });
+    connect(m_historyTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
+    const auto historyChanged = [this] {
+        if (m_historyTree && m_historyTree->IsLoaded()) QMetaObject::invokeMethod(m_historyTree, "RefreshTree", Qt::QueuedConnection);
+    };
+    connect(&m_history, &HistoryStore::visitRecorded, m_historyTree, historyChanged);
+    connect(&m_history, &HistoryStore::urlRemoved, m_historyTree, historyChanged);
+    connect(&m_history, &HistoryStore::reset, m_historyTree, historyChanged);
+
+    const auto shown = [this](int sheet) {
+        if (sheet == SidePanel::Favorites && m_favTree) {
+            m_favTree->SetSortByName(m_settings->FavSortByName());
+            if (!m_favTree->IsLoaded()) {
+                m_favTree->Reload();
+                m_favTree->SetWatchFolder(true);
+            }
+        }
+        if (sheet == SidePanel::History && m_historyTree && !m_historyTree->IsLoaded()) m_historyTree->Reload();
+    };
+    connect(panel, &SidePanel::sheetShown, this, shown);
+    if (panel->isVisible()) shown(panel->CurrentSheet());
+}
+
+void FavoritesWindowPart::LinksTimer(WindowContext &context) {
+    (void)context;
+    if (m_linksBar) {
+        m_linksBar->SetSortByName(context.settings.FavSortByName());
+        m_linksBar->Rebuild();
+    }
+    startMonitors();
+}
+
+void FavoritesWindowPart::startMonitors() {
+    m_fmLinks = std::make_unique<TkrFolderMonitor>();
+    m_fmLinks->SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
+    m_fmLinks->SetDelayTime(50);
+    m_fmLinks->SetFolderName(ShellFolders::LinksFolder());
+    connect(m_fmLinks.get(), &TkrFolderMonitor::OnChange, this, [this] {
+        if (m_linksBar) m_linksBar->Rebuild();
+    });
+    m_fmLinks->SetActive(true);
+    m_fmFavorites = std::make_unique<TkrFolderMonitor>();
+    m_fmFavorites->SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
+    m_fmFavorites->SetFolderName(ShellFolders::FavoritesFolder());
+    connect(m_fmFavorites.get(), &TkrFolderMonitor::OnChange, this, [this] {
+        if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+    });
+    m_fmFavorites->SetActive(true);
+}
+
+void FavoritesWindowPart::Close(WindowContext &context) {
+    (void)context;
+    m_fmLinks.reset();
+    m_fmFavorites.reset();
+    m_fmGroups.reset();
+    if (m_favTree) m_favTree->SetWatchFolder(false);
+}
+
+void FavoritesWindowPart::retranslate() {
+    for (const CommandText &command : kCommands)
+        if (QAction *action = m_commands->Contains(QLatin1String(command.name)) ? m_commands->Find(QLatin1String(command.name)) : nullptr)
+            action->setText(Msg(command.key));
+    if (m_window)
+        for (QAction *action : m_window->findChildren<QAction *>())
+            if (action->property("captionKey").isValid()) action->setText(Msg(action->property("captionKey").toByteArray().constData()));
+    for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()}) {
+        if (!menu) continue;
+        menu->SetEmptyCaption(Msg("CKR_EmptyMenuCaption"));
+        menu->SetOpenAllCaption(Msg("CKR_OpenAllLinks"));
+    }
+    if (m_linksBar) m_linksBar->Rebuild();
+}
+
+void FavoritesWindowPart::openNode(const ShellNode &node, bool shift, bool history) {
+    if (!m_opener || node.isFolder) return;
+    if (history) m_opener->OpenHistory(node.target(), shift);
+    else m_opener->OpenFavorite(node.id, shift);
+}
+
+void FavoritesWindowPart::openNodes(const QList<ShellNode> &nodes, bool history) {
+    if (!m_opener) return;
+    QStringList items;
+    for (const ShellNode &node : nodes) items << (history ? node.target() : node.id);
+    if (history) m_opener->OpenAllHistory(items);
+    else m_opener->OpenAllFavorites(items);
+}
+
+void FavoritesWindowPart::showEntryMenu(const ShellNode &node, const QPoint &globalPos, bool history) {
+    QMenu menu(m_window);
+    if (!node.isFolder) {
+        menu.addAction(Msg("CKR_TreeOpen"), this, [this, node, history] { openNode(node, false, history); });
+        menu.addAction(Msg("CKR_TreeOpenNewPage"), this, [this, node, history] {
+            const bool newByDefault = (m_settings->OpenNewTab() >> (history ? 2 : 0)) & 1;
+            openNode(node, !newByDefault, history);
+        });
+        menu.addSeparator();
+    }
+    menu.addAction(Msg("CKR_TreeRename"), this, [this, node] {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(m_window, Msg("CKR_Rename"), Msg("CKR_NewName"), QLineEdit::Normal,
+                                                     node.displayName, &ok).trimmed();
+        if (!ok || answer.isEmpty() || answer == node.displayName || answer.contains(QLatin1Char('/'))) return;
+        const ShellEntry entry = MakeShellEntry(node.id);
+        const QString dest = QFileInfo(node.id).absolutePath() + QLatin1Char('/') + answer + entry.fileName.mid(entry.displayName.size());
+        // The folder monitor rebuilds the menu and the bar.
+        if (!QFileInfo::exists(dest)) QDir().rename(node.id, dest);
+    });
+    menu.addAction(Msg("CKR_TreeDelete"), this, [node] { QFile::moveToTrash(node.id); });
+    menu.exec(globalPos);
+}
+
+void FavoritesWindowPart::addFavorite() {
+    TkrWebBrowser *browser = m_pages ? m_pages->ActivePageBrowser() : nullptr;
+    if (!browser) return;
+    const QString url = browser->CurrentURL();
+    if (url.isEmpty()) return;
+    AddFavoriteDialog dialog(ShellFolders::FavoritesFolder(), browser->LastTitle().isEmpty() ? QStringLiteral(" ") : browser->LastTitle(), m_window);
+    if (dialog.exec() != QDialog::Accepted) return;
+    AddFavoriteDialog::AddFavorite(dialog.Folder(), dialog.Name(), url, browser->FavIconURL());
+    if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+}
+
+void FavoritesWindowPart::organizeFavorites(const QString &folder, bool links) {
+    const QString key = MenuOrder::TreeBaseKey() + (links ? QStringLiteral("Favorites\\Links\\") : QStringLiteral("Favorites\\"));
+    OrganizeFavoritesDialog dialog(folder, m_hive, key, m_settings->FavSortByName(), m_window);
+    connect(&dialog, &OrganizeFavoritesDialog::importRequested, this, &FavoritesWindowPart::importBookmarks);
+    connect(&dialog, &OrganizeFavoritesDialog::exportRequested, this, &FavoritesWindowPart::exportBookmarks);
+    connect(dialog.Tree(), &TCustomSHTree::OnNodeSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
+    dialog.exec();
+    if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+}
+
+void FavoritesWindowPart::organizeGroups() {
+    if (m_groupsDialogOpen) return;
+    m_groupsDialogOpen = true;
+    TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window);
+    connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this, [this](const QString &path) { m_groups->OpenGroupFile(path); });
+    connect(&dialog, &TFrmOrganizeGroups::openPageRequested, this,
+            [this](const TRichURLList &page) { m_pages->OpenPage(page, true, LoadKind::Restore, true); });
+    dialog.exec();
+    m_groupsDialogOpen = false;
+    if (m_groupsMenu) m_groupsMenu->SetBuildOnceOnPop();
+}
+
+void FavoritesWindowPart::runExternalTool(const QString &path) {
+    m_settings->SetLastExtTool(path);
+    launch(path);
+}
+
+void FavoritesWindowPart::importBookmarks() {
+    const QList<BookmarkSource> sources = Bookmarks::FindBrowserProfiles(QDir::homePath());
+    QStringList choices;
+    for (const BookmarkSource &source : sources) choices << source.label;
+    choices << Msg("CKR_ImportFromHtml");
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(m_window, Msg("CKR_ImportTitle"), Msg("CKR_ImportFrom"), choices, 0, false, &ok);
+    if (!ok) return;
+    BookmarkSource source;
+    const qsizetype index = choices.indexOf(choice);
+    if (index < sources.size()) {
+        source = sources[index];
+    } else {
+        source.kind = BookmarkSource::Html;
+        source.path = QFileDialog::getOpenFileName(m_window, Msg("CKR_ImportTitle"), QDir::homePath(), Msg("CKR_HtmlFilter"));
+        source.label = QFileInfo(source.path).completeBaseName();
+        if (source.path.isEmpty()) return;
+    }
+    const ImportResult result = Bookmarks::Import(source, ShellFolders::FavoritesFolder(), m_hive);
+    QString text = result.error.isEmpty() ? Msg("CKR_ImportDone") : result.error;
+    text.replace(QStringLiteral("%1"), QString::number(result.bookmarks)).replace(QStringLiteral("%2"), QFileInfo(result.folder).fileName());
+    QMessageBox::information(m_window, QStringLiteral("Ondrel"), text);
+    if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+}
+
+void FavoritesWindowPart::exportBookmarks() {
+    const QString path = QFileDialog::getSaveFileName(m_window, Msg("CKR_ExportTitle"), QDir::homePath() + QStringLiteral("/bookmarks.html"),
+                                                      Msg("CKR_HtmlFilter"));
+    if (path.isEmpty()) return;
+    if (!Bookmarks::ExportFolder(ShellFolders::FavoritesFolder(), m_hive, path))
+        QMessageBox::warning(m_window, QStringLiteral("Ondrel"), Msg("CKR_ExportFailed").replace(QStringLiteral("%s"), path));
+}
+
+}  // namespace ondrel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/WindowPart.h"
+#include "favorites/ShellSource.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace ondrel {
+
+class FavoriteOpener;
+class GroupCommands;
+class HistoryStore;
+class PageArea;
+class RegistryHive;
+}  // namespace ondrel
+#include "favorites/ShellTree.h"
+namespace ondrel {
+class TCustomShellMenu;
+class TFavBar;
+class TkrFolderMonitor;
+
+// Favorites, history and groups in the main window: the Favorites, Groups, History and
+// External Tools menus, the links bar, the favorites and history trees of the side panel,
+// the folder monitors that keep them current, and their commands.
+class FavoritesWindowPart : public QObject, public WindowPart {
+    Q_OBJECT
+public:
+    explicit FavoritesWindowPart(HistoryStore &history, QObject *parent = nullptr);
+    ~FavoritesWindowPart() override;
+
+    void Created(WindowContext &context) override;
+    void LinksTimer(WindowContext &context) override;
+    void Close(WindowContext &context) override;
+
+    TCustomShellMenu *favoritesMenu() const { return m_favMenu.get(); }
+    TCustomShellMenu *groupsMenu() const { return m_groupsMenu.get(); }
+    TCustomShellMenu *historyMenu() const { return m_historyMenu.get(); }
+    TCustomShellMenu *extToolsMenu() const { return m_extToolsMenu.get(); }
+    TFavBar *linksBar() const { return m_linksBar.get(); }
+    TCustomSHTree *favoritesTree() const { return m_favTree; }
+    TCustomSHTree *historyTree() const { return m_historyTree; }
+    GroupCommands *groups() const { return m_groups.get(); }
+    FavoriteOpener *opener() const { return m_opener.get(); }
+
+private:
+    void createCommands(WindowContext &context);
+    void createMenus(WindowContext &context);
+    void createLinksBar(WindowContext &context);
+    void createTrees(WindowContext &context);
+    void retranslate();
+    void startMonitors();
+    QAction *addCommand(WindowContext &context, const char *name, const char *captionKey, std::function<void()> run);
+    QMenu *addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey);
+    void showEntryMenu(const ShellNode &node, const QPoint &globalPos, bool history);
+    void openNode(const ShellNode &node, bool shift, bool history);
+    void openNodes(const QList<ShellNode> &nodes, bool history);
+    void addFavorite();
+    void organizeFavorites(const QString &folder, bool links);
+    void organizeGroups();
+    void runExternalTool(const QString &path);
+    void importBookmarks();
+    void exportBookmarks();
+
+    HistoryStore &m_history;
+    QPointer<QWidget> m_window;
+    TkrSettings *m_settings = nullptr;
+    RegistryHive *m_hive = nullptr;
+    PageArea *m_pages = nullptr;
+    CommandRegistry *m_commands = nullptr;
+    std::unique_ptr<FavoriteOpener> m_opener;
+    std::unique_ptr<GroupCommands> m_groups;
+    std::unique_ptr<TCustomShellMenu> m_favMenu;
+    std::unique_ptr<TCustomShellMenu> m_groupsMenu;
+    std::unique_ptr<TCustomShellMenu> m_historyMenu;
+    std::unique_ptr<TCustomShellMenu> m_extToolsMenu;
+    std::unique_ptr<TFavBar> m_linksBar;
+    std::unique_ptr<TkrFolderMonitor> m_fmLinks;
+    std::unique_ptr<TkrFolderMonitor> m_fmFavorites;
+    std::unique_ptr<TkrFolderMonitor> m_fmGroups;
+    QPointer<TCustomSHTree> m_favTree;
+    QPointer<TCustomSHTree> m_historyTree;
+    bool m_groupsDialogOpen = false;
+};
+
+}  // namespace ondrel

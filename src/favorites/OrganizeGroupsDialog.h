@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/RichUrl.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ondrel {
+
+class RegistryHive;
+class TCustomSHTree;
+
+// "Organize Groups": the groups folder as a tree, and the pages of the chosen group as a list
+// to delete, update, reorder and open; OK saves a changed group.
+class TFrmOrganizeGroups : public QDialog {
+    Q_OBJECT
+public:
+    using SaveQuestion = std::function<QMessageBox::StandardButton()>;
+
+    TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent = nullptr);
+
+    TCustomSHTree *Tree() const { return m_tree; }
+    QTreeWidget *List() const { return m_list; }
+    QString ShownGroup() const { return m_shownPath; }
+    bool Changed() const { return m_changed; }
+    void setSaveQuestion(SaveQuestion question) { m_askSave = std::move(question); }
+
+    // Loads a group file into the list (nothing for a folder or an unreadable file).
+    void LoadGroup(const QString &path);
+    bool SaveGroup();
+    // Editing, as the buttons do it.
+    void DeleteSelected();
+    void MoveSelected(int delta);
+    void UpdateSelected(const QString &title, const QString &url);
+    void MoveItem(int from, int to);
+
+    // A page state with its "url" element's address and title replaced.
+    static QString ReplaceUrlAndTitle(const QString &pageState, const QString &url, const QString &title);
+
+Q_SIGNALS:
+    void openGroupRequested(const QString &path);
+    void openPageRequested(const ondrel::TRichURLList &page);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onTreeSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void askForUpdate();
+    void updateButtons();
+    void setChanged();
+
+    TCustomSHTree *m_tree;
+    QTreeWidget *m_list;
+    QPushButton *m_delete;
+    QPushButton *m_update;
+    QPushButton *m_up;
+    QPushButton *m_down;
+    QString m_shownPath;
+    bool m_changed = false;
+    bool m_reselecting = false;
+    SaveQuestion m_askSave;
+};
+
+}  // namespace ondrel

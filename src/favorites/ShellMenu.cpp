@@ -1,0 +1,276 @@
+#include "ShellMenu.h"
+
+#include "favorites/MenuOrder.h"
+#include "i18n/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace ondrel {
+
+namespace {
+
+const char *const kFolderId = "shellFolderId";
+const char *const kBuilt = "shellBuilt";
+const char *const kOpenAll = "shellOpenAll";
+
+}  // namespace
+
+TCustomShellMenu::TCustomShellMenu(QMenu *popupMenu, std::shared_ptr<ShellSource> source, QObject *parent)
+    : QObject(parent), m_menu(popupMenu), m_source(std::move(source)), m_emptyCaption(Msg("CKR_EmptyMenuCaption")),
+      m_openAllCaption(Msg("CKR_OpenAllLinks")) {
+    m_menu->setToolTipsVisible(true);
+    m_menu->installEventFilter(this);
+    connect(m_menu, &QMenu::hovered, this, &TCustomShellMenu::showHint);
+    connect(m_menu, &QMenu::aboutToShow, this, &TCustomShellMenu::DoPopup);
+}
+
+TCustomShellMenu::~TCustomShellMenu() {
+    if (m_menu) clearMenu(m_menu);
+}
+
+void TCustomShellMenu::SetSource(std::shared_ptr<ShellSource> source) {
+    m_source = std::move(source);
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetMaxWidth(int characters) {
+    m_maxWidth = characters;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetSysImg(bool on) {
+    m_sysImg = on;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetShowOpenAll(bool on) {
+    m_showOpenAll = on;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetEmptyCaption(const QString &caption) {
+    m_emptyCaption = caption;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetOpenAllCaption(const QString &caption) {
+    m_openAllCaption = caption;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetFixedActions(const QList<QAction *> &actions) {
+    m_fixed = actions;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetOrder(RegistryHive *hive, const QString &orderKey) {
+    if (m_hive == hive && m_orderKey == orderKey) return;
+    m_hive = hive;
+    m_orderKey = orderKey;
+    m_buildOnPop = true;
+}
+
+void TCustomShellMenu::SetSortByName(bool byName) {
+    if (m_sortByName == byName) return;
+    m_sortByName = byName;
+    m_buildOnPop = true;
+}
+
+QString TCustomShellMenu::Caption(const QString &displayName, int maxWidth, bool ellipsis) {
+    QString caption = displayName;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (caption.size() <= maxWidth) return caption;
+    caption.truncate(qMax(0, ellipsis ? maxWidth - 3 : maxWidth));
+    // Never end on half of a doubled "&" nor on half of a surrogate pair.
+    qsizetype amps = 0;
+    for (qsizetype i = caption.size() - 1; i >= 0 && caption[i] == QLatin1Char('&'); --i) ++amps;
+    if (amps % 2) caption.chop(1);
+    if (!caption.isEmpty() && caption.back().isHighSurrogate()) caption.chop(1);
+    return ellipsis ? caption + QStringLiteral("...") : caption;
+}
+
+QIcon TCustomShellMenu::EntryIcon(const ShellNode &node) {
+    // Looked up once: a menu of a thousand entries asks a thousand times.
+    static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    static const QIcon page = QIcon::fromTheme(QStringLiteral("text-html"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    static const QIcon group =
+        QIcon::fromTheme(QStringLiteral("tab-new"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView));
+    static const QIcon other = QIcon::fromTheme(QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    if (node.isFolder) return folder;
+    if (!node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) return page;
+    if (node.fileName.endsWith(QLatin1String(".KRGrp"), Qt::CaseInsensitive)) return group;
+    return other;
+}
+
+void TCustomShellMenu::DoPopup() {
+    Q_EMIT OnPopup();
+    if (m_buildOnPop && !m_neverBuildOnPop) Build();
+    else if (m_menu) applyOrder(m_menu, m_source ? m_source->RootId() : QString());
+}
+
+void TCustomShellMenu::clearMenu(QMenu *menu) {
+    for (QMenu *sub : menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        if (sub->property(kFolderId).isValid()) sub->deleteLater();
+    for (QAction *action : menu->actions()) {
+        menu->removeAction(action);
+        if (action->parent() == menu) action->deleteLater();
+    }
+}
+
+void TCustomShellMenu::Build() {
+    if (!m_menu || !m_source) return;
+    Q_EMIT OnBuilding();
+    clearMenu(m_menu);
+    m_nodes.clear();
+    if (!m_fixed.isEmpty()) {
+        m_menu->addActions(m_fixed);
+        m_menu->addSeparator();
+    }
+    fillLevel(m_menu, m_source->RootId());
+    m_buildOnPop = false;
+    Q_EMIT OnBuild();
+}
+
+void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
+    menu->setProperty(kBuilt, true);
+    const QList<ShellNode> nodes = m_source->Children(folderId);
+    if (nodes.isEmpty()) {
+        QAction *empty = menu->addAction(m_emptyCaption);
+        empty->setEnabled(false);
+        return;
+    }
+    if (m_showOpenAll) {
+        QAction *openAllEntry = menu->addAction(m_openAllCaption);
+        openAllEntry->setProperty(kOpenAll, true);
+        openAllEntry->setEnabled(std::any_of(nodes.begin(), nodes.end(), [](const ShellNode &n) { return !n.isFolder; }));
+        connect(openAllEntry, &QAction::triggered, this, [this, menu] { openAll(menu); });
+        menu->addSeparator();
+    }
+    for (const ShellNode &node : nodes) {
+        const QString caption = Caption(node.displayName, m_maxWidth);
+        QAction *action = nullptr;
+        if (node.isFolder) {
+            auto *sub = new QMenu(caption, menu);
+            sub->setProperty(kFolderId, node.id);
+            sub->setToolTipsVisible(true);
+            sub->installEventFilter(this);
+            connect(sub, &QMenu::hovered, this, &TCustomShellMenu::showHint);
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+                if (!sub->property(kBuilt).toBool()) {
+                    sub->clear();
+                    fillLevel(sub, sub->property(kFolderId).toString());
+                } else {
+                    applyOrder(sub, sub->property(kFolderId).toString());
+                }
+            });
+            sub->addAction(QString())->setVisible(false);  // shows the entry as a sub-menu until filled
+            action = menu->addMenu(sub);
+        } else {
+            action = menu->addAction(caption);
+            action->setToolTip(node.displayName);
+            connect(action, &QAction::triggered, this, [this, action] { ItemClick(action); });
+        }
+        if (m_sysImg) action->setIcon(EntryIcon(node));
+        m_nodes.insert(action, node);
+    }
+    applyOrder(menu, folderId);
+}
+
+QList<QAction *> TCustomShellMenu::shellActions(QMenu *menu) const {
+    QList<QAction *> actions;
+    for (QAction *action : menu->actions())
+        if (m_nodes.contains(action)) actions << action;
+    return actions;
+}
+
+void TCustomShellMenu::applyOrder(QMenu *menu, const QString &folderId) {
+    if (m_sortByName || m_orderKey.isEmpty() || !m_hive || !m_source) return;
+    const QList<QAction *> actions = shellActions(menu);
+    if (actions.isEmpty()) return;
+    TMenuOrderLoad load;
+    if (!load.LoadOrder(*m_hive, m_orderKey + m_source->OrderPath(folderId))) {
+        // No order stored: the shell's name order.
+        QList<QAction *> byName = actions;
+        std::stable_sort(byName.begin(), byName.end(), [this](QAction *a, QAction *b) {
+            const ShellNode &na = m_nodes[a], &nb = m_nodes[b];
+            return MenuOrder::NameLess(na.isFolder, na.displayName, nb.isFolder, nb.displayName);
+        });
+        if (byName == actions) return;
+        for (QAction *action : byName) {
+            menu->removeAction(action);
+            menu->addAction(action);
+        }
+        return;
+    }
+    QList<OrderEntry> entries;
+    for (QAction *action : actions) {
+        const ShellNode &node = m_nodes[action];
+        entries.append({node.fileName, node.fileName, node.isFolder});
+    }
+    const QList<int> order = ApplyOrderToMenuLevel(entries, load.Items());
+    for (int index : order) {
+        menu->removeAction(actions[index]);
+        menu->addAction(actions[index]);
+    }
+}
+
+const ShellNode *TCustomShellMenu::NodeOf(const QAction *action) const {
+    const auto it = m_nodes.constFind(action);
+    return it == m_nodes.constEnd() ? nullptr : &it.value();
+}
+
+QList<QPair<QAction *, ShellNode>> TCustomShellMenu::RootEntries() const {
+    QList<QPair<QAction *, ShellNode>> entries;
+    if (!m_menu) return entries;
+    for (QAction *action : shellActions(m_menu)) entries.append({action, m_nodes.value(action)});
+    return entries;
+}
+
+QList<ShellNode> TCustomShellMenu::RootFiles() const {
+    QList<ShellNode> files;
+    for (const auto &[action, node] : RootEntries())
+        if (!node.isFolder) files << node;
+    return files;
+}
+
+void TCustomShellMenu::showHint(QAction *action) {
+    // The target is read when the entry is first pointed at, not for every entry at building.
+    const auto it = m_nodes.find(action);
+    if (it == m_nodes.end() || it->isFolder || action->property("hinted").toBool()) return;
+    action->setProperty("hinted", true);
+    const QString target = it->target();
+    if (!target.isEmpty()) action->setToolTip(it->displayName + QLatin1Char('\n') + target);
+}
+
+void TCustomShellMenu::ItemClick(QAction *action) {
+    const ShellNode *node = NodeOf(action);
+    if (node && !node->isFolder) Q_EMIT OnFileSelected(*node);
+}
+
+void TCustomShellMenu::openAll(QMenu *menu) {
+    QList<ShellNode> files;
+    for (QAction *action : shellActions(menu))
+        if (!m_nodes[action].isFolder) files << m_nodes[action];
+    if (!files.isEmpty()) Q_EMIT OnAllFilesSelected(files);
+}
+
+bool TCustomShellMenu::eventFilter(QObject *watched, QEvent *event) {
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (menu && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const ShellNode *node = NodeOf(menu->actionAt(mouse->position().toPoint()));
+            if (!node) return false;
+            if (event->type() == QEvent::MouseButtonRelease) Q_EMIT OnEntryContextMenu(*node, mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ondrel

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "favorites/ShellSource.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QIcon;
+#include <QMenu>
+
+namespace ondrel {
+
+class RegistryHive;
+
+// Fills a popup menu from a folder (or the history), lazily: the root level at the first
+// pop-up after it was marked for building, each sub-menu at its first opening. Folders become
+// sub-menus; a level starts with "Open All Links" and a separator when so set; an empty level
+// shows one disabled "( Empty )" entry. With an order key the levels follow the user's
+// arrangement of the folder, otherwise the shell's name order.
+class TCustomShellMenu : public QObject {
+    Q_OBJECT
+public:
+    TCustomShellMenu(QMenu *popupMenu, std::shared_ptr<ShellSource> source, QObject *parent = nullptr);
+    ~TCustomShellMenu() override;
+
+    QMenu *PopupMenu() const { return m_menu; }
+    ShellSource *Source() const { return m_source.get(); }
+    void SetSource(std::shared_ptr<ShellSource> source);
+
+    int MaxWidth() const { return m_maxWidth; }
+    void SetMaxWidth(int characters);
+    void SetSysImg(bool on);
+    void SetShowOpenAll(bool on);
+    void SetEmptyCaption(const QString &caption);
+    void SetOpenAllCaption(const QString &caption);
+    // Entries above the folder's own ones (commands), followed by a separator.
+    void SetFixedActions(const QList<QAction *> &actions);
+    // The user's order: the hive and the root folder's key; an empty key means no order.
+    void SetOrder(RegistryHive *hive, const QString &orderKey);
+    bool SortByName() const { return m_sortByName; }
+    void SetSortByName(bool byName);
+
+    bool BuildOnceOnPop() const { return m_buildOnPop; }
+    void SetBuildOnceOnPop() { m_buildOnPop = true; }
+    void SetNeverBuildOnPop(bool never) { m_neverBuildOnPop = never; }
+
+    void Build();
+    // The entry behind an action of this menu or its sub-menus.
+    const ShellNode *NodeOf(const QAction *action) const;
+    // The file entries of the menu's root level, in menu order.
+    QList<ShellNode> RootFiles() const;
+    // The entries of the root level in menu order (files and folders), with the action of each.
+    QList<QPair<QAction *, ShellNode>> RootEntries() const;
+
+    // The caption of an entry: "&" doubled; longer than maxWidth characters it is cut to
+    // maxWidth - 3 characters and "..." is added (or cut to maxWidth without an ellipsis).
+    static QString Caption(const QString &displayName, int maxWidth, bool ellipsis = true);
+    static QIcon EntryIcon(const ShellNode &node);
+
+Q_SIGNALS:
+    void OnPopup();
+    void OnBuilding();
+    void OnBuild();
+    void OnFileSelected(const ondrel::ShellNode &node);
+    void OnAllFilesSelected(const QList<ondrel::ShellNode> &nodes);
+    // Right click on a file or folder entry.
+    void OnEntryContextMenu(const ondrel::ShellNode &node, const QPoint &globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void DoPopup();
+    void fillLevel(QMenu *menu, const QString &folderId);
+    void applyOrder(QMenu *menu, const QString &folderId);
+    QList<QAction *> shellActions(QMenu *menu) const;
+    void ItemClick(QAction *action);
+    void showHint(QAction *action);
+    void openAll(QMenu *menu);
+    void clearMenu(QMenu *menu);
+
+    QPointer<QMenu> m_menu;
+    std::shared_ptr<ShellSource> m_source;
+    QHash<const QAction *, ShellNode> m_nodes;
+    QList<QAction *> m_fixed;
+    RegistryHive *m_hive = nullptr;
+    QString m_orderKey;
+    int m_maxWidth = 40;
+    bool m_sysImg = true;
+    bool m_showOpenAll = true;
+    bool m_sortByName = false;
+    bool m_buildOnPop = true;
+    bool m_neverBuildOnPop = false;
+    QString m_emptyCaption;
+    QString m_openAllCaption;
+};
+
+}  // namespace ondrel

@@ -1,0 +1,202 @@
+// Favorites, history and groups in the real main window: the menus in the menu bar, the links
+// bar filled by the links timer and rebuilt when the Links folder changes, the side panel's
+// trees, a favorite chosen from the menu opening its page, and a group from the Groups menu
+// opening its pages.
+
+#include "app/MainWindow.h"
+#include "favorites/FavBar.h"
+#include "favorites/FavoritesWindowPart.h"
+#include "favorites/GroupFile.h"
+#include "favorites/ShellFolder.h"
+#include "favorites/ShellMenu.h"
+#include "favorites/ShellTree.h"
+#include "favorites/SidePanel.h"
+#include "history/HistoryStore.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "pages/PageControl.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/FakeRegistration.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using namespace ondrel;
+
+namespace {
+
+QAction *actionNamed(QMenu *menu, const QString &text) {
+    for (QAction *a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+void shot(QWidget &widget, const char *name) {
+    const QString folder = qEnvironmentVariable("ONDREL_SHOTS");
+    if (!folder.isEmpty()) widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+class FavoritesWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions;
+    test::FakeRegistration m_registration;
+    test::TestHttpServer m_server;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<FavoritesWindowPart> m_part;
+    std::unique_ptr<TFrmMain> m_window;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        for (const char *name : {"/news", "/docs", "/g1", "/g2"})
+            m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
+        const QString favorites = ShellFolders::FavoritesFolder();
+        QVERIFY(favorites.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+        QVERIFY(Shortcut::Write(favorites + QStringLiteral("/News.url"), m_server.url(QStringLiteral("/news")).toString()));
+        QDir().mkpath(favorites + QStringLiteral("/Work"));
+        QVERIFY(Shortcut::Write(favorites + QStringLiteral("/Work/Docs.url"), m_server.url(QStringLiteral("/docs")).toString()));
+        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Docs.url"), m_server.url(QStringLiteral("/docs")).toString()));
+        QVERIFY(GroupFile::writeGroupFile(ShellFolders::GroupsFolder() + QStringLiteral("/Two pages.KRGrp"),
+                                          QStringLiteral("<urlItem><url URL=\"%1\" title=\"g1\"/></urlItem><urlItem><url URL=\"%2\" title=\"g2\"/></urlItem>")
+                                              .arg(m_server.url(QStringLiteral("/g1")).toString(), m_server.url(QStringLiteral("/g2")).toString())));
+
+        m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings->SetNavigateBarVisible(true);
+        m_history = std::make_unique<HistoryStore>(QString());
+        m_history->RecordVisit(QStringLiteral("https://visited.example/"), QStringLiteral("A visited page"));
+        m_part = std::make_unique<FavoritesWindowPart>(*m_history);
+        m_window = std::make_unique<TFrmMain>(
+            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, QStringLiteral("ondrel"), 0, {m_part.get()}});
+        QSignalSpy opened(m_window.get(), &TFrmMain::startUpPagesOpened);
+        m_window->resize(1000, 700);
+        m_window->show();
+        if (!m_window->startUpDone()) QVERIFY(opened.wait(30000));
+        m_window->tmrInitLinksTimer();
+    }
+
+    void cleanupTestCase() {
+        m_window.reset();
+        m_part.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void menusAndCommandsAreThere() {
+        auto *bar = m_window->findChild<QMenuBar *>(QStringLiteral("mnuMain"));
+        QVERIFY(bar);
+        QStringList titles;
+        for (QAction *a : bar->actions()) titles << a->text();
+        QVERIFY2(titles.join(QLatin1Char(' ')).contains(QStringLiteral("F&avorites &Groups Hi&story &Tools")), qPrintable(titles.join(QLatin1Char(' '))));
+        for (const char *name : {"actFavorites_Add", "actFavorites_Organize", "actGroups_SaveAllAsGroup", "actGroups_OrganizeGroups",
+                                 "actOther_OrganizeLinks", "actView_ToolBar_Links", "actFavorites_Import", "actFavorites_Export"})
+            QVERIFY2(m_window->commands().Contains(QLatin1String(name)), name);
+        QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("pmExtTools")));
+    }
+
+    void linksBarFollowsTheLinksFolder() {
+        TFavBar *links = m_part->linksBar();
+        QVERIFY(links);
+        QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), 1, 5000);
+        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Added.url"), QStringLiteral("https://added.example/")));
+        QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), 2, 5000);
+        shot(*m_window, "main-window");
+    }
+
+    void aTabDroppedOnTheLinksBarBecomesALink() {
+        TFavBar *links = m_part->linksBar();
+        const int before = links->Buttons().size();
+        QToolBar *band = m_window->band(QStringLiteral("tlbLinks"));
+        PageArea &pages = m_window->pages();
+        pages.OpenPage(m_server.url(QStringLiteral("/docs")).toString(), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->LastTitle() == QStringLiteral("page /docs"), 20000);
+        QMimeData data;
+        data.setData(TkrPageControl::tabMimeType(), QByteArray::number(pages.ActivePageIndex()));
+        const QPoint at(band->width() - 5, band->height() / 2);
+        QDragEnterEvent enter(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &drop);
+        const QString made = ShellFolders::LinksFolder() + QStringLiteral("/page _docs.url");
+        QVERIFY(QFileInfo::exists(made));
+        QCOMPARE(Shortcut::Target(made), m_server.url(QStringLiteral("/docs")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), before + 1, 5000);
+        // Plain text is no page: refused.
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QDragEnterEvent refused(at, Qt::LinkAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(band, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void aFavoriteChosenFromTheMenuOpens() {
+        QMenu *menu = m_part->favoritesMenu()->PopupMenu();
+        Q_EMIT menu->aboutToShow();
+        QAction *news = actionNamed(menu, QStringLiteral("News"));
+        QVERIFY(news);
+        QVERIFY(actionNamed(menu, QStringLiteral("&Add to Favorites...")));
+        menu->adjustSize();
+        shot(*menu, "favorites-menu-window");
+        const int before = m_window->pages().PageCount();
+        news->trigger();
+        const QString url = m_server.url(QStringLiteral("/news")).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/news")), 20000);
+        bool found = false;
+        for (int i = 0; i < m_window->pages().PageCount(); ++i) found = found || m_window->pages().BrowserAt(i)->CurrentURL() == url;
+        QVERIFY(found);
+        QVERIFY(m_window->pages().PageCount() >= before);
+    }
+
+    void aGroupChosenFromTheMenuOpensItsPages() {
+        QMenu *menu = m_part->groupsMenu()->PopupMenu();
+        Q_EMIT menu->aboutToShow();
+        QAction *group = actionNamed(menu, QStringLiteral("Two pages"));
+        QVERIFY(group);
+        const int before = m_window->pages().PageCount();
+        group->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->pages().PageCount(), before + 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/g2")), 20000);
+    }
+
+    void sidePanelTrees() {
+        auto *panel = m_window->findChild<SidePanel *>(QStringLiteral("pnlMain_Left"));
+        QVERIFY(panel);
+        panel->ShowSheet(SidePanel::Favorites);
+        TCustomSHTree *favorites = m_part->favoritesTree();
+        QTRY_VERIFY_WITH_TIMEOUT(favorites->IsLoaded(), 5000);
+        // The favorites folder itself is the one top node, open.
+        QCOMPARE(favorites->topLevelItemCount(), 1);
+        QTreeWidgetItem *root = favorites->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("Favorites"));
+        QVERIFY(root->isExpanded());
+        QStringList top;
+        for (int i = 0; i < root->childCount(); ++i) top << root->child(i)->text(0);
+        QCOMPARE(top, QStringList({"Links", "Work", "News"}));
+        shot(*m_window, "main-window-favorites");
+        panel->ShowSheet(SidePanel::History);
+        TCustomSHTree *history = m_part->historyTree();
+        QTRY_VERIFY_WITH_TIMEOUT(history->IsLoaded(), 5000);
+        QCOMPARE(history->topLevelItem(0)->text(0), QStringLiteral("Today"));
+        history->topLevelItem(0)->setExpanded(true);
+        history->topLevelItem(0)->child(0)->setExpanded(true);
+        shot(*m_window, "main-window-history");
+    }
+};
+
+ONDREL_TEST_MAIN(FavoritesWindowTest)
+#include "tst_favorites_window.moc"

@@ -1,0 +1,234 @@
+// Bookmarks brought from other browsers: small fixture files of the Netscape bookmark HTML, a
+// Firefox places.sqlite and a Chromium Bookmarks file read with their folders and order, the
+// profiles found under a home folder, writing into the favorites without overwriting anything
+// and with each level's order stored, and the export read back.
+
+#include "favorites/BookmarkImport.h"
+#include "favorites/MenuOrder.h"
+#include "favorites/ShellFolder.h"
+#include "platform/RegistryHive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace ondrel;
+
+namespace {
+
+const QByteArray kNetscape =
+    "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+    "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n"
+    "<DL><p>\n"
+    "    <DT><H3 ADD_DATE=\"1\" PERSONAL_TOOLBAR_FOLDER=\"true\">Toolbar</H3>\n"
+    "    <DL><p>\n"
+    "        <DT><A HREF=\"https://news.example/?a=1&amp;b=2\" ADD_DATE=\"2\">News &amp; Weather</A>\n"
+    "        <DT><H3>Deeper</H3>\n"
+    "        <DL><p>\n"
+    "            <DT><A HREF='https://deep.example/'>Deep\n   link</A>\n"
+    "        </DL><p>\n"
+    "    </DL><p>\n"
+    "    <HR>\n"
+    "    <DT><A HREF=\"place:sort=8&maxResults=10\">Most Visited</A>\n"
+    "    <DT><A HREF=\"https://zeta.example/\">Zeta &#8211; last</A>\n"
+    "    <DT><A HREF=\"https://alpha.example/\">Alpha</A>\n"
+    "    <DD>A description that belongs to Alpha\n"
+    "</DL><p>\n";
+
+const QByteArray kChromium =
+    "{\n"
+    "  \"checksum\": \"0\",\n"
+    "  \"roots\": {\n"
+    "    \"bookmark_bar\": {\"children\": [\n"
+    "        {\"name\": \"Search\", \"type\": \"url\", \"url\": \"https://search.example/\"},\n"
+    "        {\"name\": \"Work\", \"type\": \"folder\", \"children\": [\n"
+    "            {\"name\": \"Wiki\", \"type\": \"url\", \"url\": \"https://wiki.example/\"},\n"
+    "            {\"name\": \"Board\", \"type\": \"url\", \"url\": \"https://board.example/\"}]}],\n"
+    "      \"name\": \"Bookmarks bar\", \"type\": \"folder\"},\n"
+    "    \"other\": {\"children\": [{\"name\": \"Recipes\", \"type\": \"url\", \"url\": \"https://recipes.example/\"}], \"name\": \"Other bookmarks\", \"type\": \"folder\"},\n"
+    "    \"synced\": {\"children\": [], \"name\": \"Mobile bookmarks\", \"type\": \"folder\"}\n"
+    "  },\n"
+    "  \"version\": 1\n"
+    "}\n";
+
+bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A places file as a browser keeps it: roots by their identifiers, children by position.
+void makePlaces(const QString &path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QVERIFY(exec(db, "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
+                     "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER,"
+                     " position INTEGER, title TEXT, guid TEXT);"
+                     "INSERT INTO moz_places VALUES (1,'https://mdn.example/','MDN'),(2,'https://blog.example/','Blog'),"
+                     " (3,'place:type=6','recent'),(4,'https://inner.example/','Inner');"
+                     "INSERT INTO moz_bookmarks VALUES (1,2,NULL,0,0,'','root________'),(2,2,NULL,1,0,'menu','menu________'),"
+                     " (3,2,NULL,1,1,'toolbar','toolbar_____'),(4,2,NULL,1,2,'unfiled','unfiled_____'),"
+                     " (10,1,2,3,1,'The blog',NULL),(11,1,1,3,0,'MDN docs',NULL),(12,1,3,2,0,'Recent',NULL),"
+                     " (13,2,NULL,2,1,'Reading',NULL),(14,1,4,13,0,'Inner page',NULL),(15,3,NULL,2,2,'',NULL);"));
+    sqlite3_close(db);
+}
+
+QStringList flatten(const QList<Bookmark> &tree, const QString &prefix = {}) {
+    QStringList out;
+    for (const Bookmark &b : tree) {
+        if (b.isFolder) out << prefix + b.title + QLatin1Char('/') << flatten(b.children, prefix + b.title + QLatin1Char('/'));
+        else out << prefix + b.title + QStringLiteral(" = ") + b.url;
+    }
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+class TestBookmarkImport : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void readsNetscapeHtml();
+    void readsChromiumJson();
+    void readsFirefoxPlacesFromACopy();
+    void damagedInputsGiveWhatIsValid();
+    void findsProfilesUnderAHome();
+    void writesIntoTheFavoritesWithoutOverwriting();
+    void exportReadsBack();
+};
+
+void TestBookmarkImport::readsNetscapeHtml() {
+    QCOMPARE(flatten(Bookmarks::ReadNetscapeHtml(kNetscape)),
+             QStringList({"Toolbar/", "Toolbar/News & Weather = https://news.example/?a=1&b=2", "Toolbar/Deeper/",
+                          "Toolbar/Deeper/Deep link = https://deep.example/", QStringLiteral("Zeta \u2013 last = https://zeta.example/"),
+                          "Alpha = https://alpha.example/"}));
+}
+
+void TestBookmarkImport::readsChromiumJson() {
+    bool ok = false;
+    QCOMPARE(flatten(Bookmarks::ReadChromiumJson(kChromium, &ok)),
+             QStringList({"Bookmarks bar/", "Bookmarks bar/Search = https://search.example/", "Bookmarks bar/Work/",
+                          "Bookmarks bar/Work/Wiki = https://wiki.example/", "Bookmarks bar/Work/Board = https://board.example/",
+                          "Other bookmarks/", "Other bookmarks/Recipes = https://recipes.example/"}));
+    QVERIFY(ok);
+}
+
+void TestBookmarkImport::readsFirefoxPlacesFromACopy() {
+    const QString places = m_dir.filePath(QStringLiteral("profile/places.sqlite"));
+    QDir().mkpath(QFileInfo(places).absolutePath());
+    makePlaces(places);
+    const QByteArray before = [&] {
+        QFile f(places);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    bool ok = false;
+    QCOMPARE(flatten(Bookmarks::ReadFirefoxPlaces(places, &ok)),
+             QStringList({"Bookmarks Menu/", "Bookmarks Menu/Reading/", "Bookmarks Menu/Reading/Inner page = https://inner.example/",
+                          "Bookmarks Toolbar/", "Bookmarks Toolbar/MDN docs = https://mdn.example/",
+                          "Bookmarks Toolbar/The blog = https://blog.example/"}));
+    QVERIFY(ok);
+    QFile f(places);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);  // the profile's file is never touched
+    QVERIFY(!QFileInfo::exists(places + QStringLiteral("-journal")));
+}
+
+void TestBookmarkImport::damagedInputsGiveWhatIsValid() {
+    bool ok = true;
+    QVERIFY(Bookmarks::ReadChromiumJson("{\"roots\": [", &ok).isEmpty());
+    QVERIFY(!ok);
+    QVERIFY(Bookmarks::ReadFirefoxPlaces(m_dir.filePath(QStringLiteral("nothing.sqlite")), &ok).isEmpty());
+    QVERIFY(!ok);
+    const QString garbage = m_dir.filePath(QStringLiteral("garbage.sqlite"));
+    writeFile(garbage, QByteArray(4096, 'x'));
+    QVERIFY(Bookmarks::ReadFirefoxPlaces(garbage, &ok).isEmpty());
+    QVERIFY(!ok);
+    // Cut short, unclosed and deeply nested HTML keep what came before.
+    QCOMPARE(Bookmarks::ReadNetscapeHtml(kNetscape.left(kNetscape.indexOf("Deeper"))).size(), 1);
+    QByteArray deep;
+    for (int i = 0; i < 5000; ++i) deep += "<DT><H3>f</H3><DL><p>";
+    deep += "<DT><A HREF=\"https://x.example/\">x</A>";
+    QCOMPARE(Bookmarks::ReadNetscapeHtml(deep).size(), 1);
+    QCOMPARE(Bookmarks::ReadNetscapeHtml("<A HREF=\"https://open.example/\">never closed").size(), 1);
+}
+
+void TestBookmarkImport::findsProfilesUnderAHome() {
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    writeFile(home + QStringLiteral("/.mozilla/firefox/profiles.ini"),
+              "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default-release\nIsRelative=1\nPath=abc.default-release\n\n"
+              "[Profile1]\nName=empty\nIsRelative=1\nPath=none\n");
+    makePlaces(home + QStringLiteral("/.mozilla/firefox/abc.default-release/places.sqlite"));
+    writeFile(home + QStringLiteral("/.config/chromium/Default/Bookmarks"), kChromium);
+    writeFile(home + QStringLiteral("/.config/chromium/Profile 1/Preferences"), "{}");
+    const QList<BookmarkSource> sources = Bookmarks::FindBrowserProfiles(home);
+    QCOMPARE(sources.size(), 2);
+    QCOMPARE(sources[0].kind, BookmarkSource::Firefox);
+    QCOMPARE(sources[0].label, QStringLiteral("Firefox (default-release)"));
+    QCOMPARE(sources[1].kind, BookmarkSource::Chromium);
+    QCOMPARE(sources[1].label, QStringLiteral("Chromium (Default)"));
+}
+
+void TestBookmarkImport::writesIntoTheFavoritesWithoutOverwriting() {
+    RegistryHive hive(m_dir.filePath(QStringLiteral("hive.sqlite")));
+    const QString favorites = m_dir.filePath(QStringLiteral("Favorites"));
+    QDir().mkpath(favorites);
+    const QString html = m_dir.filePath(QStringLiteral("bookmarks.html"));
+    writeFile(html, kNetscape);
+    const ImportResult first = Bookmarks::Import({BookmarkSource::Html, QStringLiteral("old browser"), html}, favorites, &hive);
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    QCOMPARE(first.bookmarks, 4);
+    QCOMPARE(first.folders, 2);
+    QCOMPARE(QFileInfo(first.folder).fileName(), QStringLiteral("Imported from old browser"));
+    QCOMPARE(Shortcut::Target(first.folder + QStringLiteral("/Toolbar/News & Weather.url")), QStringLiteral("https://news.example/?a=1&b=2"));
+    // The order of the file is kept: read back in the user's order it is the same tree.
+    QCOMPARE(flatten(Bookmarks::ReadFolder(first.folder, favorites, &hive)), flatten(Bookmarks::ReadNetscapeHtml(kNetscape)));
+    // A second import goes beside the first; nothing is overwritten.
+    const ImportResult second = Bookmarks::Import({BookmarkSource::Html, QStringLiteral("old browser"), html}, favorites, &hive);
+    QCOMPARE(QFileInfo(second.folder).fileName(), QStringLiteral("Imported from old browser(1)"));
+    QVERIFY(QFileInfo::exists(first.folder + QStringLiteral("/Alpha.url")));
+    // Two bookmarks of one title in one folder both stay.
+    const ImportResult twins = Bookmarks::WriteInto({{QStringLiteral("Same"), QStringLiteral("https://one.example/"), false, {}},
+                                                     {QStringLiteral("Same"), QStringLiteral("https://two.example/"), false, {}}},
+                                                    favorites, QStringLiteral("Twins"), favorites, &hive);
+    QCOMPARE(twins.bookmarks, 2);
+    QCOMPARE(Shortcut::Target(twins.folder + QStringLiteral("/Same(1).url")), QStringLiteral("https://two.example/"));
+    // Nothing readable: a clear message and no folder.
+    const QString empty = m_dir.filePath(QStringLiteral("empty.html"));
+    writeFile(empty, "<html>no bookmarks</html>");
+    const ImportResult none = Bookmarks::Import({BookmarkSource::Html, QStringLiteral("none"), empty}, favorites, &hive);
+    QVERIFY(none.error.contains(empty));
+    QVERIFY(!QFileInfo::exists(favorites + QStringLiteral("/Imported from none")));
+}
+
+void TestBookmarkImport::exportReadsBack() {
+    RegistryHive hive(m_dir.filePath(QStringLiteral("hive2.sqlite")));
+    const QString favorites = m_dir.filePath(QStringLiteral("Favorites2"));
+    QDir().mkpath(favorites);
+    bool ok = false;
+    const QList<Bookmark> tree = Bookmarks::ReadChromiumJson(kChromium, &ok);
+    const ImportResult imported = Bookmarks::WriteInto(tree, favorites, QStringLiteral("From Chromium"), favorites, &hive);
+    QCOMPARE(imported.bookmarks, 4);
+    const QString html = m_dir.filePath(QStringLiteral("export.html"));
+    QVERIFY(Bookmarks::ExportFolder(favorites, &hive, html));
+    QFile file(html);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+    const QList<Bookmark> back = Bookmarks::ReadNetscapeHtml(bytes);
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().title, QStringLiteral("From Chromium"));
+    // "Work" keeps Wiki before Board, against the name order.
+    QCOMPARE(flatten(back.first().children), flatten(tree));
+}
+
+QTEST_GUILESS_MAIN(TestBookmarkImport)
+#include "tst_bookmark_import.moc"
