@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RecentInput.h"
 #include "host/HostOptions.h"
 #include "host/HostServices.h"
 #include "host/Permissions.h"
@@ -152,6 +153,15 @@ public:
     bool TravelBy(int offset);
     bool TravelToStart();
 
+    // What a person last did with the mouse over the page (kept by the input filter, read by
+    // the pop-up blocker), with the command-open flag.
+    RecentInput &Input() { return m_input; }
+    const RecentInput &Input() const { return m_input; }
+    // Opens the link at a point of the page's view (widget pixels) as a new window of this
+    // page, with the command-open flag set while the window is asked for. done (may be empty)
+    // gets whether a page took it; false also when no link is there.
+    void OpenLinkAt(const QPoint &viewPoint, bool background, std::function<void(bool opened)> done = {});
+
     // Whether the host may be closed (a close request without a handler is refused).
     std::function<bool(TZTCustomWB *)> OnCloseQuery;
     std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
@@ -176,6 +186,7 @@ private:
     bool m_showScriptError = false;
     ExternalCommandHandler *m_externalHandler = nullptr;
     std::unique_ptr<QObject> m_externalObject;
+    RecentInput m_input;
 };
 
 // Adds favicons, feeds, zoom, text size, automatic refresh, page state, encoding, printing.
