@@ -81,6 +81,17 @@ class InputFilterTest : public QObject {
         QElapsedTimer loading;
         loading.start();
         while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
+        // A fresh page drops clicks until it has painted: click a bare corner until one arrives.
+        if (TkrWebBrowser *browser = window->pages().ActivePageBrowser()) {
+            QWidget *target = pageWidget(*window);
+            const QPoint corner(target->width() - 5, target->height() - 5);
+            while (!seenByPage(browser).contains(QStringLiteral("mousedown:0")) && loading.elapsed() < 30000) {
+                QTest::mouseClick(target, Qt::LeftButton, {}, corner);
+                QTest::qWait(100);
+            }
+            pageScript(*browser, QStringLiteral("seen = []"));
+            browser->Input().Clear();
+        }
         return window;
     }
 
@@ -94,15 +105,16 @@ class InputFilterTest : public QObject {
         QApplication::sendEvent(target, &event);
     }
 
-    // Presses the right button at start, moves through the offsets and, unless told not to, releases.
+    // Presses the right button at start, moves through the offsets (with the button held) and,
+    // unless told not to, releases, as a mouse delivers them.
     static void drawGesture(QWidget *target, QPoint start, const Offsets &offsets, bool release = true) {
-        sendMouse(target, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, start);
+        QTest::mousePress(target, Qt::RightButton, {}, start);
         for (const QPoint &offset : offsets) {
             QTest::qWait(5);
-            sendMouse(target, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, start + offset);
+            QTest::mouseMove(target, start + offset);
         }
         const QPoint end = offsets.isEmpty() ? start : start + offsets.last();
-        if (release) sendMouse(target, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, end);
+        if (release) QTest::mouseRelease(target, Qt::RightButton, {}, end);
     }
 
     static QStringList seenByPage(TkrWebBrowser *browser) {
@@ -147,14 +159,15 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/frame"),
                          QByteArray("<title>frame</title><body style='margin:0'><iframe src='") +
                              m_otherSite.url(QStringLiteral("/inner")).toEncoded() +
-                             "' style='border:0;width:400px;height:300px'></iframe></body>");
+                             "' style='border:0;width:400px;height:300px'></iframe>" + kLogScript + "</body>");
         m_otherSite.setPage(QStringLiteral("/inner"),
                             "<body style='margin:0'><a href='/framed-target' style='display:block;width:400px;"
                             "height:300px;background:#fc9'>framed link</a></body>");
         m_otherSite.setPage(QStringLiteral("/framed-target"), "<title>framed target</title>");
         m_server.setPage(QStringLiteral("/target"), "<title>target</title><p>the link's page</p>");
         for (const char *name : {"/a", "/b", "/c"})
-            m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + (name + 1) + "</title>" + kLogScript);
+            m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + (name + 1) +
+                                                      "</title><body style='margin:0;height:1500px'>" + kLogScript + "</body>");
     }
 
     void init() {
@@ -208,7 +221,7 @@ private Q_SLOTS:
         drawGesture(pageWidget(*window), QPoint(400, 300), offsets, false);
         now += heldStillMs;
         const QPoint end = QPoint(400, 300) + (offsets.isEmpty() ? QPoint() : offsets.last());
-        sendMouse(pageWidget(*window), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, end);
+        QTest::mouseRelease(pageWidget(*window), Qt::RightButton, {}, end);
         QVERIFY(pageSaw(browser, QStringLiteral("contextmenu:2")));
         if (menu) QTRY_VERIFY_WITH_TIMEOUT(engineOf(browser)->shownContextMenu(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(seenByPage(browser).count(QStringLiteral("mouseup:2")), mouseUps, 10000);
@@ -283,7 +296,7 @@ private Q_SLOTS:
             painter.end();
             QVERIFY(picture.save(shot));
         }
-        sendMouse(pageWidget(*window), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, start + QPoint(120, 120));
+        QTest::mouseRelease(pageWidget(*window), Qt::RightButton, {}, start + QPoint(120, 120));
         QVERIFY(!trail->isVisible());
         QVERIFY(!trail->WatchRunning());
         QVERIFY(trail->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -298,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(trail && trail->isVisible());
         // The release reaches another window: the gesture never hears of it, the watch does.
         QTabBar *tabs = window->pages().tabBar();
-        sendMouse(tabs, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(5, 5));
+        QTest::mouseRelease(tabs, Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(trail->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!trail->isVisible(), 1000);
         QVERIFY(!trail->WatchRunning());
@@ -310,7 +323,7 @@ private Q_SLOTS:
         drawGesture(pageWidget(*window), QPoint(200, 150), {{60, 0}}, false);
         QVERIFY(!filterOf(*window)->trail() || !filterOf(*window)->trail()->isVisible());
         QCOMPARE(filterOf(*window)->recognizer().Path(), QStringLiteral("R"));
-        sendMouse(pageWidget(*window), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(260, 150));
+        QTest::mouseRelease(pageWidget(*window), Qt::RightButton, {}, QPoint(260, 150));
     }
 
     void gesturesOffLeaveTheRightButtonToThePage() {
