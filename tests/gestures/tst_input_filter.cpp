@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -437,6 +439,50 @@ private Q_SLOTS:
             QCOMPARE(opener->Input().Previous(), RecentInput::LeftDown);
             QCOMPARE(opener->Input().Last(), RecentInput::LeftUp);
         }
+    }
+
+    void withoutAPageNoRuleApplies() {
+        auto window = makeWindow({"/a"});
+        QWidget *addressBox = window->findChild<QComboBox *>(QStringLiteral("cbURL"))->lineEdit();
+        QVERIFY(addressBox);
+        const auto claimed = [addressBox](int key) {
+            QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+            override.ignore();
+            QApplication::sendEvent(addressBox, &override);
+            return override.isAccepted();
+        };
+        QVERIFY(claimed(Qt::Key_F3));  // the main window's key, taken away from the address box
+        window->pages().DestroyAllPages();
+        QCOMPARE(window->pages().PageCount(), 0);
+        QVERIFY(!claimed(Qt::Key_F3));
+        QTabBar *tabs = window->pages().tabBar();
+        QWheelEvent wheel(QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.ignore();
+        QVERIFY(!static_cast<QObject *>(filterOf(*window))->eventFilter(tabs, &wheel));
+        QMouseEvent back(QEvent::MouseButtonRelease, QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), Qt::BackButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QVERIFY(!static_cast<QObject *>(filterOf(*window))->eventFilter(tabs, &back));
+    }
+
+    void ctrlWheelZoomsTheActiveChildWindowsPage() {
+        m_settings->SetMDIMode(true);
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        auto window = makeWindow({"/a"});
+        PageArea &pages = window->pages();
+        QVERIFY(pages.childWindowMode());
+        TkrWebBrowser *browser = pages.ActivePageBrowser();
+        QWidget *view = pageWidget(*window);
+        const QPoint inside(100, 100);
+        QWheelEvent zoomIn(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                           Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &zoomIn);
+        QCOMPARE(browser->Zoom(), 110);
+        // With a button held the key state is not Ctrl alone.
+        QWheelEvent withButton(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::LeftButton,
+                               Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &withButton);
+        QCOMPARE(browser->Zoom(), 110);
     }
 
     void clicksOnThePageAreRecordedUntilTheMouseMoves() {
