@@ -8,6 +8,14 @@
 
 namespace ondrel {
 
+namespace {
+
+// An X11 desktop without a compositor draws no see-through windows: there the window takes the
+// shape of the strokes instead.
+bool shapedWindow() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
 bool TrailOverlay::Available() {
     // Wayland lets no program place its windows, so the trail could not lie over the page.
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -31,7 +39,7 @@ void TrailOverlay::ShowOver(const QRect &screenRect, const QPoint &screenStart) 
     setGeometry(screenRect);
     m_points = QPolygon({screenStart - screenRect.topLeft()});
     m_shape = strokeRegion(m_points.first(), m_points.first());
-    setMask(m_shape);
+    if (shapedWindow()) setMask(m_shape);
     show();
     raise();
     update();
@@ -43,10 +51,8 @@ void TrailOverlay::LineTo(const QPoint &screenPoint) {
     const QPoint from = m_points.last();
     m_points << screenPoint - geometry().topLeft();
     const QRegion segment = strokeRegion(from, m_points.last());
-    // The window's shape is the trail itself, so nothing but the strokes covers the page even
-    // where the desktop draws no see-through windows.
     m_shape += segment;
-    setMask(m_shape);
+    if (shapedWindow()) setMask(m_shape);
     update(segment.boundingRect());
 }
 
