@@ -67,13 +67,13 @@ bool isPress(const QMouseEvent &event) {
 }
 
 // The recent-input kind of a mouse event; None for buttons the record does not know.
-RecentInput::Kind kindOf(const QMouseEvent &event) {
-    using K = RecentInput;
+InputKind kindOf(const QMouseEvent &event) {
+    using K = InputKind;
     if (event.type() == QEvent::MouseMove) return K::MouseMove;
     const int column = event.type() == QEvent::MouseButtonPress ? 0 : event.type() == QEvent::MouseButtonRelease ? 1 : 2;
-    static const RecentInput::Kind left[] = {K::LeftDown, K::LeftUp, K::LeftDoubleClick};
-    static const RecentInput::Kind right[] = {K::RightDown, K::RightUp, K::RightDoubleClick};
-    static const RecentInput::Kind middle[] = {K::MiddleDown, K::MiddleUp, K::MiddleDoubleClick};
+    static const InputKind left[] = {K::LeftDown, K::LeftUp, K::LeftDoubleClick};
+    static const InputKind right[] = {K::RightDown, K::RightUp, K::RightDoubleClick};
+    static const InputKind middle[] = {K::MiddleDown, K::MiddleUp, K::MiddleDoubleClick};
     switch (event.button()) {
     case Qt::LeftButton: return left[column];
     case Qt::RightButton: return right[column];
@@ -98,7 +98,7 @@ InputFilter::InputFilter(QWidget &mainWindow, PageArea &pages, TkrSettings &sett
       m_pages(pages),
       m_settings(settings),
       m_commands(commands),
-      m_tick([] { return quint32(RecentInput::Now()); }) {
+      m_tick([] { return quint32(RecentInput::now()); }) {
     qApp->installEventFilter(this);
 }
 
@@ -122,7 +122,7 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *event) {
     const bool insidePage = view && widget != view && view->isAncestorOf(widget);
     if (mouse) return filterMouse(*widget, *static_cast<QMouseEvent *>(event), *page, insidePage);
     if (type == QEvent::Wheel) return filterWheel(*widget, *static_cast<QWheelEvent *>(event), *page, insidePage);
-    if (type == QEvent::KeyPress && insidePage) page->Input().RecordKey(RecentInput::Now());
+    if (type == QEvent::KeyPress && insidePage) page->RecentInputRecord().recordKey();
     return filterKey(*widget, *static_cast<QKeyEvent *>(event));
 }
 
@@ -251,7 +251,7 @@ bool InputFilter::filterMiddleButton(const QMouseEvent &event, TkrWebBrowser &pa
     const bool links = m_settings.OpenNewTab() & OpenNewTabBits::MiddleClickLinks;
     if (event.type() == QEvent::MouseButtonRelease) {
         // A middle click on a link counts as the person's click for the pop-up blocker.
-        if (links) page.Input().Set(RecentInput::LeftDown, RecentInput::LeftUp, RecentInput::Now());
+        if (links) page.RecentInputRecord().set(InputKind::LeftDown, InputKind::LeftUp);
         if (fullScreen) {
             // The page does not see this click: the link under it opens here, or, when there
             // is none, the window goes to or leaves full screen.
@@ -269,9 +269,8 @@ bool InputFilter::filterMiddleButton(const QMouseEvent &event, TkrWebBrowser &pa
 }
 
 void InputFilter::recordInput(const QEvent &event, TkrWebBrowser &page) {
-    const RecentInput::Kind kind =
-        event.type() == QEvent::Wheel ? RecentInput::Wheel : kindOf(static_cast<const QMouseEvent &>(event));
-    if (kind != RecentInput::None) page.Input().Record(kind, RecentInput::Now());
+    const InputKind kind = event.type() == QEvent::Wheel ? InputKind::Wheel : kindOf(static_cast<const QMouseEvent &>(event));
+    if (kind != InputKind::None) page.RecentInputRecord().record(kind);
 }
 
 // ---- wheel ----

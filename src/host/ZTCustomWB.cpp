@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtDebug>
 
 namespace ondrel {
@@ -88,7 +89,11 @@ void TZTCustomWB::OpenLinkAt(const QPoint &viewPoint, bool background, std::func
     Engine()->LinkAt(viewPoint, [self, background, done = std::move(done)](const QUrl &url) {
         bool opened = false;
         if (self && url.isValid()) {
-            const CommandOpenScope commandOpen(self->m_input);
+            // The flag is down again on every way out, the page included going meanwhile.
+            self->SetCommandOpen(true);
+            const auto lower = qScopeGuard([self] {
+                if (self) self->SetCommandOpen(false);
+            });
             opened = self->Engine()->OpenInNewWindow(url, int(background ? NewWindowDestination::BackgroundTab
                                                                           : NewWindowDestination::Tab));
         }

@@ -11,6 +11,7 @@ using namespace ondrel;
 
 using Points = QList<QPoint>;
 Q_DECLARE_METATYPE(GestureRecognizer::Release)
+Q_DECLARE_METATYPE(ondrel::InputKind)
 
 namespace {
 
@@ -197,47 +198,43 @@ private Q_SLOTS:
     }
 
     void recentInputKeepsClicksUntilAMove_data() {
-        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<QList<InputKind>>("kinds");
         QTest::addColumn<bool>("click");
-        using K = RecentInput;
-        QTest::newRow("new page") << QList<int>{} << false;
-        QTest::newRow("left click") << QList<int>{K::LeftDown, K::LeftUp} << true;
-        QTest::newRow("right click") << QList<int>{K::RightDown, K::RightUp} << true;
-        QTest::newRow("right press, then the wheel") << QList<int>{K::RightDown, K::Wheel} << true;
-        QTest::newRow("left press only") << QList<int>{K::LeftDown} << false;
-        QTest::newRow("click, then a move") << QList<int>{K::LeftDown, K::LeftUp, K::MouseMove} << false;
-        QTest::newRow("middle click") << QList<int>{K::MiddleDown, K::MiddleUp} << false;
-        QTest::newRow("move, then a click") << QList<int>{K::MouseMove, K::LeftDown, K::LeftUp} << true;
+        using K = InputKind;
+        QTest::newRow("new page") << QList<K>{} << false;
+        QTest::newRow("left click") << QList<K>{K::LeftDown, K::LeftUp} << true;
+        QTest::newRow("right click") << QList<K>{K::RightDown, K::RightUp} << true;
+        QTest::newRow("right press, then the wheel") << QList<K>{K::RightDown, K::Wheel} << true;
+        QTest::newRow("left press only") << QList<K>{K::LeftDown} << false;
+        QTest::newRow("click, then a move") << QList<K>{K::LeftDown, K::LeftUp, K::MouseMove} << false;
+        QTest::newRow("middle click") << QList<K>{K::MiddleDown, K::MiddleUp} << false;
+        QTest::newRow("move, then a click") << QList<K>{K::MouseMove, K::LeftDown, K::LeftUp} << true;
     }
     void recentInputKeepsClicksUntilAMove() {
-        QFETCH(QList<int>, kinds);
+        QFETCH(QList<InputKind>, kinds);
         QFETCH(bool, click);
         RecentInput record;
-        qint64 now = 5000;
-        for (int kind : kinds) record.Record(RecentInput::Kind(kind), now += 10);
-        QCOMPARE(record.ClickRecorded(), click);
+        std::int64_t now = 5000;
+        for (InputKind kind : kinds) record.record(kind, now += 10);
+        QCOMPARE(record.userAsked(), click);
     }
 
     void recentInputTimesActions() {
         RecentInput record;
-        QCOMPARE(record.LastActionAt(), -1);
-        QVERIFY(!record.ActedWithin(1000, 1000));
-        record.Record(RecentInput::LeftDown, 1000);
-        record.Record(RecentInput::LeftUp, 1100);
-        record.Record(RecentInput::MouseMove, 1200);  // wipes the kinds, not the time
-        QCOMPARE(record.Last(), RecentInput::None);
-        QCOMPARE(record.LastActionAt(), 1100);
-        QVERIFY(record.ActedWithin(1500, 400));
-        QVERIFY(!record.ActedWithin(1501, 400));
-        record.RecordKey(2000);
-        QVERIFY(record.ActedWithin(2100, 200));
-        record.Set(RecentInput::LeftDown, RecentInput::LeftUp, 3000);
-        QVERIFY(record.ClickRecorded());
-        {
-            const CommandOpenScope scope(record);
-            QVERIFY(record.CommandOpen());
-        }
-        QVERIFY(!record.CommandOpen());
+        QCOMPARE(record.actedAt, -1);
+        QVERIFY(!record.actedWithin(1000, 1000));
+        record.record(InputKind::LeftDown, 1000);
+        record.record(InputKind::LeftUp, 1100);
+        record.record(InputKind::MouseMove, 1200);  // wipes the kinds, not the time
+        QCOMPARE(record.last, InputKind::None);
+        QCOMPARE(record.actedAt, 1100);
+        QVERIFY(record.actedWithin(1500, 400));
+        QVERIFY(!record.actedWithin(1501, 400));
+        record.recordKey(2000);
+        QVERIFY(record.actedWithin(2100, 200));
+        record.set(InputKind::LeftDown, InputKind::LeftUp, 3000);
+        QVERIFY(record.userAsked());
+        QCOMPARE(record.actedAt, 3000);
     }
 };
 

@@ -92,7 +92,7 @@ class InputFilterTest : public QObject {
                 QTest::qWait(100);
             }
             pageScript(*browser, QStringLiteral("seen = []"));
-            browser->Input().Clear();
+            browser->RecentInputRecord().clear();
         }
         return window;
     }
@@ -436,9 +436,10 @@ private Q_SLOTS:
         if (pageSees) QVERIFY(pageSaw(opener, QStringLiteral("mousedown:1")));
         else QVERIFY(!seenByPage(opener).contains(QStringLiteral("mousedown:1")));
         if (linkRule) {  // counted as the person's click, for the pop-up blocker
-            QCOMPARE(opener->Input().Previous(), RecentInput::LeftDown);
-            QCOMPARE(opener->Input().Last(), RecentInput::LeftUp);
+            QCOMPARE(opener->RecentInputRecord().previous, InputKind::LeftDown);
+            QCOMPARE(opener->RecentInputRecord().last, InputKind::LeftUp);
         }
+        QVERIFY(!opener->CommandOpen());
     }
 
     void withoutAPageNoRuleApplies() {
@@ -488,17 +489,22 @@ private Q_SLOTS:
     void clicksOnThePageAreRecordedUntilTheMouseMoves() {
         auto window = makeWindow({"/a"});
         TkrWebBrowser *browser = window->pages().ActivePageBrowser();
-        QCOMPARE(browser->Input().Last(), RecentInput::None);
-        const qint64 before = RecentInput::Now();
+        const RecentInput &record = browser->RecentInputRecord();
+        QCOMPARE(record.last, InputKind::None);
+        const std::int64_t before = RecentInput::now();
         QTest::mouseClick(pageWidget(*window), Qt::LeftButton, {}, QPoint(50, 50));
-        QVERIFY(browser->Input().ClickRecorded());
-        QVERIFY(browser->Input().ActedWithin(RecentInput::Now(), RecentInput::Now() - before + 1));
+        QVERIFY(record.userAsked());
+        QVERIFY(record.actedAt >= before);
         sendMouse(pageWidget(*window), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(80, 80));
-        QVERIFY(!browser->Input().ClickRecorded());
+        QVERIFY(!record.userAsked());
         // Events elsewhere in the window leave the page's record alone.
         QTest::mouseClick(pageWidget(*window), Qt::LeftButton, {}, QPoint(50, 50));
         sendMouse(window->pages().tabBar(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(3, 3));
-        QVERIFY(browser->Input().ClickRecorded());
+        QVERIFY(record.userAsked());
+        // A key pressed in the page counts as acting on it.
+        const std::int64_t keyed = RecentInput::now();
+        QTest::keyClick(pageWidget(*window), Qt::Key_Down);
+        QVERIFY(record.actedAt >= keyed);
     }
 };
 
