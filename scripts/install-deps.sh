@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Ondrel needs.
 # Does nothing when they are all present already. With --fuzz it adds clang and libFuzzer,
-# which only scripts/fuzz.sh needs.
+# which only scripts/fuzz.sh needs; with --bench it adds what the side-by-side start-up
+# benchmark against other browsers needs (a virtual display, a private bus, Chromium).
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools
+  qt6-webchannel-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils tango-icon-theme
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
+  --bench) PACKAGES+=(xvfb dbus iproute2 imagemagick xdotool chromium linux-perf) ;;
+esac
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -117,7 +117,8 @@ void TFrmMain::createMenus() {
             else zoom->addSeparator();
         }
     }
-    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect"});
+    menu("pmiTools", tr("&Tools"), {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect",
+                               "actOptions_LoadPagesWhenShown"});
     menu("pmiHelp", tr("&Help"), {});
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",

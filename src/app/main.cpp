@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "common/StartupTrace.h"
 #include "dialogs/Questions.h"
 #include "dialogs/LoginDialog.h"
 #include "downloads/DownloadList.h"
@@ -14,6 +15,7 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
+#include "host/RenderingPath.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
@@ -77,6 +79,7 @@ bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, o
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    qCDebug(lcTrace) << "main";
     QStringList arguments = decodedArguments(argc, argv);
     const QString first = arguments.value(1);
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
@@ -107,6 +110,7 @@ int main(int argc, char *argv[]) {
     ondrel::MessageTable messages;
     ondrel::InstallMessageTable(&messages);
 
+    qCDebug(lcTrace) << "application made";
     ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
     ondrel::TkrSettings settings(hive);
     ondrel::DesktopBrowserRegistration registration;
@@ -132,6 +136,7 @@ int main(int argc, char *argv[]) {
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
+    ondrel::ChooseRenderingPath();
     ondrel::EngineProfile engine;
     ondrel::SitePermissions sitePermissions(settings);
     engine.setPermissionMemory(&sitePermissions);
@@ -140,6 +145,7 @@ int main(int argc, char *argv[]) {
             return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,
                                             password);
         });
+    qCDebug(lcTrace) << "profile made";
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
@@ -154,6 +160,7 @@ int main(int argc, char *argv[]) {
                              {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
                              &ondrel::FavIconWindowPart::StartFetch, &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }});
+    qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;
@@ -163,5 +170,6 @@ int main(int argc, char *argv[]) {
     }
     window.show();
     if (!screenshotFile.isEmpty()) ondrel::TakeScreenshotWhenLoaded(window, screenshotFile);
+    qCDebug(lcTrace) << "window shown";
     return app.exec();
 }

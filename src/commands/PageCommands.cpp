@@ -307,6 +307,12 @@ void PageCommands::createClosing() {
     });
     statusEffects->setCheckable(true);
     statusEffects->setChecked(m_settings.DisableStatusBarTextEffect());
+    QAction *loadWhenShown = add("actOptions_LoadPagesWhenShown", tr("Load Background Pages When &Shown"), QKeySequence(), [this] {
+        m_settings.SetLoadPagesWhenShown(!m_settings.LoadPagesWhenShown());
+        m_actions.value(QStringLiteral("actOptions_LoadPagesWhenShown"))->setChecked(m_settings.LoadPagesWhenShown());
+    });
+    loadWhenShown->setCheckable(true);
+    loadWhenShown->setChecked(m_settings.LoadPagesWhenShown());
 
     QAction *reopen = add("tlbPageControl_Reopen", tr("Reopen"), QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
     reopen->setEnabled(false);

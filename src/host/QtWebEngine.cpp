@@ -5,6 +5,7 @@
 #include "EngineProfile.h"
 #include "HistoryStream.h"
 #include "PageDialogs.h"
+#include "common/StartupTrace.h"
 #include "Permissions.h"
 #include "common/BrowserEnums.h"
 #include "i18n/Messages.h"
@@ -590,6 +591,7 @@ void QtWebEngine::onScriptMessage(int level, const QString &message, int line, c
 void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(false, url); }
 
 void QtWebEngine::onLoadStarted() {
+    qCDebug(lcTrace) << "load started" << m_page->requestedUrl();
     m_busy = true;
     m_pressLinkKnown = false;  // that link belonged to the document that goes
     m_dialogs->documentChanged();
@@ -597,6 +599,7 @@ void QtWebEngine::onLoadStarted() {
 }
 
 void QtWebEngine::onLoadFinished(bool) {
+    qCDebug(lcTrace) << "load finished" << m_page->url();
     if (!m_pendingScriptUrl.isEmpty()) m_page->load(std::exchange(m_pendingScriptUrl, QUrl()));
     m_busy = false;
     emit ProgressChange(-1, 100);

@@ -3,12 +3,15 @@
 #include "PageArea.h"
 
 #include "PageRules.h"
+#include "common/StartupTrace.h"
 #include "dialogs/Questions.h"
 #include "host/PageState.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "nav/UrlFunctions.h"
 #include "settings/TkrSettings.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -106,6 +110,7 @@ void PageArea::createViews(bool childWindows) {
         m_mdi->viewport()->installEventFilter(this);
         layout->addWidget(m_mdi, 1);
         connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+            updateCoveredViews();
             if (m_syncViews || !window) return;
             for (int i = 0; i < m_model.count(); ++i)
                 if (m_holders.value(BrowserAt(i)).form == window) m_model.setActive(i);
@@ -146,6 +151,7 @@ void PageArea::onModelChanged(const PageChange &change) {
         }
         if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
     }
+    if (change.kind == PageChange::Activated) startParkedLoadOfActivePage();
     if (change.kind == PageChange::Activated && !m_batch) onActivePageChanged();
 }
 
@@ -191,6 +197,7 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
         holder.form->placementState =
             m_model.count() > 0 && active ? MirroredPlacementState(active->placementState) : PlacementState::Maximized;
         holder.form->setWidget(holder.panel);
+        holder.form->installEventFilter(this);
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
@@ -199,6 +206,9 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
     auto *panelLayout = new QVBoxLayout(holder.panel);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     browser = m_services.hostFactory(holder.panel);
+    // A child window's page is shown only once it is known not to lie behind others: a page
+    // view that was shown once keeps its drawing memory.
+    if (m_mdi) browser->hide();
     panelLayout->addWidget(browser);
     return holder;
 }
@@ -209,6 +219,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     if (!outer) return;
     if (holder.form) {
         holder.form->onCloseRequest = nullptr;
+        holder.form->removeEventFilter(this);
         m_mdi->removeSubWindow(holder.form);
     }
     outer->hide();
@@ -217,6 +228,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     outer->deleteLater();
     m_dying.removeAll(nullptr);
     m_dying.append(outer);
+    updateCoveredViews();
 }
 
 TkrMDIForm *PageArea::childFormAt(int index) const { return m_holders.value(BrowserAt(index)).form; }
@@ -288,6 +300,7 @@ int PageArea::NewPage(int position) {
 }
 
 int PageArea::addPage(int position) {
+    qCDebug(lcTrace) << "page create" << m_model.count();
     Depth batch(m_batch);
     const bool activate = m_settings.AlwaysActiveNewPage();
     TkrMDIForm *activeForm = m_mdi ? qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow()) : nullptr;
@@ -323,14 +336,19 @@ int PageArea::addPage(int position) {
     rec->Browser = browser;
     rec->tabText = Msg("CKR_LoadingDoc");
     const int index = m_model.insert(std::move(rec), position, activate);
+    qCDebug(lcTrace) << "page created" << index;
     setImage(index, kImageIdle);
 
     if (holder.form) {
-        Depth sync(m_syncViews);
-        holder.form->applyPlacementState();
-        // Showing the new window activates it; the active page's window stays in front.
-        if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
-        else m_mdi->setActiveSubWindow(holder.form);
+        {
+            Depth sync(m_syncViews);
+            Depth placing(m_placingWindow);
+            holder.form->applyPlacementState();
+            // Showing the new window activates it; the active page's window stays in front.
+            if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
+            else m_mdi->setActiveSubWindow(holder.form);
+        }
+        updateCoveredViews();
     }
     return index;
 }
@@ -342,13 +360,20 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
     if (index < 0) return nullptr;
     TPageRec &rec = *m_model.at(index);
     if (kind == LoadKind::Restore) {
-        if (!browser->OpenPageState(text)) return nullptr;
-        rec.openingAddress = ReadPageState(text)->current.url;
+        const std::optional<ParsedPageState> state = ReadPageState(text);
+        if (!state || state->current.url.isEmpty()) return nullptr;
+        rec.openingAddress = state->current.url;
+        startLoad(browser, text, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
     } else {
         QUrl url(text);
         if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
         rec.openingAddress = url.toString();
-        browser->Navigate(url.toString());
+        PageStateDocument pending;
+        pending.current = {url.toString(), QString()};
+        startLoad(browser, WritePageState(pending), [address = url.toString()](TkrWebBrowser *page) {
+            qCDebug(lcTrace) << "navigate" << address;
+            page->Navigate(address);
+        });
     }
     rec.loadRequested = true;
     const bool blank = kind != LoadKind::Restore && IsAboutBlank(text);
@@ -404,6 +429,7 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             other->setEnabled(false);
             disabled.append(other);
         }
+    Depth deferred(m_deferLoads);
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
@@ -436,6 +462,73 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         if (other) other->setEnabled(true);
     onActivePageChanged();
     return opened;
+}
+
+void PageArea::startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load) {
+    dropPendingLoad(browser);
+    if (m_deferLoads == 0) {
+        load(browser);
+        return;
+    }
+    if (m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+    m_pendingLoads.append({browser, stateText, std::move(load)});
+}
+
+const PageArea::PendingLoad *PageArea::pendingLoadOf(const TkrWebBrowser *browser) const {
+    for (const PendingLoad &pending : m_pendingLoads)
+        if (pending.browser == browser) return &pending;
+    return nullptr;
+}
+
+void PageArea::parkBackgroundLoads() {
+    for (PendingLoad &pending : m_pendingLoads) {
+        if (!pending.browser || pending.parked || pending.browser == ActivePageBrowser()) continue;
+        pending.parked = true;
+        const int index = IndexOf(pending.browser);
+        if (index < 0) continue;
+        const std::optional<ParsedPageState> state = ReadPageState(pending.stateText);
+        const TravelEntry current = state ? state->current : TravelEntry{};
+        m_model.at(index)->loadRequested = false;
+        setTabText(index, current.title.isEmpty() ? current.url : current.title);
+        setWindowTitleOf(pending.browser, current.title.isEmpty() ? current.url : current.title);
+        setImage(index, kImageIdle);
+    }
+}
+
+void PageArea::startParkedLoadOfActivePage() {
+    TkrWebBrowser *active = ActivePageBrowser();
+    for (PendingLoad &pending : m_pendingLoads) {
+        if (pending.browser != active || !pending.parked) continue;
+        pending.parked = false;
+        if (TPageRec *rec = m_model.recordOf(active)) rec->loadRequested = true;
+        setTabText(IndexOf(active), Msg("CKR_LoadingDoc"));
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        return;
+    }
+}
+
+void PageArea::startNextPendingLoad() {
+    if (m_deferLoads > 0) {  // a list is still opening; its end starts the loads
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        return;
+    }
+    m_pendingLoads.removeIf([](const PendingLoad &pending) { return !pending.browser; });
+    if (m_stopOpening) m_pendingLoads.clear();
+    if (m_settings.LoadPagesWhenShown()) parkBackgroundLoads();
+    qsizetype next = -1;
+    for (qsizetype i = 0; i < m_pendingLoads.size(); ++i) {
+        if (m_pendingLoads.at(i).parked) continue;
+        if (next < 0 || m_pendingLoads.at(i).browser == ActivePageBrowser()) next = i;
+    }
+    if (next < 0) return;
+    const PendingLoad pending = m_pendingLoads.takeAt(next);
+    if (std::any_of(m_pendingLoads.cbegin(), m_pendingLoads.cend(), [](const PendingLoad &p) { return !p.parked; }))
+        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+    pending.load(pending.browser);
+}
+
+void PageArea::dropPendingLoad(const TkrWebBrowser *browser) {
+    m_pendingLoads.removeIf([browser](const PendingLoad &pending) { return pending.browser == browser; });
 }
 
 int PageArea::OpenUrlList(const QStringList &urls) {
@@ -474,7 +567,13 @@ QString PageArea::SessionText(bool *ok) const {
     bool any = false;
     for (int i = 0; i < m_model.count(); ++i) {
         bool produced = false;
-        const QString state = BrowserAt(i)->SavePageState(&produced);
+        QString state;
+        if (const PendingLoad *pending = pendingLoadOf(BrowserAt(i))) {
+            state = pending->stateText;
+            produced = true;
+        } else {
+            state = BrowserAt(i)->SavePageState(&produced);
+        }
         if (!produced) continue;
         text += state;
         any = true;
@@ -623,7 +722,11 @@ void PageArea::PostClosePage(TkrWebBrowser *browser, CloseMode mode) {
 
 bool PageArea::RememberClosedPage(TkrWebBrowser *browser) {
     bool remembered = false;
-    if (browser) {
+    if (const PendingLoad *pending = browser ? pendingLoadOf(browser) : nullptr) {
+        const std::optional<ParsedPageState> state = ReadPageState(pending->stateText);
+        if (state && !state->current.url.isEmpty())
+            remembered = m_model.closed().Remember(state->current.title, state->current.url, pending->stateText);
+    } else if (browser) {
         const QString url = browser->CurrentURL();
         if (!url.isEmpty() && !IsAboutBlank(url)) {
             bool ok = false;
@@ -686,6 +789,7 @@ void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
 }
 
 void PageArea::StopAll() {
+    m_pendingLoads.clear();
     for (int i = m_model.count() - 1; i >= 0; --i) {
         m_model.at(i)->loadRequested = false;
         BrowserAt(i)->Stop();
@@ -697,6 +801,7 @@ void PageArea::StopCurrent() {
     if (index < 0) return;
     TkrWebBrowser *browser = BrowserAt(index);
     m_model.at(index)->loadRequested = false;
+    dropPendingLoad(browser);
     browser->Stop();
     if (TabText(index) == Msg("CKR_LoadingDoc")) onTitleChange(browser, browser->LastTitle());
 }

@@ -197,6 +197,7 @@ private:
     void showTab(int index);
     void updateTabIcon(int index);
     void showActivePageView();
+    void updateCoveredViews();
     void onActivePageChanged();
     PageHolder createHolder(TkrWebBrowser *&browser);
     void releaseHolder(TkrWebBrowser *browser);
@@ -223,6 +224,25 @@ private:
     void writeBlankPage(TkrWebBrowser *browser);
     void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
+    // Engine loads asked for while a list opens wait until the list is in place and then start
+    // one per turn of the event loop, the active page's first: the engine does its work only
+    // from the program's own event loop, never from a nested one.
+    // With "load pages when shown", a list's background pages wait (parked) until first shown,
+    // showing their saved title; until its load starts, a page's state is the one it waits with.
+    void startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load);
+    void startNextPendingLoad();
+    void dropPendingLoad(const TkrWebBrowser *browser);
+    void parkBackgroundLoads();
+    void startParkedLoadOfActivePage();
+    struct PendingLoad {
+        QPointer<TkrWebBrowser> browser;
+        QString stateText;
+        std::function<void(TkrWebBrowser *)> load;
+        bool parked = false;
+    };
+    const PendingLoad *pendingLoadOf(const TkrWebBrowser *browser) const;
+    QList<PendingLoad> m_pendingLoads;
+    int m_deferLoads = 0;
 
     TkrSettings &m_settings;
     Questions &m_questions;
@@ -243,6 +263,7 @@ private:
     bool m_stopOpening = false;
     int m_batch = 0;       // while above 0 the active page's change is handled once, at the end
     int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
+    int m_placingWindow = 0;  // while above 0 a new child window is being placed
     int m_pendingCloses = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
+#include <QRegion>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -181,6 +182,18 @@ void PageArea::fillTabsMenu() {
 // ---- child-window arrangement ----
 
 bool PageArea::eventFilter(QObject *watched, QEvent *event) {
+    if (m_mdi && qobject_cast<TkrMDIForm *>(watched)) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::ZOrderChange: updateCoveredViews(); break;
+        default: break;
+        }
+        return false;
+    }
     if (m_mdi && watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
         // Maximised and half windows follow the client area.
         for (int i = 0; i < m_model.count(); ++i) {
@@ -190,6 +203,26 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A child window hidden entirely behind others does not show its page: a hidden page view is
+// neither laid out nor painted by the engine, which is most of the cost of many open pages.
+void PageArea::updateCoveredViews() {
+    if (!m_mdi || m_placingWindow) return;
+    QHash<const QMdiSubWindow *, TkrWebBrowser *> pageOf;
+    for (auto it = m_holders.cbegin(); it != m_holders.cend(); ++it)
+        if (it.value().form) pageOf.insert(it.value().form, const_cast<TkrWebBrowser *>(it.key()));
+    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    QRegion covered;
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        const QMdiSubWindow *window = *it;
+        TkrWebBrowser *browser = pageOf.value(window);
+        if (!browser || window->isHidden() || window->isMinimized()) continue;
+        const QRect bounds = window->geometry();
+        const bool hidden = (QRegion(bounds) - covered).isEmpty();
+        if (browser->isHidden() != hidden) browser->setVisible(!hidden);
+        covered += bounds;
+    }
 }
 
 void PageArea::ArrangeMaximize(bool all) {

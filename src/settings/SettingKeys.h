@@ -34,7 +34,8 @@
     X(bool, AlwaysActiveNewPage, "AlwaysActiveNewPage", false)               \
     X(bool, CreateBeside, "CreateBeside", true)                              \
     X(bool, NoScriptMsg, "NoScriptMsg", true)                                \
-    X(bool, DisableStatusBarTextEffect, "DisableStatusBarTextEffect", false)
+    X(bool, DisableStatusBarTextEffect, "DisableStatusBarTextEffect", false) \
+    X(bool, LoadPagesWhenShown, "LoadPagesWhenShown", false)
 
 // The gesture record's values, in the record's order. X(Type, Field, "ValueName", Default)
 #define ONDREL_GESTURE_KEYS(X)                                                      \

@@ -33,7 +33,15 @@ const QString kBandsKey = kProgramKey + QStringLiteral("Pos\\clbMain");
 class ProgramTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Whichever way pages are drawn (the machine's choice, or the software path forced), the
+    // window shows them.
+    void screenshotShowsTheLoadedPage_data() {
+        QTest::addColumn<QString>("rendering");
+        QTest::newRow("as the machine allows") << QString();
+        QTest::newRow("software") << QStringLiteral("software");
+    }
     void screenshotShowsTheLoadedPage() {
+        QFETCH(QString, rendering);
         TestHttpServer server;
         QVERIFY(server.listen());
         server.setPage(QStringLiteral("/red"),
@@ -42,6 +50,10 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("shot.png"));
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("ONDREL_RENDERING"));
+        if (!rendering.isEmpty()) environment.insert(QStringLiteral("ONDREL_RENDERING"), rendering);
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--screenshot"), file, server.url(QStringLiteral("/red")).toString()});
         // The page comes from this process's server: keep the event loop running while waiting.
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);

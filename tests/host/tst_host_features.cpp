@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 #include "favorites/FavIconThread.h"
+#include "host/RenderingPath.h"
 #include "host/UserAgent.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -68,6 +69,23 @@ private:
     }
 
 private Q_SLOTS:
+    void softwareRenderersAreKnownByName_data() {
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("softpipe") << QByteArray("softpipe") << true;
+        QTest::newRow("swrast") << QByteArray("Mesa X11 swrast") << true;
+        QTest::newRow("SwiftShader") << QByteArray("Google SwiftShader") << true;
+        QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+        QTest::newRow("AMD") << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)") << false;
+        QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2") << false;
+    }
+    void softwareRenderersAreKnownByName() {
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(ondrel::IsSoftwareRenderer(renderer), software);
+    }
+
     void initTestCase() {
         QVERIFY(m_server.listen());
         TkrFaviconThread::SetCacheFolder(QDir::homePath() + QStringLiteral("/favicons"));

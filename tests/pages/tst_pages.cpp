@@ -3,6 +3,7 @@
 #include "dialogs/Questions.h"
 #include "favorites/FavIconWindowPart.h"
 #include "host/EngineProfile.h"
+#include "host/PageState.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -143,6 +144,75 @@ private Q_SLOTS:
         QCOMPARE(paths(), expected);
         QCOMPARE(m_pages->ActivePageIndex(), 1);  // new pages are not activated
         QCOMPARE(m_pages->tabBar()->count(), m_pages->PageCount());
+    }
+
+    // A list's pages are all in place before the engine loads any of them; the active page
+    // loads first, and a page closed or sent elsewhere meanwhile does not load the list's address.
+    void listLoadsTheActivePageFirst() {
+        m_settings->SetAlwaysActiveNewPage(true);
+        m_server.clearLog();
+        QCOMPARE(m_pages->OpenUrlList({url("/x"), url("/y"), url("/z")}), 3);
+        QCOMPARE(m_pages->PageCount(), 3);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QVERIFY(m_pages->IsLoading());
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("x y z"));
+        const QList<test::LoggedRequest> log = m_server.requests();
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.first().path, QStringLiteral("/z"));
+    }
+
+    void pageClosedOrRedirectedBeforeItsListLoadStarts() {
+        m_server.clearLog();
+        m_pages->OpenUrlList({url("/a"), url("/b"), url("/c")});
+        m_pages->ClosePageAt(2, false);
+        m_pages->LoadIntoPage(m_pages->BrowserAt(1), url("/d"), LoadKind::Navigate);
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("a d"));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/c")));
+    }
+
+    // With "load pages when shown" the background pages of a list wait, titled from their saved
+    // state, and load with their history when first shown; meanwhile the session keeps them whole.
+    void backgroundPagesOfAListLoadWhenFirstShown() {
+        m_settings->SetLoadPagesWhenShown(true);
+        PageStateDocument withHistory;
+        withHistory.current = {url("/b"), QStringLiteral("Bee")};
+        withHistory.back = {{url("/a"), QStringLiteral("A")}};
+        const QString savedState = WritePageState(withHistory);
+        m_server.clearLog();
+        const QList<TRichURLList> items = {{QString(), url("/x"), QString()},
+                                           {QStringLiteral("Bee"), QString(), savedState},
+                                           {QString(), url("/y"), QString()}};
+        QCOMPARE(m_pages->OpenPageList(items), 3);
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        QVERIFY(waitIdle());
+        QVERIFY(m_server.wasRequested(QStringLiteral("/x")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QCOMPARE(m_pages->TabText(1), QStringLiteral("Bee"));
+        QCOMPARE(m_pages->TabText(2), url("/y"));
+        // A recovery entry written now still holds every page, the waiting one with its history.
+        bool ok = false;
+        const QString session = m_pages->SessionText(&ok);
+        QVERIFY(ok);
+        QVERIFY(session.contains(savedState));
+        QVERIFY(session.contains(url("/y")));
+
+        m_pages->SetActivePage(1);
+        QVERIFY(waitIdle());
+        QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->Engine()->BackEntries().size(), 1, 20000);
+        QCOMPARE(m_pages->BrowserAt(1)->Engine()->BackEntries().first().url, url("/a"));
+        QCOMPARE(paths(), QStringLiteral("x b y"));
+
+        // A waiting page that is closed is remembered with its address and can be reopened.
+        m_pages->ClosePageAt(2, false);
+        m_pages->ReopenLastClosed();
+        QVERIFY(waitIdle());
+        QCOMPARE(paths(), QStringLiteral("x b y"));
     }
 
     void newPageBesideTheLastTabGoesLast() {

@@ -91,6 +91,21 @@ class TabStripTest : public QObject {
         return list.join(QLatin1Char(' '));
     }
 
+    // The page's own idea of whether it is shown.
+    QString visibilityOf(int index) const {
+        QString state;
+        bool done = false;
+        m_pages->BrowserAt(index)->Engine()->RunIsolatedScript(QStringLiteral("document.visibilityState"),
+                                                               [&](const QVariant &v) {
+                                                                   state = v.toString();
+                                                                   done = true;
+                                                               });
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < 10000) QTest::qWait(10);
+        return state;
+    }
+
     TkrPageControl *strip() const { return m_pages->tabBar(); }
     QPoint tabCentre(int index) const { return strip()->tabRect(index).center(); }
     QImage rendered() const { return strip()->grab().toImage(); }
@@ -416,6 +431,31 @@ private Q_SLOTS:
         // It follows the area's size.
         m_pages->resize(700, 500);
         QTRY_COMPARE(QRect(form->widget()->mapTo(viewport, QPoint(0, 0)), form->widget()->size()), viewport->rect());
+    }
+
+    // Pages of child windows hidden behind others are hidden from the engine too (it neither lays
+    // them out nor paints them); a window that comes forward, or is no longer covered, shows again.
+    void coveredChildWindowsHideTheirPages() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(2);
+        QTRY_COMPARE(visibilityOf(2), QStringLiteral("visible"));
+        QTRY_COMPARE(visibilityOf(0), QStringLiteral("hidden"));
+        QCOMPARE(visibilityOf(1), QStringLiteral("hidden"));
+        m_pages->SetActivePage(0);
+        QTRY_COMPARE(visibilityOf(0), QStringLiteral("visible"));
+        QTRY_COMPARE(visibilityOf(2), QStringLiteral("hidden"));
+        // Side by side nothing is covered.
+        m_pages->ArrangeTiled(true);
+        for (int i = 0; i < 3; ++i) QTRY_COMPARE(visibilityOf(i), QStringLiteral("visible"));
+        // Closing the window in front uncovers the one behind it.
+        m_pages->ArrangeMaximize(true);
+        m_pages->SetActivePage(1);
+        QTRY_COMPARE(visibilityOf(2), QStringLiteral("hidden"));
+        m_pages->ClosePageAt(1, false);
+        QCOMPARE(m_pages->PageCount(), 2);
+        QTRY_COMPARE(visibilityOf(m_pages->ActivePageIndex()), QStringLiteral("visible"));
+        QTRY_COMPARE(visibilityOf(1 - m_pages->ActivePageIndex()), QStringLiteral("hidden"));
     }
 
     void halfWindowDraggedByItsCaptionSnaps() {
