@@ -110,7 +110,7 @@ void TFrmMain::createMenus() {
     menu("pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
     menu("pmiView",
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
-          "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
+          "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", "actView_ViewSource", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
           "actView_NavigateBar_Search", "actView_NavigateBar_History", nullptr, "actView_LockToolBars", nullptr});
     if (QMenu *view = menuBar->findChild<QMenu *>(QStringLiteral("pmiView"))) {
         QMenu *zoom = view->addMenu(QString());

@@ -37,6 +37,7 @@ constexpr int BlockOnClose = 8;
 // Bits of the "OpenNewTab" value.
 namespace OpenNewTabBits {
 constexpr int AddressBarInNewPage = 16;
+constexpr int MiddleClickLinks = 0x20;  // a middle click on a link opens it in a new page
 }  // namespace OpenNewTabBits
 
 }  // namespace ondrel

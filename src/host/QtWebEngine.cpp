@@ -7,17 +7,21 @@
 #include "PageDialogs.h"
 #include "common/StartupTrace.h"
 #include "Permissions.h"
+#include "common/BrowserEnums.h"
 #include "i18n/Messages.h"
 
 #include <QAction>
 #include <QAuthenticator>
 #include <QDataStream>
+#include <QDateTime>
 #include <QEventLoop>
+#include <QMenu>
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -32,6 +36,53 @@
 namespace ondrel {
 
 namespace {
+
+// The address of the link at a point (CSS pixels of the top document), through frames whose
+// documents this world can reach; an empty text when there is none.
+const char kLinkAtScript[] = R"JS(
+(function(x, y) {
+  var doc = document, el = null;
+  for (var depth = 0; depth < 16; ++depth) {
+    el = doc.elementFromPoint(x, y);
+    if (!el) return '';
+    var tag = el.tagName ? el.tagName.toUpperCase() : '';
+    if (tag !== 'IFRAME' && tag !== 'FRAME') break;
+    var inner = null;
+    try { inner = el.contentDocument; } catch (e) {}
+    if (!inner) return '';
+    var box = el.getBoundingClientRect();
+    x -= box.left + el.clientLeft;
+    y -= box.top + el.clientTop;
+    doc = inner;
+  }
+  for (var node = el; node; node = node.parentNode) {
+    if (!node.getAttribute) continue;
+    var name = node.localName;
+    if (name !== 'a' && name !== 'area') continue;
+    var href = node.getAttribute('href');
+    if (href === null) href = node.getAttributeNS('http://www.w3.org/1999/xlink', 'href');
+    if (href === null) continue;
+    try { return new URL(href, node.baseURI).href; } catch (e) { return ''; }
+  }
+  return '';
+})(%1, %2)
+)JS";
+
+// The engine's destinations in the program's numbering (the two orders differ).
+NewWindowDestination destinationOf(QWebEngineNewWindowRequest::DestinationType type) {
+    switch (type) {
+    case QWebEngineNewWindowRequest::InNewTab: return NewWindowDestination::Tab;
+    case QWebEngineNewWindowRequest::InNewBackgroundTab: return NewWindowDestination::BackgroundTab;
+    case QWebEngineNewWindowRequest::InNewWindow: return NewWindowDestination::Window;
+    case QWebEngineNewWindowRequest::InNewDialog: return NewWindowDestination::Dialog;
+    }
+    return NewWindowDestination::Tab;
+}
+
+// A drop of a page's menu left pending longer than this no longer applies.
+constexpr qint64 kStaleMenuMs = 1500;
+// How long a look-up of the link under a press waits for the engine's word on it.
+constexpr int kMenuWaitMs = 400;
 
 const int kFontSizes[] = {12, 14, 16, 20, 24};
 const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
@@ -288,6 +339,16 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
             });
+    // The page's menu is shown by the program, so that a gesture drawn with the right button
+    // can keep it from opening.
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &QtWebEngine::onContextMenuRequested);
+    m_linkQueryTimer.setSingleShot(true);
+    connect(&m_linkQueryTimer, &QTimer::timeout, this, [this] {
+        // The page kept its menu to itself: its document is asked instead.
+        LinkQuery query = std::exchange(m_linkQuery, {});
+        if (query.callback) findLinkByScript(query.point, std::move(query.callback));
+    });
     connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
     connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
 }
@@ -532,6 +593,7 @@ void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(fals
 void QtWebEngine::onLoadStarted() {
     qCDebug(lcTrace) << "load started" << m_page->requestedUrl();
     m_busy = true;
+    m_pressLinkKnown = false;  // that link belonged to the document that goes
     m_dialogs->documentChanged();
     emit DownloadBegin();
 }
@@ -609,7 +671,7 @@ void QtWebEngine::onNewWindow(QWebEngineNewWindowRequest &request) {
     NewWindowEvent event;
     event.url = request.requestedUrl();
     event.sourceUrl = m_page->url();
-    event.destination = int(request.destination());
+    event.destination = int(destinationOf(request.destination()));
     event.userInitiated = request.isUserInitiated();
     event.geometry = request.requestedGeometry();
     emit NewWindow3(&event);
@@ -694,13 +756,94 @@ void QtWebEngine::ShowPageSetup() {
 
 void QtWebEngine::ViewSource() {
     if (!HasDocument()) return;
-    NewWindowEvent event;
-    event.url = QUrl(QStringLiteral("view-source:") + m_page->url().toString());
-    event.sourceUrl = m_page->url();
-    event.destination = 0;
-    event.userInitiated = true;
-    emit NewWindow3(&event);
-    if (!event.cancel && event.openIn) event.openIn->Navigate(event.url);
+    OpenInNewWindow(QUrl(QStringLiteral("view-source:") + m_page->url().toString()), 0);
+}
+
+void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+    if (m_pressLinkKnown && (viewPoint - m_heldMenuPoint).manhattanLength() <= 2) {
+        const bool opens = m_pressLink.isValid() && m_pressLink.scheme() != u"javascript";
+        callback(opens ? m_pressLink : QUrl());
+        return;
+    }
+    if (menuOnItsWay()) {
+        // The engine's word on the press is still coming: wait for it a little.
+        m_linkQuery = {viewPoint, std::move(callback)};
+        m_linkQueryTimer.start(kMenuWaitMs);
+        return;
+    }
+    findLinkByScript(viewPoint, std::move(callback));
+}
+
+void QtWebEngine::findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+    // Widget pixels are CSS pixels times the page's zoom (the body's own zoom keeps the viewport's).
+    const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+    const QString script = QString::fromLatin1(kLinkAtScript).arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);
+    QPointer<QtWebEngine> self(this);
+    RunIsolatedScript(script, [self, callback = std::move(callback)](const QVariant &result) {
+        if (!self) return;
+        const QUrl url(result.toString());
+        const bool opens = url.isValid() && !url.isRelative() && url.scheme() != u"javascript";
+        callback(opens ? url : QUrl());
+    });
+}
+
+void QtWebEngine::answerLinkQuery() {
+    m_linkQueryTimer.stop();
+    LinkQuery query = std::exchange(m_linkQuery, {});
+    if (query.callback) LinkAt(query.point, std::move(query.callback));
+}
+
+bool QtWebEngine::menuOnItsWay() const {
+    switch (m_menuHold) {
+    case MenuHold::Holding: return true;
+    case MenuHold::ShowOnArrival:
+    case MenuHold::DropOnArrival: return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
+    default: return false;
+    }
+}
+
+void QtWebEngine::HoldContextMenu() {
+    m_menuHold = MenuHold::Holding;
+    m_pressLinkKnown = false;
+}
+
+void QtWebEngine::ReleaseContextMenu(bool show) {
+    if (m_menuHold == MenuHold::Arrived) {
+        m_menuHold = MenuHold::None;
+        if (show) showContextMenu(m_heldMenuPoint);
+        return;
+    }
+    if (m_menuHold != MenuHold::Holding) return;
+    m_menuHold = show ? MenuHold::ShowOnArrival : MenuHold::DropOnArrival;
+    m_menuReleasedAt = QDateTime::currentMSecsSinceEpoch();
+}
+
+void QtWebEngine::onContextMenuRequested(const QPoint &viewPoint) {
+    const bool expected = menuOnItsWay();
+    if (expected) {
+        m_heldMenuPoint = viewPoint;
+        // The engine's own reading of what lies under the press, frames of other sites included.
+        if (const QWebEngineContextMenuRequest *request = m_view->lastContextMenuRequest()) {
+            m_pressLink = request->linkUrl();
+            m_pressLinkKnown = true;
+        }
+    }
+    const MenuHold hold = m_menuHold;
+    m_menuHold = hold == MenuHold::Holding || hold == MenuHold::Arrived ? MenuHold::Arrived : MenuHold::None;
+    if (m_linkQuery.callback) answerLinkQuery();
+    // Shown now unless the button is still down or a gesture asked to drop it; a drop that
+    // went stale (the page never asked) no longer holds back a menu asked for later.
+    if (hold == MenuHold::None || hold == MenuHold::ShowOnArrival || (hold == MenuHold::DropOnArrival && !expected))
+        showContextMenu(viewPoint);
+}
+
+void QtWebEngine::showContextMenu(const QPoint &viewPoint) {
+    if (!m_view) return;
+    if (m_contextMenu) m_contextMenu->close();
+    QMenu *menu = m_view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_contextMenu = menu;
+    menu->popup(m_view->mapToGlobal(viewPoint));
 }
 
 }  // namespace ondrel

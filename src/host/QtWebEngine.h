@@ -3,13 +3,16 @@
 #include "host/WebEngine.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
+#include <utility>
 
 class QPrinter;
 class QWebEngineProfile;
@@ -119,6 +122,11 @@ public:
     void SetFocusOnNavigation(bool on) override;
     void SetExternalObject(QObject *object) override;
     void AnswerPermission(const QUrl &origin, int permission, bool allow) override;
+    void LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
+    void HoldContextMenu() override;
+    void ReleaseContextMenu(bool show) override;
+    // Whether a context menu of the page is shown now (the program's standard page menu).
+    QMenu *shownContextMenu() const { return m_contextMenu; }
 
     // Printing and the source of the page.
     bool PrintTo(QPrinter *printer);  // waits for the engine to finish
@@ -155,6 +163,11 @@ private:
     void onRenderProcessTerminated(int status, int exitCode);
     void showRendererGonePage();
     void onLogin(const QUrl &url, class QAuthenticator *authenticator, const QString &proxyHost, bool proxy);
+    void onContextMenuRequested(const QPoint &viewPoint);
+    bool menuOnItsWay() const;
+    void answerLinkQuery();
+    void findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback);
+    void showContextMenu(const QPoint &viewPoint);
 
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
@@ -180,6 +193,22 @@ private:
     QHash<QPair<QUrl, int>, int> m_pendingFeatures;  // (origin, permission) to the engine's feature
     QUrl m_goneUrl;                   // the address whose renderer ended; empty while the page lives
     bool m_loadingGonePage = false;   // the internal page about it is being loaded
+    // A page's context menu while a gesture may still be drawn: the right button is down
+    // (Holding), the page's request came in meanwhile (Arrived), or the button came up first
+    // and the request is still on its way (ShowOnArrival, DropOnArrival until it is stale).
+    enum class MenuHold { None, Holding, Arrived, ShowOnArrival, DropOnArrival };
+    MenuHold m_menuHold = MenuHold::None;
+    QPoint m_heldMenuPoint;
+    QUrl m_pressLink;             // the link under the last right-button press, as the engine saw it
+    bool m_pressLinkKnown = false;
+    qint64 m_menuReleasedAt = 0;
+    QPointer<QMenu> m_contextMenu;
+    struct LinkQuery {
+        QPoint point;
+        std::function<void(const QUrl &)> callback;
+    };
+    LinkQuery m_linkQuery;  // a look-up waiting for the engine's word on the press
+    QTimer m_linkQueryTimer;
 };
 
 }  // namespace ondrel

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -152,6 +153,33 @@ public:
     // The answer to a permission request (PagePermission as a number) of the given origin.
     virtual void AnswerPermission(const QUrl &origin, int permission, bool allow) {
         (void)origin, (void)permission, (void)allow;
+    }
+
+    // ---- mouse gestures and buttons ----
+    // The address of the link at a point of the view (widget pixels), looked up through the
+    // frames of the page's own origin; an empty address when no link is there.
+    virtual void LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+        (void)viewPoint;
+        callback(QUrl());
+    }
+    // The right button went down on the page: a context menu the page asks for from now on
+    // waits until ReleaseContextMenu decides (a gesture may still be drawn).
+    virtual void HoldContextMenu() {}
+    // Shows the waiting menu (also when it arrives later), or drops it.
+    virtual void ReleaseContextMenu(bool show) { (void)show; }
+
+    // Asks the page's owner for a new window showing the address, as for a link the person
+    // opened (destination as in NewWindowEvent); true when a page took it and loads it.
+    bool OpenInNewWindow(const QUrl &url, int destination) {
+        NewWindowEvent event;
+        event.url = url;
+        event.sourceUrl = QUrl(LocationURL());
+        event.destination = destination;
+        event.userInitiated = true;
+        emit NewWindow3(&event);
+        if (event.cancel || !event.openIn) return false;
+        event.openIn->Navigate(url);
+        return true;
     }
 
 Q_SIGNALS:

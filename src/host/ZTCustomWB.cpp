@@ -1,10 +1,13 @@
 #include "ZTWebBrowser.h"
 
+#include "common/BrowserEnums.h"
 #include "host/ExternalObject.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtDebug>
 
 namespace ondrel {
@@ -79,6 +82,23 @@ bool TZTCustomWB::TravelBy(int offset) { return Engine()->TravelBy(offset); }
 bool TZTCustomWB::TravelToStart() {
     const int back = int(Engine()->BackEntries().size());
     return back > 0 && TravelBy(-back);
+}
+
+void TZTCustomWB::OpenLinkAt(const QPoint &viewPoint, bool background, std::function<void(bool)> done) {
+    QPointer<TZTCustomWB> self(this);
+    Engine()->LinkAt(viewPoint, [self, background, done = std::move(done)](const QUrl &url) {
+        bool opened = false;
+        if (self && url.isValid()) {
+            // The flag is down again on every way out, the page included going meanwhile.
+            self->SetCommandOpen(true);
+            const auto lower = qScopeGuard([self] {
+                if (self) self->SetCommandOpen(false);
+            });
+            opened = self->Engine()->OpenInNewWindow(url, int(background ? NewWindowDestination::BackgroundTab
+                                                                          : NewWindowDestination::Tab));
+        }
+        if (done) done(opened);
+    });
 }
 
 void TZTCustomWB::watchWidget(QObject *object) {

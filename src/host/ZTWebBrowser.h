@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RecentInput.h"
 #include "host/HostOptions.h"
 #include "host/HostServices.h"
 #include "host/Permissions.h"
@@ -153,6 +154,17 @@ public:
     bool TravelBy(int offset);
     bool TravelToStart();
 
+    // The page's recent pointer input (written by the input filter, read by the pop-up blocker).
+    RecentInput &RecentInputRecord() { return m_recentInput; }
+    const RecentInput &RecentInputRecord() const { return m_recentInput; }
+    // Set while the program itself makes the page open a link in a new window.
+    bool CommandOpen() const { return m_commandOpen; }
+    void SetCommandOpen(bool on) { m_commandOpen = on; }
+    // Opens the link at a point of the page's view (widget pixels) as a new window of this
+    // page, with the command-open flag set while the window is asked for. done (may be empty)
+    // gets whether a page took it; false also when no link is there.
+    void OpenLinkAt(const QPoint &viewPoint, bool background, std::function<void(bool opened)> done = {});
+
     // Whether the host may be closed (a close request without a handler is refused).
     std::function<bool(TZTCustomWB *)> OnCloseQuery;
     std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
@@ -177,6 +189,8 @@ private:
     bool m_showScriptError = false;
     ExternalCommandHandler *m_externalHandler = nullptr;
     std::unique_ptr<QObject> m_externalObject;
+    RecentInput m_recentInput;
+    bool m_commandOpen = false;
 };
 
 // Adds favicons, feeds, zoom, text size, automatic refresh, page state, encoding, printing.
