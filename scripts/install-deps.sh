@@ -10,7 +10,9 @@ PACKAGES=(
   qt6-webchannel-dev qt6-tools-dev qt6-l10n-tools
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
-  libsqlite3-dev libbenchmark-dev
+  libsqlite3-dev libbenchmark-dev libpsl-dev
+  # Test data only: current EasyList and EasyPrivacy files for the filter-list tests and benchmark.
+  webext-ublock-origin-chromium
   fonts-dejavu-core xdg-utils tango-icon-theme
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -58,6 +58,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_favIconStarter(dependencies.favIconStarter),
       m_feedGenerator(dependencies.feedGenerator),
       m_downloadRunning(dependencies.downloadRunning),
+      m_newWindows(dependencies.newWindows),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -74,7 +75,7 @@ void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
     UseFallbackIconTheme();
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
-                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator});
+                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator, m_newWindows});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
     hooks.refreshAddress = [this] {

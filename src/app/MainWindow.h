@@ -29,6 +29,7 @@ class TkrSearchBox;
 class TkrURLBox;
 class EngineProfile;
 class LiveWindow;
+class NewWindowDecider;
 class PageArea;
 class PageCommands;
 class Questions;
@@ -58,6 +59,8 @@ public:
         FeedPageGenerator *feedGenerator = nullptr;
         // Whether a download is running (or paused); nothing: none ever runs.
         std::function<bool()> downloadRunning = {};
+        // Judges the pages' new windows (the pop-up blocker); nothing: the engine's own rule.
+        NewWindowDecider *newWindows = nullptr;
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -127,6 +130,7 @@ private:
     FavIconFetchStarter m_favIconStarter;
     FeedPageGenerator *m_feedGenerator = nullptr;
     std::function<bool()> m_downloadRunning;
+    NewWindowDecider *m_newWindows = nullptr;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

@@ -10,6 +10,7 @@
 #include "downloads/DownloadsWindowPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "feeds/FeedWindowPart.h"
+#include "filter/ContentControlPart.h"
 #include "gestures/InputFilter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
@@ -140,6 +141,8 @@ int main(int argc, char *argv[]) {
             return ondrel::LoginDialog::Ask(QApplication::activeWindow(), request.host, request.realm, request.proxy, user,
                                             password);
         });
+    // The content filter and the pop-up blocker are in force before the first page exists.
+    ondrel::ContentControlPart contentControl(settings, questions, engine);
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(QCoreApplication::applicationDirPath() + QStringLiteral("/Languages"));
@@ -151,9 +154,9 @@ int main(int argc, char *argv[]) {
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch, &feedReader,
-                             [&downloads] { return downloads.runningCount() > 0; }});
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &feeds, &downloadsPart, &contentControl},
+                             &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader,
+                             [&downloads] { return downloads.runningCount() > 0; }, &contentControl.popupBlocker()});
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });
     mainWindow = &window;

@@ -16,6 +16,9 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QWebEngineContextMenuRequest>
+#include <QMenu>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -287,6 +290,8 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
             });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &QtWebEngine::showContextMenu);
     connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
     connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
 }
@@ -608,10 +613,23 @@ void QtWebEngine::onNewWindow(QWebEngineNewWindowRequest &request) {
     event.sourceUrl = m_page->url();
     event.destination = int(request.destination());
     event.userInitiated = request.isUserInitiated();
+    event.overrideKey = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     event.geometry = request.requestedGeometry();
     emit NewWindow3(&event);
     if (event.cancel || !event.openIn) return;
     if (auto *target = qobject_cast<QtWebEngine *>(event.openIn)) request.openIn(target->page());
+}
+
+void QtWebEngine::showContextMenu(const QPoint &position) {
+    const QWebEngineContextMenuRequest *request = m_view->lastContextMenuRequest();
+    if (request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage) {
+        bool handled = false;
+        emit ImageContextMenu(request->mediaUrl(), &handled);
+        if (handled || !m_view) return;
+    }
+    QMenu *menu = m_view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_view->mapToGlobal(position));
 }
 
 void QtWebEngine::onRenderProcessTerminated(int, int) {

@@ -147,6 +147,7 @@ private:
     void onGeometryRequest(const QRect &geometry);
     void onCloseRequest();
     void onNewWindow(class QWebEngineNewWindowRequest &request);
+    void showContextMenu(const QPoint &position);
     void updateCommandState();
     void updateSecureLock();
     void applyZoom(int percent);
