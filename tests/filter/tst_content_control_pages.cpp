@@ -33,11 +33,6 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-EngineProfile &engineProfile() {
-    static EngineProfile profile;
-    return profile;
-}
-
 QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
     auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
     auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
@@ -72,6 +67,7 @@ class ContentControlPagesTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
+    std::unique_ptr<EngineProfile> m_engine;  // lives while the application does
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RegistryHive> m_hive;
     std::unique_ptr<TkrSettings> m_settings;
@@ -113,6 +109,7 @@ class ContentControlPagesTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        m_engine = std::make_unique<EngineProfile>();
         QVERIFY(m_server.listen());
         for (const char *name : {"a", "b", "x", "y"})
             m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title>" + name);
@@ -134,14 +131,16 @@ private Q_SLOTS:
                          "<div class='content'>c</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
     }
 
+    void cleanupTestCase() { m_engine.reset(); }
+
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
         m_questions = ScriptedQuestions(false);
-        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, engineProfile(),
+        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
                                                          m_dir->filePath(QStringLiteral("lists")));
-        PageArea::Services services{engineProfile().pageHostFactory()};
+        PageArea::Services services{m_engine->pageHostFactory()};
         services.newWindows = &m_control->popupBlocker();
         m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, services);
         m_pages->resize(800, 600);
