@@ -23,7 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -105,7 +105,16 @@ void BM_FilterDecision_EasyListAndEasyPrivacy(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The distribution over addresses: each address decided 64 times in a row, timed together.
+// This thread's processor time in nanoseconds: time the thread spent waiting for a processor
+// (on a loaded machine) does not count.
+double threadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The distribution over addresses: each address decided 64 times in a row, timed together by
+// the thread's processor time.
 void BM_FilterDecision_Percentiles(benchmark::State &state) {
     Setup &s = setup();
     constexpr int kRepeats = 64;
@@ -113,10 +122,9 @@ void BM_FilterDecision_Percentiles(benchmark::State &state) {
     for (auto _ : state) {
         perRequest.clear();
         for (const Request &r : s.requests) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadNanoseconds();
             for (int i = 0; i < kRepeats; ++i) benchmark::DoNotOptimize(s.filter->decide(r.url, r.pageHost, r.kind).verdict);
-            const auto end = std::chrono::steady_clock::now();
-            perRequest.push_back(std::chrono::duration<double, std::nano>(end - start).count() / kRepeats);
+            perRequest.push_back((threadNanoseconds() - start) / kRepeats);
         }
     }
     std::sort(perRequest.begin(), perRequest.end());
@@ -132,11 +140,11 @@ void BM_ListsConvertAndIndex(benchmark::State &state) {
     const QString easyPrivacy = readList("easyprivacy.txt");
     for (auto _ : state) {
         const auto compiled = CompiledFilterLists::compile({AdblockList::parse(easyList), AdblockList::parse(easyPrivacy)});
-        benchmark::DoNotOptimize(compiled->patterns().patterns().size());
+        benchmark::DoNotOptimize(compiled->patternCount());
     }
     const auto compiled = CompiledFilterLists::compile(lists());
-    state.counters["patterns"] = double(compiled->patterns().patterns().size());
-    state.counters["checked_rules"] = double(compiled->blocks().size() + compiled->exceptions().size());
+    state.counters["patterns"] = double(compiled->patternCount());
+    state.counters["checked_rules"] = double(compiled->checkedCount());
     state.counters["hiding_script_kb"] = double(compiled->hidingScript().size()) * 2 / 1024;
 }
 

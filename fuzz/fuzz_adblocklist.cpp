@@ -20,13 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         address.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('*'), QStringLiteral("x"));
         if (rule.matchesText(address))
             fuzz::require(WildcardMatch(rule.prePattern(), address), "the pre-pattern admits what the rule matches");
-        RuleContext context;
-        context.text = address;
-        context.pageHost = QStringLiteral("example.com");
-        context.thirdParty = [] { return true; };
-        compiled->blocks().firstMatch(context);
-        compiled->exceptions().firstMatch(context);
+        const RuleContext context(address, ResourceKind::Script, u"example.com");
+        compiled->match(context);
     }
-    for (const QString &pattern : list.patterns) compiled->patterns().matchText(pattern);
+    for (const QString &pattern : list.patterns) compiled->match(RuleContext(pattern, ResourceKind::Image, u"a.test"));
     return 0;
 }

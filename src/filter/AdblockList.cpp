@@ -410,6 +410,14 @@ bool hostWithin(QStringView host, QStringView domain) {
     return host.size() == domain.size() || host[host.size() - domain.size() - 1] == u'.';
 }
 
+bool RuleContext::thirdParty() const {
+    if (m_thirdParty < 0) {
+        const QStringView host = text.left(hostEnd(text));
+        m_thirdParty = pageHost.isEmpty() || registrableDomain(host.toString()) != registrableDomain(pageHost.toString());
+    }
+    return m_thirdParty > 0;
+}
+
 bool ruleApplies(const CheckedRule &rule, const RuleContext &context) {
     if (rule.kinds ? !(rule.kinds & resourceBit(context.kind)) : context.kind == ResourceKind::Document) return false;
     if (!rule.domains.isEmpty()) {
@@ -420,8 +428,7 @@ bool ruleApplies(const CheckedRule &rule, const RuleContext &context) {
     for (const QString &domain : rule.notDomains)
         if (hostWithin(context.pageHost, domain)) return false;
     if (rule.party != 0) {
-        const bool third = context.thirdParty && context.thirdParty();
-        if ((rule.party > 0) != third) return false;
+        if ((rule.party > 0) != context.thirdParty()) return false;
     }
     return rule.matchesText(context.text);
 }

@@ -35,11 +35,15 @@ struct CheckedRule {
 
 // What a request looks like to the checked rules.
 struct RuleContext {
+    RuleContext(QStringView text, ResourceKind kind, QStringView pageHost) : text(text), kind(kind), pageHost(pageHost) {}
     QStringView text;  // the address without its scheme, lower case
     ResourceKind kind = ResourceKind::Other;
-    QString pageHost;   // the host of the page's top-level document, lower case
-    // Whether the request goes to another site than the page's (computed when first asked).
-    std::function<bool()> thirdParty;
+    QStringView pageHost;  // the host of the page's top-level document, lower case
+    // Whether the request goes to another site than the page's (worked out when first asked).
+    bool thirdParty() const;
+
+private:
+    mutable std::int8_t m_thirdParty = -1;
 };
 bool ruleApplies(const CheckedRule &rule, const RuleContext &context);
 

@@ -9,36 +9,58 @@
 
 namespace ondrel {
 
-void CheckedRuleSet::build(std::vector<CheckedRule> rules) {
-    m_rules = std::move(rules);
-    QStringList prePatterns;
-    prePatterns.reserve(qsizetype(m_rules.size()));
-    for (const CheckedRule &rule : m_rules) prePatterns << rule.prePattern();
-    m_index.build(prePatterns);
-}
-
-const CheckedRule *CheckedRuleSet::firstMatch(const RuleContext &context) const {
-    if (m_rules.empty()) return nullptr;
-    const std::function<bool(qsizetype)> accept = [&](qsizetype index) {
-        return ruleApplies(m_rules[std::size_t(index)], context);
-    };
-    const qsizetype index = m_index.firstMatch(context.text, &accept);
-    return index < 0 ? nullptr : &m_rules[std::size_t(index)];
-}
-
 std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QList<AdblockList> &lists) {
     auto compiled = std::make_shared<CompiledFilterLists>();
     QStringList patterns;
-    std::vector<CheckedRule> blocks, exceptions;
+    std::vector<CheckedRule> checkedBlocks;
     for (const AdblockList &list : lists) {
         patterns += list.patterns;
-        for (const CheckedRule &rule : list.checked) (rule.exception ? exceptions : blocks).push_back(rule);
+        for (const CheckedRule &rule : list.checked) {
+            if (rule.exception) compiled->m_checked.push_back(rule);
+            else checkedBlocks.push_back(rule);
+        }
     }
-    compiled->m_patterns.setPatterns(ContentFilterMatcher::sortedUnique(patterns));
-    compiled->m_blocks.build(std::move(blocks));
-    compiled->m_exceptions.build(std::move(exceptions));
+    const QStringList sorted = ContentFilterMatcher::sortedUnique(patterns);
+    QStringList entries;
+    for (const QString &entry : sorted) {
+        if (!ContentFilterMatcher::isException(entry)) break;
+        entries << entry.mid(1);
+    }
+    compiled->m_plainExceptions = entries.size();
+    compiled->m_plainBlocks = sorted.mid(entries.size());
+    compiled->m_checkedExceptions = qsizetype(compiled->m_checked.size());
+    for (const CheckedRule &rule : compiled->m_checked) entries << rule.prePattern();
+    entries += compiled->m_plainBlocks;
+    for (CheckedRule &rule : checkedBlocks) {
+        entries << rule.prePattern();
+        compiled->m_checked.push_back(std::move(rule));
+    }
+    compiled->m_index.build(entries);
     compiled->m_hidingScript = BuildHidingScript(lists);
     return compiled;
+}
+
+CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context) const {
+    const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
+    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
+    const auto checkedAt = [&](qsizetype index) -> const CheckedRule & {
+        return m_checked[std::size_t(index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions)];
+    };
+    const std::function<bool(qsizetype)> accept = [&](qsizetype index) {
+        const bool plain = index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd);
+        return plain || ruleApplies(checkedAt(index), context);
+    };
+    const qsizetype index = m_index.firstMatch(context.text, &accept);
+    if (index < 0) return {};
+    if (index < checkedExceptionsEnd) return {Verdict::Excepted, QString()};
+    if (index < plainBlocksEnd) return {Verdict::Blocked, m_plainBlocks.at(index - checkedExceptionsEnd)};
+    return {Verdict::Blocked, QString()};
+}
+
+CompiledFilterLists::Match CompiledFilterLists::matchUrl(const QString &url) const {
+    const QString text = ContentFilterMatcher::filterText(url);
+    if (text.isNull()) return {};
+    return match(RuleContext(text, ResourceKind::Other, QStringView()));
 }
 
 namespace {

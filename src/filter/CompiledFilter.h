@@ -11,35 +11,37 @@
 
 namespace ondrel {
 
-// Checked rules found through an index over their pre-patterns.
-class CheckedRuleSet {
-public:
-    void build(std::vector<CheckedRule> rules);
-    // The first rule (in list order) that applies to the request, or null.
-    const CheckedRule *firstMatch(const RuleContext &context) const;
-    qsizetype size() const { return qsizetype(m_rules.size()); }
-
-private:
-    std::vector<CheckedRule> m_rules;
-    FilterPatternIndex m_index;
-};
-
 // The imported lists, converted and indexed, ready to be asked (immutable once made, so it can
 // be made on a worker thread and handed to the user-interface thread whole).
+//
+// One index holds, in this order: the pattern-list exceptions, the checked exceptions, the
+// pattern-list blocks (sorted as the list rule sorts them) and the checked blocks. The first
+// entry that matches (a checked rule only when its exact check passes too) decides, in one pass:
+// an exception anywhere wins, and otherwise the list's first block pattern is the one reported.
 class CompiledFilterLists {
 public:
+    enum class Verdict { None, Excepted, Blocked };
+    struct Match {
+        Verdict verdict = Verdict::None;
+        QString pattern;  // the blocking pattern-list entry; empty for a checked rule
+    };
+
     static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);
 
-    const ContentFilterMatcher &patterns() const { return m_patterns; }
-    const CheckedRuleSet &blocks() const { return m_blocks; }
-    const CheckedRuleSet &exceptions() const { return m_exceptions; }
+    Match match(const RuleContext &context) const;
+    // For an address alone (any kind but a page, no page site).
+    Match matchUrl(const QString &url) const;
+    qsizetype patternCount() const { return m_plainBlocks.size() + m_plainExceptions; }
+    qsizetype checkedCount() const { return qsizetype(m_checked.size()); }
     // The element-hiding script for the program's world ("" when the lists hide nothing).
     const QString &hidingScript() const { return m_hidingScript; }
 
 private:
-    ContentFilterMatcher m_patterns;
-    CheckedRuleSet m_blocks;
-    CheckedRuleSet m_exceptions;
+    FilterPatternIndex m_index;
+    qsizetype m_plainExceptions = 0;  // index entries [0, m_plainExceptions)
+    qsizetype m_checkedExceptions = 0;  // then these
+    QStringList m_plainBlocks;  // then these
+    std::vector<CheckedRule> m_checked;  // checked exceptions, then checked blocks
     QString m_hidingScript;
 };
 

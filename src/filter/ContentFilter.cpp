@@ -6,12 +6,21 @@ namespace ondrel {
 
 namespace {
 
-QStringView hostOf(QStringView text) {
-    qsizetype end = 0;
-    while (end < text.size() && text[end] != u'/' && text[end] != u':' && text[end] != u'?' && text[end] != u'#') ++end;
-    QStringView host = text.left(end);
-    if (const qsizetype at = host.lastIndexOf(u'@'); at >= 0) host = host.mid(at + 1);
-    return host;
+// The address after its first "://", lower case, in a buffer reused by every call (the filter
+// is asked on one thread); a null view when the address has no "://".
+QStringView lowerAfterScheme(const QString &url) {
+    thread_local QString buffer;
+    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
+    if (schemeEnd < 0) return QStringView();
+    const qsizetype size = url.size() - schemeEnd - 3;
+    buffer.resize(size);
+    const QChar *from = url.constData() + schemeEnd + 3;
+    QChar *to = buffer.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = from[i].unicode();
+        to[i] = c < 0x80 ? QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : from[i].toLower();
+    }
+    return QStringView(buffer.constData(), size).isNull() ? QStringView(u"") : QStringView(buffer.constData(), size);
 }
 
 }  // namespace
@@ -30,32 +39,20 @@ SubstituteBody ContentFilter::bodyFor(const QString &url) {
 ContentFilter::Decision ContentFilter::decide(const QString &url, const QString &pageHost, ResourceKind kind) const {
     // The page a person asked for always loads; only what it pulls in is filtered.
     if (kind == ResourceKind::Document) return {};
-    const QString text = ContentFilterMatcher::filterText(url);
+    const QStringView text = lowerAfterScheme(url);
     if (text.isNull()) return {};
     const ContentFilterMatcher::Result own = m_settings.FilterMatcher().matchText(text);
     if (own.exception) return {Verdict::Excepted, QString()};
     if (!m_lists) return own.blocked ? Decision{Verdict::Blocked, own.pattern} : Decision{};
 
-    const ContentFilterMatcher::Result imported = m_lists->patterns().matchText(text);
-    if (imported.exception) return {Verdict::Excepted, QString()};
-    QString requestDomain;
-    RuleContext context;
-    context.text = text;
-    context.kind = kind;
-    context.pageHost = pageHost;
-    context.thirdParty = [&] {
-        if (requestDomain.isNull()) requestDomain = registrableDomain(hostOf(text).toString());
-        return pageHost.isEmpty() || registrableDomain(pageHost) != requestDomain;
-    };
-    if (m_lists->exceptions().firstMatch(context)) return {Verdict::Excepted, QString()};
-    if (own.blocked || imported.blocked) {
+    const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost));
+    if (imported.verdict == CompiledFilterLists::Verdict::Excepted) return {Verdict::Excepted, QString()};
+    if (own.blocked) {
         // The first entry of the joined list, as the list would give it.
-        QString pattern = own.blocked ? own.pattern : imported.pattern;
-        if (own.blocked && imported.blocked && imported.pattern.compare(own.pattern, Qt::CaseInsensitive) < 0)
-            pattern = imported.pattern;
-        return {Verdict::Blocked, pattern};
+        const bool importedFirst = !imported.pattern.isEmpty() && imported.pattern.compare(own.pattern, Qt::CaseInsensitive) < 0;
+        return {Verdict::Blocked, importedFirst ? imported.pattern : own.pattern};
     }
-    if (m_lists->blocks().firstMatch(context)) return {Verdict::Blocked, QString()};
+    if (imported.verdict == CompiledFilterLists::Verdict::Blocked) return {Verdict::Blocked, imported.pattern};
     return {};
 }
 

@@ -119,12 +119,8 @@ private Q_SLOTS:
         QCOMPARE(list.checked.size(), std::size_t(1));
         const auto compiled = CompiledFilterLists::compile({list});
         const QString text = ContentFilterMatcher::filterText(url);
-        RuleContext context;
-        context.text = text;
-        context.kind = kind;
-        context.pageHost = page;
-        context.thirdParty = [&] { return registrableDomain(QUrl(url).host()) != registrableDomain(page); };
-        QCOMPARE(compiled->blocks().firstMatch(context) != nullptr, matches);
+        const RuleContext context(text, kind, page);
+        QCOMPARE(compiled->match(context).verdict == CompiledFilterLists::Verdict::Blocked, matches);
     }
 
     void suffixListDecidesTheSite() {

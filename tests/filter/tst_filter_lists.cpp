@@ -46,7 +46,7 @@ class FilterListsTest : public QObject {
     }
 
     static bool blocks(const FilterListManager &lists, const QString &url) {
-        return lists.compiled() && lists.compiled()->patterns().match(url).blocked;
+        return lists.compiled() && lists.compiled()->matchUrl(url).verdict == CompiledFilterLists::Verdict::Blocked;
     }
 
 private Q_SLOTS:
