@@ -185,6 +185,11 @@ PopupSettingsDialog::PopupSettingsDialog(TkrSettings &settings, QWidget *parent)
     m_allowed = new QCheckBox(Msg("CKR_PopupAllowedSites"), this);
     m_engine = new QCheckBox(Msg("CKR_PopupEngineManager"), this);
     m_confirm = new QCheckBox(Msg("CKR_PopupConfirm"), this);
+    m_smart->setObjectName(QStringLiteral("cbPopupSmartFilter"));
+    m_trusted->setObjectName(QStringLiteral("cbPopupTrustedSites"));
+    m_allowed->setObjectName(QStringLiteral("cbPopupAllowedSites"));
+    m_engine->setObjectName(QStringLiteral("cbPopupEngineManager"));
+    m_confirm->setObjectName(QStringLiteral("cbPopupConfirm"));
     for (QCheckBox *box : {m_engine, m_smart, m_trusted, m_allowed, m_confirm}) {
         layout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, &PopupSettingsDialog::storeBits);

@@ -4,6 +4,7 @@
 #include "common/CommandRegistry.h"
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
+#include "filter/FilterDialogs.h"
 #include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
@@ -15,6 +16,11 @@
 #include "support/TestHttpServer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -284,6 +290,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 20000);
         QApplication::activePopupWidget()->close();
         QCOMPARE(m_questions.asked.size(), 1);
+    }
+
+    // The dialogs show the switches, the patterns and each imported list with its report.
+    void dialogsShowListsAndSwitches() {
+        importList("||ads.test^\n||pop.test^$popup\n##.ad\n");
+        ContentFilterDialog filterDialog(*m_settings, m_control->filterLists(), m_questions);
+        filterDialog.show();
+        auto *lists = filterDialog.findChild<QTreeWidget *>(QStringLiteral("tvFilterLists"));
+        QCOMPARE(lists->topLevelItemCount(), 1);
+        QCOMPARE(lists->topLevelItem(0)->text(0), QStringLiteral("Test list"));
+        const QString report = filterDialog.findChild<QLabel *>(QStringLiteral("lblFilterListReport"))->text();
+        QVERIFY2(report.contains(QStringLiteral("2 rules taken")) && report.contains(QStringLiteral("pop-up rule (1)")),
+                 qPrintable(report));
+        auto *patterns = filterDialog.findChild<QListWidget *>(QStringLiteral("lvPatterns"));
+        QCOMPARE(patterns->count(), m_settings->FilterPatterns().size());
+        auto *edit = filterDialog.findChild<QLineEdit *>(QStringLiteral("edtPattern"));
+        edit->setText(QStringLiteral("*/Typed/*"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(m_settings->FilterPatterns().contains(QStringLiteral("*/typed/*")));
+        filterDialog.findChild<QCheckBox *>(QStringLiteral("cbContentFilter"))->click();
+        QVERIFY(m_settings->ContentFilter());  // the box switches the filter on
+        if (const QString folder = qEnvironmentVariable("ONDREL_SHOT_DIR"); !folder.isEmpty())
+            filterDialog.grab().save(folder + QStringLiteral("/content-filter.png"));
+
+        m_settings->SetPopupBlocker(7);
+        PopupSettingsDialog popupDialog(*m_settings);
+        popupDialog.show();
+        auto *engineRule = popupDialog.findChild<QCheckBox *>(QStringLiteral("cbPopupEngineManager"));
+        auto *smartFilter = popupDialog.findChild<QCheckBox *>(QStringLiteral("cbPopupSmartFilter"));
+        QVERIFY(!engineRule->isChecked() && smartFilter->isChecked());
+        engineRule->click();
+        QCOMPARE(m_settings->PopupBlocker(), 14);
+        QVERIFY(!smartFilter->isEnabled() && !smartFilter->isChecked());
+        if (const QString folder = qEnvironmentVariable("ONDREL_SHOT_DIR"); !folder.isEmpty())
+            popupDialog.grab().save(folder + QStringLiteral("/popup-settings.png"));
     }
 
     void menuCommands() {
