@@ -11,7 +11,9 @@ PACKAGES=(
   qt6-webchannel-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
-  libsqlite3-dev libbenchmark-dev
+  libsqlite3-dev libbenchmark-dev libpsl-dev
+  # Test data only: current EasyList and EasyPrivacy files for the filter-list tests and benchmark.
+  webext-ublock-origin-chromium
   fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
 )
 case "${1:-}" in

@@ -60,6 +60,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_feedGenerator(dependencies.feedGenerator),
       m_downloadRunning(dependencies.downloadRunning),
       m_languageFolder(dependencies.languageFolder.isEmpty() ? LanguageFolder() : dependencies.languageFolder),
+      m_newWindows(dependencies.newWindows),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -76,7 +77,7 @@ void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
     UseFallbackIconTheme();
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
-                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator});
+                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator, m_newWindows});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
     hooks.refreshAddress = [this] {

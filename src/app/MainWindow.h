@@ -31,6 +31,7 @@ class TkrSearchBox;
 class TkrURLBox;
 class EngineProfile;
 class LiveWindow;
+class NewWindowDecider;
 class PageArea;
 class PageCommands;
 class Questions;
@@ -62,6 +63,8 @@ public:
         std::function<bool()> downloadRunning = {};
         // The folder of the language files; empty: the program's own.
         QString languageFolder = {};
+        // Judges the pages' new windows (the pop-up blocker); nothing: the engine's own rule.
+        NewWindowDecider *newWindows = nullptr;
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -138,6 +141,7 @@ private:
     FeedPageGenerator *m_feedGenerator = nullptr;
     std::function<bool()> m_downloadRunning;
     QString m_languageFolder;
+    NewWindowDecider *m_newWindows = nullptr;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;

@@ -12,6 +12,7 @@
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "feeds/FeedWindowPart.h"
+#include "filter/ContentControlPart.h"
 #include "gestures/InputFilter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
@@ -161,6 +162,8 @@ int main(int argc, char *argv[]) {
                                             password);
         });
     qCDebug(lcTrace) << "profile made";
+    // The content filter and the pop-up blocker are in force before the first page exists.
+    ondrel::ContentControlPart contentControl(settings, questions, engine);
     ondrel::FavIconWindowPart favIcons;
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(languageFolder);
@@ -173,9 +176,11 @@ int main(int argc, char *argv[]) {
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart}, &engine,
-                             &ondrel::FavIconWindowPart::StartFetch, &feedReader,
-                             [&downloads] { return downloads.runningCount() > 0; }, languageFolder});
+                             {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
+                              &contentControl},
+                             &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader,
+                             [&downloads] { return downloads.runningCount() > 0; }, languageFolder,
+                             &contentControl.popupBlocker()});
     qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

@@ -24,6 +24,11 @@ public:
     virtual int PageCount() const = 0;
     virtual bool IsBlankPage(int index) const = 0;
     virtual int ActivePageIndex() const = 0;
+    // The address a page shows (or is opening); empty for no such page.
+    virtual QString PageAddress(int index) const {
+        (void)index;
+        return QString();
+    }
     // The page states of all pages in tab order.
     virtual QString SessionText() const = 0;
     // True while any page is still loading.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -92,6 +93,19 @@ int DialogQuestions::AskWithDontAsk(const QString &caption, const QString &text,
     const int answer = dialog.exec() == QDialog::Accepted ? kYes : kNo;
     checked = dialog.isChecked();
     return answer;
+}
+
+bool DialogQuestions::AskText(const QString &caption, const QString &prompt, QString &value) {
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(Msg("CKR_BtnOk"));
+    dialog.setCancelButtonText(Msg("CKR_BtnCancel"));
+    if (QLabel *label = dialog.findChild<QLabel *>()) label->setWordWrap(true);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
+    return true;
 }
 
 }  // namespace ondrel

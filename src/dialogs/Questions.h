@@ -18,6 +18,11 @@ public:
     // Returns kYes or kNo; checked goes in as the box's state and comes back as the user left it.
     virtual int AskWithDontAsk(const QString &caption, const QString &text, const QString &checkText, bool &checked,
                                bool yesFirst) = 0;
+    // A line of text: value goes in as the proposal and comes back as entered; false on Cancel.
+    virtual bool AskText(const QString &caption, const QString &prompt, QString &value) {
+        (void)caption, (void)prompt, (void)value;
+        return false;
+    }
 };
 
 // Asks with modal dialogs over a parent window.
@@ -28,6 +33,7 @@ public:
     bool AskYesNo(const QString &caption, const QString &text, bool noIsDefault) override;
     int AskWithDontAsk(const QString &caption, const QString &text, const QString &checkText, bool &checked,
                        bool yesFirst) override;
+    bool AskText(const QString &caption, const QString &prompt, QString &value) override;
 
 private:
     QWidget *m_parent;

@@ -1,5 +1,6 @@
 #include "EngineProfile.h"
 
+#include "host/ContentInterceptor.h"
 #include "host/PageDialogs.h"
 #include "host/EngineDownloads.h"
 #include "host/UserAgent.h"
@@ -7,6 +8,8 @@
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlScheme>
 
 #include <QHash>
@@ -27,6 +30,7 @@ void EngineProfile::RegisterSchemes() {
     internal.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(internal);
     PageDialogScheme::Register();
+    ContentInterceptor::RegisterScheme();
 }
 
 EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {
@@ -37,6 +41,28 @@ EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) 
 
 EngineProfile::~EngineProfile() {
     if (profiles().value(m_profile) == this) profiles().remove(m_profile);
+    if (m_interceptor) m_profile->setUrlRequestInterceptor(nullptr);
+}
+
+void EngineProfile::setRequestFilter(RequestFilter *filter) {
+    if (!m_interceptor) {
+        m_interceptor = std::make_unique<ContentInterceptor>();
+        m_interceptor->installOn(m_profile);
+    }
+    m_interceptor->setFilter(filter);
+}
+
+void EngineProfile::setDocumentScript(const QString &name, const QString &source) {
+    QWebEngineScriptCollection *scripts = m_profile->scripts();
+    for (const QWebEngineScript &old : scripts->find(name)) scripts->remove(old);
+    if (source.isEmpty()) return;
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    scripts->insert(script);
 }
 
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
@@ -48,9 +74,13 @@ QString EngineProfile::userAgent() const { return m_profile->httpUserAgent(); }
 PageHostFactory EngineProfile::pageHostFactory() const {
     QWebEngineProfile *profile = m_profile;
     PermissionMemory *const *permissions = &m_permissions;
-    return [profile, permissions](QWidget *parent) {
+    const ImageClickHandler *imageShiftClick = &m_imageShiftClick;
+    return [profile, permissions, imageShiftClick](QWidget *parent) {
         auto *browser = new TkrWebBrowser(parent, nullptr, profile);
         browser->SetPermissionMemory(*permissions);
+        browser->OnImageShiftClick = [imageShiftClick](TZTCustomWB *, const QString &imageUrl) {
+            return *imageShiftClick && (*imageShiftClick)(imageUrl);
+        };
         return browser;
     };
 }

@@ -7,12 +7,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWebEngineProfile;
 class QWidget;
 
 namespace ondrel {
 
+class ContentInterceptor;
+class RequestFilter;
 class TkrWebBrowser;
 
 // Makes the browser host of a new page; the page list owns what it returns.
@@ -50,6 +53,17 @@ public:
     // The remembered answers the pages made by the factory use (none: every request is asked).
     void setPermissionMemory(PermissionMemory *memory) { m_permissions = memory; }
 
+    // The content filter: every http and https request of the pages passes it; none: nothing
+    // is filtered.
+    void setRequestFilter(RequestFilter *filter);
+    // A script of the program's own world, run in every document and frame of the pages as it
+    // is created; replaces the script of the same name, an empty source removes it.
+    void setDocumentScript(const QString &name, const QString &source);
+    // Shift + right click on an image in a page: the handler gets the image's address and
+    // answers whether it took the click (then no context menu shows).
+    using ImageClickHandler = std::function<bool(const QString &imageUrl)>;
+    void setImageShiftClickHandler(ImageClickHandler handler) { m_imageShiftClick = std::move(handler); }
+
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);
 
@@ -58,6 +72,8 @@ private:
     DownloadHandler m_downloads;
     LoginAsker m_loginAsker;
     PermissionMemory *m_permissions = nullptr;
+    std::unique_ptr<ContentInterceptor> m_interceptor;
+    ImageClickHandler m_imageShiftClick;
 };
 
 }  // namespace ondrel

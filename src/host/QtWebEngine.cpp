@@ -20,6 +20,9 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QWebEngineContextMenuRequest>
+#include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -673,6 +676,7 @@ void QtWebEngine::onNewWindow(QWebEngineNewWindowRequest &request) {
     event.sourceUrl = m_page->url();
     event.destination = int(destinationOf(request.destination()));
     event.userInitiated = request.isUserInitiated();
+    event.overrideKey = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     event.geometry = request.requestedGeometry();
     emit NewWindow3(&event);
     if (event.cancel || !event.openIn) return;
@@ -839,6 +843,13 @@ void QtWebEngine::onContextMenuRequested(const QPoint &viewPoint) {
 
 void QtWebEngine::showContextMenu(const QPoint &viewPoint) {
     if (!m_view) return;
+    // An image may take the click for itself (Shift + right click adds a content filter).
+    const QWebEngineContextMenuRequest *request = m_view->lastContextMenuRequest();
+    if (request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage) {
+        bool handled = false;
+        emit ImageContextMenu(request->mediaUrl(), &handled);
+        if (handled || !m_view) return;
+    }
     if (m_contextMenu) m_contextMenu->close();
     QMenu *menu = m_view->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -38,6 +38,7 @@ struct NewWindowEvent {
     QUrl sourceUrl;       // the page that asks
     int destination = 0;  // 0 new tab, 1 new background tab, 2 new window, 3 new dialog
     bool userInitiated = false;
+    bool overrideKey = false;  // Ctrl was held when the window was asked for
     QRect geometry;
     WebEngine *openIn = nullptr;  // set by the handler: the engine to load the request into
     bool cancel = false;
@@ -204,6 +205,8 @@ Q_SIGNALS:
     void ScriptError(const QString &message, int line, const QString &source);
     // A site asks for location, notifications, camera, microphone or the screen (PagePermission).
     void PermissionRequested(const QUrl &origin, int permission);
+    // The context menu of an image is about to show; a handler that takes it sets handled.
+    void ImageContextMenu(const QUrl &imageUrl, bool *handled);
 };
 
 }  // namespace ondrel

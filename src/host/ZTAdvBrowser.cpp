@@ -98,6 +98,8 @@ void TZTAdvBrowser::DoTitleChange(const QString &title) {
 void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
     TZTCustomWB::DoBeforeNavigate(event);
     if (!event.topLevel || m_destroying) return;
+    // Input over the old document says nothing about what the new one asks for.
+    RecentInputRecord().clear();
     m_convertedFeed = false;
     if (event.cancel) return;
     // A converted feed is shown without scripts; the next document gets the page's own options.

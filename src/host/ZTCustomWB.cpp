@@ -29,6 +29,9 @@ TZTCustomWB::TZTCustomWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *
         if (OnScriptError) OnScriptError(this, message, line, source);
     });
     if (QWidget *view = Engine()->widget()) watchWidget(view);
+    connect(Engine(), &WebEngine::ImageContextMenu, this, [this](const QUrl &imageUrl, bool *handled) {
+        if (m_shiftRightPress && OnImageShiftClick && OnImageShiftClick(this, imageUrl.toString())) *handled = true;
+    });
     ApplyDownloadOptions();
 }
 
@@ -124,7 +127,9 @@ bool TZTCustomWB::eventFilter(QObject *watched, QEvent *event) {
         break;
     }
     case QEvent::MouseButtonPress: {
-        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::MouseButton button = mouse->button();
+        if (button == Qt::RightButton) m_shiftRightPress = mouse->modifiers() == Qt::ShiftModifier;
         if (button == Qt::BackButton) {
             TravelBack();
             return true;

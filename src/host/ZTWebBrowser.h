@@ -143,6 +143,14 @@ public:
     // (the download-control number of the settings) and registration as a browser.
     void ApplyPageDefaults(quint32 downloadAndExecution);
 
+    // The page's recent pointer input (written by the input filter, read by the pop-up blocker);
+    // cleared when the page starts a new top-level document.
+    RecentInput &RecentInputRecord() { return m_recentInput; }
+    const RecentInput &RecentInputRecord() const { return m_recentInput; }
+    // Set while the program itself makes the page open a link in a new window.
+    bool CommandOpen() const { return m_commandOpen; }
+    void SetCommandOpen(bool on) { m_commandOpen = on; }
+
     void SetExternalCommandHandler(ExternalCommandHandler *handler) { m_externalHandler = handler; }
     ExternalCommandHandler *ExternalHandler() const { return m_externalHandler; }
 
@@ -168,6 +176,8 @@ public:
     // Whether the host may be closed (a close request without a handler is refused).
     std::function<bool(TZTCustomWB *)> OnCloseQuery;
     std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
+    // Shift + right click on an image: true when the handler took it instead of the context menu.
+    std::function<bool(TZTCustomWB *, const QString &imageUrl)> OnImageShiftClick;
 
 protected:
     // Reports whether it handled the refresh itself.
@@ -187,6 +197,9 @@ private:
     TDocHostUIFlagOptions m_uiOptions;
     quint32 m_hostFlags = 0;
     bool m_showScriptError = false;
+    RecentInput m_recentInput;
+    bool m_commandOpen = false;
+    bool m_shiftRightPress = false;  // the last right button press over the page held Shift
     ExternalCommandHandler *m_externalHandler = nullptr;
     std::unique_ptr<QObject> m_externalObject;
     RecentInput m_recentInput;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BrowserEnums.h"
+#include "common/NewWindowRequest.h"
 #include "common/PageOpener.h"
 #include "host/EngineProfile.h"
 #include "host/HostServices.h"
@@ -46,6 +47,8 @@ public:
         FavIconFetchStarter favIconStarter;
         // Turns raw feed documents into pages; nothing: feeds stay as the engine shows them.
         FeedPageGenerator *feedGenerator = nullptr;
+        // Judges the pages' new windows; nothing: only windows a user action stands behind open.
+        NewWindowDecider *newWindows = nullptr;
     };
 
     PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent = nullptr);
@@ -61,6 +64,7 @@ public:
     int PageCount() const override { return m_model.count(); }
     bool IsBlankPage(int index) const override { return IsBlankPage(BrowserAt(index)); }
     int ActivePageIndex() const override { return m_model.activeIndex(); }
+    QString PageAddress(int index) const override { return BrowserAt(index) ? pageUrl(index) : QString(); }
     QString SessionText() const override { return SessionText(nullptr); }
     bool IsLoading() const override;
     void DestroyAllPages() override;

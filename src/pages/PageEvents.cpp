@@ -138,21 +138,30 @@ void PageArea::onFeedFound(TkrWebBrowser *browser, bool found) {
 }
 
 void PageArea::onNewWindow(TkrWebBrowser *browser, NewWindowEvent &event) {
-    if (IndexOf(browser) < 0 || m_stopOpening) {
+    const int opener = IndexOf(browser);
+    if (opener < 0 || m_stopOpening) {
         event.cancel = true;
         return;
     }
-    // Until the pop-up blocker takes these over, the engine's own rule stands: a window a
-    // person asked for opens in a new page, one a script opens by itself is refused and counted.
-    if (!event.userInitiated) {
+    NewWindowRequest request;
+    request.openerUrl = browser->LocationURL();
+    request.requestedUrl = event.url.toString();
+    request.openerIsActive = IsActivePage(browser);
+    request.userGesture = event.userInitiated;
+    request.overrideKey = event.overrideKey;
+    request.commandOpen = browser->CommandOpen();
+    request.recentInput = browser->RecentInputRecord();
+    const bool allowed = m_services.newWindows ? m_services.newWindows->AllowNewWindow(request) : request.userGesture;
+    if (!allowed) {
         event.cancel = true;
-        m_model.countBlockedPopup();
+        if (!m_services.newWindows) m_model.countBlockedPopup();
         return;
     }
-    const int index = NewPage(0);
+    // Right after the opener (or last, without CreateBeside); brought to the front only when
+    // every new page is.
+    const int index = NewPage(opener + 1);
     TkrWebBrowser *target = BrowserAt(index);
     InheritPageSettings(browser, target);
-    if (event.destination != int(NewWindowDestination::BackgroundTab)) SetActivePage(index);
     event.openIn = target->Engine();
     setTabText(index, Msg("CKR_LoadingDoc"));
 }

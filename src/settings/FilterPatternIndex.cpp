@@ -204,11 +204,11 @@ void FilterPatternIndex::collectSlots(const char16_t *text, qsizetype size,
     }
 }
 
-qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
+qsizetype FilterPatternIndex::firstMatch(QStringView text, const std::function<bool(qsizetype)> *accept) const {
     const qsizetype none = m_patterns.size();
     qsizetype best = none;
     for (std::uint32_t index : m_always) {
-        if (WildcardMatch(m_patterns.at(index), text)) {
+        if (WildcardMatch(m_patterns.at(index), text) && (!accept || (*accept)(index))) {
             best = index;
             break;
         }
@@ -230,6 +230,7 @@ qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
         const Slot &slot = m_slots[at];
         for (std::uint32_t i = slot.begin; i < slot.begin + slot.count && m_filed[i] < best; ++i) {
             if (!WildcardMatch(m_patterns.at(m_filed[i]), text)) continue;
+            if (accept && !(*accept)(m_filed[i])) continue;
             best = m_filed[i];
             break;
         }
@@ -272,8 +273,13 @@ void ContentFilterMatcher::setPatterns(const QStringList &sortedPatterns) {
 ContentFilterMatcher::Result ContentFilterMatcher::match(const QString &url) const {
     const QString text = filterText(url);
     if (text.isNull()) return {};
+    return matchText(text);
+}
+
+ContentFilterMatcher::Result ContentFilterMatcher::matchText(QStringView text) const {
     const qsizetype index = m_index.firstMatch(text);
-    if (index < m_exceptionCount) return {};
+    if (index < 0) return {};
+    if (index < m_exceptionCount) return {false, QString(), true};
     return {true, m_patterns.at(index - m_exceptionCount)};
 }
 
@@ -282,7 +288,7 @@ ContentFilterMatcher::Result ContentFilterMatcher::matchByScan(const QStringList
     if (text.isNull()) return {};
     for (const QString &entry : sortedPatterns) {
         if (!isException(entry)) break;
-        if (WildcardMatch(QStringView(entry).mid(1), text)) return {};
+        if (WildcardMatch(QStringView(entry).mid(1), text)) return {false, QString(), true};
     }
     for (const QString &entry : sortedPatterns) {
         if (WildcardMatch(entry, text)) return {true, entry};

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ondrel {
@@ -19,7 +20,10 @@ class FilterPatternIndex {
 public:
     void build(const QStringList &patterns);
     // Index of the first matching pattern, or -1.
-    qsizetype firstMatch(QStringView text) const;
+    qsizetype firstMatch(QStringView text) const { return firstMatch(text, nullptr); }
+    // Index of the first matching pattern that accept also takes (any, when accept is null), or -1.
+    qsizetype firstMatch(QStringView text, const std::function<bool(qsizetype)> *accept) const;
+    qsizetype size() const { return m_patterns.size(); }
     bool isEmpty() const { return m_patterns.isEmpty(); }
 
 private:
@@ -52,11 +56,14 @@ public:
     struct Result {
         bool blocked = false;
         QString pattern;
+        bool exception = false;  // an exception matched (then blocked is false)
     };
 
     void setPatterns(const QStringList &sortedPatterns);
     const QStringList &patterns() const { return m_patterns; }
     Result match(const QString &url) const;
+    // The same for the text filterText gives.
+    Result matchText(QStringView text) const;
 
     // The same rule by walking the list: the reference the index must agree with.
     static Result matchByScan(const QStringList &sortedPatterns, const QString &url);

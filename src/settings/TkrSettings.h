@@ -205,6 +205,11 @@ public:
     void SaveFilterPatterns(const QStringList &patterns);
     // Whether the URL is to be blocked, and the pattern that matched.
     bool FindMatchingFilterPattern(const QString &url, QString *matchedPattern = nullptr);
+    // The loaded list's matcher (loading it first when needed).
+    const ContentFilterMatcher &FilterMatcher() {
+        if (!m_filterLoaded) LoadFilterList();
+        return m_filter;
+    }
 
     void LoadAllowedSites();
     QStringList AllowedSites();

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace ondrel::test {
 
 // Answers the program's questions from a script and records what was asked.
@@ -25,6 +27,16 @@ public:
         asked << text;
         checked = leaveChecked;
         return dontAskAnswer;
+    }
+    // AskText: the proposal seen last, and the answer (none: Cancel).
+    QString proposedText;
+    std::optional<QString> textAnswer;
+    bool AskText(const QString &, const QString &prompt, QString &value) override {
+        asked << prompt;
+        proposedText = value;
+        if (!textAnswer) return false;
+        value = *textAnswer;
+        return true;
     }
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "filter/AdblockList.h"
+#include "settings/FilterPatternIndex.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ondrel {
+
+// The imported lists, converted and indexed, ready to be asked (immutable once made, so it can
+// be made on a worker thread and handed to the user-interface thread whole).
+//
+// One index holds, in this order: the pattern-list exceptions, the checked exceptions, the
+// pattern-list blocks (sorted as the list rule sorts them) and the checked blocks. The first
+// entry that matches (a checked rule only when its exact check passes too) decides, in one pass:
+// an exception anywhere wins, and otherwise the list's first block pattern is the one reported.
+class CompiledFilterLists {
+public:
+    enum class Verdict { None, Excepted, Blocked };
+    struct Match {
+        Verdict verdict = Verdict::None;
+        QString pattern;  // the blocking pattern-list entry; empty for a checked rule
+    };
+
+    static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);
+
+    Match match(const RuleContext &context) const;
+    // For an address alone (any kind but a page, no page site).
+    Match matchUrl(const QString &url) const;
+    qsizetype patternCount() const { return m_plainBlocks.size() + m_plainExceptions; }
+    qsizetype checkedCount() const { return qsizetype(m_checked.size()); }
+    // The element-hiding script for the program's world ("" when the lists hide nothing).
+    const QString &hidingScript() const { return m_hidingScript; }
+
+private:
+    FilterPatternIndex m_index;
+    qsizetype m_plainExceptions = 0;  // index entries [0, m_plainExceptions)
+    qsizetype m_checkedExceptions = 0;  // then these
+    QStringList m_plainBlocks;  // then these
+    std::vector<CheckedRule> m_checked;  // checked exceptions, then checked blocks
+    QString m_hidingScript;
+};
+
+// The element-hiding script: per document, the generic selectors (unless the site turns them
+// off) and the site's own, minus the site's exceptions, as a style sheet that hides them.
+QString BuildHidingScript(const QList<AdblockList> &lists);
+
+}  // namespace ondrel

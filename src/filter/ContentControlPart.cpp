@@ -1,0 +1,113 @@
+#include "ContentControlPart.h"
+
+#include "FilterDialogs.h"
+#include "common/CommandRegistry.h"
+#include "common/PageOpener.h"
+#include "dialogs/Questions.h"
+#include "host/EngineProfile.h"
+#include "i18n/Messages.h"
+#include "settings/TkrSettings.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QUrl>
+
+namespace ondrel {
+
+ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questions, EngineProfile &engine,
+                                       QString listFolder, QObject *parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_questions(questions),
+      m_engine(engine),
+      m_zones(settings.hive()),
+      m_popups(settings, questions, [this](const QString &address) { return int(m_zones.ZoneOf(address)); }),
+      m_filter(settings),
+      m_lists(settings, std::move(listFolder)) {
+    m_engine.setRequestFilter(&m_filter);
+    m_engine.setImageShiftClickHandler([this](const QString &imageUrl) { return AddFilterFromImage(imageUrl); });
+    connect(&m_lists, &FilterListManager::compiledChanged, this, &ContentControlPart::applyLists);
+    // The kept lists are converted in the background: the first page does not wait for them.
+    m_lists.start();
+}
+
+ContentControlPart::~ContentControlPart() {
+    m_engine.setRequestFilter(nullptr);
+    m_engine.setImageShiftClickHandler({});
+}
+
+void ContentControlPart::applyLists(const std::shared_ptr<const CompiledFilterLists> &lists) {
+    m_filter.setLists(lists);
+    m_engine.setDocumentScript(QLatin1String(kHidingScriptName), lists ? lists->hidingScript() : QString());
+}
+
+QAction *ContentControlPart::addCommand(WindowContext &context, const char *name, const QString &text,
+                                        std::function<void()> run) {
+    auto *action = new QAction(text, &context.window);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, std::move(run));
+    context.window.addAction(action);
+    context.commands.Register(action);
+    return action;
+}
+
+void ContentControlPart::Created(WindowContext &context) {
+    m_window = &context.window;
+    QAction *filterSwitch = addCommand(context, "actOptions_ContentFilter", Msg("CKR_MenuContentFilter"), [this] {
+        m_settings.SetContentFilter(!m_settings.ContentFilter());
+    });
+    filterSwitch->setCheckable(true);
+    filterSwitch->setChecked(m_settings.ContentFilter());
+    connect(&m_settings, &TkrSettings::settingChanged, filterSwitch, [this, filterSwitch](const QString &, const QString &name) {
+        if (name == QLatin1String("ContentFilter")) filterSwitch->setChecked(m_settings.ContentFilter());
+    });
+    QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", Msg("CKR_MenuOrganizeContentFilter"),
+                                   [this] { ShowContentFilterDialog(); });
+    PageOpener *pages = &context.pages;
+    QAction *allow = addCommand(context, "actTools_AddToAllowedSites", Msg("CKR_MenuAllowPopups"), [this, pages] {
+        if (pages->ActivePageIndex() >= 0) m_popups.AskAllowSite(pages->PageAddress(pages->ActivePageIndex()));
+    });
+    allow->setShortcut(QKeySequence(Qt::Key_F8));
+    QAction *popupSettings = addCommand(context, "actTools_PopupSettings", Msg("CKR_MenuPopupSettings"),
+                                        [this] { ShowPopupSettings(); });
+
+    if (auto *tools = context.window.findChild<QMenu *>(QStringLiteral("pmiTools"))) {
+        tools->addSeparator();
+        tools->addActions({allow, popupSettings});
+        tools->addSeparator();
+        tools->addActions({filterSwitch, organize});
+    }
+    if (auto *tabMenu = context.window.findChild<QMenu *>(QStringLiteral("pmTab"))) {
+        tabMenu->addSeparator();
+        tabMenu->addAction(allow);
+    }
+}
+
+void ContentControlPart::Close(WindowContext &) {
+    // Blocked requests stop here; the run's count is stored by the window's close.
+    m_engine.setImageShiftClickHandler({});
+}
+
+bool ContentControlPart::AddFilterFromImage(const QString &imageUrl) {
+    const QUrl url(imageUrl);
+    const QString shown = url.isLocalFile() ? url.toLocalFile() : imageUrl;
+    const QString breaks = QStringLiteral("\n\n\n\n");
+    const QString prompt = Msg("CKR_ContentFilterAdd") + breaks + shown + breaks + Msg("CKR_ContentFilterDescription");
+    QString pattern;
+    if (m_questions.AskText(Msg("CKR_AddtoContentFilter"), prompt, pattern) && !pattern.trimmed().isEmpty())
+        m_settings.AddFilterPattern(pattern.trimmed().toLower());
+    return true;
+}
+
+void ContentControlPart::ShowContentFilterDialog() {
+    ContentFilterDialog dialog(m_settings, m_lists, m_questions, m_window);
+    dialog.exec();
+}
+
+void ContentControlPart::ShowPopupSettings() {
+    PopupSettingsDialog dialog(m_settings, m_window);
+    dialog.exec();
+}
+
+}  // namespace ondrel

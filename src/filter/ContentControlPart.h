@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/WindowPart.h"
+#include "filter/ContentFilter.h"
+#include "filter/FilterLists.h"
+#include "filter/PopupBlocker.h"
+#include "platform/ZoneMap.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QWidget;
+
+namespace ondrel {
+
+class EngineProfile;
+class Questions;
+class TkrSettings;
+
+// The pop-up blocker and the content filter in the program: it puts the filter below the
+// engine, keeps the imported lists and their element hiding in force, and gives the main
+// window its commands ("Content Filter", "Organize Content Filter...", "Allow Pop-ups...",
+// the pop-up settings) and the Shift + right click on images.
+class ContentControlPart : public QObject, public WindowPart {
+    Q_OBJECT
+public:
+    static constexpr const char *kHidingScriptName = "ondrel-element-hiding";
+
+    ContentControlPart(TkrSettings &settings, Questions &questions, EngineProfile &engine,
+                       QString listFolder = FilterListManager::defaultFolder(), QObject *parent = nullptr);
+    ~ContentControlPart() override;
+
+    PopupBlocker &popupBlocker() { return m_popups; }
+    ContentFilter &contentFilter() { return m_filter; }
+    FilterListManager &filterLists() { return m_lists; }
+    ZoneMap &zones() { return m_zones; }
+
+    void Created(WindowContext &context) override;
+    void Close(WindowContext &context) override;
+
+    // The dialog that adds a pattern for an image of a page; true: the click was handled.
+    bool AddFilterFromImage(const QString &imageUrl);
+    void ShowContentFilterDialog();
+    void ShowPopupSettings();
+
+private:
+    void applyLists(const std::shared_ptr<const CompiledFilterLists> &lists);
+    QAction *addCommand(WindowContext &context, const char *name, const QString &text, std::function<void()> run);
+
+    TkrSettings &m_settings;
+    Questions &m_questions;
+    EngineProfile &m_engine;
+    ZoneMap m_zones;
+    PopupBlocker m_popups;
+    ContentFilter m_filter;
+    FilterListManager m_lists;
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace ondrel

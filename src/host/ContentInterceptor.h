@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/RequestFilter.h"
+
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+
+class QWebEngineProfile;
+
+namespace ondrel {
+
+// The content filter's place below the engine: every request of the profile's pages passes
+// the filter; a blocked one is redirected to the substitute scheme, so no byte of it goes to
+// the server, and the page gets a body it can use (an image that loads, a movie that plays).
+class ContentInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    static constexpr char kScheme[] = "ondrel-blocked";
+    // Registers the substitute scheme; must run before the application object exists.
+    static void RegisterScheme();
+    static QUrl substituteUrl(SubstituteBody body);
+
+    // Installs itself and the substitute scheme on the profile.
+    void installOn(QWebEngineProfile *profile);
+    void setFilter(RequestFilter *filter) { m_filter = filter; }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    RequestFilter *m_filter = nullptr;
+};
+
+// Answers the substitute scheme with the exact bodies.
+class SubstituteSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+};
+
+}  // namespace ondrel

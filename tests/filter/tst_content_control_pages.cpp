@@ -1,0 +1,371 @@
+// The pop-up blocker and the content filter on real pages of the real engine, served by a
+// loopback server whose log shows which requests arrived.
+
+#include "common/CommandRegistry.h"
+#include "common/WindowPart.h"
+#include "filter/ContentControlPart.h"
+#include "filter/FilterDialogs.h"
+#include "host/EngineProfile.h"
+#include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
+    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
+    return result->second;
+}
+
+// Runs a script that leaves its answer in window.__answer (for promises) and waits for it.
+QVariant asyncPageScript(TkrWebBrowser *browser, const QString &script) {
+    pageScript(browser, QStringLiteral("window.__answer = undefined; %1; true").arg(script));
+    QVariant answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        answer = pageScript(browser, QStringLiteral("window.__answer === undefined ? null : window.__answer"));
+        if (answer.isValid() && !answer.isNull()) break;
+        QTest::qWait(50);
+    }
+    return answer;
+}
+
+QWidget *pageInput(TkrWebBrowser *browser) {
+    return qobject_cast<QtWebEngine *>(browser->Engine())->view()->focusProxy();
+}
+
+}  // namespace
+
+class ContentControlPagesTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<EngineProfile> m_engine;  // lives while the application does
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    ScriptedQuestions m_questions{false};
+    std::unique_ptr<ContentControlPart> m_control;
+    std::unique_ptr<PageArea> m_pages;
+
+    QString url(const QString &path) const { return m_server.url(path).toString(); }
+
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
+
+    TkrWebBrowser *open(const QString &address, bool activate = true) {
+        m_pages->OpenPage(address, activate, LoadKind::Navigate, false);
+        return waitIdle() ? m_pages->LatestCreated() : nullptr;
+    }
+
+    QString paths() const {
+        QStringList list;
+        for (int i = 0; i < m_pages->PageCount(); ++i) list << QUrl(m_pages->pageUrl(i)).path().mid(1);
+        return list.join(QLatin1Char(' '));
+    }
+
+    // An imported list made of the given lines, in force once converted.
+    void importList(const QByteArray &lines) {
+        const QString path = m_dir->filePath(QStringLiteral("list.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Adblock Plus 2.0]\n! Title: Test list\n" + lines);
+        file.close();
+        QSignalSpy compiled(&m_control->filterLists(), &FilterListManager::compiledChanged);
+        QVERIFY(m_control->filterLists().add(path));
+        QVERIFY(compiled.wait(20000));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_engine = std::make_unique<EngineProfile>();
+        QVERIFY(m_server.listen());
+        for (const char *name : {"a", "b", "x", "y"})
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title>" + name);
+        m_server.setPage(QStringLiteral("/opener"),
+                         "<title>opener</title><body style='margin:0'><a href='/y' target='_blank' "
+                         "style='display:block;width:200px;height:200px'>y</a><script>window.open('/x')</script>");
+        m_server.setPage(QStringLiteral("/quiet"), "<title>quiet</title><a id=l href='/y' target='_blank'>y</a>");
+        m_server.setPage(QStringLiteral("/ads"),
+                         "<title>ads</title><body style='margin:0'>"
+                         "<img id=ad src='/ad/banner.gif' style='display:block;width:120px;height:120px'>"
+                         "<img id=ok src='/img/ok.gif'><img id=allowed src='/ad/allowed.gif'>");
+        const QByteArray gif = substituteImage();
+        for (const char *path : {"/ad/banner.gif", "/img/ok.gif", "/ad/allowed.gif", "/ad/pic.gif", "/adserver/x.gif",
+                                 "/adserver/house-ad.gif"})
+            m_server.setResponse(QLatin1String(path), {200, "image/gif", gif + QByteArray(100, 'x')});
+        m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
+        m_server.setPage(QStringLiteral("/hiding"),
+                         "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
+                         "<div class='content'>c</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_questions = ScriptedQuestions(false);
+        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
+                                                         m_dir->filePath(QStringLiteral("lists")));
+        PageArea::Services services{m_engine->pageHostFactory()};
+        services.newWindows = &m_control->popupBlocker();
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, services);
+        m_pages->resize(800, 600);
+        m_pages->show();
+        m_server.clearLog();
+    }
+
+    void cleanup() {
+        m_pages.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_control.reset();
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    // A load-time window.open is refused and counted; a click on a target=_blank link opens
+    // the page right after its opener, in the background, with the opener's zoom.
+    void smartFilterRefusesScriptsAndOpensClicks() {
+        m_settings->SetPopupBlocker(1);
+        open(url(QStringLiteral("/a")));
+        open(url(QStringLiteral("/b")));
+        m_pages->SetActivePage(0);
+        const qint64 before = m_settings->PopupsBlocked();
+        TkrWebBrowser *opener = open(url(QStringLiteral("/opener")));
+        QVERIFY(opener);
+        QTRY_COMPARE_WITH_TIMEOUT(m_settings->PopupsBlocked(), before + 1, 20000);
+        QCOMPARE(paths(), QStringLiteral("a opener b"));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/x")));
+        opener->SetZoom(150);
+        QTest::mouseClick(pageInput(opener), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 4, 20000);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(paths(), QStringLiteral("a opener y b"), 20000);
+        QCOMPARE(m_pages->ActivePageIndex(), 1);  // new pages come to the front only when all do
+        QCOMPARE(m_pages->BrowserAt(2)->Zoom(), 150);
+        QCOMPARE(m_settings->PopupsBlocked(), before + 1);
+    }
+
+    void backgroundPagesOpenNoWindows() {
+        m_settings->SetPopupBlocker(1);
+        TkrWebBrowser *quiet = open(url(QStringLiteral("/quiet")));
+        open(url(QStringLiteral("/a")));
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        const qint64 before = m_settings->PopupsBlocked();
+        quiet->RecentInputRecord() = {InputKind::LeftDown, InputKind::LeftUp};  // even after a click
+        pageScript(quiet, QStringLiteral("document.getElementById('l').click(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_settings->PopupsBlocked(), before + 1, 20000);
+        QCOMPARE(m_pages->PageCount(), 2);
+    }
+
+    void trustedSitesOpenLoadTimeWindows() {
+        m_settings->SetPopupBlocker(1 | 2);
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Trusted, QStringLiteral("http://localhost"), true));
+        const qint64 before = m_settings->PopupsBlocked();
+        open(QStringLiteral("http://localhost:%1/opener").arg(m_server.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->pageUrl(1).endsWith(QLatin1String("/x")), 20000);
+        QCOMPARE(m_settings->PopupsBlocked(), before);
+    }
+
+    // Blocked requests never reach the server and get the exact substitute bodies; an
+    // exception wins; every block is counted.
+    void blockedContentNeverArrives() {
+        m_settings->SetContentFilter(true);
+        m_settings->SaveFilterPatterns({QStringLiteral("*/AD/*"), QStringLiteral("$*/ad/allowed*")});
+        const qint64 before = m_settings->BlockedContentTotal();
+        TkrWebBrowser *page = open(url(QStringLiteral("/ads")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/img/ok.gif")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/ad/allowed.gif")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true, 20000);
+        QCOMPARE(pageScript(page, QStringLiteral("document.getElementById('ad').naturalWidth")).toInt(), 1);
+        const QString hexOf = QStringLiteral(
+            "fetch('%1').then(r => r.arrayBuffer()).then(b => { window.__answer = Array.from(new Uint8Array(b))"
+            ".map(x => x.toString(16).padStart(2, '0')).join(''); })");
+        QCOMPARE(asyncPageScript(page, hexOf.arg(QStringLiteral("/ad/pic.gif"))).toString(),
+                 QString::fromLatin1(substituteImage().toHex()));
+        QCOMPARE(asyncPageScript(page, hexOf.arg(QStringLiteral("/ad/movie.swf"))).toString(),
+                 QString::fromLatin1(substituteMovie().toHex()));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/banner.gif")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/pic.gif")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/movie.swf")));
+        QCOMPARE(m_settings->BlockedContentTotal(), before + 3);
+    }
+
+    void switchedOffFilterPassesEverything() {
+        m_settings->SaveFilterPatterns({QStringLiteral("*/ad/*")});
+        m_control->filterLists();  // nothing imported
+        QVERIFY(!m_settings->ContentFilter());
+        const qint64 before = m_settings->BlockedContentTotal();
+        TkrWebBrowser *page = open(url(QStringLiteral("/ads")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/ad/banner.gif")), 20000);
+        QCOMPARE(m_settings->BlockedContentTotal(), before);
+    }
+
+    void countersAddUpAndAreStored() {
+        m_settings->WriteCounter(QStringLiteral("Main"), QStringLiteral("ContentBlocked"), 10);
+        TkrSettings settings(*m_hive);
+        for (int i = 0; i < 3; ++i) settings.CountBlockedContent();
+        QCOMPARE(settings.BlockedContentTotal(), 13);
+        settings.StoreBlockedContent();
+        QCOMPARE(TkrSettings(*m_hive).BlockedContentTotal(), 13);
+    }
+
+    // An imported list's hiding rules hide their elements (generic and for this site), its
+    // checked rules block, and its exception lets its address through.
+    void importedListHidesAndBlocks() {
+        m_settings->SetContentFilter(true);
+        importList("##.sponsor\n127.0.0.1###side-ad\n/adserver/*$image\n@@/adserver/house-ad.\n");
+        TkrWebBrowser *page = open(url(QStringLiteral("/hiding")));
+        QVERIFY(page);
+        const auto display = [&](const char *selector) {
+            return pageScript(page, QStringLiteral("getComputedStyle(document.querySelector('%1')).display").arg(QLatin1String(selector)))
+                .toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(display(".sponsor"), QStringLiteral("none"), 20000);
+        QCOMPARE(display("#side-ad"), QStringLiteral("none"));
+        QCOMPARE(display(".content"), QStringLiteral("block"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/house-ad.gif")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('other').complete")).toBool(), true, 20000);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/adserver/x.gif")));
+        // The page's own scripts do not see the program's hiding.
+        QCOMPARE(pageScript(page, QStringLiteral("document.querySelectorAll('style[data-ondrel]').length")).toInt(), 0);
+    }
+
+    void shiftRightClickOnImageAddsAPattern() {
+        TkrWebBrowser *page = open(url(QStringLiteral("/ads")));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true, 20000);
+        m_questions.textAnswer = QStringLiteral("*/BANNER.gif");
+        QTest::mouseClick(pageInput(page), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(m_settings->FilterPatterns().contains(QStringLiteral("*/banner.gif")), 20000);
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY(m_questions.asked.first().contains(url(QStringLiteral("/ad/banner.gif"))));
+        QVERIFY(m_questions.asked.first().startsWith(QStringLiteral("Copy and paste the URL below")));
+        // Without Shift the page's own menu shows, and nothing is asked.
+        QTest::mouseClick(pageInput(page), Qt::RightButton, {}, QPoint(30, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 20000);
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(m_questions.asked.size(), 1);
+    }
+
+    // The dialogs show the switches, the patterns and each imported list with its report.
+    void dialogsShowListsAndSwitches() {
+        importList("||ads.test^\n||pop.test^$popup\n##.ad\n");
+        ContentFilterDialog filterDialog(*m_settings, m_control->filterLists(), m_questions);
+        filterDialog.show();
+        auto *lists = filterDialog.findChild<QTreeWidget *>(QStringLiteral("tvFilterLists"));
+        QCOMPARE(lists->topLevelItemCount(), 1);
+        QCOMPARE(lists->topLevelItem(0)->text(0), QStringLiteral("Test list"));
+        const QString report = filterDialog.findChild<QLabel *>(QStringLiteral("lblFilterListReport"))->text();
+        QVERIFY2(report.contains(QStringLiteral("2 rules taken")) && report.contains(QStringLiteral("pop-up rule (1)")),
+                 qPrintable(report));
+        auto *patterns = filterDialog.findChild<QListWidget *>(QStringLiteral("lvPatterns"));
+        QCOMPARE(patterns->count(), m_settings->FilterPatterns().size());
+        auto *edit = filterDialog.findChild<QLineEdit *>(QStringLiteral("edtPattern"));
+        edit->setText(QStringLiteral("*/Typed/*"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(m_settings->FilterPatterns().contains(QStringLiteral("*/typed/*")));
+        filterDialog.findChild<QCheckBox *>(QStringLiteral("cbContentFilter"))->click();
+        QVERIFY(m_settings->ContentFilter());  // the box switches the filter on
+        if (const QString folder = qEnvironmentVariable("ONDREL_SHOT_DIR"); !folder.isEmpty())
+            filterDialog.grab().save(folder + QStringLiteral("/content-filter.png"));
+
+        m_settings->SetPopupBlocker(7);
+        PopupSettingsDialog popupDialog(*m_settings);
+        popupDialog.show();
+        auto *engineRule = popupDialog.findChild<QCheckBox *>(QStringLiteral("cbPopupEngineManager"));
+        auto *smartFilter = popupDialog.findChild<QCheckBox *>(QStringLiteral("cbPopupSmartFilter"));
+        QVERIFY(!engineRule->isChecked() && smartFilter->isChecked());
+        engineRule->click();
+        QCOMPARE(m_settings->PopupBlocker(), 14);
+        QVERIFY(!smartFilter->isEnabled() && !smartFilter->isChecked());
+        if (const QString folder = qEnvironmentVariable("ONDREL_SHOT_DIR"); !folder.isEmpty())
+            popupDialog.grab().save(folder + QStringLiteral("/popup-settings.png"));
+    }
+
+    void menuCommands() {
+        QMainWindow window;
+        auto *menuBar = new QMenuBar(&window);
+        menuBar->addMenu(QStringLiteral("Tools"))->setObjectName(QStringLiteral("pmiTools"));
+        window.setMenuBar(menuBar);
+        CommandRegistry commands;
+        WindowContext context{window, *m_settings, *m_pages, commands, {}, {}};
+        m_control->Created(context);
+        QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
+        QVERIFY(filterSwitch && filterSwitch->isCheckable());
+        QCOMPARE(filterSwitch->text(), QStringLiteral("Content &Filter"));
+        filterSwitch->trigger();
+        QVERIFY(m_settings->ContentFilter());
+        QVERIFY(filterSwitch->isChecked());
+        m_settings->SetContentFilter(false);
+        QVERIFY(!filterSwitch->isChecked());
+        QVERIFY(window.findChild<QMenu *>(QStringLiteral("pmiTools"))->actions().contains(filterSwitch));
+        QVERIFY(commands.Find(QStringLiteral("actTools_OrganizeContentFilter")));
+        QVERIFY(commands.Find(QStringLiteral("actTools_PopupSettings")));
+
+        QAction *allow = commands.Find(QStringLiteral("actTools_AddToAllowedSites"));
+        QCOMPARE(allow->shortcut(), QKeySequence(Qt::Key_F8));
+        open(url(QStringLiteral("/a")));
+        m_questions.textAnswer = QStringLiteral("127.0.0.1:%1").arg(m_server.port());
+        allow->trigger();
+        QCOMPARE(m_questions.proposedText, *m_questions.textAnswer);
+        QCOMPARE(m_settings->AllowedSites(), QStringList{*m_questions.textAnswer});
+    }
+};
+
+int main(int argc, char **argv) {
+    ondrel::test::TestEnvironment environment;
+    EngineProfile::RegisterSchemes();  // as the program's entry does
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ContentControlPagesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_content_control_pages.moc"

@@ -1,0 +1,170 @@
+// Imported filter lists: from a file and from an address, refreshed on their schedule, kept
+// across runs, never replaced by something that is not a list.
+
+#include "filter/FilterLists.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::TestHttpServer;
+
+class FilterListsTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+
+    QString folder() const { return m_dir->filePath(QStringLiteral("lists")); }
+
+    QString writeFile(const QString &name, const QByteArray &text) {
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+        file.write(text);
+        return path;
+    }
+
+    static bool waitIdle(FilterListManager &lists) {
+        QElapsedTimer timer;
+        timer.start();
+        while (lists.busy() && timer.elapsed() < 30000) QTest::qWait(20);
+        return !lists.busy();
+    }
+
+    static bool blocks(const FilterListManager &lists, const QString &url) {
+        return lists.compiled() && lists.compiled()->matchUrl(url).verdict == CompiledFilterLists::Verdict::Blocked;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+    }
+
+    void fileListIsTakenReportedAndKept() {
+        const QString path = writeFile(QStringLiteral("mine.txt"),
+                                       "[Adblock Plus 2.0]\n! Title: Mine\n! Expires: 2 days\n||ads.test^\n"
+                                       "||x.test^$popup\n/track/*$script,third-party\n##.ad\n");
+        {
+            FilterListManager lists(*m_settings, folder());
+            lists.start();
+            QVERIFY(lists.add(path));
+            QVERIFY(waitIdle(lists));
+            QVERIFY(blocks(lists, QStringLiteral("https://cdn.ads.test/a.js")));
+            QCOMPARE(lists.entries().size(), 1);
+            const FilterListEntry entry = lists.entries().first();
+            QCOMPARE(entry.title, QStringLiteral("Mine"));
+            QCOMPARE(entry.expiresHours, 48);
+            QVERIFY(entry.updated.isValid());
+            QCOMPARE(entry.report, QStringLiteral("Mine: 3 rules taken (2 address patterns, 1 checked rules, 1 hiding rules), "
+                                                  "1 skipped\nSkipped: pop-up rule (1)"));
+        }
+        QFile::remove(path);  // the kept copy serves the next run
+        FilterListManager again(*m_settings, folder());
+        QSignalSpy compiled(&again, &FilterListManager::compiledChanged);
+        again.start();
+        QVERIFY(compiled.wait(20000));
+        QVERIFY(blocks(again, QStringLiteral("https://ads.test/")));
+        QCOMPARE(again.entries().first().title, QStringLiteral("Mine"));
+    }
+
+    void changedFileIsReadAgain() {
+        const QString path = writeFile(QStringLiteral("list.txt"), "[Adblock Plus 2.0]\n||one.test^\n");
+        FilterListManager lists(*m_settings, folder());
+        QVERIFY(lists.add(path));
+        QVERIFY(waitIdle(lists));
+        QVERIFY(blocks(lists, QStringLiteral("http://one.test/")));
+        QTest::qWait(1100);  // a later modification time
+        writeFile(QStringLiteral("list.txt"), "[Adblock Plus 2.0]\n||two.test^\n");
+        lists.refreshDue();
+        QVERIFY(waitIdle(lists));
+        QVERIFY(blocks(lists, QStringLiteral("http://two.test/")));
+        QVERIFY(!blocks(lists, QStringLiteral("http://one.test/")));
+    }
+
+    void addressListIsFetchedAndAPageKeepsTheOldOne() {
+        m_server.setResponse(QStringLiteral("/list.txt"), {200, "text/plain", "[Adblock Plus 2.0]\n||fetched.test^\n"});
+        FilterListManager lists(*m_settings, folder());
+        const QString address = m_server.url(QStringLiteral("/list.txt")).toString();
+        QVERIFY(lists.add(address));
+        QVERIFY(waitIdle(lists));
+        QVERIFY(blocks(lists, QStringLiteral("https://fetched.test/x")));
+        // The server now answers with a web page: the list in force stays, the error is shown.
+        m_server.setResponse(QStringLiteral("/list.txt"), {200, "text/html", "<html><body>Moved</body></html>"});
+        lists.updateNow(address);
+        QVERIFY(waitIdle(lists));
+        QVERIFY(blocks(lists, QStringLiteral("https://fetched.test/x")));
+        QVERIFY(!lists.entries().first().error.isEmpty());
+        m_server.setResponse(QStringLiteral("/list.txt"), {404, "text/plain", "gone"});
+        lists.updateNow(address);
+        QVERIFY(waitIdle(lists));
+        QVERIFY(blocks(lists, QStringLiteral("https://fetched.test/x")));
+    }
+
+    void onlyFilesAndSecureAddressesAreTaken_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://lists.example/easylist.txt" << true;
+        QTest::newRow("plain http") << "http://lists.example/easylist.txt" << false;
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080/list.txt" << true;
+        QTest::newRow("ftp") << "ftp://lists.example/list.txt" << false;
+        QTest::newRow("no host") << "https:///list.txt" << false;
+    }
+    void onlyFilesAndSecureAddressesAreTaken() {
+        QFETCH(QString, source);
+        QFETCH(bool, accepted);
+        QCOMPARE(FilterListManager::acceptableAddress(source), accepted);
+    }
+
+    void unreadableOrWrongFilesAreRefused() {
+        FilterListManager lists(*m_settings, folder());
+        QString error;
+        QVERIFY(!lists.add(m_dir->filePath(QStringLiteral("missing.txt")), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!lists.add(writeFile(QStringLiteral("page.html"), "<!DOCTYPE html><html></html>"), &error));
+        QVERIFY(!lists.add(m_dir->path(), &error));  // a folder
+        QVERIFY(!lists.add(QStringLiteral("http://lists.example/list.txt"), &error));
+        QCOMPARE(lists.entries().size(), 0);
+    }
+
+    void scheduleFetchesDueListsOnly() {
+        m_server.setResponse(QStringLiteral("/due.txt"), {200, "text/plain", "[Adblock Plus 2.0]\n! Expires: 1 hours\n||due.test^\n"});
+        FilterListManager lists(*m_settings, folder());
+        const QString address = m_server.url(QStringLiteral("/due.txt")).toString();
+        QVERIFY(lists.add(address));
+        QVERIFY(waitIdle(lists));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/due.txt")), 1);
+        lists.refreshDue();  // not due yet
+        QVERIFY(waitIdle(lists));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/due.txt")), 1);
+        // An hour later (as stored), it is fetched again.
+        QJsonObject data = QJsonDocument::fromJson(m_settings->ReadStr(QStringLiteral("FilterLists"), address, QString()).toUtf8()).object();
+        data.insert(QStringLiteral("updated"), double(QDateTime::currentSecsSinceEpoch() - 3700));
+        m_settings->WriteStr(QStringLiteral("FilterLists"), address, QString::fromUtf8(QJsonDocument(data).toJson()));
+        FilterListManager later(*m_settings, folder());
+        later.refreshDue();
+        QVERIFY(waitIdle(later));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/due.txt")), 2);
+    }
+};
+
+ONDREL_TEST_MAIN(FilterListsTest)
+
+#include "tst_filter_lists.moc"
