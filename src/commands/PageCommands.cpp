@@ -66,7 +66,7 @@ void PageCommands::createNavigation() {
     add("actView_RefreshAll", QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
     add("actView_RefreshUnavailablePages", QKeySequence(),
         [this] { m_pages.RefreshUnavailablePages(); });
-    add("actView_ViewSource", tr("View Sour&ce"), QKeySequence(), [this] {
+    add("actView_ViewSource", QKeySequence(), [this] {
         if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->ViewSource();
     });
     m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(false);

@@ -162,12 +162,6 @@ public:
     bool TravelBy(int offset);
     bool TravelToStart();
 
-    // The page's recent pointer input (written by the input filter, read by the pop-up blocker).
-    RecentInput &RecentInputRecord() { return m_recentInput; }
-    const RecentInput &RecentInputRecord() const { return m_recentInput; }
-    // Set while the program itself makes the page open a link in a new window.
-    bool CommandOpen() const { return m_commandOpen; }
-    void SetCommandOpen(bool on) { m_commandOpen = on; }
     // Opens the link at a point of the page's view (widget pixels) as a new window of this
     // page, with the command-open flag set while the window is asked for. done (may be empty)
     // gets whether a page took it; false also when no link is there.
@@ -202,8 +196,6 @@ private:
     bool m_shiftRightPress = false;  // the last right button press over the page held Shift
     ExternalCommandHandler *m_externalHandler = nullptr;
     std::unique_ptr<QObject> m_externalObject;
-    RecentInput m_recentInput;
-    bool m_commandOpen = false;
 };
 
 // Adds favicons, feeds, zoom, text size, automatic refresh, page state, encoding, printing.
