@@ -185,8 +185,10 @@ private Q_SLOTS:
         record.record(InputKind::LeftDown);
         record.record(InputKind::LeftUp);
         QVERIFY(record.userAsked());
-        record.record(InputKind::MouseMove);  // any movement wipes it
-        QCOMPARE(record, RecentInput{});
+        record.record(InputKind::MouseMove);  // any movement wipes the kinds
+        QCOMPARE(record.previous, InputKind::None);
+        QCOMPARE(record.last, InputKind::None);
+        QVERIFY(!record.userAsked());
         record.record(InputKind::RightDown);
         record.record(InputKind::HitTest);
         QVERIFY(record.userAsked());
