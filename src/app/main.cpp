@@ -38,6 +38,7 @@ namespace {
 const char *const kUsage =
     "Usage: ondrel [-new] [ADDRESS | FILE.url | FILE.desktop | FILE.KRGrp]...\n"
     "       ondrel --screenshot FILE.png [ADDRESS]...\n"
+    "       ondrel --no-first-run [ADDRESS]...\n"
     "       ondrel /i | /x | /RegDef\n"
     "\n"
     "Opens the addresses, Internet shortcuts, desktop links and group files in the running\n"
@@ -45,6 +46,7 @@ const char *const kUsage =
     "\n"
     "  --screenshot FILE  start, wait until the start-up pages have loaded, save the window\n"
     "                     as a PNG image in FILE and exit\n"
+    "  --no-first-run     start without asking for the language on the first run\n"
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n"
     "  /i                 install: record the program folder and register the program\n"
@@ -111,6 +113,9 @@ int main(int argc, char *argv[]) {
         arguments.insert(1, QStringLiteral("-new"));  // a screenshot always shows a window of its own
     }
 
+    // Taken out wherever it stands, so that it is never handed on as an address.
+    const bool askLanguage = arguments.removeAll(QStringLiteral("--no-first-run")) == 0;
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ondrel::EngineProfile::RegisterSchemes();
     QApplication app(argc, argv);
@@ -133,7 +138,7 @@ int main(int argc, char *argv[]) {
     // The first run asks for the language, unless nobody could answer: a screenshot run, or a
     // start without a display.
     const QString languageFolder = ondrel::LanguageFolder();
-    if (screenshotFile.isEmpty() && hasDisplay())
+    if (askLanguage && screenshotFile.isEmpty() && hasDisplay())
         ondrel::TFrmLanguages::Run(settings, languageFolder, ondrel::LocaleIdFromEnvironment());
 
     // From here on a logout, a shutdown or Ctrl+C closes the window in order, without questions.

@@ -37,11 +37,15 @@ private Q_SLOTS:
     // window shows them.
     void screenshotShowsTheLoadedPage_data() {
         QTest::addColumn<QString>("rendering");
-        QTest::newRow("as the machine allows") << QString();
-        QTest::newRow("software") << QStringLiteral("software");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("as the machine allows") << QString() << QStringList();
+        QTest::newRow("software") << QStringLiteral("software") << QStringList();
+        // Taken as an option, not as an address (that would open a second page, shown first).
+        QTest::newRow("without the first-run question") << QString() << QStringList{QStringLiteral("--no-first-run")};
     }
     void screenshotShowsTheLoadedPage() {
         QFETCH(QString, rendering);
+        QFETCH(QStringList, options);
         TestHttpServer server;
         QVERIFY(server.listen());
         server.setPage(QStringLiteral("/red"),
@@ -54,7 +58,9 @@ private Q_SLOTS:
         environment.remove(QStringLiteral("ONDREL_RENDERING"));
         if (!rendering.isEmpty()) environment.insert(QStringLiteral("ONDREL_RENDERING"), rendering);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--screenshot"), file, server.url(QStringLiteral("/red")).toString()});
+        process.start(QStringLiteral(ONDREL_BINARY),
+                      QStringList{QStringLiteral("--screenshot"), file} + options +
+                          QStringList{server.url(QStringLiteral("/red")).toString()});
         // The page comes from this process's server: keep the event loop running while waiting.
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
