@@ -2,7 +2,7 @@
 # Installs every Debian package that building, running and testing Ondrel needs.
 # Does nothing when they are all present already. With --fuzz it adds clang and libFuzzer,
 # which only scripts/fuzz.sh needs; with --bench it adds what the side-by-side start-up
-# benchmark against other browsers needs (a virtual display, a private bus, Chromium).
+# benchmark against other browsers needs (a virtual display, a private bus, Chromium and Falkon).
 set -euo pipefail
 
 PACKAGES=(
@@ -18,7 +18,7 @@ PACKAGES=(
 )
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
-  --bench) PACKAGES+=(xvfb dbus iproute2 imagemagick xdotool chromium linux-perf) ;;
+  --bench) PACKAGES+=(xvfb dbus iproute2 imagemagick xdotool chromium falkon linux-perf) ;;
 esac
 
 missing=()
