@@ -163,7 +163,7 @@ void ContentFilterDialog::showReport() {
 
 void ContentFilterDialog::addListFile() {
     const QString path = QFileDialog::getOpenFileName(this, Msg("CKR_FilterListsTitle"), QString(),
-                                                      QStringLiteral("Filter lists (*.txt);;All files (*)"));
+                                                      Msg("CKR_FilterListFileFilter"));
     if (path.isEmpty()) return;
     QString error;
     if (!m_lists.add(path, &error)) m_report->setText(Msg("CKR_FilterListFailed").arg(path, error));
