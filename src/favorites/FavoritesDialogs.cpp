@@ -3,6 +3,7 @@
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
 #include "favorites/ShellTree.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
 
 #include <QComboBox>
@@ -78,7 +79,7 @@ void AddFavoriteDialog::fillFolders(const QString &select) {
 
 void AddFavoriteDialog::newFolder() {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, Msg("CKR_TreeNewFolder"), Msg("CKR_NewName"), QLineEdit::Normal,
+    const QString name = QInputDialog::getText(this, StripCaption(Msg("CKR_TreeNewFolder")), Msg("CKR_NewName"), QLineEdit::Normal,
                                                Msg("CKR_NewFolderName"), &ok);
     const QString clean = Shortcut::FileNameFromTitle(name).trimmed();
     if (!ok || clean.isEmpty()) return;
@@ -168,7 +169,7 @@ void OrganizeFavoritesDialog::moveSelected() {
         names << (folder == m_folder ? QFileInfo(folder).fileName() : QDir(m_folder).relativeFilePath(folder));
     }
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, Msg("CKR_OrganizeMove"), Msg("CKR_OrganizeMoveTo"), names, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(this, StripCaption(Msg("CKR_OrganizeMove")), Msg("CKR_OrganizeMoveTo"), names, 0, false, &ok);
     if (!ok) return;
     const QString target = chosen == QFileInfo(m_folder).fileName() ? m_folder : m_folder + QLatin1Char('/') + chosen;
     const QString dest = target + QLatin1Char('/') + QFileInfo(moved).fileName();
@@ -176,7 +177,7 @@ void OrganizeFavoritesDialog::moveSelected() {
 }
 
 AddExternalToolDialog::AddExternalToolDialog(QWidget *parent) : QDialog(parent), m_name(new QLineEdit), m_command(new QLineEdit) {
-    setWindowTitle(Msg("CKR_ActExtToolsAdd").remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    setWindowTitle(StripCaption(Msg("CKR_ActExtToolsAdd")));
     auto *form = new QFormLayout;
     form->addRow(Msg("CKR_AddFavoriteName"), m_name);
     form->addRow(Msg("CKR_ExtToolCommand"), m_command);

@@ -3,6 +3,7 @@
 #include "favorites/GroupFile.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellTree.h"
+#include "i18n/Languages.h"
 #include "i18n/Messages.h"
 
 #include <QDialogButtonBox>
@@ -220,7 +221,7 @@ void TFrmOrganizeGroups::askForUpdate() {
     QTreeWidgetItem *item = m_list->currentItem();
     if (!item) return;
     QDialog dialog(this);
-    dialog.setWindowTitle(Msg("CKR_GroupUpdate").remove(QLatin1Char('&')));
+    dialog.setWindowTitle(StripCaption(Msg("CKR_GroupUpdate")));
     auto *title = new QLineEdit(item->text(0));
     auto *url = new QLineEdit(item->text(1));
     auto *form = new QFormLayout;

@@ -1,8 +1,11 @@
 #include "AdblockList.h"
 
+#include "i18n/Messages.h"
+
 #include <libpsl.h>
 
 #include <QByteArray>
+#include <QHash>
 
 namespace ondrel {
 
@@ -18,6 +21,7 @@ const QString kEverything = QStringLiteral("rule that matches every address");
 const QString kNonAscii = QStringLiteral("non-ASCII address text");
 const QString kDocument = QStringLiteral("whole-page rule");
 const QString kPopup = QStringLiteral("pop-up rule");
+const QString kOption = QStringLiteral("option ");  // followed by the option's name
 
 void skip(AdblockList &list, const QString &reason) {
     ++list.rulesSkipped;
@@ -227,7 +231,7 @@ Options parseOptions(QStringView text) {
         } else if (name == QLatin1String("important") || name == QLatin1String("collapse")) {
             // Honoured as an ordinary rule; collapsing is what the substitute body does anyway.
         } else if (options.unsupported.isEmpty()) {
-            options.unsupported = QStringLiteral("option ") + name.toString();
+            options.unsupported = kOption + name.toString();
         }
     }
     if (positiveKinds && !otherKinds) {
@@ -373,6 +377,24 @@ void readHeader(QStringView line, AdblockList &list) {
 }
 
 }  // namespace
+
+QString skipReasonText(const QString &reason) {
+    static const QHash<QString, const char *> keys{
+        {kRegex, "CKR_FilterSkipRegex"},
+        {kExtendedHiding, "CKR_FilterSkipExtendedHiding"},
+        {kExtendedSelector, "CKR_FilterSkipExtendedSelector"},
+        {kUnsafeSelector, "CKR_FilterSkipUnsafeSelector"},
+        {kSiteWildcard, "CKR_FilterSkipSiteWildcard"},
+        {kSchemeAnchor, "CKR_FilterSkipSchemeAnchor"},
+        {kEverything, "CKR_FilterSkipEverything"},
+        {kNonAscii, "CKR_FilterSkipNonAscii"},
+        {kDocument, "CKR_FilterSkipDocument"},
+        {kPopup, "CKR_FilterSkipPopup"},
+    };
+    if (const char *key = keys.value(reason)) return Msg(key);
+    if (reason.startsWith(kOption)) return Msg("CKR_FilterSkipOption").arg(reason.mid(kOption.size()));
+    return reason;
+}
 
 QString CheckedRule::prePattern() const {
     QString pattern;

@@ -73,6 +73,9 @@ struct AdblockList {
     static AdblockList parse(QStringView text);
 };
 
+// A reason of skippedBy as a person reads it, in the language in use.
+QString skipReasonText(const QString &reason);
+
 // The registrable domain of a host ("a.b.example.co.uk" -> "example.co.uk").
 QString registrableDomain(const QString &host);
 // Whether host is domain or lies below it.

@@ -42,10 +42,13 @@ void ContentControlPart::applyLists(const std::shared_ptr<const CompiledFilterLi
     m_engine.setDocumentScript(QLatin1String(kHidingScriptName), lists ? lists->hidingScript() : QString());
 }
 
-QAction *ContentControlPart::addCommand(WindowContext &context, const char *name, const QString &text,
+QAction *ContentControlPart::addCommand(WindowContext &context, const char *name, const char *captionKey,
                                         std::function<void()> run) {
-    auto *action = new QAction(text, &context.window);
+    auto *action = new QAction(Msg(captionKey), &context.window);
     action->setObjectName(QLatin1String(name));
+    action->setProperty("captionKey", QByteArray(captionKey));
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, action, [action, key = QByteArray(captionKey)] { action->setText(Msg(key.constData())); });
     connect(action, &QAction::triggered, this, std::move(run));
     context.window.addAction(action);
     context.commands.Register(action);
@@ -54,7 +57,7 @@ QAction *ContentControlPart::addCommand(WindowContext &context, const char *name
 
 void ContentControlPart::Created(WindowContext &context) {
     m_window = &context.window;
-    QAction *filterSwitch = addCommand(context, "actOptions_ContentFilter", Msg("CKR_MenuContentFilter"), [this] {
+    QAction *filterSwitch = addCommand(context, "actOptions_ContentFilter", "CKR_MenuContentFilter", [this] {
         m_settings.SetContentFilter(!m_settings.ContentFilter());
     });
     filterSwitch->setCheckable(true);
@@ -62,14 +65,14 @@ void ContentControlPart::Created(WindowContext &context) {
     connect(&m_settings, &TkrSettings::settingChanged, filterSwitch, [this, filterSwitch](const QString &, const QString &name) {
         if (name == QLatin1String("ContentFilter")) filterSwitch->setChecked(m_settings.ContentFilter());
     });
-    QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", Msg("CKR_MenuOrganizeContentFilter"),
+    QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", "CKR_MenuOrganizeContentFilter",
                                    [this] { ShowContentFilterDialog(); });
     PageOpener *pages = &context.pages;
-    QAction *allow = addCommand(context, "actTools_AddToAllowedSites", Msg("CKR_MenuAllowPopups"), [this, pages] {
+    QAction *allow = addCommand(context, "actTools_AddToAllowedSites", "CKR_MenuAllowPopups", [this, pages] {
         if (pages->ActivePageIndex() >= 0) m_popups.AskAllowSite(pages->PageAddress(pages->ActivePageIndex()));
     });
     allow->setShortcut(QKeySequence(Qt::Key_F8));
-    QAction *popupSettings = addCommand(context, "actTools_PopupSettings", Msg("CKR_MenuPopupSettings"),
+    QAction *popupSettings = addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings",
                                         [this] { ShowPopupSettings(); });
 
     if (auto *tools = context.window.findChild<QMenu *>(QStringLiteral("pmiTools"))) {

@@ -46,7 +46,8 @@ public:
 
 private:
     void applyLists(const std::shared_ptr<const CompiledFilterLists> &lists);
-    QAction *addCommand(WindowContext &context, const char *name, const QString &text, std::function<void()> run);
+    // A command of the window whose caption is the message captionKey, and follows a change of language.
+    QAction *addCommand(WindowContext &context, const char *name, const char *captionKey, std::function<void()> run);
 
     TkrSettings &m_settings;
     Questions &m_questions;

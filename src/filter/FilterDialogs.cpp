@@ -62,7 +62,7 @@ ContentFilterDialog::ContentFilterDialog(TkrSettings &settings, FilterListManage
     layout->addWidget(m_patterns, 2);
     m_newPattern = new QLineEdit(this);
     m_newPattern->setObjectName(QStringLiteral("edtPattern"));
-    m_newPattern->setPlaceholderText(QStringLiteral("*/ad/*"));
+    m_newPattern->setPlaceholderText(Msg("CKR_ContentFilterExample"));
     auto *add = new QPushButton(Msg("CKR_BtnAdd"), this);
     auto *remove = new QPushButton(Msg("CKR_BtnRemove"), this);
     connect(add, &QPushButton::clicked, this, &ContentFilterDialog::addPattern);
@@ -163,7 +163,7 @@ void ContentFilterDialog::showReport() {
 
 void ContentFilterDialog::addListFile() {
     const QString path = QFileDialog::getOpenFileName(this, Msg("CKR_FilterListsTitle"), QString(),
-                                                      QStringLiteral("Filter lists (*.txt);;All files (*)"));
+                                                      Msg("CKR_FilterListFileFilter"));
     if (path.isEmpty()) return;
     QString error;
     if (!m_lists.add(path, &error)) m_report->setText(Msg("CKR_FilterListFailed").arg(path, error));
@@ -199,7 +199,7 @@ PopupSettingsDialog::PopupSettingsDialog(TkrSettings &settings, QWidget *parent)
     m_sites->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_sites, 1);
     m_newSite = new QLineEdit(this);
-    m_newSite->setPlaceholderText(QStringLiteral("example.com"));
+    m_newSite->setPlaceholderText(Msg("CKR_PopupSiteExample"));
     auto *add = new QPushButton(Msg("CKR_BtnAdd"), this);
     auto *remove = new QPushButton(Msg("CKR_BtnRemove"), this);
     const auto addSite = [this] {

@@ -1,5 +1,7 @@
 #include "FilterLists.h"
 
+#include "filter/AdblockList.h"
+
 #include "i18n/Messages.h"
 #include "platform/RegularFile.h"
 #include "platform/RegistryHive.h"
@@ -76,7 +78,7 @@ QString reportText(const ListStats &stats) {
     if (!stats.skippedBy.isEmpty()) {
         QStringList reasons;
         for (auto it = stats.skippedBy.cbegin(); it != stats.skippedBy.cend(); ++it)
-            reasons << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+            reasons << QStringLiteral("%1 (%2)").arg(skipReasonText(it.key())).arg(it.value());
         text += QLatin1Char('\n') + Msg("CKR_FilterListSkipped").arg(reasons.join(QStringLiteral(", ")));
     }
     return text;

@@ -9,6 +9,10 @@
 #include "dialogs/Questions.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsWindow.h"
+#include "favorites/FavoritesDialogs.h"
+#include "favorites/OrganizeGroupsDialog.h"
+#include "filter/FilterDialogs.h"
+#include "filter/FilterLists.h"
 #include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageChooser.h"
 #include "i18n/Languages.h"
@@ -274,6 +278,30 @@ private Q_SLOTS:
         DialogQuestions(window.get()).AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_CloseAllPageMsg"), true);
         QCOMPARE(boxTexts.size(), 2);
         for (const QString &text : std::as_const(boxTexts)) QVERIFY2(text.contains(kOpen), qPrintable(text));
+    }
+
+    // The favorites, groups, external tools, content filter and pop-up blocker dialogs.
+    void organizeAndFilterDialogsHaveNoTextOutsideTheLanguage() {
+        m_settings->SetCurrentLanguage(m_marked);
+        NavBarsWindowPart navBars(m_dir->filePath(QStringLiteral("Languages")));
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")));
+        const QString favorites = m_dir->filePath(QStringLiteral("Favorites"));
+        const QString groups = m_dir->filePath(QStringLiteral("Groups"));
+        QVERIFY(QDir().mkpath(favorites + QStringLiteral("/news")) && QDir().mkpath(groups));
+        FilterListManager lists(*m_settings, m_dir->filePath(QStringLiteral("lists")));
+        QList<std::shared_ptr<QWidget>> dialogs;
+        dialogs << std::make_shared<AddFavoriteDialog>(favorites, QStringLiteral("a page"));
+        dialogs << std::make_shared<OrganizeFavoritesDialog>(favorites, m_hive.get(), QStringLiteral("Order\\Favorites\\"), false);
+        dialogs << std::make_shared<AddExternalToolDialog>();
+        dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false);
+        dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
+        dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
+        for (const auto &dialog : std::as_const(dialogs)) {
+            dialog->show();
+            QVERIFY(readableTexts(*dialog).size() > 2);
+            const QStringList found = unmarked(*dialog);
+            QVERIFY2(found.isEmpty(), qPrintable(QLatin1String(dialog->metaObject()->className()) + QStringLiteral(":\n") + found.join(u'\n')));
+        }
     }
 
     // Within each menu of every window, each shipped language gives each entry its own accelerator.

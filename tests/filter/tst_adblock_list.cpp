@@ -4,6 +4,7 @@
 #include "filter/AdblockList.h"
 #include "filter/CompiledFilter.h"
 #include "filter/ContentFilter.h"
+#include "i18n/Messages.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/TestEnvironment.h"
@@ -85,6 +86,22 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, result);
         QCOMPARE(converted(line), result);
+    }
+
+    // The reasons a report shows come from the language in use; an option keeps its name.
+    void skipReasonsAreTranslated() {
+        MessageTable messages;
+        InstallMessageTable(&messages);
+        messages.setTexts({{"CKR_FilterSkipPopup", QStringLiteral("Popup-Regel")}, {"CKR_FilterSkipOption", QStringLiteral("Option %1")}});
+        const AdblockList list = AdblockList::parse(u"||pop.example^$popup\n||x.example^$csp=none\n");
+        QCOMPARE(list.skippedBy.size(), 2);
+        QStringList shown;
+        for (auto it = list.skippedBy.cbegin(); it != list.skippedBy.cend(); ++it) shown << skipReasonText(it.key());
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Option csp"), QStringLiteral("Popup-Regel")}));
+        messages.reset();
+        QCOMPARE(skipReasonText(list.skippedBy.lastKey()), QStringLiteral("pop-up rule"));
+        QCOMPARE(skipReasonText(QStringLiteral("a reason of its own")), QStringLiteral("a reason of its own"));
     }
 
     void checkedRulesMatchExactly_data() {

@@ -8,6 +8,7 @@
 #include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -328,6 +329,8 @@ private Q_SLOTS:
     }
 
     void menuCommands() {
+        MessageTable messages;
+        InstallMessageTable(&messages);
         QMainWindow window;
         auto *menuBar = new QMenuBar(&window);
         menuBar->addMenu(QStringLiteral("Tools"))->setObjectName(QStringLiteral("pmiTools"));
@@ -354,6 +357,14 @@ private Q_SLOTS:
         allow->trigger();
         QCOMPARE(m_questions.proposedText, *m_questions.textAnswer);
         QCOMPARE(m_settings->AllowedSites(), QStringList{*m_questions.textAnswer});
+
+        // A language chosen while the window is open reaches the commands in its menus.
+        messages.setTexts({{"CKR_MenuContentFilter", QStringLiteral("&Inhaltsfilter")},
+                           {"CKR_MenuAllowPopups", QStringLiteral("&Popups zulassen...")}});
+        QCOMPARE(filterSwitch->text(), QStringLiteral("&Inhaltsfilter"));
+        QCOMPARE(allow->text(), QStringLiteral("&Popups zulassen..."));
+        messages.reset();
+        QCOMPARE(allow->text(), QStringLiteral("Allow &Pop-ups..."));
     }
 };
 
