@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -436,7 +437,11 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             other->setEnabled(false);
             disabled.append(other);
         }
-    Depth deferred(m_deferLoads);
+    ++m_deferLoads;
+    const auto startLoadsAtTheEnd = qScopeGuard([this] {
+        --m_deferLoads;
+        schedulePendingLoads();
+    });
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
@@ -477,8 +482,13 @@ void PageArea::startLoad(TkrWebBrowser *browser, const QString &stateText, std::
         load(browser);
         return;
     }
-    if (m_pendingLoads.isEmpty()) QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
     m_pendingLoads.append({browser, stateText, std::move(load)});
+}
+
+void PageArea::schedulePendingLoads() {
+    if (m_loadTurnScheduled || m_deferLoads > 0 || m_pendingLoads.isEmpty()) return;
+    m_loadTurnScheduled = true;
+    QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
 }
 
 const PageArea::PendingLoad *PageArea::pendingLoadOf(const TkrWebBrowser *browser) const {
@@ -509,16 +519,14 @@ void PageArea::startParkedLoadOfActivePage() {
         pending.parked = false;
         if (TPageRec *rec = m_model.recordOf(active)) rec->loadRequested = true;
         setTabText(IndexOf(active), Msg("CKR_LoadingDoc"));
-        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        schedulePendingLoads();
         return;
     }
 }
 
 void PageArea::startNextPendingLoad() {
-    if (m_deferLoads > 0) {  // a list is still opening; its end starts the loads
-        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
-        return;
-    }
+    m_loadTurnScheduled = false;
+    if (m_deferLoads > 0) return;  // a list is still opening; its end starts the loads
     m_pendingLoads.removeIf([](const PendingLoad &pending) { return !pending.browser; });
     if (m_stopOpening) m_pendingLoads.clear();
     if (m_settings.LoadPagesWhenShown()) parkBackgroundLoads();
@@ -530,7 +538,7 @@ void PageArea::startNextPendingLoad() {
     if (next < 0) return;
     const PendingLoad pending = m_pendingLoads.takeAt(next);
     if (std::any_of(m_pendingLoads.cbegin(), m_pendingLoads.cend(), [](const PendingLoad &p) { return !p.parked; }))
-        QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
+        schedulePendingLoads();
     pending.load(pending.browser);
 }
 

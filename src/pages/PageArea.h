@@ -236,6 +236,7 @@ private:
     // showing their saved title; until its load starts, a page's state is the one it waits with.
     void startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load);
     void startNextPendingLoad();
+    void schedulePendingLoads();  // one load per turn of the event loop, never two chains
     void dropPendingLoad(const TkrWebBrowser *browser);
     void parkBackgroundLoads();
     void startParkedLoadOfActivePage();
@@ -248,6 +249,7 @@ private:
     const PendingLoad *pendingLoadOf(const TkrWebBrowser *browser) const;
     QList<PendingLoad> m_pendingLoads;
     int m_deferLoads = 0;
+    bool m_loadTurnScheduled = false;
 
     TkrSettings &m_settings;
     Questions &m_questions;
