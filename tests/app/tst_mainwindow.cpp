@@ -277,7 +277,8 @@ private Q_SLOTS:
         m_questions.dontAskAnswer = Questions::kYes;
         QVERIFY(window->close());
         QVERIFY(!m_questions.asked.contains(Msg("CKR_CancelDownloadMsg")));
-        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        // The cancelled download's partial file goes once the engine has let go of it.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder.path()).entryList(QDir::Files).isEmpty(), 10000);
     }
 
     void closeStoresTheSessionAndLayout() {
