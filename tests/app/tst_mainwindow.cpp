@@ -10,6 +10,7 @@
 #include "i18n/Messages.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
+#include "pages/PageControl.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTcpServer>
@@ -139,6 +141,31 @@ private Q_SLOTS:
         QTest::newRow("last visited") << 4 << "/b /c";
         QTest::newRow("nothing stored from the last run") << 4 << "about:blank";
     }
+    // A group file dropped on the tab strip opens its pages like one given on the command line.
+    void aDroppedGroupFileOpensItsPages() {
+        const QString group = m_dir->filePath(QStringLiteral("dropped.KRGrp"));
+        QFile file(group);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() + "\nC=" +
+                   m_server.url(QStringLiteral("/c")).toEncoded() + "\n");
+        file.close();
+        auto window = makeWindow();
+        waitForLoads(*window);
+        TkrPageControl *strip = window->pages().tabBar();
+        QVERIFY(strip);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(group)});
+        const QPoint at = strip->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &drop);
+        QTRY_VERIFY_WITH_TIMEOUT(openUrls(*window).contains(m_server.url(QStringLiteral("/a")).toString()) &&
+                                     openUrls(*window).contains(m_server.url(QStringLiteral("/c")).toString()),
+                                 20000);
+    }
+
     void startUpModes() {
         QFETCH(int, mode);
         QFETCH(QString, expected);
