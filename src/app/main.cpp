@@ -118,6 +118,14 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ondrel::EngineProfile::RegisterSchemes();
     QApplication app(argc, argv);
+    // Runs after the window and its pages are gone, while the engine still runs: the profile
+    // then writes its cookies and storage before the process ends.
+    const struct ProfileRelease {
+        ~ProfileRelease() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ondrel::EngineProfile::ReleaseSharedProfile();
+        }
+    } profileRelease;
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     // The texts of every window and message; a language replaces them here.
@@ -157,6 +165,7 @@ int main(int argc, char *argv[]) {
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::ChooseRenderingPath();
+    ondrel::EngineProfile::LimitRendererProcesses(settings.RendererProcessLimit());
     ondrel::EngineProfile engine;
     ondrel::SitePermissions sitePermissions(settings);
     engine.setPermissionMemory(&sitePermissions);

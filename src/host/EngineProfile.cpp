@@ -38,8 +38,17 @@ void EngineProfile::RegisterSchemes() {
     ContentInterceptor::RegisterScheme();
 }
 
-QWebEngineProfile *EngineProfile::SharedProfile() {
+namespace {
+QPointer<QWebEngineProfile> &sharedProfile() {
     static QPointer<QWebEngineProfile> shared;
+    return shared;
+}
+}  // namespace
+
+void EngineProfile::ReleaseSharedProfile() { delete sharedProfile().data(); }
+
+QWebEngineProfile *EngineProfile::SharedProfile() {
+    QPointer<QWebEngineProfile> &shared = sharedProfile();
     if (shared) return shared;
     // A named profile keeps its data; the engine's default profile forgets everything at exit.
     shared = new QWebEngineProfile(QStringLiteral("Default"), QCoreApplication::instance());
@@ -49,6 +58,15 @@ QWebEngineProfile *EngineProfile::SharedProfile() {
     shared->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     shared->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     return shared;
+}
+
+void EngineProfile::LimitRendererProcesses(int limit) {
+    if (limit <= 0) return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--renderer-process-limit")) return;  // the user's own choice wins
+    // Cross-site pages keep their own processes: the engine isolates sites whatever the limit.
+    if (!flags.contains("--site-per-process")) flags += " --site-per-process";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
 }
 
 EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
