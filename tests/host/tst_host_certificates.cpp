@@ -161,13 +161,20 @@ private Q_SLOTS:
         const QUrl bad = m_bad.url(QStringLiteral("/page"));
         host->Navigate(bad.toString());
         QTRY_VERIFY_WITH_TIMEOUT(showsWarning(*host), 60000);
-        // A page that guesses at the warning's links only reaches another warning.
-        QVERIFY(navigateAndWait(*host, m_plain.url(QStringLiteral("/to-proceed"))));
+        // Guessing at the warning's addresses, on the warning or from another page, only
+        // reaches another warning.
         QUrl forged = bad;
         forged.setFragment(QStringLiteral("ondrel-certificate-proceed-guess"));
-        pageScript(*host, QStringLiteral("location.href = '%1'; true").arg(forged.toString()));
+        const QString leave = QStringLiteral("location.href = '%1'; true").arg(forged.toString());
+        pageScript(*host, leave);
+        QTRY_COMPARE_WITH_TIMEOUT(host->Engine()->LocationURL(), forged.toString(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsWarning(*host), 60000);
+        QVERIFY(navigateAndWait(*host, m_plain.url(QStringLiteral("/to-proceed"))));
+        pageScript(*host, leave);
+        QTRY_COMPARE_WITH_TIMEOUT(host->Engine()->LocationURL(), forged.toString(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(showsWarning(*host), 60000);
         QCOMPARE(m_bad.requestCount(QStringLiteral("/page")), 0);
+        QCOMPARE(host->SecureLockIcon(), int(WebEngine::LockCertificateError));
     }
 
     void proceedingOnceHoldsForTheHostInThisRunOnly() {
