@@ -155,6 +155,33 @@ private Q_SLOTS:
         QCOMPARE(m_bad.requestCount(QStringLiteral("/page")), 0);
     }
 
+    void warningOffersToContinueOnlyWhereTheEngineAllowsIt() {
+        CertificateWarning warning;
+        warning.url = QUrl(QStringLiteral("https://site.example/<b>"));
+        warning.errorName = QStringLiteral("net::ERR_CERT_REVOKED<i>");
+        warning.errorCode = -206;
+        warning.nonce = QStringLiteral("N1");
+        const QString offered = CertificateWarningScript(warning);
+        QVERIFY(offered.contains(QStringLiteral("id=\\\"proceed\\\"")));
+        QVERIFY(offered.contains(Msg("CKR_CertErrorRevoked")));
+        QVERIFY(!offered.contains(QStringLiteral("REVOKED<i>")));  // the engine's words are escaped too
+        warning.overridable = false;
+        const QString refused = CertificateWarningScript(warning);
+        QVERIFY(!refused.contains(QStringLiteral("id=\\\"proceed\\\"")));
+        QVERIFY(refused.contains(QStringLiteral("id=\\\"back\\\"")));
+    }
+
+    void aRedirectToTheSiteShowsTheWarningToo() {
+        auto profile = freshProfile();
+        auto host = hostOn(profile.get());
+        const QUrl bad = m_bad.url(QStringLiteral("/page"));
+        m_plain.setRedirect(QStringLiteral("/to-bad"), bad.toString());
+        host->Navigate(m_plain.url(QStringLiteral("/to-bad")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(showsWarning(*host), 60000);
+        QCOMPARE(host->LocationURL(), bad.toString());
+        QCOMPARE(host->SecureLockIcon(), int(WebEngine::LockCertificateError));
+    }
+
     void aPageCannotProceedForThePerson() {
         auto profile = freshProfile();
         auto host = hostOn(profile.get());
