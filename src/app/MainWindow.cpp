@@ -203,6 +203,7 @@ void TFrmMain::OpenStartUpPages() {
 void TFrmMain::tmrInitLinksTimer() {
     m_initLinksTimer.stop();
     for (WindowPart *part : m_parts) part->LinksTimer(partContext());
+    m_registration.RegisterGroupFileAssociation();
     AskDefaultBrowser();
     m_settings.CheckForUpdate(false);
 }

@@ -62,8 +62,7 @@ QStringList decodedArguments(int argc, char *argv[]) {
 // The maintenance switches: they change the settings or the registration and end the process.
 bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, ondrel::BrowserRegistration &registration) {
     const QString programPath = QCoreApplication::applicationFilePath();
-    const QString description =
-        QStringLiteral("Ondrel provides many features that make surfing the web more comfortable.");
+    const QString description = ondrel::BrowserRegistration::ProgramDescription();
     if (first.compare(QLatin1String("/RegDef"), Qt::CaseInsensitive) == 0) {
         registration.RegisterCapabilities(QStringLiteral("Ondrel"), programPath, description);
         registration.MakeDefaultBrowser();

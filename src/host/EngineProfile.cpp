@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include "nav/UrlFunctions.h"
+
 #include "host/ContentInterceptor.h"
 #include "host/PageDialogs.h"
 #include "host/EngineDownloads.h"
@@ -7,6 +9,9 @@
 #include "host/ZTWebBrowser.h"
 
 #include <QWebEngineDownloadRequest>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -33,7 +38,20 @@ void EngineProfile::RegisterSchemes() {
     ContentInterceptor::RegisterScheme();
 }
 
-EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {
+QWebEngineProfile *EngineProfile::SharedProfile() {
+    static QPointer<QWebEngineProfile> shared;
+    if (shared) return shared;
+    // A named profile keeps its data; the engine's default profile forgets everything at exit.
+    shared = new QWebEngineProfile(QStringLiteral("Default"), QCoreApplication::instance());
+    shared->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                     QStringLiteral("/ondrel/engine"));
+    shared->setCachePath(EngineCachePath());
+    shared->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    shared->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    return shared;
+}
+
+EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
                      [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
     profiles().insert(m_profile, this);

@@ -28,6 +28,10 @@ class EngineProfile {
 public:
     // The program's own schemes; must run before the application object exists.
     static void RegisterSchemes();
+    // The engine profile every page of the process uses: cookies, site storage and the HTTP
+    // cache live on disk under the user's data and cache folders, so logins and cached pages
+    // survive a restart. Made on first use; the application object deletes it at exit.
+    static QWebEngineProfile *SharedProfile();
 
     EngineProfile();
     ~EngineProfile();

@@ -303,7 +303,7 @@ std::atomic<int> s_live{0};
 int QtWebEngine::LiveCount() { return s_live.load(); }
 
 QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
-    if (!profile) profile = QWebEngineProfile::defaultProfile();
+    if (!profile) profile = EngineProfile::SharedProfile();
     ++s_live;
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);

@@ -592,8 +592,10 @@ private Q_SLOTS:
         RecordingPart first(QStringLiteral("first"), calls);
         RecordingPart second(QStringLiteral("second"), calls);
         m_settings->SetAskDefaultBrowserMode(2);
+        const int associations = m_registration.groupAssociations;
         auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second});
         QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);  // the links timer has run
+        QCOMPARE(m_registration.groupAssociations, associations + 1);  // group files registered at every start
         QCOMPARE(calls, (QStringList{"first:created:0:1", "second:created:0:1", "first:deferred:1:1", "second:deferred:1:1",
                                      "first:links:1:1", "second:links:1:1"}));
         QVERIFY(window->close());
@@ -602,11 +604,11 @@ private Q_SLOTS:
 
     void userAgentCarriesTheProductToken() {
         auto window = makeWindow();
-        const QString agent = QWebEngineProfile::defaultProfile()->httpUserAgent();
+        const QString agent = EngineProfile::SharedProfile()->httpUserAgent();
         QVERIFY2(agent.contains(QLatin1String("; Ondrel 3.0.5)")), qPrintable(agent));
         QCOMPARE(agent.count(QLatin1String("Ondrel 3.0.5")), 1);  // a second window adds it no more
         auto second = makeWindow();
-        QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), agent);
+        QCOMPARE(EngineProfile::SharedProfile()->httpUserAgent(), agent);
     }
 
     void switchingPagesWraps() {

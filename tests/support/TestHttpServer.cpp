@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +165,10 @@ void TestHttpServer::respond(QTcpSocket *socket, const LoggedRequest &request) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Cache-Control: no-store\r\n";
+    // Nothing is cached unless the response says otherwise: tests count the requests.
+    const bool ownCaching = std::any_of(response.headers.begin(), response.headers.end(),
+                                        [](const auto &header) { return header.first.compare("Cache-Control", Qt::CaseInsensitive) == 0; });
+    if (!ownCaching) head += "Cache-Control: no-store\r\n";
     for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     const QByteArray whole = head + (request.method == "HEAD" ? QByteArray() : response.body);
