@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QCryptographicHash>
+#include <QUuid>
+#include <QWebEngineCertificateError>
 #include <QDataStream>
 #include <QDateTime>
 #include <QEventLoop>
@@ -198,6 +201,17 @@ QString rendererGoneHtml(const QUrl &address) {
              Msg("CKR_PageGoneReload").toHtmlEscaped());
 }
 
+// What identifies the certificate a site showed: the SHA-256 of its own certificate.
+QByteArray fingerprintOf(const QWebEngineCertificateError &error) {
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (chain.isEmpty()) return QByteArrayLiteral("no-certificate:") + QByteArray::number(int(error.type()));
+    return QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex();
+}
+
+bool sameDocumentAddress(const QUrl &a, const QUrl &b) {
+    return !a.isEmpty() && a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
 QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
     QList<TravelEntry> out;
     for (const QWebEngineHistoryItem &item : items) out.append({item.url().toString(), item.title()});
@@ -271,6 +285,7 @@ void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
     if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
     method = info.requestMethod();
     url = info.requestUrl();
+    if (mainFrameRequested) mainFrameRequested();
 }
 
 // ---- EngineBridge ----
@@ -293,6 +308,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
+    m_requestWatch.mainFrameRequested = [this] { m_mixedContent = false; };
     m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
@@ -338,6 +354,8 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         m_pendingFeatures.insert({origin, int(permission)}, int(feature));
         emit PermissionRequested(origin, int(permission));
     });
+    connect(p, &QWebEnginePage::certificateError, this,
+            [this](QWebEngineCertificateError error) { onCertificateError(error); });
     connect(p, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
@@ -570,6 +588,7 @@ void QtWebEngine::SetExternalObject(QObject *object) {
 bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame) {
     // The internal page about a page whose renderer ended is the program's, not a navigation of the page.
     if (!m_goneUrl.isEmpty() && m_loadingGonePage && isMainFrame && url.scheme() == u"data") return true;
+    if (isMainFrame && onCertificateWarningLink(url)) return false;
     BeforeNavigateEvent event;
     event.topLevel = isMainFrame;
     event.url = url;
@@ -582,12 +601,15 @@ bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame
         if (!event.cancel) {
             m_goneUrl.clear();
             m_loadingGonePage = false;
+            m_certificateWarning = {};
+            m_lastMainFrameUrl = url;
         }
     }
     return !event.cancel;
 }
 
 void QtWebEngine::onScriptMessage(int level, const QString &message, int line, const QString &source) {
+    if (IsMixedContentMessage(message)) onMixedContent();
     if (level == QWebEnginePage::ErrorMessageLevel) emit ScriptError(message, line, source);
 }
 
@@ -619,10 +641,17 @@ void QtWebEngine::onLoadFinished(bool) {
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (m_loadingGonePage) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) m_loadFailed = false;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
                                                                     info.url().adjusted(QUrl::RemoveFragment);
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    m_loadFailed = true;
+    if (m_refusedCertificate.active() && sameDocumentAddress(m_refusedCertificate.url, info.url())) {
+        m_certificateWarning = std::exchange(m_refusedCertificate, {});
+        m_certificateWarning.errorName = info.errorString();
+        showCertificateWarning();
+    }
     NavigateErrorEvent event;
     event.url = info.url();
     event.statusCode = info.errorCode();
@@ -637,7 +666,7 @@ void QtWebEngine::onUrlChanged(const QUrl &url) {
 }
 
 void QtWebEngine::updateSecureLock() {
-    const int state = m_page->url().scheme() == u"https" ? LockSecure : LockUnsecure;
+    const int state = currentSecureLock();
     if (state == m_secureLock) return;
     m_secureLock = state;
     emit SetSecureLockIcon(state);
@@ -704,6 +733,71 @@ void QtWebEngine::showRendererGonePage() {
     if (m_goneUrl.isEmpty()) return;
     m_loadingGonePage = true;
     m_page->setHtml(rendererGoneHtml(m_goneUrl));
+}
+
+// ---- certificates and the lock ----
+
+CertificateExceptions &QtWebEngine::certificateExceptions() const {
+    return CertificateExceptions::ForProfile(m_page->profile());
+}
+
+int QtWebEngine::currentSecureLock() const {
+    const QUrl url = m_page->url();
+    if (m_certificateWarning.active() || sameDocumentAddress(m_refusedCertificate.url, url)) return LockCertificateError;
+    if (url.scheme() != u"https" || m_loadFailed) return LockUnsecure;
+    if (certificateExceptions().HasException(url.host())) return LockCertificateError;
+    return m_mixedContent ? LockMixed : LockSecure;
+}
+
+void QtWebEngine::onCertificateError(QWebEngineCertificateError &error) {
+    // Only what the person accepted for this host in this run goes through; everything else
+    // is refused, and a refused page (not a part of one) shows the warning once its load fails.
+    const QUrl url = error.url();
+    const QByteArray fingerprint = fingerprintOf(error);
+    if (certificateExceptions().IsAllowed(url.host(), fingerprint)) {
+        error.acceptCertificate();
+        return;
+    }
+    error.rejectCertificate();
+    const bool topLevel = sameDocumentAddress(url, m_requestWatch.url) || sameDocumentAddress(url, m_lastMainFrameUrl);
+    if (!topLevel) return;
+    m_refusedCertificate = {};
+    m_refusedCertificate.url = url;
+    m_refusedCertificate.errorCode = int(error.type());
+    m_refusedCertificate.fingerprint = fingerprint;
+    m_refusedCertificate.overridable = error.isOverridable();
+    m_refusedCertificate.nonce = QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void QtWebEngine::showCertificateWarning() {
+    // The engine's error document stays the page's entry (its address, back and reload work
+    // as for any failed page); its content becomes the program's warning.
+    RunIsolatedScript(CertificateWarningScript(m_certificateWarning));
+    updateSecureLock();
+}
+
+bool QtWebEngine::onCertificateWarningLink(const QUrl &url) {
+    const CertificateWarning::Action action = m_certificateWarning.ActionOf(url);
+    if (action == CertificateWarning::Action::None) return false;
+    const CertificateWarning warning = m_certificateWarning;
+    // Acted on later: the engine is still in the middle of this navigation.
+    QTimer::singleShot(0, this, [this, action, warning] {
+        if (action == CertificateWarning::Action::Proceed) {
+            certificateExceptions().Allow(warning.url.host(), warning.fingerprint);
+            Navigate(warning.url);
+        } else if (m_page->history()->canGoBack()) {
+            m_page->history()->back();
+        } else {
+            Navigate(QUrl(QStringLiteral("about:blank")));
+        }
+    });
+    return true;
+}
+
+void QtWebEngine::onMixedContent() {
+    if (m_mixedContent) return;
+    m_mixedContent = true;
+    updateSecureLock();
 }
 
 void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/CertificateErrors.h"
 #include "host/WebEngine.h"
 
 #include <QHash>
@@ -54,12 +55,14 @@ private:
     int m_waiting = 0;
 };
 
-// Notes the method of the page's top-level requests, so a reload can tell a form's result.
+// Notes the method of the page's top-level requests, so a reload can tell a form's result,
+// and tells when a new document is asked for.
 class MainFrameRequestWatch : public QWebEngineUrlRequestInterceptor {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
     QByteArray method;
     QUrl url;
+    std::function<void()> mainFrameRequested;
 };
 
 // Reached from the program's own script world: frames that finished loading.
@@ -163,6 +166,13 @@ private:
     void onRenderProcessTerminated(int status, int exitCode);
     void showRendererGonePage();
     void onLogin(const QUrl &url, class QAuthenticator *authenticator, const QString &proxyHost, bool proxy);
+    // ---- certificates and the lock ----
+    void onCertificateError(class QWebEngineCertificateError &error);
+    bool onCertificateWarningLink(const QUrl &url);
+    void showCertificateWarning();
+    void onMixedContent();
+    int currentSecureLock() const;
+    CertificateExceptions &certificateExceptions() const;
     void onContextMenuRequested(const QPoint &viewPoint);
     bool menuOnItsWay() const;
     void answerLinkQuery();
@@ -184,6 +194,11 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     int m_secureLock = -1;
+    CertificateWarning m_refusedCertificate;  // the top-level error being refused, until its load fails
+    CertificateWarning m_certificateWarning;  // the warning the page shows; inactive otherwise
+    bool m_mixedContent = false;              // the document asked for insecure content
+    bool m_loadFailed = false;                // the document is the engine's error page
+    QUrl m_lastMainFrameUrl;                  // the last top-level navigation let through
     MainFrameRequestWatch m_requestWatch;
     bool m_documentFromPost = false;
     int m_textSize = 2;

@@ -98,7 +98,10 @@ public:
         CmdOpticalZoom = 63,
     };
     enum CommandState { CommandForward = 1, CommandBack = 2 };
-    enum SecureLock { LockUnsecure = 0, LockMixed = 1, LockSecure = 6 };
+    // The page's security as the lock shows it: the encryption levels 0 to 6, and a page
+    // shown after the person chose to continue despite its certificate's error (or the
+    // warning about it).
+    enum SecureLock { LockUnsecure = 0, LockMixed = 1, LockSecure = 6, LockCertificateError = 7 };
 
     using ScriptCallback = std::function<void(const QVariant &)>;
     using SnapshotCallback = std::function<void(const DocumentSnapshot &)>;

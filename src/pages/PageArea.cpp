@@ -648,6 +648,7 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnDocumentComplete = nullptr;
     browser->OnTitleChange = nullptr;
     browser->OnProgressChange = nullptr;
+    browser->OnSetSecureLockIcon = nullptr;
     browser->OnCommandStateChange = nullptr;
     browser->OnStatusTextChange = nullptr;
     browser->OnNavigateError = nullptr;

@@ -169,6 +169,8 @@ Q_SIGNALS:
     void activeBlankPageShown();
     void activeStatusText(const QString &text);
     void activeProgress(int percent);
+    // The active page's lock (WebEngine::SecureLock) changed.
+    void activeSecureLock(int state);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
     // A page's top-level document finished loading.

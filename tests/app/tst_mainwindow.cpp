@@ -550,6 +550,27 @@ private Q_SLOTS:
         QCOMPARE(count->text(), QStringLiteral("Tab Counts: 2"));
     }
 
+    void lockPanelFollowsTheActivePage() {
+        ondrel::test::TestHttpServer untrusted;
+        QVERIFY(untrusted.listenTls(ondrel::test::TlsIdentity::SelfSigned));
+        untrusted.setPage(QStringLiteral("/s"), "<title>page /s</title>");
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        auto *lock = window->findChild<QLabel *>(QStringLiteral("sbSecurity"));
+        QVERIFY(lock);
+        QVERIFY(lock->isHidden());  // nothing to show for a page sent in the clear
+        // The warning about the certificate marks the page until the person leaves it.
+        window->pages().OpenPage(untrusted.url(QStringLiteral("/s")).toString(), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 60000);
+        QCOMPARE(lock->text(), Msg("CKR_LockCertificateError"));
+        QCOMPARE(lock->toolTip(), Msg("CKR_LockCertificateErrorHint"));
+        window->pages().SetActivePage(0);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isHidden(), 20000);
+        window->pages().SetActivePage(1);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 20000);
+        QCOMPARE(untrusted.requestCount(QStringLiteral("/s")), 0);
+    }
+
     void addressBarSendsALockedPageLoadToANewPage() {
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
         waitForLoads(*window);
