@@ -298,6 +298,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
     connect(&m_completion, &DocumentCompletion::frameComplete, this, [this](const QString &url) { emit DocumentComplete(false, url); });
     connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) { emit DocumentComplete(true, url); });
