@@ -1,14 +1,13 @@
 #pragma once
 
+#include "chrome/FullScreenMode.h"
+#include "chrome/PageFullScreen.h"
 #include "common/WindowPart.h"
 
 #include <QObject>
 #include <QPointer>
 
 namespace ondrel {
-
-class FullScreenMode;
-class PageFullScreen;
 
 // Full screen in the main window: the program's mode (the command "actView_FullScreen", F11,
 // the View menu and a button of the standard bar) and pages that show an element on the
