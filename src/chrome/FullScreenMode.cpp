@@ -205,6 +205,8 @@ bool FullScreenMode::BarsOpen() const { return BarPanel() && m_barPanel->height(
 
 void FullScreenMode::openBars() {
     if (!BarPanel() || m_barWatch.isActive()) return;
+    // A page's element alone on the screen stays alone.
+    if (const auto *page = m_window.findChild<QWidget *>(QStringLiteral("pnlPageFullScreen")); page && page->isVisible()) return;
     m_barWatch.start();
     placeBarPanel();
     m_barPanel->raise();

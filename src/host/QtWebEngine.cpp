@@ -301,7 +301,10 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
     connect(&m_completion, &DocumentCompletion::frameComplete, this, [this](const QString &url) { emit DocumentComplete(false, url); });
-    connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) { emit DocumentComplete(true, url); });
+    connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) {
+        qCDebug(lcTrace) << "document complete" << url;
+        emit DocumentComplete(true, url);
+    });
     m_page->setWebChannel(&m_channel, kProgramWorld);
     m_dialogs = new PageDialogs(m_view);
     PageDialogScheme::InstallOn(profile);

@@ -67,6 +67,14 @@ QList<BandView> bandsOf(QMainWindow &window) {
     return out;
 }
 
+// With ONDREL_PICTURES set to a folder, the window is saved there to be looked at.
+void savePicture(QWidget &window, const QString &name) {
+    const QString folder = qEnvironmentVariable("ONDREL_PICTURES");
+    if (folder.isEmpty()) return;
+    QTest::qWait(300);
+    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000) {
     QElapsedTimer timer;
     timer.start();
@@ -208,6 +216,7 @@ private Q_SLOTS:
         QCOMPARE(window->statusBar()->isVisible(), showStatusBar);
         QCOMPARE(window->action(QStringLiteral("actView_StatusBar"))->isChecked(), showStatusBar);
         QCOMPARE(window->pages().tabBar()->noTabTitle(), hideTabs);
+        savePicture(*window, QStringLiteral("fullscreen-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
         QCOMPARE(window->findChild<QToolBar *>(QStringLiteral("tlbPageControl"))->isVisible(), !hideTabs);
         if (autoHide) {
             QWidget *panel = m_part->Mode()->BarPanel();
@@ -258,6 +267,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(panel, &enter);
         QTRY_VERIFY(m_part->Mode()->BarsOpen());
         QVERIFY(panel->height() > 20);
+        savePicture(*window, QStringLiteral("fullscreen-bars-open"));
         // Over the page: the page does not move.
         QCOMPARE(page->mapTo(window.get(), QPoint(0, 0)).y(), pageTop);
 
@@ -325,6 +335,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isFullScreen());
         QTRY_VERIFY(onlyViewVisible(*window, view));
         QCOMPARE(view->size(), window->size());
+        savePicture(*window, QStringLiteral("fullscreen-page"));
         QVERIFY(!m_part->IsFullScreen());  // the program's mode is another thing
         // Keys go to the page (a player's space bar, arrows).
         QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));

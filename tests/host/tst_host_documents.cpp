@@ -167,6 +167,8 @@ private Q_SLOTS:
         QCOMPARE(box->Value(QStringLiteral("created")), Msg("CKR_PropNotAvailable"));
         QCOMPARE(box->Value(QStringLiteral("protocol")), QStringLiteral("HTTP"));
         QCOMPARE(box->Value(QStringLiteral("security")), Msg("CKR_PropNotEncrypted"));
+        if (const QString folder = qEnvironmentVariable("ONDREL_PICTURES"); !folder.isEmpty())
+            box->grab().save(folder + QStringLiteral("/properties.png"));
 
         // Asked again, the same box shows the page it is now on.
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/undated.html"))));
