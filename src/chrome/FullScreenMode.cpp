@@ -39,11 +39,11 @@ void collectShortcutCommands(const QList<QAction *> &actions, QList<QAction *> &
 FullScreenMode::FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands)
     : QObject(&window), m_window(window), m_settings(settings), m_pages(pages), m_commands(commands) {
     m_barWatch.setInterval(kBarWatchMs);
-    connect(&m_barWatch, &QTimer::timeout, this, &FullScreenMode::closeBarsUnlessInUse);
+    connect(&m_barWatch, &QTimer::timeout, this, [this] { closeBarsUnlessInUse(false); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!BarPanel()) return;
         if (now && m_barPanel->isAncestorOf(now)) openBars();
-        else closeBarsUnlessInUse();
+        else closeBarsUnlessInUse(false);
     });
 }
 
@@ -173,13 +173,21 @@ void FullScreenMode::hideBandsInStrip() {
         m_barPanel->installEventFilter(this);
     }
     while (QLayoutItem *old = m_barRows->takeAt(0)) delete old;
+    // Rows as the window had them; in each, the address bar (else the last band) takes the room left.
     QHBoxLayout *row = nullptr;
+    const auto finishRow = [](QHBoxLayout *done) {
+        if (!done) return;
+        int wide = done->count() - 1;
+        for (int i = 0; i < done->count(); ++i)
+            if (QWidget *band = done->itemAt(i)->widget(); band && band->objectName() == kAddressBand) wide = i;
+        done->setStretch(wide, 1);
+    };
     for (const BandPlace &place : std::as_const(m_bands)) {
         if (!place.bar) continue;
         m_window.removeToolBar(place.bar);
         if (!place.visible) continue;
         if (!row || place.breakBefore) {
-            if (row) row->setStretch(row->count() - 1, 1);
+            finishRow(row);
             row = new QHBoxLayout;
             row->setSpacing(0);
             m_barRows->addLayout(row);
@@ -189,7 +197,7 @@ void FullScreenMode::hideBandsInStrip() {
         row->addWidget(place.bar);
         place.bar->show();
     }
-    if (row) row->setStretch(row->count() - 1, 1);
+    finishRow(row);
     placeBarPanel();
     m_barPanel->show();
     m_barPanel->raise();
@@ -212,11 +220,14 @@ void FullScreenMode::openBars() {
     m_barPanel->raise();
 }
 
-void FullScreenMode::closeBarsUnlessInUse() {
+void FullScreenMode::closeBarsUnlessInUse(bool leaving) {
     if (!BarPanel() || !m_barWatch.isActive()) return;
-    // The border itself counts as outside; a menu opened from the bars or typing keeps them.
-    const QRect area(m_barPanel->mapToGlobal(QPoint(0, 0)), m_barPanel->size());
-    const bool pointerInside = area.adjusted(1, 1, -1, -1).contains(QCursor::pos());
+    // Leaving, the border itself counts as outside (the pointer left across it); a pointer
+    // that rests on the monitor's top edge is inside. A menu opened from the bars or typing
+    // keeps them.
+    QRect area(m_barPanel->mapToGlobal(QPoint(0, 0)), m_barPanel->size());
+    if (leaving) area.adjust(1, 1, -1, -1);
+    const bool pointerInside = area.contains(QCursor::pos());
     QWidget *focus = QApplication::focusWidget();
     const bool typing = focus && m_barPanel->isAncestorOf(focus);
     if (pointerInside || typing || QApplication::activePopupWidget()) return;
@@ -227,7 +238,7 @@ void FullScreenMode::closeBarsUnlessInUse() {
 bool FullScreenMode::eventFilter(QObject *watched, QEvent *event) {
     if (watched == &m_window && event->type() == QEvent::Resize) placeBarPanel();
     if (watched == m_barPanel && event->type() == QEvent::Enter) openBars();
-    if (watched == m_barPanel && event->type() == QEvent::Leave) closeBarsUnlessInUse();
+    if (watched == m_barPanel && event->type() == QEvent::Leave) closeBarsUnlessInUse(true);
     return false;
 }
 

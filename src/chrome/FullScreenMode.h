@@ -60,7 +60,7 @@ private:
     void hideBandsInStrip();
     void showOneRow();
     void openBars();
-    void closeBarsUnlessInUse();
+    void closeBarsUnlessInUse(bool leaving);
     void placeBarPanel();
 
     QMainWindow &m_window;

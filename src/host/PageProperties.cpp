@@ -158,6 +158,10 @@ void PagePropertiesDialog::Show(const PageProperties &properties) {
     set("modified", dateText(properties.modified));
     set("protocol", properties.protocol.toUpper());
     m_security->setText(securityText(properties));
+    // The wrapped security text may need more room than the box had.
+    layout()->activate();
+    const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (wanted > height()) resize(width(), wanted);
 }
 
 PagePropertiesDialog *PagePropertiesDialog::ShowFor(TZTBaseWB &host) {

@@ -267,6 +267,9 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(panel, &enter);
         QTRY_VERIFY(m_part->Mode()->BarsOpen());
         QVERIFY(panel->height() > 20);
+        // A pointer resting on the monitor's top edge keeps them open.
+        QTest::qWait(600);
+        QVERIFY(m_part->Mode()->BarsOpen());
         savePicture(*window, QStringLiteral("fullscreen-bars-open"));
         // Over the page: the page does not move.
         QCOMPARE(page->mapTo(window.get(), QPoint(0, 0)).y(), pageTop);
