@@ -29,6 +29,7 @@ const char kProgramWorld[] = R"JS(
     else (window.__ondrelQueued = window.__ondrelQueued || []).push([kind, text]);
   };
   window.__ondrelSend = send;
+  send('documentCreated', document.URL);
   window.addEventListener('message', function(e) {
     var d = e.data;
     if (!d || typeof d !== 'object' || d.ondrel !== token) return;
@@ -76,6 +77,7 @@ QString DocumentCompletion::ProgramWorldScript() const { return QString::fromLat
 QString DocumentCompletion::PageWorldScript() { return QString::fromLatin1(kPageWorld); }
 
 void DocumentCompletion::LoadStarted() {
+    m_scriptRunning = false;
     m_reportedUrl.clear();
     m_waiting = false;
     m_wait.stop();
@@ -90,8 +92,12 @@ void DocumentCompletion::LoadFinished(const QString &url) {
         finishTop();
         return;
     }
-    m_wait.start();
+    // A document the script does not run in (a blank page, an image) has nothing to wait for.
+    if (m_scriptRunning) m_wait.start();
+    else finishTop();
 }
+
+void DocumentCompletion::ScriptStarted() { m_scriptRunning = true; }
 
 void DocumentCompletion::FrameReported(const QString &url) { Q_EMIT frameComplete(url); }
 

@@ -10,7 +10,7 @@ namespace ondrel {
 // runs in every frame at any depth; a frame tells the top document when it has loaded, and the
 // top document tells the program about each frame and then about itself, once the messages its
 // frames sent before have arrived. The engine's own word on the top document stands in when
-// the script cannot report (an error page, a document without scripts, a same-page jump).
+// the script does not run (a blank page, an image) or cannot report (a same-page jump).
 class DocumentCompletion : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +28,8 @@ public:
     void LoadStarted();
     // The engine finished loading the top document.
     void LoadFinished(const QString &url);
-    // The script's reports.
+    // The script's reports: it runs in the new top document, a frame is complete, the top is.
+    void ScriptStarted();
     void FrameReported(const QString &url);
     void TopReported(const QString &url);
 
@@ -40,6 +41,7 @@ private:
     void finishTop();
 
     QString m_token;
+    bool m_scriptRunning = false;  // the script runs in the top document of this load
     bool m_waiting = false;      // the engine has finished; the script's word is awaited
     QString m_finishedUrl;
     QString m_reportedUrl;       // the top document the script reported before the engine did

@@ -271,6 +271,8 @@ EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
 
 void EngineBridge::frameLoaded(const QString &url) { m_engine->m_completion.FrameReported(url); }
 
+void EngineBridge::documentCreated(const QString &) { m_engine->m_completion.ScriptStarted(); }
+
 void EngineBridge::documentLoaded(const QString &url) { m_engine->m_completion.TopReported(url); }
 
 void EngineBridge::statusText(const QString &text) {

@@ -69,6 +69,7 @@ class EngineBridge : public QObject {
 public:
     explicit EngineBridge(QtWebEngine *engine);
     Q_INVOKABLE void frameLoaded(const QString &url);
+    Q_INVOKABLE void documentCreated(const QString &url);
     Q_INVOKABLE void documentLoaded(const QString &url);
     Q_INVOKABLE void statusText(const QString &text);
 
