@@ -51,7 +51,7 @@ void FullScreenPart::Close(WindowContext &) {
     if (m_page) m_page->Leave();
 }
 
-bool FullScreenPart::IsFullScreen() const { return m_mode && m_mode->IsOn(); }
+bool FullScreenPart::IsFullScreen() const { return (m_mode && m_mode->IsOn()) || (m_page && m_page->IsOn()); }
 
 void FullScreenPart::toggle() {
     // A page's element on the screen is left first, and alone.

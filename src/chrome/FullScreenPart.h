@@ -18,7 +18,8 @@ public:
     void Created(WindowContext &context) override;
     void Close(WindowContext &context) override;
 
-    // Whether the program's mode is on (the window's placement and bands are not stored then).
+    // Whether the window is full screen, in the program's mode or for a page's element (its
+    // placement and bands are not stored then).
     bool IsFullScreen() const;
     FullScreenMode *Mode() const { return m_mode; }
     PageFullScreen *Page() const { return m_page; }

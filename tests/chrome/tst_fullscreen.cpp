@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY(onlyViewVisible(*window, view));
         QCOMPARE(view->size(), window->size());
         savePicture(*window, QStringLiteral("fullscreen-page"));
-        QVERIFY(!m_part->IsFullScreen());  // the program's mode is another thing
+        QVERIFY(!m_part->Mode()->IsOn());  // the program's mode is another thing
         // Keys go to the page (a player's space bar, arrows).
         QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
 
@@ -366,12 +366,26 @@ private Q_SLOTS:
         // F11 leaves the page's full screen only.
         QTest::keyClick(pageWidget(*window), Qt::Key_F11);
         QTRY_VERIFY(!m_part->Page()->IsOn());
-        QVERIFY(m_part->IsFullScreen());
+        QVERIFY(m_part->Mode()->IsOn());
         QVERIFY(window->action(QStringLiteral("actView_FullScreen"))->isChecked());
         QVERIFY(window->isFullScreen());
         QCOMPARE(bandsOf(*window), modeBands);
         window->action(QStringLiteral("actView_FullScreen"))->trigger();
         QTRY_COMPARE(window->geometry(), m_normal);
+    }
+
+    // Closing while a page's element fills the screen keeps the window's stored placement.
+    void closingWhileAPageFillsTheScreen() {
+        auto window = makeWindow({QStringLiteral("/video")});
+        window->FormClose();
+        const WindowPlacement before = m_settings->StoredWindowPlacement();
+        window.reset();
+        window = makeWindow({QStringLiteral("/video")});
+        QVERIFY(enterPageFullScreen(*window));
+        QTRY_VERIFY(window->isFullScreen());
+        window->FormClose();
+        QCOMPARE(m_settings->StoredWindowPlacement().rect, before.rect);
+        QVERIFY(!m_part->Page()->IsOn());
     }
 
     // The page's own exitFullscreen(), another page in view, and the page's end all leave.
