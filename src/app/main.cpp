@@ -9,6 +9,7 @@
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadStore.h"
 #include "downloads/DownloadsWindowPart.h"
+#include "chrome/FullScreenPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "feeds/FeedWindowPart.h"
@@ -188,12 +189,13 @@ int main(int argc, char *argv[]) {
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
+    ondrel::FullScreenPart fullScreen;
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
                              {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                              &contentControl},
+                              &contentControl, &fullScreen},
                              &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }, languageFolder,
-                             &contentControl.popupBlocker()});
+                             &contentControl.popupBlocker(), [&fullScreen] { return fullScreen.IsFullScreen(); }});
     qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "DocumentCompletion.h"
 #include "EngineProfile.h"
 #include "HistoryStream.h"
 #include "PageDialogs.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -95,29 +97,19 @@ const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
 constexpr qreal kEngineMinZoom = 0.25;
 constexpr qreal kEngineMaxZoom = 5.0;
 
-// Set up in the program's world on every document: the channel to the program, and a report
-// of every frame that finishes loading (a frame's load event reaches its parent document).
+// Set up in the program's world on every top document: the channel to the program, which
+// also carries the frames' reports (DocumentCompletion).
 const char kProgramScript[] = R"JS(
 (function() {
   if (window.__ondrelReady) return;
   window.__ondrelReady = true;
-  var bridge = null, queued = [];
-  function report(url) { if (bridge) bridge.frameLoaded(url); else queued.push(url); }
   new QWebChannel(qt.webChannelTransport, function(channel) {
-    bridge = channel.objects.ondrelBridge;
+    var bridge = channel.objects.ondrelBridge;
     window.__ondrelExternal = channel.objects.external || null;
-    queued.forEach(function(u) { bridge.frameLoaded(u); });
-    queued = [];
+    window.__ondrelBridge = bridge;
+    (window.__ondrelQueued || []).forEach(function(q) { bridge[q[0]](q[1]); });
+    window.__ondrelQueued = [];
   });
-  document.addEventListener('load', function(e) {
-    var t = e.target;
-    if (!t || !t.tagName) return;
-    var tag = t.tagName.toUpperCase();
-    if (tag !== 'IFRAME' && tag !== 'FRAME') return;
-    var url = t.src || '';
-    try { if (t.contentDocument) url = t.contentDocument.URL; } catch (x) {}
-    report(url);
-  }, true);
   // Page scripts ask the program through a DOM event carrying JSON; the answer comes back the same way.
   document.addEventListener('ondrel-external', function(e) {
     var request;
@@ -292,7 +284,19 @@ void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
 
 EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
 
-void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url); }
+void EngineBridge::frameLoaded(const QString &url) { m_engine->m_completion.FrameReported(url); }
+
+void EngineBridge::documentCreated(const QString &) { m_engine->m_completion.ScriptStarted(); }
+
+void EngineBridge::documentLoaded(const QString &url) { m_engine->m_completion.TopReported(url); }
+
+void EngineBridge::statusText(const QString &text) {
+    // A page's status text is one line of reasonable length.
+    constexpr int kMaxStatusText = 1024;
+    QString line = text.left(kMaxStatusText);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    emit m_engine->StatusTextChange(line);
+}
 
 // ---- QtWebEngine ----
 
@@ -312,7 +316,13 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
+    connect(&m_completion, &DocumentCompletion::frameComplete, this, [this](const QString &url) { emit DocumentComplete(false, url); });
+    connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) {
+        qCDebug(lcTrace) << "document complete" << url;
+        emit DocumentComplete(true, url);
+    });
     m_page->setWebChannel(&m_channel, kProgramWorld);
     m_dialogs = new PageDialogs(m_view);
     PageDialogScheme::InstallOn(profile);
@@ -370,6 +380,13 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         LinkQuery query = std::exchange(m_linkQuery, {});
         if (query.callback) findLinkByScript(query.point, std::move(query.callback));
     });
+    connect(p, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        bool accept = !request.toggleOn();
+        emit FullScreenRequested(request.toggleOn(), &accept);
+        if (accept) m_fullScreen = request.toggleOn();
+        if (accept) request.accept();
+        else request.reject();
+    });
     connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
     connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
 }
@@ -393,6 +410,20 @@ void QtWebEngine::installProgramScripts() {
     script.setWorldId(kProgramWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
+    QWebEngineScript frames;
+    frames.setName(QStringLiteral("ondrel-frames"));
+    frames.setSourceCode(m_completion.ProgramWorldScript());
+    frames.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frames.setWorldId(kProgramWorld);
+    frames.setRunsOnSubFrames(true);
+    m_page->scripts().insert(frames);
+    QWebEngineScript status;
+    status.setName(QStringLiteral("ondrel-status"));
+    status.setSourceCode(DocumentCompletion::PageWorldScript());
+    status.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    status.setWorldId(QWebEngineScript::MainWorld);
+    status.setRunsOnSubFrames(true);
+    m_page->scripts().insert(status);
     if (PageDialogScheme::IsRegistered()) {
         QWebEngineScript dialogs;
         dialogs.setName(QStringLiteral("ondrel-dialogs"));
@@ -613,11 +644,10 @@ void QtWebEngine::onScriptMessage(int level, const QString &message, int line, c
     if (level == QWebEnginePage::ErrorMessageLevel) emit ScriptError(message, line, source);
 }
 
-void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(false, url); }
-
 void QtWebEngine::onLoadStarted() {
     qCDebug(lcTrace) << "load started" << m_page->requestedUrl();
     m_busy = true;
+    m_completion.LoadStarted();
     m_pressLinkKnown = false;  // that link belonged to the document that goes
     m_dialogs->documentChanged();
     emit DownloadBegin();
@@ -636,7 +666,7 @@ void QtWebEngine::onLoadFinished(bool) {
     }
     updateSecureLock();
     if (m_zoomPercent != 100) applyZoom(m_zoomPercent);
-    emit DocumentComplete(true, m_page->url().toString());
+    m_completion.LoadFinished(m_page->url().toString());
 }
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
@@ -898,6 +928,10 @@ bool QtWebEngine::menuOnItsWay() const {
     case MenuHold::DropOnArrival: return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
     default: return false;
     }
+}
+
+void QtWebEngine::ExitFullScreen() {
+    if (m_fullScreen) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 void QtWebEngine::HoldContextMenu() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/CertificateErrors.h"
+#include "host/DocumentCompletion.h"
 #include "host/WebEngine.h"
 
 #include <QHash>
@@ -71,6 +72,9 @@ class EngineBridge : public QObject {
 public:
     explicit EngineBridge(QtWebEngine *engine);
     Q_INVOKABLE void frameLoaded(const QString &url);
+    Q_INVOKABLE void documentCreated(const QString &url);
+    Q_INVOKABLE void documentLoaded(const QString &url);
+    Q_INVOKABLE void statusText(const QString &text);
 
 private:
     QtWebEngine *m_engine;
@@ -128,6 +132,7 @@ public:
     void LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
     void HoldContextMenu() override;
     void ReleaseContextMenu(bool show) override;
+    void ExitFullScreen() override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
@@ -150,7 +155,6 @@ private:
 
     bool onAcceptNavigation(const QUrl &url, int type, bool isMainFrame);
     void onScriptMessage(int level, const QString &message, int line, const QString &source);
-    void onFrameLoaded(const QString &url);
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
@@ -184,6 +188,7 @@ private:
     PageDialogs *m_dialogs = nullptr;  // lives on the view
     QWebChannel m_channel;
     EngineBridge m_bridge;
+    DocumentCompletion m_completion;
     QPointer<QObject> m_external;
     std::unique_ptr<QPrinter> m_printer;
     QUrl m_argsUrl;  // the address whose arguments m_args holds (the host's last Navigate)
@@ -201,6 +206,7 @@ private:
     QUrl m_lastMainFrameUrl;                  // the last top-level navigation let through
     MainFrameRequestWatch m_requestWatch;
     bool m_documentFromPost = false;
+    bool m_fullScreen = false;  // an element of the page fills the screen
     int m_textSize = 2;
     int m_zoomPercent = 100;
     bool m_cssZoom = false;

@@ -172,6 +172,9 @@ public:
     // Shows the waiting menu (also when it arrives later), or drops it.
     virtual void ReleaseContextMenu(bool show) { (void)show; }
 
+    // Tells the page that its element no longer fills the screen (as its own exitFullscreen()).
+    virtual void ExitFullScreen() {}
+
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.
     bool OpenInNewWindow(const QUrl &url, int destination) {
@@ -210,6 +213,9 @@ Q_SIGNALS:
     void PermissionRequested(const QUrl &origin, int permission);
     // The context menu of an image is about to show; a handler that takes it sets handled.
     void ImageContextMenu(const QUrl &imageUrl, bool *handled);
+    // An element of the page asks to fill the screen (on), or leaves it; a handler that shows
+    // the page alone on the screen sets accept. Leaving is always accepted.
+    void FullScreenRequested(bool on, bool *accept);
 };
 
 }  // namespace ondrel

@@ -657,6 +657,7 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnRSSFeedDiscovery = nullptr;
     browser->OnDownloadBegin = nullptr;
     browser->OnDownloadComplete = nullptr;
+    browser->OnFullScreen = nullptr;
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {

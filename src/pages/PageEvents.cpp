@@ -34,6 +34,11 @@ void PageArea::attachHandlers(TkrWebBrowser *browser) {
     };
     browser->OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
     browser->OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    browser->OnFullScreen = [this, self](TZTBaseWB *, bool on, bool &accept) {
+        // Only the page in view may fill the screen.
+        if (on && !IsActivePage(self())) return;
+        Q_EMIT pageFullScreenRequested(self(), on, &accept);
+    };
 }
 
 void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event) {

@@ -155,8 +155,9 @@ private Q_SLOTS:
         QStringList addressesAtEvent;
         host.OnFavIconChanged = [&](TZTAdvBrowser *wb, const QIcon &) { addressesAtEvent << wb->FavIconURL(); };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/slowicon.html"))));
+        // The engine asks for the page's icon itself too: the host's own choice comes with the document's reading.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/slow.png")), 30000);
-        QCOMPARE(host.FavIconURL(), url(QStringLiteral("/slow.png")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/slow.png")).toString(), 30000);
         // The page moves on while the slow icon is still on its way.
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/shortcut.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/icons/s.png")).toString(), 30000);
