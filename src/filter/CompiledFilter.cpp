@@ -41,16 +41,33 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
 }
 
 CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context) const {
+    thread_local IndexedText indexed;
+    indexed.assign(context.text);
+    return match(context, indexed);
+}
+
+// Whether the entry at index counts: a pattern-list entry always, a checked rule when its
+// exact check passes.
+bool CompiledFilterLists::accepts(const RuleContext &context, qsizetype index) const {
     const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
     const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
-    const auto checkedAt = [&](qsizetype index) -> const CheckedRule & {
-        return m_checked[std::size_t(index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions)];
+    if (index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd)) return true;
+    const qsizetype checked = index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions;
+    return ruleApplies(m_checked[std::size_t(checked)], context);
+}
+
+CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context, const IndexedText &text) const {
+    struct Asking {
+        const CompiledFilterLists *lists;
+        const RuleContext *context;
+    } asking{this, &context};
+    const auto accept = [](const void *data, qsizetype index) {
+        const auto *a = static_cast<const Asking *>(data);
+        return a->lists->accepts(*a->context, index);
     };
-    const std::function<bool(qsizetype)> accept = [&](qsizetype index) {
-        const bool plain = index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd);
-        return plain || ruleApplies(checkedAt(index), context);
-    };
-    const qsizetype index = m_index.firstMatch(context.text, &accept);
+    const qsizetype index = m_index.firstMatch(text, accept, &asking);
+    const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
+    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
     if (index < 0) return {};
     if (index < checkedExceptionsEnd) return {Verdict::Excepted, QString()};
     if (index < plainBlocksEnd) return {Verdict::Blocked, m_plainBlocks.at(index - checkedExceptionsEnd)};

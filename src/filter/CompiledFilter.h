@@ -29,6 +29,8 @@ public:
     static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);
 
     Match match(const RuleContext &context) const;
+    // The same with the context's text already prepared for the index.
+    Match match(const RuleContext &context, const IndexedText &text) const;
     // For an address alone (any kind but a page, no page site).
     Match matchUrl(const QString &url) const;
     qsizetype patternCount() const { return m_plainBlocks.size() + m_plainExceptions; }
@@ -37,6 +39,8 @@ public:
     const QString &hidingScript() const { return m_hidingScript; }
 
 private:
+    bool accepts(const RuleContext &context, qsizetype index) const;
+
     FilterPatternIndex m_index;
     qsizetype m_plainExceptions = 0;  // index entries [0, m_plainExceptions)
     qsizetype m_checkedExceptions = 0;  // then these

@@ -41,11 +41,13 @@ ContentFilter::Decision ContentFilter::decide(const QString &url, const QString 
     if (kind == ResourceKind::Document) return {};
     const QStringView text = lowerAfterScheme(url);
     if (text.isNull()) return {};
-    const ContentFilterMatcher::Result own = m_settings.FilterMatcher().matchText(text);
+    thread_local IndexedText indexed;
+    indexed.assign(text);
+    const ContentFilterMatcher::Result own = m_settings.FilterMatcher().matchText(indexed);
     if (own.exception) return {Verdict::Excepted, QString()};
     if (!m_lists) return own.blocked ? Decision{Verdict::Blocked, own.pattern} : Decision{};
 
-    const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost));
+    const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost), indexed);
     if (imported.verdict == CompiledFilterLists::Verdict::Excepted) return {Verdict::Excepted, QString()};
     if (own.blocked) {
         // The first entry of the joined list, as the list would give it.
