@@ -44,6 +44,9 @@ constexpr std::array<std::uint64_t, 3> kLengthSeeds = {0xa0761d6478bd642fULL, 0x
 
 // The hash of the key of the which-th length in the eight bytes at a position. Equal runs give
 // equal hashes; different runs rarely do, and when they do a text merely tries a few more patterns.
+// The first two bytes of a run.
+inline std::uint16_t leadPair(std::uint64_t eightBytes) { return std::uint16_t(eightBytes); }
+
 template <int Which>
 inline std::uint64_t keyHash(std::uint64_t eightBytes) {
     constexpr int length = kKeyLengths[Which];
@@ -62,7 +65,8 @@ std::uint64_t keyHash(const std::uint8_t *p, int which) {
 // The keys a pattern can be filed under: every run of the longest key length (of those allowed)
 // its literal text allows. Returns that length's position in kKeyLengths, or -1 when no literal
 // run is long enough.
-int patternKeys(const QString &pattern, unsigned allowed, IndexedText &folded, std::vector<std::uint64_t> &keys) {
+int patternKeys(const QString &pattern, unsigned allowed, IndexedText &folded, std::vector<std::uint64_t> &keys,
+                std::vector<std::uint16_t> &leads) {
     folded.assign(pattern);
     qsizetype longestRun = 0;
     for (qsizetype i = 0, run = 0; i < pattern.size(); ++i) {
@@ -75,15 +79,13 @@ int patternKeys(const QString &pattern, unsigned allowed, IndexedText &folded, s
     const int length = kKeyLengths[std::size_t(which)];
     for (qsizetype runStart = 0, i = 0; i <= pattern.size(); ++i) {
         if (i < pattern.size() && !isWild(pattern.at(i).unicode())) continue;
-        for (qsizetype pos = runStart; pos + length <= i; ++pos) keys.push_back(keyHash(folded.bytes() + pos, which));
+        for (qsizetype pos = runStart; pos + length <= i; ++pos) {
+            keys.push_back(keyHash(folded.bytes() + pos, which));
+            leads.push_back(leadPair(load8(folded.bytes() + pos)));
+        }
         runStart = i + 1;
     }
     return which;
-}
-
-// The two bits a key sets in its word of the filter.
-inline std::uint64_t filterBits(std::uint64_t hash) {
-    return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63));
 }
 
 int log2Ceiling(std::size_t n) {
@@ -181,11 +183,14 @@ void FilterPatternIndex::build(const QStringList &patterns) {
     // Every pattern's candidate keys in one flat list (in the pattern's order), and how many
     // patterns hold each key.
     std::vector<std::uint64_t> keys;
+    std::vector<std::uint16_t> leads;  // each key's first two bytes
     std::vector<std::size_t> keysStart(std::size_t(patterns.size()) + 1, 0);
     IndexedText folded;
     std::vector<std::uint32_t> always;
+    std::vector<std::int8_t> lengthOf(std::size_t(patterns.size()));
     for (qsizetype i = 0; i < patterns.size(); ++i) {
-        const int which = patternKeys(patterns.at(i), allowed, folded, keys);
+        const int which = patternKeys(patterns.at(i), allowed, folded, keys, leads);
+        lengthOf[std::size_t(i)] = std::int8_t(which);
         if (which < 0) always.push_back(std::uint32_t(i));
         else m_lengthsUsed |= 1u << which;
         keysStart[std::size_t(i) + 1] = keys.size();
@@ -201,7 +206,7 @@ void FilterPatternIndex::build(const QStringList &patterns) {
     }
 
     // Each pattern goes under the key fewest patterns share, the leftmost of those.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
+    std::vector<Filed> filed;
     filed.reserve(std::size_t(patterns.size()));
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         const auto begin = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]);
@@ -210,9 +215,11 @@ void FilterPatternIndex::build(const QStringList &patterns) {
         const auto rarest = std::min_element(begin, end, [&](std::uint64_t a, std::uint64_t b) {
             return counter.count(a) < counter.count(b);
         });
-        filed.emplace_back(*rarest, std::uint32_t(i));
+        filed.push_back(Filed{*rarest, std::uint32_t(i), int(lengthOf[std::size_t(i)]), leads[std::size_t(rarest - keys.begin())]});
     }
-    std::sort(filed.begin(), filed.end());
+    std::sort(filed.begin(), filed.end(), [](const Filed &a, const Filed &b) {
+        return a.key != b.key ? a.key < b.key : a.pattern < b.pattern;
+    });
 
     m_pool.clear();
     m_entries.clear();
@@ -227,31 +234,41 @@ void FilterPatternIndex::addToPool(std::uint32_t pattern, const QString &text, b
 }
 
 // filed is sorted by key, then by pattern index.
-void FilterPatternIndex::fillTable(const std::vector<std::pair<std::uint64_t, std::uint32_t>> &filed,
-                                   const QStringList &patterns) {
+void FilterPatternIndex::fillTable(const std::vector<Filed> &filed, const QStringList &patterns) {
     std::size_t buckets = 0;
-    for (std::size_t i = 0; i < filed.size(); ++i) buckets += (i == 0 || filed[i].first != filed[i - 1].first);
-
+    std::array<std::size_t, kKeyLengths.size()> bucketsOfLength{};
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        if (i > 0 && filed[i].key == filed[i - 1].key) continue;
+        ++buckets;
+        ++bucketsOfLength[std::size_t(filed[i].which)];
+    }
     const int slotBits = log2Ceiling(std::max<std::size_t>(buckets * 2, 16));
     m_slots.assign(std::size_t(1) << slotBits, Slot{});
-    const int wordBits = log2Ceiling(std::max<std::size_t>(buckets / 4, 64));  // about 16 bits a key
-    m_wordShift = 64 - wordBits;
-    m_filter.assign(std::size_t(1) << wordBits, 0);
+    // Each length its own filter of about 16 bits a key, so that the lengths with few keys stay
+    // in the closest cache.
+    for (std::size_t which = 0; which < kKeyLengths.size(); ++which) {
+        const int wordBits = log2Ceiling(std::max<std::size_t>(bucketsOfLength[which] / 4, 8));
+        m_filters[which].shift = 64 - wordBits;
+        m_filters[which].words.assign(std::size_t(1) << wordBits, 0);
+        m_leads[which] = LeadPairs{};
+    }
     m_entries.reserve(filed.size());
 
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = 0; i < filed.size();) {
-        const std::uint64_t key = filed[i].first;
+        const Filed &head = filed[i];
         const std::uint32_t first = std::uint32_t(m_entries.size());
-        for (; i < filed.size() && filed[i].first == key; ++i) {
-            const bool last = i + 1 == filed.size() || filed[i + 1].first != key;
-            addToPool(filed[i].second, patterns.at(filed[i].second), last);
+        for (; i < filed.size() && filed[i].key == head.key; ++i) {
+            const bool last = i + 1 == filed.size() || filed[i + 1].key != head.key;
+            addToPool(filed[i].pattern, patterns.at(filed[i].pattern), last);
         }
-        std::size_t at = key & mask;
+        std::size_t at = head.key & mask;
         while (m_slots[at].first != kEmpty) at = (at + 1) & mask;
-        m_slots[at] = Slot{std::uint32_t(key >> 32), first};
-        m_filter[key >> m_wordShift] |= filterBits(key);
+        m_slots[at] = Slot{std::uint32_t(head.key >> 32), first};
+        m_filters[std::size_t(head.which)].add(head.key);
+        m_leads[std::size_t(head.which)].set(head.lead);
     }
+    for (std::size_t which = 0; which < kKeyLengths.size(); ++which) m_leads[which].decideUse();
 }
 
 bool FilterPatternIndex::matches(const Entry &entry, QStringView text) const {
@@ -272,9 +289,9 @@ void FilterPatternIndex::tryEntries(std::uint32_t first, Search &search) const {
     }
 }
 
+template <int Which>
 inline void FilterPatternIndex::tryKey(std::uint64_t hash, Search &search) const {
-    const std::uint64_t bits = filterBits(hash);
-    if ((m_filter[hash >> m_wordShift] & bits) != bits) return;
+    if (!m_filters[Which].mayHold(hash)) return;
     const std::size_t mask = m_slots.size() - 1;
     const std::uint32_t check = std::uint32_t(hash >> 32);
     for (std::size_t at = hash & mask; m_slots[at].first != kEmpty; at = (at + 1) & mask) {
@@ -292,9 +309,13 @@ void FilterPatternIndex::scan(Search &search) const {
     const qsizetype size = search.text.text().size();
     for (qsizetype pos = 0; pos + kKeyLengths[0] <= size; ++pos) {
         const std::uint64_t eight = load8(bytes + pos);
-        if constexpr (Lengths & 1u) tryKey(keyHash<0>(eight), search);
-        if constexpr (Lengths & 2u) if (pos + kKeyLengths[1] <= size) tryKey(keyHash<1>(eight), search);
-        if constexpr (Lengths & 4u) if (pos + kKeyLengths[2] <= size) tryKey(keyHash<2>(eight), search);
+        const std::uint16_t lead = leadPair(eight);
+        if constexpr (Lengths & 1u)
+            if (m_leads[0].mayLead(lead)) tryKey<0>(keyHash<0>(eight), search);
+        if constexpr (Lengths & 2u)
+            if (pos + kKeyLengths[1] <= size && m_leads[1].mayLead(lead)) tryKey<1>(keyHash<1>(eight), search);
+        if constexpr (Lengths & 4u)
+            if (pos + kKeyLengths[2] <= size && m_leads[2].mayLead(lead)) tryKey<2>(keyHash<2>(eight), search);
     }
 }
 

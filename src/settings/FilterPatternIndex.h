@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -63,23 +64,56 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
     struct Search;
+    // A filter in front of the table, one word per value of a key's top bits with two bits set
+    // per key: most runs of a text that are no key stop here.
+    struct Filter {
+        std::vector<std::uint64_t> words;
+        int shift = 63;
+        static std::uint64_t bits(std::uint64_t hash) {
+            return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63));
+        }
+        void add(std::uint64_t hash) { words[hash >> shift] |= bits(hash); }
+        bool mayHold(std::uint64_t hash) const {
+            const std::uint64_t wanted = bits(hash);
+            return (words[hash >> shift] & wanted) == wanted;
+        }
+    };
+    // Which pairs of characters the keys of one length begin with, one bit per pair of bytes.
+    // Where few pairs occur (few keys), a position whose pair is none of them is passed over
+    // without hashing; where most do, the pairs are not asked.
+    struct LeadPairs {
+        std::vector<std::uint64_t> bits = std::vector<std::uint64_t>(1024, 0);
+        bool used = false;
+        void set(std::uint16_t pair) { bits[pair >> 6] |= std::uint64_t(1) << (pair & 63); }
+        void decideUse() {
+            std::size_t set = 0;
+            for (std::uint64_t word : bits) set += std::size_t(__builtin_popcountll(word));
+            used = set < 65536 / 16;
+        }
+        bool mayLead(std::uint16_t pair) const { return !used || (bits[pair >> 6] >> (pair & 63)) & 1; }
+    };
+    struct Filed {
+        std::uint64_t key;
+        std::uint32_t pattern;
+        int which;            // the key's length, as a position in the key lengths
+        std::uint16_t lead;   // the key's first two bytes
+    };
 
     template <unsigned Lengths>
     void scan(Search &search) const;
+    template <int Which>
     void tryKey(std::uint64_t hash, Search &search) const;
     void tryEntries(std::uint32_t first, Search &search) const;
     bool matches(const Entry &entry, QStringView text) const;
-    void fillTable(const std::vector<std::pair<std::uint64_t, std::uint32_t>> &filed, const QStringList &patterns);
+    void fillTable(const std::vector<Filed> &filed, const QStringList &patterns);
     void addToPool(std::uint32_t pattern, const QString &text, bool last);
 
     qsizetype m_size = 0;
     std::vector<char16_t> m_pool;     // the patterns' texts, in the order they are tried
     std::vector<Entry> m_entries;     // grouped per key, ascending within a key
     std::vector<Slot> m_slots;        // open addressing on the key hash's low bits, power-of-two size
-    // A filter in front of the table, one word per value of a key's top bits with two bits set per
-    // key: most runs of a text that are no key stop here.
-    std::vector<std::uint64_t> m_filter;
-    int m_wordShift = 63;
+    std::array<Filter, 3> m_filters;  // one per key length
+    std::array<LeadPairs, 3> m_leads;
     unsigned m_lengthsUsed = 0;       // bit i: some pattern is filed under a key of the i-th length
     std::vector<Entry> m_always;      // patterns without a long enough literal run, ascending
 };
