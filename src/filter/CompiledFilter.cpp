@@ -69,9 +69,9 @@ CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context
     const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
     const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
     if (index < 0) return {};
-    if (index < checkedExceptionsEnd) return {Verdict::Excepted, QString()};
-    if (index < plainBlocksEnd) return {Verdict::Blocked, m_plainBlocks.at(index - checkedExceptionsEnd)};
-    return {Verdict::Blocked, QString()};
+    if (index < checkedExceptionsEnd) return {Verdict::Excepted, nullptr};
+    if (index < plainBlocksEnd) return {Verdict::Blocked, &m_plainBlocks.at(index - checkedExceptionsEnd)};
+    return {Verdict::Blocked, nullptr};
 }
 
 CompiledFilterLists::Match CompiledFilterLists::matchUrl(const QString &url) const {

@@ -23,7 +23,8 @@ public:
     enum class Verdict { None, Excepted, Blocked };
     struct Match {
         Verdict verdict = Verdict::None;
-        QString pattern;  // the blocking pattern-list entry; empty for a checked rule
+        // The blocking pattern-list entry (null for a checked rule), valid while these lists live.
+        const QString *pattern = nullptr;
     };
 
     static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);

@@ -160,10 +160,37 @@ bool wildcardMatches(const char16_t *p, qsizetype size, QStringView text) {
 
 void IndexedText::assign(QStringView text) {
     m_text = text;
+    fold();
+}
+
+void IndexedText::fold() {
+    m_bytes.resize(std::size_t(m_text.size()) + 8);
+    const char16_t *units = m_text.utf16();
+    for (qsizetype i = 0; i < m_text.size(); ++i) m_bytes[std::size_t(i)] = foldedByte(units[i]);
+    std::memset(m_bytes.data() + m_text.size(), 0, 8);
+}
+
+// ASCII (all an encoded address holds) is lowered and folded in one pass; any other character
+// sends the text through QString::toLower.
+void IndexedText::assignLowerCase(QStringView text) {
+    m_lowered.resize(text.size());
     m_bytes.resize(std::size_t(text.size()) + 8);
-    const char16_t *units = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) m_bytes[std::size_t(i)] = foldedByte(units[i]);
+    const char16_t *from = text.utf16();
+    char16_t *to = reinterpret_cast<char16_t *>(m_lowered.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = from[i];
+        if (c >= 0x80) {
+            m_lowered = text.toString().toLower();
+            m_text = m_lowered;
+            fold();
+            return;
+        }
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        to[i] = c;
+        m_bytes[std::size_t(i)] = std::uint8_t(c);
+    }
     std::memset(m_bytes.data() + text.size(), 0, 8);
+    m_text = QStringView(m_lowered.constData(), text.size());
 }
 
 // What one search carries: the text, the extra condition, and the best match so far.
@@ -327,12 +354,6 @@ qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
 
 qsizetype FilterPatternIndex::firstMatch(const IndexedText &text, Accept accept, const void *context) const {
     Search search{text, accept, context, std::uint32_t(m_size)};
-    for (const Entry &entry : m_always) {
-        if (matches(entry, text.text()) && (!accept || accept(context, entry.pattern))) {
-            search.best = entry.pattern;
-            break;
-        }
-    }
     switch (m_lengthsUsed) {
     case 1: scan<1>(search); break;
     case 2: scan<2>(search); break;
@@ -342,6 +363,14 @@ qsizetype FilterPatternIndex::firstMatch(const IndexedText &text, Accept accept,
     case 6: scan<6>(search); break;
     case 7: scan<7>(search); break;
     default: break;
+    }
+    // Last, so that a match found through a key already rules out the later ones.
+    for (const Entry &entry : m_always) {
+        if (entry.pattern >= search.best) break;
+        if (matches(entry, text.text()) && (!accept || accept(context, entry.pattern))) {
+            search.best = entry.pattern;
+            break;
+        }
     }
     return search.best == std::uint32_t(m_size) ? -1 : qsizetype(search.best);
 }
@@ -391,10 +420,17 @@ ContentFilterMatcher::Result ContentFilterMatcher::matchText(QStringView text) c
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::matchText(const IndexedText &text) const {
+    const Hit hit = find(text);
+    if (hit.exception) return {false, QString(), true};
+    if (!hit.pattern) return {};
+    return {true, *hit.pattern};
+}
+
+ContentFilterMatcher::Hit ContentFilterMatcher::find(const IndexedText &text) const {
     const qsizetype index = m_index.firstMatch(text);
     if (index < 0) return {};
-    if (index < m_exceptionCount) return {false, QString(), true};
-    return {true, m_patterns.at(index - m_exceptionCount)};
+    if (index < m_exceptionCount) return {true, nullptr};
+    return {false, &m_patterns.at(index - m_exceptionCount)};
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::matchByScan(const QStringList &sortedPatterns, const QString &url) {

@@ -19,12 +19,17 @@ public:
     explicit IndexedText(QStringView text) { assign(text); }
     // The view must stay valid while this object is asked.
     void assign(QStringView text);
+    // A lower-cased copy of text (as QString::toLower makes it), kept here.
+    void assignLowerCase(QStringView text);
     QStringView text() const { return m_text; }
     const std::uint8_t *bytes() const { return m_bytes.data(); }
 
 private:
+    void fold();
+
     QStringView m_text;
     std::vector<std::uint8_t> m_bytes;
+    QString m_lowered;
 };
 
 // Finds the first pattern (in list order) that matches a text under the wildcard rule without
@@ -130,7 +135,15 @@ public:
         bool exception = false;  // an exception matched (then blocked is false)
     };
 
+    // The rule's answer without a copy: an exception matched, or the blocking entry (null when
+    // none), valid until the patterns are set again.
+    struct Hit {
+        bool exception = false;
+        const QString *pattern = nullptr;
+    };
+
     void setPatterns(const QStringList &sortedPatterns);
+    Hit find(const IndexedText &text) const;
     const QStringList &patterns() const { return m_patterns; }
     Result match(const QString &url) const;
     // The same for the text filterText gives.
