@@ -39,14 +39,14 @@ inline std::uint64_t foldedMultiply(std::uint64_t a, std::uint64_t b) {
     return std::uint64_t(product) ^ std::uint64_t(product >> 64);
 }
 
+// The first two bytes of a run.
+inline std::uint16_t leadPair(std::uint64_t eightBytes) { return std::uint16_t(eightBytes); }
+
 constexpr std::array<std::uint64_t, 3> kLengthSeeds = {0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL,
                                                        0x8ebc6af09c88c6e3ULL};
 
 // The hash of the key of the which-th length in the eight bytes at a position. Equal runs give
 // equal hashes; different runs rarely do, and when they do a text merely tries a few more patterns.
-// The first two bytes of a run.
-inline std::uint16_t leadPair(std::uint64_t eightBytes) { return std::uint16_t(eightBytes); }
-
 template <int Which>
 inline std::uint64_t keyHash(std::uint64_t eightBytes) {
     constexpr int length = kKeyLengths[Which];

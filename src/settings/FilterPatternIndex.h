@@ -69,13 +69,14 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
     struct Search;
-    // A filter in front of the table, one word per value of a key's top bits with two bits set
-    // per key: most runs of a text that are no key stop here.
+    // A filter in front of the table, one word per value of a key's top bits with three bits set
+    // per key: most runs of a text that are no key stop here, before the table is read.
     struct Filter {
         std::vector<std::uint64_t> words;
         int shift = 63;
         static std::uint64_t bits(std::uint64_t hash) {
-            return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63));
+            return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63)) |
+                   (std::uint64_t(1) << ((hash >> 12) & 63));
         }
         void add(std::uint64_t hash) { words[hash >> shift] |= bits(hash); }
         bool mayHold(std::uint64_t hash) const {
