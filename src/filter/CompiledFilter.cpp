@@ -27,7 +27,8 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
         entries << entry.mid(1);
     }
     compiled->m_plainExceptions = entries.size();
-    compiled->m_plainBlocks = sorted.mid(entries.size());
+    // The list rule walks the whole list for a block, the exceptions' own entries included.
+    compiled->m_plainBlocks = sorted;
     compiled->m_checkedExceptions = qsizetype(compiled->m_checked.size());
     for (const CheckedRule &rule : compiled->m_checked) entries << rule.prePattern();
     entries += compiled->m_plainBlocks;

@@ -15,7 +15,7 @@ namespace ondrel {
 // be made on a worker thread and handed to the user-interface thread whole).
 //
 // One index holds, in this order: the pattern-list exceptions, the checked exceptions, the
-// pattern-list blocks (sorted as the list rule sorts them) and the checked blocks. The first
+// whole pattern list as blocks (sorted as the list rule sorts it) and the checked blocks. The first
 // entry that matches (a checked rule only when its exact check passes too) decides, in one pass:
 // an exception anywhere wins, and otherwise the list's first block pattern is the one reported.
 class CompiledFilterLists {
@@ -34,7 +34,7 @@ public:
     Match match(const RuleContext &context, const IndexedText &text) const;
     // For an address alone (any kind but a page, no page site).
     Match matchUrl(const QString &url) const;
-    qsizetype patternCount() const { return m_plainBlocks.size() + m_plainExceptions; }
+    qsizetype patternCount() const { return m_plainBlocks.size(); }
     qsizetype checkedCount() const { return qsizetype(m_checked.size()); }
     // The element-hiding script for the program's world ("" when the lists hide nothing).
     const QString &hidingScript() const { return m_hidingScript; }

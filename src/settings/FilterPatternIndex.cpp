@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ondrel {
 
 namespace {
@@ -170,27 +174,49 @@ void IndexedText::fold() {
     std::memset(m_bytes.data() + m_text.size(), 0, 8);
 }
 
-// ASCII (all an encoded address holds) is lowered and folded in one pass; any other character
-// sends the text through QString::toLower.
+// ASCII (all an encoded address holds) is lowered and folded in one pass, eight characters at a
+// time where the processor allows; any other character sends the text through QString::toLower.
 void IndexedText::assignLowerCase(QStringView text) {
-    m_lowered.resize(text.size());
-    m_bytes.resize(std::size_t(text.size()) + 8);
+    const qsizetype size = text.size();
+    m_lowered.resize(size);
+    m_bytes.resize(std::size_t(size) + 8);
     const char16_t *from = text.utf16();
     char16_t *to = reinterpret_cast<char16_t *>(m_lowered.data());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = from[i];
-        if (c >= 0x80) {
-            m_lowered = text.toString().toLower();
-            m_text = m_lowered;
-            fold();
-            return;
+    std::uint8_t *bytes = m_bytes.data();
+    qsizetype i = 0;
+    bool ascii = true;
+#if defined(__SSE2__)
+    const __m128i outsideAscii = _mm_set1_epi16(short(0xff80));
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi16(32);
+    for (; i + 8 <= size; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, outsideAscii), _mm_setzero_si128())) != 0xffff) {
+            ascii = false;
+            break;
         }
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, beforeA), _mm_cmplt_epi16(units, afterZ));
+        units = _mm_add_epi16(units, _mm_and_si128(upper, caseBit));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), units);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; ascii && i < size; ++i) {
+        char16_t c = from[i];
+        if (c >= 0x80) ascii = false;
         if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
         to[i] = c;
-        m_bytes[std::size_t(i)] = std::uint8_t(c);
+        bytes[i] = std::uint8_t(c);
     }
-    std::memset(m_bytes.data() + text.size(), 0, 8);
-    m_text = QStringView(m_lowered.constData(), text.size());
+    if (!ascii) {
+        m_lowered = text.toString().toLower();
+        m_text = m_lowered;
+        fold();
+        return;
+    }
+    std::memset(bytes + size, 0, 8);
+    m_text = QStringView(m_lowered.constData(), size);
 }
 
 // What one search carries: the text, the extra condition, and the best match so far.
