@@ -342,9 +342,7 @@ void FilterPatternIndex::tryEntries(std::uint32_t first, Search &search) const {
     }
 }
 
-template <int Which>
-inline void FilterPatternIndex::tryKey(std::uint64_t hash, Search &search) const {
-    if (!m_filters[Which].mayHold(hash)) return;
+void FilterPatternIndex::tryKey(std::uint64_t hash, Search &search) const {
     const std::size_t mask = m_slots.size() - 1;
     const std::uint32_t check = std::uint32_t(hash >> 32);
     for (std::size_t at = hash & mask; m_slots[at].first != kEmpty; at = (at + 1) & mask) {
@@ -355,20 +353,47 @@ inline void FilterPatternIndex::tryKey(std::uint64_t hash, Search &search) const
     }
 }
 
+// What the scan reads for one length of key, held in locals for the loop.
+struct FilterPatternIndex::KindProbe {
+    const std::uint64_t *leads = nullptr;  // null: every position may begin a key
+    const std::uint64_t *filter = nullptr;
+    int shift = 63;
+
+    bool mayLead(std::uint16_t pair) const { return !leads || (leads[pair >> 6] >> (pair & 63)) & 1; }
+    bool mayHold(std::uint64_t hash) const {
+        const std::uint64_t wanted = Filter::bits(hash);
+        return (filter[hash >> shift] & wanted) == wanted;
+    }
+};
+
 // One pass over the text's positions, asking at each the keys of the lengths in use.
 template <unsigned Lengths>
 void FilterPatternIndex::scan(Search &search) const {
+    std::array<KindProbe, 3> probes;
+    for (std::size_t which = 0; which < probes.size(); ++which) {
+        probes[which] = {m_leads[which].used ? m_leads[which].bits.data() : nullptr, m_filters[which].words.data(),
+                         m_filters[which].shift};
+    }
     const std::uint8_t *bytes = search.text.bytes();
     const qsizetype size = search.text.text().size();
-    for (qsizetype pos = 0; pos + kKeyLengths[0] <= size; ++pos) {
+    const auto probe = [&]<int Which>(std::uint64_t eight) {
+        if (!probes[Which].mayLead(leadPair(eight))) return;
+        const std::uint64_t hash = keyHash<Which>(eight);
+        if (probes[Which].mayHold(hash)) tryKey(hash, search);
+    };
+    qsizetype pos = 0;
+    // Where every length fits, no position checks.
+    for (; pos + kKeyLengths[2] <= size; ++pos) {
         const std::uint64_t eight = load8(bytes + pos);
-        const std::uint16_t lead = leadPair(eight);
-        if constexpr (Lengths & 1u)
-            if (m_leads[0].mayLead(lead)) tryKey<0>(keyHash<0>(eight), search);
+        if constexpr (Lengths & 1u) probe.template operator()<0>(eight);
+        if constexpr (Lengths & 2u) probe.template operator()<1>(eight);
+        if constexpr (Lengths & 4u) probe.template operator()<2>(eight);
+    }
+    for (; pos + kKeyLengths[0] <= size; ++pos) {
+        const std::uint64_t eight = load8(bytes + pos);
+        if constexpr (Lengths & 1u) probe.template operator()<0>(eight);
         if constexpr (Lengths & 2u)
-            if (pos + kKeyLengths[1] <= size && m_leads[1].mayLead(lead)) tryKey<1>(keyHash<1>(eight), search);
-        if constexpr (Lengths & 4u)
-            if (pos + kKeyLengths[2] <= size && m_leads[2].mayLead(lead)) tryKey<2>(keyHash<2>(eight), search);
+            if (pos + kKeyLengths[1] <= size) probe.template operator()<1>(eight);
     }
 }
 

@@ -69,6 +69,7 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
     struct Search;
+    struct KindProbe;
     // A filter in front of the table, one word per value of a key's top bits with three bits set
     // per key: most runs of a text that are no key stop here, before the table is read.
     struct Filter {
@@ -79,10 +80,6 @@ private:
                    (std::uint64_t(1) << ((hash >> 12) & 63));
         }
         void add(std::uint64_t hash) { words[hash >> shift] |= bits(hash); }
-        bool mayHold(std::uint64_t hash) const {
-            const std::uint64_t wanted = bits(hash);
-            return (words[hash >> shift] & wanted) == wanted;
-        }
     };
     // Which pairs of characters the keys of one length begin with, one bit per pair of bytes.
     // Where few pairs occur (few keys), a position whose pair is none of them is passed over
@@ -96,7 +93,6 @@ private:
             for (std::uint64_t word : bits) set += std::size_t(__builtin_popcountll(word));
             used = set < 65536 / 16;
         }
-        bool mayLead(std::uint16_t pair) const { return !used || (bits[pair >> 6] >> (pair & 63)) & 1; }
     };
     struct Filed {
         std::uint64_t key;
@@ -107,7 +103,6 @@ private:
 
     template <unsigned Lengths>
     void scan(Search &search) const;
-    template <int Which>
     void tryKey(std::uint64_t hash, Search &search) const;
     void tryEntries(std::uint32_t first, Search &search) const;
     bool matches(const Entry &entry, QStringView text) const;
