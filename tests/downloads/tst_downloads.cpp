@@ -8,10 +8,17 @@
 #include "host/QtWebEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +125,44 @@ private Q_SLOTS:
         QCOMPARE(m_list->data(m_list->index(0, DownloadList::SizeColumn)).toString(), QStringLiteral("300 KB"));
         QCOMPARE(m_list->runningCount(), 0);
         QVERIFY(m_list->statusText().isEmpty());
+    }
+
+    // "Save As" of a page and "Save image" from the page's context menu go the same way as
+    // any download: into the list, under a temporary name until whole.
+    void savedPagesAndImagesAreDownloads() {
+        handler().setAskWhere(false);
+        m_server.setResponse(QStringLiteral("/dot.png"), {200, "image/png", ondrel::test::solidImageBytes(64, Qt::red)});
+        m_server.setPage(QStringLiteral("/article"), "<html><head><title>Article</title></head><body style='margin:0'>"
+                                                     "<img src='/dot.png' style='width:200px;height:200px'><p>Saved words</p>"
+                                                     "</body></html>");
+        m_page->view()->resize(600, 400);
+        m_page->view()->show();
+        QSignalSpy loaded(m_page->view(), &QWebEngineView::loadFinished);
+        m_page->Navigate(m_server.url(QStringLiteral("/article")).toString());
+        QVERIFY(loaded.wait(30000));
+
+        QVERIFY(m_page->ExecWB(WebEngine::CmdSaveAs, 0).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(m_list->rowCount() == 1 && m_list->entry(0).state == DownloadJob::State::Completed, 30000);
+        const QByteArray saved = readAll(m_list->entry(0).path);
+        QVERIFY2(saved.contains("Saved") && saved.contains("Subject: Article"), saved.constData());
+        QVERIFY(QFileInfo(m_list->entry(0).path).absolutePath() == QDir(folder()).absolutePath());
+
+        // A right click on the image gives the engine what lies under it; then "Save image".
+        QWidget *surface = m_page->view()->focusProxy();
+        QVERIFY(surface);
+        QVERIFY(QTest::qWaitFor([&] {
+            QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
+            QTest::qWait(300);
+            const QWebEngineContextMenuRequest *request = m_page->view()->lastContextMenuRequest();
+            return request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
+        }, 20000));
+        for (QWidget *menu : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu *>(menu)) menu->close();
+        m_page->page()->triggerAction(QWebEnginePage::DownloadImageToDisk);
+        QTRY_VERIFY_WITH_TIMEOUT(m_list->rowCount() == 2 && m_list->entry(1).state == DownloadJob::State::Completed, 30000);
+        QCOMPARE(QFileInfo(m_list->entry(1).path).fileName(), QStringLiteral("dot.png"));
+        QCOMPARE(readAll(m_list->entry(1).path), ondrel::test::solidImageBytes(64, Qt::red));
+        QVERIFY(QDir(folder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     }
 
     void existingFileIsNeverReplaced() {
