@@ -99,12 +99,20 @@ const char kProgramScript[] = R"JS(
   if (window.__ondrelReady) return;
   window.__ondrelReady = true;
   var bridge = null, queued = [];
-  function report(url) { if (bridge) bridge.frameLoaded(url); else queued.push(url); }
+  function call(f) { if (bridge) f(bridge); else queued.push(f); }
+  function report(url) { call(function(b) { b.frameLoaded(url); }); }
   new QWebChannel(qt.webChannelTransport, function(channel) {
     bridge = channel.objects.ondrelBridge;
     window.__ondrelExternal = channel.objects.external || null;
-    queued.forEach(function(u) { bridge.frameLoaded(u); });
+    queued.forEach(function(f) { f(bridge); });
     queued = [];
+  });
+  // The page's window moves and sizes, reported by the page world's stand-ins.
+  document.addEventListener('ondrel-window', function(e) {
+    var r;
+    try { r = JSON.parse(e.detail); } catch (x) { return; }
+    if (!r || typeof r.op !== 'string') return;
+    call(function(b) { b.windowRequest(r.op, r.a | 0, r.b | 0); });
   });
   document.addEventListener('load', function(e) {
     var t = e.target;
@@ -126,6 +134,23 @@ const char kProgramScript[] = R"JS(
     }
     if (!ext || typeof request.name !== 'string') { answer(null); return; }
     ext.invoke(request.name, Array.isArray(request.args) ? request.args : [], answer);
+  });
+})();
+)JS";
+
+// Set up in the page's world of the top-level document: window.moveTo, moveBy, resizeTo and
+// resizeBy keep their own checks and also tell the program what was asked, with the numbers
+// converted as the engine converts them.
+const char kWindowPlacementScript[] = R"JS(
+(function() {
+  ['moveTo', 'moveBy', 'resizeTo', 'resizeBy'].forEach(function(op) {
+    var original = window[op];
+    if (typeof original !== 'function') return;
+    window[op] = function(a, b) {
+      var result = original.apply(window, arguments);
+      document.dispatchEvent(new CustomEvent('ondrel-window', { detail: JSON.stringify({ op: op, a: a | 0, b: b | 0 }) }));
+      return result;
+    };
   });
 })();
 )JS";
@@ -279,6 +304,13 @@ EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
 
 void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url); }
 
+void EngineBridge::windowRequest(const QString &op, int a, int b) {
+    if (op == u"moveTo") emit m_engine->WindowMoveTo(a, b);
+    else if (op == u"moveBy") emit m_engine->WindowMoveBy(a, b);
+    else if (op == u"resizeTo") emit m_engine->WindowResizeTo(a, b);
+    else if (op == u"resizeBy") emit m_engine->WindowResizeBy(a, b);
+}
+
 // ---- QtWebEngine ----
 
 namespace {
@@ -375,6 +407,13 @@ void QtWebEngine::installProgramScripts() {
     script.setWorldId(kProgramWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
+    QWebEngineScript placement;
+    placement.setName(QStringLiteral("ondrel-window-placement"));
+    placement.setSourceCode(QString::fromUtf8(kWindowPlacementScript));
+    placement.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    placement.setWorldId(QWebEngineScript::MainWorld);
+    placement.setRunsOnSubFrames(false);
+    m_page->scripts().insert(placement);
     if (PageDialogScheme::IsRegistered()) {
         QWebEngineScript dialogs;
         dialogs.setName(QStringLiteral("ondrel-dialogs"));

@@ -62,12 +62,14 @@ public:
     QUrl url;
 };
 
-// Reached from the program's own script world: frames that finished loading.
+// Reached from the program's own script world: frames that finished loading, window moves.
 class EngineBridge : public QObject {
     Q_OBJECT
 public:
     explicit EngineBridge(QtWebEngine *engine);
     Q_INVOKABLE void frameLoaded(const QString &url);
+    // A script moved or resized the window: op is moveTo, moveBy, resizeTo or resizeBy.
+    Q_INVOKABLE void windowRequest(const QString &op, int a, int b);
 
 private:
     QtWebEngine *m_engine;

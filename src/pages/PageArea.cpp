@@ -328,16 +328,12 @@ int PageArea::addPage(int position) {
     if (TkrMDIForm *form = holder.form) {
         form->onCloseRequest = [this, browser] { PostClosePage(browser, CloseMode::AskIfLocked); };
         form->setWindowTitle(Msg("CKR_LoadingDoc"));
-        // Scripts may move and resize their page's child window, which then has a normal placement.
-        const auto place = [form](const QRect &bounds) {
-            form->placementState = PlacementState::Normal;
-            if (form->isMaximized() || form->isMinimized()) form->showNormal();
-            form->setGeometry(bounds);
-        };
-        browser->OnWindowSetLeft = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(v, form->y()), form->size())); };
-        browser->OnWindowSetTop = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(form->x(), v), form->size())); };
-        browser->OnWindowSetWidth = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(v, form->height()))); };
-        browser->OnWindowSetHeight = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(form->width(), v))); };
+        // Scripts may move and resize their page's child window, clamped into the area; the
+        // window then has a normal placement and a red frame.
+        browser->OnWindowMoveTo = [form](TZTBaseWB *, int left, int top) { form->scriptMoveTo(left, top); };
+        browser->OnWindowMoveBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptMoveBy(dx, dy); };
+        browser->OnWindowResizeTo = [form](TZTBaseWB *, int width, int height) { form->scriptResizeTo(width, height); };
+        browser->OnWindowResizeBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptResizeBy(dx, dy); };
     }
 
     auto rec = std::make_unique<TPageRec>();
@@ -652,6 +648,10 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnStatusTextChange = nullptr;
     browser->OnNavigateError = nullptr;
     browser->OnWindowClosing = nullptr;
+    browser->OnWindowMoveTo = nullptr;
+    browser->OnWindowMoveBy = nullptr;
+    browser->OnWindowResizeTo = nullptr;
+    browser->OnWindowResizeBy = nullptr;
     browser->OnCloseQuery = nullptr;
     browser->OnRSSFeedDiscovery = nullptr;
     browser->OnDownloadBegin = nullptr;
