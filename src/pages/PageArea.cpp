@@ -120,6 +120,8 @@ void PageArea::createViews(bool childWindows) {
         m_mdi->setObjectName(QStringLiteral("mdiPages"));
         m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The area has no border of its own: a maximised window's page reaches the edges.
+        m_mdi->setFrameShape(QFrame::NoFrame);
         m_mdi->viewport()->installEventFilter(this);
         layout->addWidget(m_mdi, 1);
         connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageArea::updateCoveredViews);
