@@ -61,6 +61,7 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
       m_downloadRunning(dependencies.downloadRunning),
       m_languageFolder(dependencies.languageFolder.isEmpty() ? LanguageFolder() : dependencies.languageFolder),
       m_newWindows(dependencies.newWindows),
+      m_fullScreen(dependencies.fullScreen),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -203,6 +204,7 @@ void TFrmMain::OpenStartUpPages() {
 void TFrmMain::tmrInitLinksTimer() {
     m_initLinksTimer.stop();
     for (WindowPart *part : m_parts) part->LinksTimer(partContext());
+    m_registration.RegisterGroupFileAssociation();
     AskDefaultBrowser();
     m_settings.CheckForUpdate(false);
 }
@@ -247,7 +249,7 @@ void TFrmMain::FormClose() {
     m_settings.RemoveWindowPages(m_handle);
     SingleInstance::UnregisterInstance(m_applicationHandle);
     hide();
-    if (!m_fullScreen) saveLayout();
+    saveLayout();
     m_settings.StoreBlockedContent();
     const QString session = m_pages->SessionText();
     if (StartUpMode(m_settings.StartUpMode()) == StartUpMode::LastVisited && !session.isEmpty())

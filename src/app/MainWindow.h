@@ -65,6 +65,8 @@ public:
         QString languageFolder = {};
         // Judges the pages' new windows (the pop-up blocker); nothing: the engine's own rule.
         NewWindowDecider *newWindows = nullptr;
+        // Whether the window is in full-screen mode; nothing: never.
+        std::function<bool()> fullScreen = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -115,6 +117,7 @@ private:
     void createSidePanel();
     void applyStoredLayout();
     void saveLayout();
+    bool inFullScreen() const { return m_fullScreen && m_fullScreen(); }
     bool handleApplicationCommand(int key);
     void restoreSession(const QString &document);
     QAction *addCommand(const char *name, std::function<void()> run);
@@ -161,7 +164,7 @@ private:
     bool m_closed = false;
     bool m_deferredDone = false;
     bool m_startUpDone = false;
-    bool m_fullScreen = false;
+    std::function<bool()> m_fullScreen;
     bool m_addressPending = false;
     bool m_startFocusDone = false;
 };

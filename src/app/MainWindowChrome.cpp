@@ -63,7 +63,8 @@ void TFrmMain::createActions() {
     QAction *statusBarAction = add("actView_StatusBar", [this] {
         const bool show = m_registry.Find(QStringLiteral("actView_StatusBar"))->isChecked();
         statusBar()->setVisible(show);
-        m_settings.SetStatusBarVisable(show);
+        // In full screen the bar's own visibility is kept for afterwards.
+        if (!inFullScreen()) m_settings.SetStatusBarVisable(show);
     });
     statusBarAction->setCheckable(true);
     QAction *sidePanelAction = add("actView_NavigateBar", [this] {
@@ -104,7 +105,8 @@ void TFrmMain::createMenus() {
          {"actFile_New_BlankPage", "actFile_New_BlankTab", "actFile_New_CurPage", "actFile_New_HomePage",
           "actFile_New_FromClipboard", "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr,
           "actFile_CloseCurPage", "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent",
-          "actFile_CloseAll_UnavailablePages", "actFile_CloseAll_FromList", nullptr, "actFile_Exit"});
+          "actFile_CloseAll_UnavailablePages", "actFile_CloseAll_FromList", nullptr, "actFile_Properties", nullptr,
+          "actFile_Exit"});
     if (QMenu *file = menuBar->findChild<QMenu *>(QStringLiteral("pmiFile")))
         connect(file, &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
     menu("pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
@@ -260,8 +262,11 @@ void TFrmMain::applyStoredLayout() {
 }
 
 void TFrmMain::saveLayout() {
-    SaveWindowPlacement(m_settings, *this);
-    m_bandLayout->Save();
+    // In full screen the placement and bands stored before it stay.
+    if (!inFullScreen()) {
+        SaveWindowPlacement(m_settings, *this);
+        m_bandLayout->Save();
+    }
     m_sidePanel->Store(m_settings);
 }
 

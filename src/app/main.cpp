@@ -9,6 +9,7 @@
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadStore.h"
 #include "downloads/DownloadsWindowPart.h"
+#include "chrome/FullScreenPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "feeds/FeedWindowPart.h"
@@ -62,8 +63,7 @@ QStringList decodedArguments(int argc, char *argv[]) {
 // The maintenance switches: they change the settings or the registration and end the process.
 bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, ondrel::BrowserRegistration &registration) {
     const QString programPath = QCoreApplication::applicationFilePath();
-    const QString description =
-        QStringLiteral("Ondrel provides many features that make surfing the web more comfortable.");
+    const QString description = ondrel::BrowserRegistration::ProgramDescription();
     if (first.compare(QLatin1String("/RegDef"), Qt::CaseInsensitive) == 0) {
         registration.RegisterCapabilities(QStringLiteral("Ondrel"), programPath, description);
         registration.MakeDefaultBrowser();
@@ -119,6 +119,14 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ondrel::EngineProfile::RegisterSchemes();
     QApplication app(argc, argv);
+    // Runs after the window and its pages are gone, while the engine still runs: the profile
+    // then writes its cookies and storage before the process ends.
+    const struct ProfileRelease {
+        ~ProfileRelease() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ondrel::EngineProfile::ReleaseSharedProfile();
+        }
+    } profileRelease;
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     // The texts of every window and message; a language replaces them here.
@@ -158,6 +166,7 @@ int main(int argc, char *argv[]) {
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
     ondrel::ChooseRenderingPath();
+    ondrel::EngineProfile::LimitRendererProcesses(settings.RendererProcessLimit());
     ondrel::EngineProfile engine;
     ondrel::SitePermissions sitePermissions(settings);
     engine.setPermissionMemory(&sitePermissions);
@@ -180,12 +189,13 @@ int main(int argc, char *argv[]) {
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
+    ondrel::FullScreenPart fullScreen;
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
                              {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                              &contentControl},
+                              &contentControl, &fullScreen},
                              &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }, languageFolder,
-                             &contentControl.popupBlocker()});
+                             &contentControl.popupBlocker(), [&fullScreen] { return fullScreen.IsFullScreen(); }});
     qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

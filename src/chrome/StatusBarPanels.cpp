@@ -10,16 +10,22 @@
 namespace ondrel {
 
 StatusBarPanels::StatusBarPanels(QStatusBar &bar, PageArea &pages)
-    : QObject(&bar), m_bar(bar), m_pages(pages), m_progress(new QLabel), m_zoom(new QLabel), m_pageCount(new QLabel) {
+    : QObject(&bar), m_bar(bar), m_pages(pages), m_progress(new QLabel), m_zoom(new QLabel), m_security(new QLabel),
+      m_pageCount(new QLabel) {
     m_progress->setObjectName(QStringLiteral("sbProgress"));
     m_zoom->setObjectName(QStringLiteral("sbZoom"));
     m_pageCount->setObjectName(QStringLiteral("sbPageCount"));
+    m_security->setObjectName(QStringLiteral("sbSecurity"));
+    m_security->setContentsMargins(6, 0, 6, 0);
+    m_security->hide();
+    m_bar.addPermanentWidget(m_security);
     m_bar.addPermanentWidget(m_progress);
     m_bar.addPermanentWidget(m_zoom);
     m_bar.addPermanentWidget(m_pageCount);
     connect(&m_pages, &PageArea::activeStatusText, this, [this](const QString &text) { m_bar.showMessage(text); });
     connect(&m_pages, &PageArea::activeProgress, this,
             [this](int percent) { m_progress->setText(QString::number(percent) + QLatin1Char('%')); });
+    connect(&m_pages, &PageArea::activeSecureLock, this, &StatusBarPanels::showSecureLock);
     connect(&m_pages, &PageArea::pageCountChanged, this, &StatusBarPanels::Refresh);
     connect(&m_pages, &PageArea::activePageChanged, this, &StatusBarPanels::Refresh);
 }
@@ -29,6 +35,30 @@ void StatusBarPanels::Refresh() {
     m_progress->setText(QString::number(browser ? browser->Progress() : 0) + QLatin1Char('%'));
     m_zoom->setText(Msg("CKR_ZoomText") + QLatin1Char(' ') + QString::number(browser ? browser->Zoom() : 100) + QLatin1Char('%'));
     m_pageCount->setText(Msg("CKR_PagCountText") + QLatin1Char(' ') + QString::number(m_pages.PageCount()));
+    showSecureLock(browser ? browser->SecureLockIcon() : WebEngine::LockUnsecure);
+}
+
+void StatusBarPanels::showSecureLock(int state) {
+    struct Look {
+        const char *text;
+        const char *hint;
+        const char *style;
+    };
+    Look look{nullptr, nullptr, ""};
+    switch (state) {
+    case WebEngine::LockSecure: look = {"CKR_LockSecure", "CKR_LockSecureHint", "background:#32cd32;color:#000"}; break;
+    case WebEngine::LockMixed: look = {"CKR_LockMixed", "CKR_LockMixedHint", "background:#ffd54f;color:#000"}; break;
+    case WebEngine::LockCertificateError:
+        look = {"CKR_LockCertificateError", "CKR_LockCertificateErrorHint", "background:#c5221f;color:#fff"};
+        break;
+    default: break;
+    }
+    m_security->setVisible(look.text != nullptr);
+    m_security->setProperty("secureLock", state);
+    if (!look.text) return;
+    m_security->setText(Msg(look.text));
+    m_security->setToolTip(Msg(look.hint));
+    m_security->setStyleSheet(QString::fromLatin1(look.style));
 }
 
 }  // namespace ondrel

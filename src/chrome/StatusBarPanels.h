@@ -15,14 +15,19 @@ class StatusBarPanels : public QObject {
 public:
     StatusBarPanels(QStatusBar &bar, PageArea &pages);
 
-    // Shows the active page's progress, its zoom and the page count anew.
+    // Shows the active page's progress, its zoom, its lock and the page count anew.
     void Refresh();
 
 private:
+    // The lock panel: empty for a page sent in the clear, else the encryption level, marked
+    // when parts of the page are not secure or its certificate was not valid.
+    void showSecureLock(int state);
+
     QStatusBar &m_bar;
     PageArea &m_pages;
     QLabel *m_progress;
     QLabel *m_zoom;
+    QLabel *m_security;
     QLabel *m_pageCount;
 };
 

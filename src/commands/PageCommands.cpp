@@ -197,6 +197,9 @@ void PageCommands::createOpening() {
     add("actFile_New_KRV", QKeySequence(), [this] { NewProgramWindow(); });
     add("actFile_New_CurPageInKRV", QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
     add("actFile_OpenLink", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });
+    add("actFile_Properties", QKeySequence(), [this] {
+        if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->ExecWB(WebEngine::CmdProperties, 0);
+    });
 }
 
 static bool clipboardHoldsUrl(QString *text) {

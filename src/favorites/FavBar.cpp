@@ -3,6 +3,7 @@
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
+#include "nav/UrlFunctions.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -17,6 +18,8 @@
 namespace ondrel {
 
 namespace {
+
+const char *const kLinkTarget = "linkTarget";
 
 TFavBar::DroppedPage readUrls(const QMimeData &data) {
     const QList<QUrl> urls = data.urls();
@@ -63,8 +66,9 @@ void TFavBar::Rebuild() {
     ++m_rebuilds;
     const QString folder = Folder();
     if (!m_links) {
-        m_menu = std::make_unique<QMenu>();
+        m_menu = std::make_unique<ShellPopupMenu>();
         m_links = std::make_unique<TCustomShellMenu>(m_menu.get(), std::make_shared<FolderSource>(folder));
+        m_links->SetMarkUnavailableOffline(true);
         connect(m_links.get(), &TCustomShellMenu::OnFileSelected, this, &TFavBar::OnFileSelected);
         connect(m_links.get(), &TCustomShellMenu::OnAllFilesSelected, this, &TFavBar::OnAllFilesSelected);
         connect(m_links.get(), &TCustomShellMenu::OnEntryContextMenu, this, &TFavBar::OnEntryContextMenu);
@@ -82,6 +86,7 @@ void TFavBar::Rebuild() {
         const QString target = node.isFolder ? QString() : node.target();
         button->setToolTip(target.isEmpty() ? node.displayName : node.displayName + QLatin1Char('\n') + target);
         button->setData(node.id);
+        if (node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) button->setProperty(kLinkTarget, target);
         if (node.isFolder) {
             button->setMenu(entry->menu());
         } else {
@@ -99,7 +104,22 @@ void TFavBar::Rebuild() {
         }
         m_buttons << button;
     }
+    markUnavailableOffline();
     Q_EMIT OnBuild();
+}
+
+void TFavBar::markUnavailableOffline() {
+    for (QAction *button : std::as_const(m_buttons)) {
+        auto *tool = qobject_cast<QToolButton *>(m_band->widgetForAction(button));
+        const QString target = button->property(kLinkTarget).toString();
+        if (!tool || target.isEmpty()) continue;
+        QPalette palette = m_band->palette();
+        if (!IsAvailableOffline(target)) {
+            const QColor grey = palette.color(QPalette::Disabled, QPalette::ButtonText);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, QPalette::ButtonText, grey);
+        }
+        tool->setPalette(palette);
+    }
 }
 
 QString TFavBar::DropPage(const DroppedPage &page) {
@@ -111,6 +131,8 @@ QString TFavBar::DropPage(const DroppedPage &page) {
 
 bool TFavBar::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_band) {
+        // What the cache holds changes as pages load: looked at again whenever the pointer comes.
+        if (event->type() == QEvent::Enter) markUnavailableOffline();
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
             if (!m_dropReader(*drag->mimeData()).url.isEmpty()) {

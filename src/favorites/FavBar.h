@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void markUnavailableOffline();
     void clearButtons();
 
     QPointer<QToolBar> m_band;

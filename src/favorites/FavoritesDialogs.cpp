@@ -190,15 +190,5 @@ AddExternalToolDialog::AddExternalToolDialog(QWidget *parent) : QDialog(parent),
 QString AddExternalToolDialog::Name() const { return m_name->text().trimmed(); }
 QString AddExternalToolDialog::Command() const { return m_command->text().trimmed(); }
 
-QString AddExternalToolDialog::AddTool(const QString &folder, const QString &name, const QString &command) {
-    const QString oneLineName = QString(name).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    const QString oneLineCommand = QString(command).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    if (oneLineName.isEmpty() || oneLineCommand.isEmpty()) return QString();
-    const QString path = Shortcut::UniquePath(folder, oneLineName, QStringLiteral(".desktop"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    file.write("[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n");
-    return file.commit() ? path : QString();
-}
 
 }  // namespace ondrel

@@ -55,8 +55,6 @@ class AddExternalToolDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AddExternalToolDialog(QWidget *parent = nullptr);
-    // The desktop entry's path, or empty.
-    static QString AddTool(const QString &folder, const QString &name, const QString &command);
     QString Name() const;
     QString Command() const;
 

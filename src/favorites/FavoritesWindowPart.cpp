@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -146,7 +147,7 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
     addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
         AddExternalToolDialog dialog(m_window);
         if (dialog.exec() == QDialog::Accepted)
-            AddExternalToolDialog::AddTool(ShellFolders::ExtToolsFolder(), dialog.Name(), dialog.Command());
+            ShellFolders::AddTool(ShellFolders::ExtToolsFolder(), dialog.Name(), dialog.Command());
         if (m_extToolsMenu) m_extToolsMenu->SetBuildOnceOnPop();
     });
     addCommand(context, "actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize",
@@ -167,7 +168,7 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
 }
 
 QMenu *FavoritesWindowPart::addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey) {
-    auto *menu = new QMenu(Msg(captionKey), bar);
+    auto *menu = new ShellPopupMenu(Msg(captionKey), bar);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
     menu->menuAction()->setProperty("captionKey", QByteArray(captionKey));
@@ -185,8 +186,12 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     QMenu *favorites = addMenu(bar, before, "pmFavorites", "CKR_MenuFavorites");
     m_favMenu = std::make_unique<TCustomShellMenu>(favorites, std::make_shared<FolderSource>(ShellFolders::FavoritesFolder()));
     m_favMenu->SetOrder(m_hive, MenuOrder::FavoritesMenuKey());
+    m_favMenu->SetMarkUnavailableOffline(true);
     m_favMenu->SetFixedActions({command("actFavorites_Add"), command("actFavorites_Organize")});
-    connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_favMenu->SetSortByName(m_settings->FavSortByName()); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, favorites] {
+        LimitMenuHeight(favorites, bar);
+        m_favMenu->SetSortByName(m_settings->FavSortByName());
+    });
     connect(m_favMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
     connect(m_favMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
     connect(m_favMenu.get(), &TCustomShellMenu::OnEntryContextMenu, this,
@@ -199,7 +204,8 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     m_groupsMenu->SetOrder(m_hive, MenuOrder::GroupsMenuKey());
     m_groupsMenu->SetFixedActions({command("actGroups_AddCurToGroups"), command("actGroups_AddAllToGroups"),
                                    command("actGroups_SaveAllAsGroup"), command("actGroups_OrganizeGroups")});
-    connect(m_groupsMenu.get(), &TCustomShellMenu::OnPopup, this, [this] {
+    connect(m_groupsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, groups] {
+        LimitMenuHeight(groups, bar);
         if (!m_fmGroups) {
             m_fmGroups = std::make_unique<TkrFolderMonitor>();
             m_fmGroups->SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
@@ -214,19 +220,25 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     QMenu *history = addMenu(bar, before, "pmHistory", "CKR_MenuHistory");
     m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
     // The history changes with every page: each pop-up shows it as it is.
-    connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_historyMenu->SetBuildOnceOnPop(); });
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, history] {
+        LimitMenuHeight(history, bar);
+        m_historyMenu->SetBuildOnceOnPop();
+    });
     connect(m_historyMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), true); });
     connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
 
     if (tools) {
-        auto *extTools = new QMenu(Msg("CKR_MenuExtTools"), tools);
+        auto *extTools = new ShellPopupMenu(Msg("CKR_MenuExtTools"), tools);
         extTools->setObjectName(QStringLiteral("pmExtTools"));
         extTools->menuAction()->setProperty("captionKey", QByteArray("CKR_MenuExtTools"));
         tools->insertMenu(tools->actions().value(0), extTools);
         tools->insertSeparator(tools->actions().value(1));
         m_extToolsMenu = std::make_unique<TCustomShellMenu>(extTools, std::make_shared<FolderSource>(ShellFolders::ExtToolsFolder()));
         m_extToolsMenu->SetFixedActions({command("actOther_ExternalTools_Add"), command("actOther_ExternalTools_Organize")});
-        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnPopup, this, [this] { m_extToolsMenu->SetBuildOnceOnPop(); });
+        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, extTools] {
+            if (const QScreen *screen = extTools->screen()) extTools->setMaximumHeight(screen->geometry().height() - 70);
+            m_extToolsMenu->SetBuildOnceOnPop();
+        });
         connect(m_extToolsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { runExternalTool(n.id); });
         connect(m_extToolsMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &nodes) {
             for (const ShellNode &n : nodes) launch(n.id);
@@ -450,6 +462,16 @@ void FavoritesWindowPart::organizeGroups() {
     connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this, [this](const QString &path) { m_groups->OpenGroupFile(path); });
     connect(&dialog, &TFrmOrganizeGroups::openPageRequested, this,
             [this](const TRichURLList &page) { m_pages->OpenPage(page, true, LoadKind::Restore, true); });
+    const bool groupAtStart = StartUpMode(m_settings->StartUpMode()) == StartUpMode::StartUpGroup;
+    dialog.SetStartUpGroup(groupAtStart ? m_settings->StartUpGroup() : QString());
+    // Unticked, the start goes back to what it was before a group was chosen (a blank page when
+    // a group was chosen already).
+    const int otherMode = groupAtStart ? int(StartUpMode::BlankPage) : m_settings->StartUpMode();
+    connect(&dialog, &TFrmOrganizeGroups::startUpGroupChanged, this, [this, otherMode](const QString &path) {
+        if (!path.isEmpty()) m_settings->SetStartUpGroup(path);
+        m_settings->SetStartUpMode(path.isEmpty() ? otherMode : int(StartUpMode::StartUpGroup));
+        m_settings->SaveCached();
+    });
     dialog.exec();
     m_groupsDialogOpen = false;
     if (m_groupsMenu) m_groupsMenu->SetBuildOnceOnPop();

@@ -6,6 +6,7 @@
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -49,7 +50,8 @@ PageEntry readEntry(const QString &pageState) {
 TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent)
     : QDialog(parent), m_tree(new TCustomSHTree(std::make_shared<FolderSource>(groupsFolder))), m_list(new QTreeWidget),
       m_delete(new QPushButton(Msg("CKR_TreeDelete"))), m_update(new QPushButton(Msg("CKR_GroupUpdate"))),
-      m_up(new QPushButton(Msg("CKR_GroupUp"))), m_down(new QPushButton(Msg("CKR_GroupDown"))) {
+      m_up(new QPushButton(Msg("CKR_GroupUp"))), m_down(new QPushButton(Msg("CKR_GroupDown"))),
+      m_startUp(new QCheckBox(Msg("CKR_GroupOpenAtStartUp"))) {
     setObjectName(QStringLiteral("TFrmOrganizeGroups"));
     setWindowTitle(Msg("CKR_OrganizeGroupsTitle"));
     setMinimumSize(640, 346);
@@ -75,6 +77,12 @@ TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive
     auto *edit = new QHBoxLayout;
     for (QPushButton *b : {m_delete, m_update, m_up, m_down}) edit->addWidget(b);
     edit->addStretch(1);
+    m_startUp->setObjectName(QStringLiteral("chkStartUpGroup"));
+    edit->addWidget(m_startUp);
+    connect(m_startUp, &QCheckBox::clicked, this, [this](bool ticked) {
+        m_startUpGroup = ticked ? m_shownPath : QString();
+        Q_EMIT startUpGroupChanged(m_startUpGroup);
+    });
     auto *right = new QWidget;
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -272,6 +280,20 @@ QString TFrmOrganizeGroups::ReplaceUrlAndTitle(const QString &pageState, const Q
 void TFrmOrganizeGroups::updateButtons() {
     const bool selected = m_list->currentItem() != nullptr && !m_list->selectedItems().isEmpty();
     for (QPushButton *b : {m_delete, m_update, m_up, m_down}) b->setEnabled(selected);
+    updateStartUpBox();
+}
+
+void TFrmOrganizeGroups::SetStartUpGroup(const QString &path) {
+    m_startUpGroup = path;
+    updateStartUpBox();
+}
+
+void TFrmOrganizeGroups::updateStartUpBox() {
+    m_startUp->setEnabled(!m_shownPath.isEmpty());
+    const QFileInfo shown(m_shownPath), startUp(m_startUpGroup);
+    m_startUp->setChecked(!m_shownPath.isEmpty() && !m_startUpGroup.isEmpty() &&
+                          (shown.absoluteFilePath() == startUp.absoluteFilePath() ||
+                           (shown.exists() && shown.canonicalFilePath() == startUp.canonicalFilePath())));
 }
 
 void TFrmOrganizeGroups::keyPressEvent(QKeyEvent *event) {

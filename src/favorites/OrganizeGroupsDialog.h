@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,12 +41,18 @@ public:
     void UpdateSelected(const QString &title, const QString &url);
     void MoveItem(int from, int to);
 
+    // The group opened when the browser starts (empty: none). The box under the list is ticked
+    // while that group is shown; ticking it for another group makes that one the start-up group.
+    void SetStartUpGroup(const QString &path);
+    QString StartUpGroup() const { return m_startUpGroup; }
+
     // A page state with its "url" element's address and title replaced.
     static QString ReplaceUrlAndTitle(const QString &pageState, const QString &url, const QString &title);
 
 Q_SIGNALS:
     void openGroupRequested(const QString &path);
     void openPageRequested(const ondrel::TRichURLList &page);
+    void startUpGroupChanged(const QString &path);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,6 +62,7 @@ private:
     void onTreeSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void askForUpdate();
     void updateButtons();
+    void updateStartUpBox();
     void setChanged();
 
     TCustomSHTree *m_tree;
@@ -63,7 +71,9 @@ private:
     QPushButton *m_update;
     QPushButton *m_up;
     QPushButton *m_down;
+    QCheckBox *m_startUp;
     QString m_shownPath;
+    QString m_startUpGroup;
     bool m_changed = false;
     bool m_reselecting = false;
     SaveQuestion m_askSave;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -41,7 +42,34 @@ QString DataFolder() {
 QString FavoritesFolder() { return ensured(DataFolder() + QStringLiteral("/Favorites")); }
 QString LinksFolder() { return ensured(FavoritesFolder() + QStringLiteral("/Links")); }
 QString GroupsFolder() { return ensured(DataFolder() + QStringLiteral("/Groups")); }
-QString ExtToolsFolder() { return ensured(DataFolder() + QStringLiteral("/ExtTools")); }
+QString ExtToolsFolder() {
+    const QString folder = DataFolder() + QStringLiteral("/ExtTools");
+    if (QFileInfo::exists(folder)) return folder;
+    ensured(folder);
+    // A new tools menu starts with the desktop's text editor, so it shows what it is for.
+    const QString editor = FindTextEditor();
+    if (!editor.isEmpty()) AddTool(folder, QFileInfo(editor).fileName(), editor);
+    return folder;
+}
+
+QString AddTool(const QString &folder, const QString &name, const QString &command) {
+    const QString oneLineName = oneLine(name);
+    const QString oneLineCommand = oneLine(command);
+    if (oneLineName.isEmpty() || oneLineCommand.isEmpty()) return QString();
+    const QString path = Shortcut::UniquePath(folder, oneLineName, QStringLiteral(".desktop"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write("[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n");
+    return file.commit() ? path : QString();
+}
+
+QString FindTextEditor() {
+    for (const char *name : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma", "xed", "featherpad", "leafpad", "geany"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!path.isEmpty()) return path;
+    }
+    return QString();
+}
 
 }  // namespace ShellFolders
 

@@ -12,7 +12,12 @@ QString DataFolder();       // "$XDG_DATA_HOME/ondrel"
 QString FavoritesFolder();  // ".../Favorites"
 QString LinksFolder();      // ".../Favorites/Links"
 QString GroupsFolder();     // ".../Groups"
-QString ExtToolsFolder();   // ".../ExtTools"
+QString ExtToolsFolder();   // ".../ExtTools"; made with a text-editor starter when missing
+// Writes a desktop entry that starts the command into the folder, named after the tool (a
+// number added when the name is taken); the path written, or empty.
+QString AddTool(const QString &folder, const QString &name, const QString &command);
+// The desktop's text editor found on the path, or empty.
+QString FindTextEditor();
 }  // namespace ShellFolders
 
 // One file or sub-folder of a folder as the menus, the links bar and the trees show it.

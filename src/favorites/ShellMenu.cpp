@@ -2,13 +2,19 @@
 
 #include "favorites/MenuOrder.h"
 #include "i18n/Messages.h"
+#include "nav/UrlFunctions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 
 namespace ondrel {
 
@@ -17,8 +23,60 @@ namespace {
 const char *const kFolderId = "shellFolderId";
 const char *const kBuilt = "shellBuilt";
 const char *const kOpenAll = "shellOpenAll";
+const char *const kUnavailableOffline = "shellUnavailableOffline";
 
 }  // namespace
+
+void LimitMenuHeight(QMenu *menu, const QMenuBar *bar) {
+    const QPoint below = bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft());
+    const QScreen *screen = QGuiApplication::screenAt(below);
+    if (!screen) screen = bar->screen();
+    if (!screen) return;
+    constexpr int kSmallest = 100;  // a bar placed at the very bottom still shows some entries
+    menu->setMaximumHeight(qMax(kSmallest, screen->geometry().bottom() - 40 - below.y()));
+}
+
+namespace {
+
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QStyle *scrollingMenuStyle() {
+    static QPointer<ScrollingMenuStyle> style;
+    if (!style) {
+        style = new ScrollingMenuStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}  // namespace
+
+ShellPopupMenu::ShellPopupMenu(QWidget *parent) : QMenu(parent) { setStyle(scrollingMenuStyle()); }
+
+ShellPopupMenu::ShellPopupMenu(const QString &title, QWidget *parent) : QMenu(title, parent) { setStyle(scrollingMenuStyle()); }
+
+void ShellPopupMenu::SetUnavailableOffline(QAction *action, bool unavailable) {
+    if (UnavailableOffline(action) == unavailable) return;
+    action->setProperty(kUnavailableOffline, unavailable);
+    if (auto *menu = qobject_cast<QMenu *>(action->parent())) menu->update();
+}
+
+bool ShellPopupMenu::UnavailableOffline(const QAction *action) { return action && action->property(kUnavailableOffline).toBool(); }
+
+void ShellPopupMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const {
+    QMenu::initStyleOption(option, action);
+    if (!UnavailableOffline(action)) return;
+    const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            option->palette.setColor(group, role, grey);
+}
 
 TCustomShellMenu::TCustomShellMenu(QMenu *popupMenu, std::shared_ptr<ShellSource> source, QObject *parent)
     : QObject(parent), m_menu(popupMenu), m_source(std::move(source)), m_emptyCaption(Msg("CKR_EmptyMenuCaption")),
@@ -111,12 +169,25 @@ void TCustomShellMenu::DoPopup() {
     Q_EMIT OnPopup();
     if (m_buildOnPop && !m_neverBuildOnPop) Build();
     else if (m_menu) applyOrder(m_menu, m_source ? m_source->RootId() : QString());
+    if (m_menu) markUnavailableOffline(m_menu);
+}
+
+void TCustomShellMenu::markUnavailableOffline(QMenu *menu) {
+    if (!m_markOffline) return;
+    for (QAction *action : shellActions(menu)) {
+        const ShellNode &node = m_nodes[action];
+        if (node.isFolder || !node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) continue;
+        auto target = m_shortcutTargets.constFind(action);
+        if (target == m_shortcutTargets.constEnd()) target = m_shortcutTargets.insert(action, node.target());
+        ShellPopupMenu::SetUnavailableOffline(action, !target->isEmpty() && !IsAvailableOffline(*target));
+    }
 }
 
 void TCustomShellMenu::clearMenu(QMenu *menu) {
     for (QMenu *sub : menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
         if (sub->property(kFolderId).isValid()) sub->deleteLater();
     for (QAction *action : menu->actions()) {
+        m_shortcutTargets.remove(action);
         menu->removeAction(action);
         if (action->parent() == menu) action->deleteLater();
     }
@@ -127,6 +198,7 @@ void TCustomShellMenu::Build() {
     Q_EMIT OnBuilding();
     clearMenu(m_menu);
     m_nodes.clear();
+    m_shortcutTargets.clear();
     if (!m_fixed.isEmpty()) {
         m_menu->addActions(m_fixed);
         m_menu->addSeparator();
@@ -155,7 +227,7 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
         const QString caption = Caption(node.displayName, m_maxWidth);
         QAction *action = nullptr;
         if (node.isFolder) {
-            auto *sub = new QMenu(caption, menu);
+            auto *sub = new ShellPopupMenu(caption, menu);
             sub->setProperty(kFolderId, node.id);
             sub->setToolTipsVisible(true);
             sub->installEventFilter(this);
@@ -166,6 +238,7 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
                     fillLevel(sub, sub->property(kFolderId).toString());
                 } else {
                     applyOrder(sub, sub->property(kFolderId).toString());
+                    markUnavailableOffline(sub);
                 }
             });
             sub->addAction(QString())->setVisible(false);  // shows the entry as a sub-menu until filled
@@ -179,6 +252,7 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
         m_nodes.insert(action, node);
     }
     applyOrder(menu, folderId);
+    markUnavailableOffline(menu);
 }
 
 QList<QAction *> TCustomShellMenu::shellActions(QMenu *menu) const {

@@ -11,11 +11,30 @@
 
 class QAction;
 class QIcon;
+class QMenuBar;
 #include <QMenu>
 
 namespace ondrel {
 
 class RegistryHive;
+
+// A menu that draws the entries marked as not available offline in the grey text colour
+// (a selected entry keeps the highlight colours).
+// Too long for its height, it scrolls instead of breaking into columns.
+class ShellPopupMenu : public QMenu {
+public:
+    explicit ShellPopupMenu(QWidget *parent = nullptr);
+    ShellPopupMenu(const QString &title, QWidget *parent);
+    static void SetUnavailableOffline(QAction *action, bool unavailable);
+    static bool UnavailableOffline(const QAction *action);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+};
+
+// A drop-down of the menu bar reaches down to 40 pixels above the bottom of the monitor below
+// its button; a longer menu scrolls.
+void LimitMenuHeight(QMenu *menu, const QMenuBar *bar);
 
 // Fills a popup menu from a folder (or the history), lazily: the root level at the first
 // pop-up after it was marked for building, each sub-menu at its first opening. Folders become
@@ -44,6 +63,10 @@ public:
     void SetOrder(RegistryHive *hive, const QString &orderKey);
     bool SortByName() const { return m_sortByName; }
     void SetSortByName(bool byName);
+
+    // Internet shortcuts whose page the engine's cache does not hold are drawn grey; checked
+    // again at every pop-up of their level.
+    void SetMarkUnavailableOffline(bool on) { m_markOffline = on; }
 
     bool BuildOnceOnPop() const { return m_buildOnPop; }
     void SetBuildOnceOnPop() { m_buildOnPop = true; }
@@ -83,6 +106,7 @@ private:
     void showHint(QAction *action);
     void openAll(QMenu *menu);
     void clearMenu(QMenu *menu);
+    void markUnavailableOffline(QMenu *menu);
 
     QPointer<QMenu> m_menu;
     std::shared_ptr<ShellSource> m_source;
@@ -96,6 +120,8 @@ private:
     bool m_sortByName = false;
     bool m_buildOnPop = true;
     bool m_neverBuildOnPop = false;
+    bool m_markOffline = false;
+    QHash<const QAction *, QString> m_shortcutTargets;
     QString m_emptyCaption;
     QString m_openAllCaption;
 };

@@ -27,7 +27,8 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
         entries << entry.mid(1);
     }
     compiled->m_plainExceptions = entries.size();
-    compiled->m_plainBlocks = sorted.mid(entries.size());
+    // The list rule walks the whole list for a block, the exceptions' own entries included.
+    compiled->m_plainBlocks = sorted;
     compiled->m_checkedExceptions = qsizetype(compiled->m_checked.size());
     for (const CheckedRule &rule : compiled->m_checked) entries << rule.prePattern();
     entries += compiled->m_plainBlocks;
@@ -41,20 +42,37 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
 }
 
 CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context) const {
+    thread_local IndexedText indexed;
+    indexed.assign(context.text);
+    return match(context, indexed);
+}
+
+// Whether the entry at index counts: a pattern-list entry always, a checked rule when its
+// exact check passes.
+bool CompiledFilterLists::accepts(const RuleContext &context, qsizetype index) const {
     const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
     const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
-    const auto checkedAt = [&](qsizetype index) -> const CheckedRule & {
-        return m_checked[std::size_t(index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions)];
+    if (index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd)) return true;
+    const qsizetype checked = index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions;
+    return ruleApplies(m_checked[std::size_t(checked)], context);
+}
+
+CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context, const IndexedText &text) const {
+    struct Asking {
+        const CompiledFilterLists *lists;
+        const RuleContext *context;
+    } asking{this, &context};
+    const auto accept = [](const void *data, qsizetype index) {
+        const auto *a = static_cast<const Asking *>(data);
+        return a->lists->accepts(*a->context, index);
     };
-    const std::function<bool(qsizetype)> accept = [&](qsizetype index) {
-        const bool plain = index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd);
-        return plain || ruleApplies(checkedAt(index), context);
-    };
-    const qsizetype index = m_index.firstMatch(context.text, &accept);
+    const qsizetype index = m_index.firstMatch(text, accept, &asking);
+    const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
+    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
     if (index < 0) return {};
-    if (index < checkedExceptionsEnd) return {Verdict::Excepted, QString()};
-    if (index < plainBlocksEnd) return {Verdict::Blocked, m_plainBlocks.at(index - checkedExceptionsEnd)};
-    return {Verdict::Blocked, QString()};
+    if (index < checkedExceptionsEnd) return {Verdict::Excepted, nullptr};
+    if (index < plainBlocksEnd) return {Verdict::Blocked, &m_plainBlocks.at(index - checkedExceptionsEnd)};
+    return {Verdict::Blocked, nullptr};
 }
 
 CompiledFilterLists::Match CompiledFilterLists::matchUrl(const QString &url) const {

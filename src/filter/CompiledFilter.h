@@ -15,7 +15,7 @@ namespace ondrel {
 // be made on a worker thread and handed to the user-interface thread whole).
 //
 // One index holds, in this order: the pattern-list exceptions, the checked exceptions, the
-// pattern-list blocks (sorted as the list rule sorts them) and the checked blocks. The first
+// whole pattern list as blocks (sorted as the list rule sorts it) and the checked blocks. The first
 // entry that matches (a checked rule only when its exact check passes too) decides, in one pass:
 // an exception anywhere wins, and otherwise the list's first block pattern is the one reported.
 class CompiledFilterLists {
@@ -23,20 +23,25 @@ public:
     enum class Verdict { None, Excepted, Blocked };
     struct Match {
         Verdict verdict = Verdict::None;
-        QString pattern;  // the blocking pattern-list entry; empty for a checked rule
+        // The blocking pattern-list entry (null for a checked rule), valid while these lists live.
+        const QString *pattern = nullptr;
     };
 
     static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);
 
     Match match(const RuleContext &context) const;
+    // The same with the context's text already prepared for the index.
+    Match match(const RuleContext &context, const IndexedText &text) const;
     // For an address alone (any kind but a page, no page site).
     Match matchUrl(const QString &url) const;
-    qsizetype patternCount() const { return m_plainBlocks.size() + m_plainExceptions; }
+    qsizetype patternCount() const { return m_plainBlocks.size(); }
     qsizetype checkedCount() const { return qsizetype(m_checked.size()); }
     // The element-hiding script for the program's world ("" when the lists hide nothing).
     const QString &hidingScript() const { return m_hidingScript; }
 
 private:
+    bool accepts(const RuleContext &context, qsizetype index) const;
+
     FilterPatternIndex m_index;
     qsizetype m_plainExceptions = 0;  // index entries [0, m_plainExceptions)
     qsizetype m_checkedExceptions = 0;  // then these

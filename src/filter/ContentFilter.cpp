@@ -6,21 +6,12 @@ namespace ondrel {
 
 namespace {
 
-// The address after its first "://", lower case, in a buffer reused by every call (the filter
-// is asked on one thread); a null view when the address has no "://".
-QStringView lowerAfterScheme(const QString &url) {
-    thread_local QString buffer;
-    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
-    if (schemeEnd < 0) return QStringView();
-    const qsizetype size = url.size() - schemeEnd - 3;
-    buffer.resize(size);
-    const QChar *from = url.constData() + schemeEnd + 3;
-    QChar *to = buffer.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = from[i].unicode();
-        to[i] = c < 0x80 ? QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : from[i].toLower();
+// Where the address's first "://" ends, or -1.
+qsizetype afterScheme(QStringView url) {
+    for (qsizetype colon = url.indexOf(u':'); colon >= 0; colon = url.indexOf(u':', colon + 1)) {
+        if (colon + 2 < url.size() && url[colon + 1] == u'/' && url[colon + 2] == u'/') return colon + 3;
     }
-    return QStringView(buffer.constData(), size).isNull() ? QStringView(u"") : QStringView(buffer.constData(), size);
+    return -1;
 }
 
 }  // namespace
@@ -39,20 +30,25 @@ SubstituteBody ContentFilter::bodyFor(const QString &url) {
 ContentFilter::Decision ContentFilter::decide(const QString &url, const QString &pageHost, ResourceKind kind) const {
     // The page a person asked for always loads; only what it pulls in is filtered.
     if (kind == ResourceKind::Document) return {};
-    const QStringView text = lowerAfterScheme(url);
-    if (text.isNull()) return {};
-    const ContentFilterMatcher::Result own = m_settings.FilterMatcher().matchText(text);
-    if (own.exception) return {Verdict::Excepted, QString()};
-    if (!m_lists) return own.blocked ? Decision{Verdict::Blocked, own.pattern} : Decision{};
+    const qsizetype textStart = afterScheme(url);
+    if (textStart < 0) return {};
+    // The filter is asked on one thread; the buffers are reused by every call.
+    thread_local IndexedText indexed;
+    indexed.assignLowerCase(QStringView(url).mid(textStart));
+    const QStringView text = indexed.text();
+    const ContentFilterMatcher::Hit own = m_settings.FilterMatcher().find(indexed);
+    if (own.exception) return {Verdict::Excepted};
+    if (!m_lists) return own.pattern ? Decision{Verdict::Blocked, own.pattern} : Decision{};
 
-    const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost));
-    if (imported.verdict == CompiledFilterLists::Verdict::Excepted) return {Verdict::Excepted, QString()};
-    if (own.blocked) {
+    const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost), indexed);
+    if (imported.verdict == CompiledFilterLists::Verdict::Excepted) return {Verdict::Excepted};
+    if (own.pattern) {
         // The first entry of the joined list, as the list would give it.
-        const bool importedFirst = !imported.pattern.isEmpty() && imported.pattern.compare(own.pattern, Qt::CaseInsensitive) < 0;
+        const bool importedFirst = imported.pattern && imported.pattern->compare(*own.pattern, Qt::CaseInsensitive) < 0;
         return {Verdict::Blocked, importedFirst ? imported.pattern : own.pattern};
     }
-    if (imported.verdict == CompiledFilterLists::Verdict::Blocked) return {Verdict::Blocked, imported.pattern};
+    if (imported.verdict == CompiledFilterLists::Verdict::Blocked)
+        return {Verdict::Blocked, imported.pattern};
     return {};
 }
 

@@ -21,7 +21,10 @@ public:
     enum class Verdict { Pass, Excepted, Blocked };
     struct Decision {
         Verdict verdict = Verdict::Pass;
-        QString pattern;  // the pattern-list entry that blocked, empty for a checked rule
+        // The pattern-list entry that blocked (null for a checked rule), valid until the user's
+        // list or the imported lists change.
+        const QString *pattern = nullptr;
+        QString patternText() const { return pattern ? *pattern : QString(); }
     };
 
     explicit ContentFilter(TkrSettings &settings, QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include "nav/UrlFunctions.h"
+
 #include "host/ContentInterceptor.h"
 #include "host/PageDialogs.h"
 #include "host/EngineDownloads.h"
@@ -7,6 +9,9 @@
 #include "host/ZTWebBrowser.h"
 
 #include <QWebEngineDownloadRequest>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -33,7 +38,38 @@ void EngineProfile::RegisterSchemes() {
     ContentInterceptor::RegisterScheme();
 }
 
-EngineProfile::EngineProfile() : m_profile(QWebEngineProfile::defaultProfile()) {
+namespace {
+QPointer<QWebEngineProfile> &sharedProfile() {
+    static QPointer<QWebEngineProfile> shared;
+    return shared;
+}
+}  // namespace
+
+void EngineProfile::ReleaseSharedProfile() { delete sharedProfile().data(); }
+
+QWebEngineProfile *EngineProfile::SharedProfile() {
+    QPointer<QWebEngineProfile> &shared = sharedProfile();
+    if (shared) return shared;
+    // A named profile keeps its data; the engine's default profile forgets everything at exit.
+    shared = new QWebEngineProfile(QStringLiteral("Default"), QCoreApplication::instance());
+    shared->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                     QStringLiteral("/ondrel/engine"));
+    shared->setCachePath(EngineCachePath());
+    shared->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    shared->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    return shared;
+}
+
+void EngineProfile::LimitRendererProcesses(int limit) {
+    if (limit <= 0) return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--renderer-process-limit")) return;  // the user's own choice wins
+    // Cross-site pages keep their own processes: the engine isolates sites whatever the limit.
+    if (!flags.contains("--site-per-process")) flags += " --site-per-process";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
+}
+
+EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
                      [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
     profiles().insert(m_profile, this);

@@ -28,6 +28,17 @@ class EngineProfile {
 public:
     // The program's own schemes; must run before the application object exists.
     static void RegisterSchemes();
+    // The engine profile every page of the process uses: cookies, site storage and the HTTP
+    // cache live on disk under the user's data and cache folders, so logins and cached pages
+    // survive a restart. Made on first use; the application object deletes it at exit.
+    static QWebEngineProfile *SharedProfile();
+    // Ends the shared profile while the engine still runs, so that it writes what it holds
+    // (cookies above all) to disk; call when no page is left, before the application ends.
+    static void ReleaseSharedProfile();
+    // Above this many page processes, pages of a site share the processes the site has; pages
+    // of different sites never share one. 0 leaves the number to the engine. Takes effect
+    // only before the engine starts.
+    static void LimitRendererProcesses(int limit);
 
     EngineProfile();
     ~EngineProfile();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "DocumentCompletion.h"
 #include "EngineProfile.h"
 #include "HistoryStream.h"
 #include "PageDialogs.h"
@@ -12,11 +13,16 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QCryptographicHash>
+#include <QUuid>
+#include <QWebEngineCertificateError>
 #include <QDataStream>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QMenu>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -25,6 +31,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -92,37 +99,26 @@ const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
 constexpr qreal kEngineMinZoom = 0.25;
 constexpr qreal kEngineMaxZoom = 5.0;
 
-// Set up in the program's world on every document: the channel to the program, and a report
-// of every frame that finishes loading (a frame's load event reaches its parent document).
+// Set up in the program's world on every top document: the channel to the program, which
+// also carries the frames' reports (DocumentCompletion).
 const char kProgramScript[] = R"JS(
 (function() {
   if (window.__ondrelReady) return;
   window.__ondrelReady = true;
-  var bridge = null, queued = [];
-  function call(f) { if (bridge) f(bridge); else queued.push(f); }
-  function report(url) { call(function(b) { b.frameLoaded(url); }); }
   new QWebChannel(qt.webChannelTransport, function(channel) {
-    bridge = channel.objects.ondrelBridge;
+    var bridge = channel.objects.ondrelBridge;
     window.__ondrelExternal = channel.objects.external || null;
-    queued.forEach(function(f) { f(bridge); });
-    queued = [];
+    window.__ondrelBridge = bridge;
+    (window.__ondrelQueued || []).forEach(function(q) { bridge[q[0]](q[1]); });
+    window.__ondrelQueued = [];
   });
   // The page's window moves and sizes, reported by the page world's stand-ins.
   document.addEventListener('ondrel-window', function(e) {
-    var r;
-    try { r = JSON.parse(e.detail); } catch (x) { return; }
-    if (!r || typeof r.op !== 'string') return;
-    call(function(b) { b.windowRequest(r.op, r.a | 0, r.b | 0); });
+    var detail = typeof e.detail === 'string' ? e.detail : '';
+    var bridge = window.__ondrelBridge;
+    if (bridge) bridge.windowRequest(detail);
+    else (window.__ondrelQueued = window.__ondrelQueued || []).push(['windowRequest', detail]);
   });
-  document.addEventListener('load', function(e) {
-    var t = e.target;
-    if (!t || !t.tagName) return;
-    var tag = t.tagName.toUpperCase();
-    if (tag !== 'IFRAME' && tag !== 'FRAME') return;
-    var url = t.src || '';
-    try { if (t.contentDocument) url = t.contentDocument.URL; } catch (x) {}
-    report(url);
-  }, true);
   // Page scripts ask the program through a DOM event carrying JSON; the answer comes back the same way.
   document.addEventListener('ondrel-external', function(e) {
     var request;
@@ -223,6 +219,17 @@ QString rendererGoneHtml(const QUrl &address) {
              Msg("CKR_PageGoneReload").toHtmlEscaped());
 }
 
+// What identifies the certificate a site showed: the SHA-256 of its own certificate.
+QByteArray fingerprintOf(const QWebEngineCertificateError &error) {
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (chain.isEmpty()) return QByteArrayLiteral("no-certificate:") + QByteArray::number(int(error.type()));
+    return QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex();
+}
+
+bool sameDocumentAddress(const QUrl &a, const QUrl &b) {
+    return !a.isEmpty() && a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
 QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
     QList<TravelEntry> out;
     for (const QWebEngineHistoryItem &item : items) out.append({item.url().toString(), item.title()});
@@ -296,15 +303,36 @@ void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
     if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
     method = info.requestMethod();
     url = info.requestUrl();
+    if (mainFrameRequested) mainFrameRequested();
 }
 
 // ---- EngineBridge ----
 
 EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
 
-void EngineBridge::frameLoaded(const QString &url) { m_engine->onFrameLoaded(url); }
+void EngineBridge::frameLoaded(const QString &url) { m_engine->m_completion.FrameReported(url); }
 
-void EngineBridge::windowRequest(const QString &op, int a, int b) {
+void EngineBridge::documentCreated(const QString &) { m_engine->m_completion.ScriptStarted(); }
+
+void EngineBridge::documentLoaded(const QString &url) { m_engine->m_completion.TopReported(url); }
+
+void EngineBridge::statusText(const QString &text) {
+    // A page's status text is one line of reasonable length.
+    constexpr int kMaxStatusText = 1024;
+    QString line = text.left(kMaxStatusText);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    emit m_engine->StatusTextChange(line);
+}
+
+void EngineBridge::windowRequest(const QString &json) {
+    // The page's own world may send anything: only an object with a known op and two numbers counts.
+    const QJsonObject request = QJsonDocument::fromJson(json.toUtf8()).object();
+    const QString op = request.value(QStringLiteral("op")).toString();
+    const QJsonValue first = request.value(QStringLiteral("a"));
+    const QJsonValue second = request.value(QStringLiteral("b"));
+    if (!first.isDouble() || !second.isDouble()) return;
+    const int a = qBound(-1000000, first.toInt(), 1000000);
+    const int b = qBound(-1000000, second.toInt(), 1000000);
     if (op == u"moveTo") emit m_engine->WindowMoveTo(a, b);
     else if (op == u"moveBy") emit m_engine->WindowMoveBy(a, b);
     else if (op == u"resizeTo") emit m_engine->WindowResizeTo(a, b);
@@ -320,15 +348,22 @@ std::atomic<int> s_live{0};
 int QtWebEngine::LiveCount() { return s_live.load(); }
 
 QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
-    if (!profile) profile = QWebEngineProfile::defaultProfile();
+    if (!profile) profile = EngineProfile::SharedProfile();
     ++s_live;
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
+    m_requestWatch.mainFrameRequested = [this] { m_mixedContent = false; };
     m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
+    connect(&m_completion, &DocumentCompletion::frameComplete, this, [this](const QString &url) { emit DocumentComplete(false, url); });
+    connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) {
+        qCDebug(lcTrace) << "document complete" << url;
+        emit DocumentComplete(true, url);
+    });
     m_page->setWebChannel(&m_channel, kProgramWorld);
     m_dialogs = new PageDialogs(m_view);
     PageDialogScheme::InstallOn(profile);
@@ -370,6 +405,8 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         m_pendingFeatures.insert({origin, int(permission)}, int(feature));
         emit PermissionRequested(origin, int(permission));
     });
+    connect(p, &QWebEnginePage::certificateError, this,
+            [this](QWebEngineCertificateError error) { onCertificateError(error); });
     connect(p, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
@@ -383,6 +420,13 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         // The page kept its menu to itself: its document is asked instead.
         LinkQuery query = std::exchange(m_linkQuery, {});
         if (query.callback) findLinkByScript(query.point, std::move(query.callback));
+    });
+    connect(p, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        bool accept = !request.toggleOn();
+        emit FullScreenRequested(request.toggleOn(), &accept);
+        if (accept) m_fullScreen = request.toggleOn();
+        if (accept) request.accept();
+        else request.reject();
     });
     connect(p->action(QWebEnginePage::Back), &QAction::changed, this, &QtWebEngine::updateCommandState);
     connect(p->action(QWebEnginePage::Forward), &QAction::changed, this, &QtWebEngine::updateCommandState);
@@ -407,6 +451,20 @@ void QtWebEngine::installProgramScripts() {
     script.setWorldId(kProgramWorld);
     script.setRunsOnSubFrames(false);
     m_page->scripts().insert(script);
+    QWebEngineScript frames;
+    frames.setName(QStringLiteral("ondrel-frames"));
+    frames.setSourceCode(m_completion.ProgramWorldScript());
+    frames.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frames.setWorldId(kProgramWorld);
+    frames.setRunsOnSubFrames(true);
+    m_page->scripts().insert(frames);
+    QWebEngineScript status;
+    status.setName(QStringLiteral("ondrel-status"));
+    status.setSourceCode(DocumentCompletion::PageWorldScript());
+    status.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    status.setWorldId(QWebEngineScript::MainWorld);
+    status.setRunsOnSubFrames(true);
+    m_page->scripts().insert(status);
     QWebEngineScript placement;
     placement.setName(QStringLiteral("ondrel-window-placement"));
     placement.setSourceCode(QString::fromUtf8(kWindowPlacementScript));
@@ -609,6 +667,7 @@ void QtWebEngine::SetExternalObject(QObject *object) {
 bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame) {
     // The internal page about a page whose renderer ended is the program's, not a navigation of the page.
     if (!m_goneUrl.isEmpty() && m_loadingGonePage && isMainFrame && url.scheme() == u"data") return true;
+    if (isMainFrame && onCertificateWarningLink(url)) return false;
     BeforeNavigateEvent event;
     event.topLevel = isMainFrame;
     event.url = url;
@@ -621,20 +680,22 @@ bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame
         if (!event.cancel) {
             m_goneUrl.clear();
             m_loadingGonePage = false;
+            m_certificateWarning = {};
+            m_lastMainFrameUrl = url;
         }
     }
     return !event.cancel;
 }
 
 void QtWebEngine::onScriptMessage(int level, const QString &message, int line, const QString &source) {
+    if (IsMixedContentMessage(message)) onMixedContent();
     if (level == QWebEnginePage::ErrorMessageLevel) emit ScriptError(message, line, source);
 }
-
-void QtWebEngine::onFrameLoaded(const QString &url) { emit DocumentComplete(false, url); }
 
 void QtWebEngine::onLoadStarted() {
     qCDebug(lcTrace) << "load started" << m_page->requestedUrl();
     m_busy = true;
+    m_completion.LoadStarted();
     m_pressLinkKnown = false;  // that link belonged to the document that goes
     m_dialogs->documentChanged();
     emit DownloadBegin();
@@ -653,15 +714,22 @@ void QtWebEngine::onLoadFinished(bool) {
     }
     updateSecureLock();
     if (m_zoomPercent != 100) applyZoom(m_zoomPercent);
-    emit DocumentComplete(true, m_page->url().toString());
+    m_completion.LoadFinished(m_page->url().toString());
 }
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (m_loadingGonePage) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) m_loadFailed = false;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
                                                                     info.url().adjusted(QUrl::RemoveFragment);
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    m_loadFailed = true;
+    if (m_refusedCertificate.active() && sameDocumentAddress(m_refusedCertificate.url, info.url())) {
+        m_certificateWarning = std::exchange(m_refusedCertificate, {});
+        m_certificateWarning.errorName = info.errorString();
+        showCertificateWarning();
+    }
     NavigateErrorEvent event;
     event.url = info.url();
     event.statusCode = info.errorCode();
@@ -676,7 +744,7 @@ void QtWebEngine::onUrlChanged(const QUrl &url) {
 }
 
 void QtWebEngine::updateSecureLock() {
-    const int state = m_page->url().scheme() == u"https" ? LockSecure : LockUnsecure;
+    const int state = currentSecureLock();
     if (state == m_secureLock) return;
     m_secureLock = state;
     emit SetSecureLockIcon(state);
@@ -743,6 +811,71 @@ void QtWebEngine::showRendererGonePage() {
     if (m_goneUrl.isEmpty()) return;
     m_loadingGonePage = true;
     m_page->setHtml(rendererGoneHtml(m_goneUrl));
+}
+
+// ---- certificates and the lock ----
+
+CertificateExceptions &QtWebEngine::certificateExceptions() const {
+    return CertificateExceptions::ForProfile(m_page->profile());
+}
+
+int QtWebEngine::currentSecureLock() const {
+    const QUrl url = m_page->url();
+    if (m_certificateWarning.active() || sameDocumentAddress(m_refusedCertificate.url, url)) return LockCertificateError;
+    if (url.scheme() != u"https" || m_loadFailed) return LockUnsecure;
+    if (certificateExceptions().HasException(url.host())) return LockCertificateError;
+    return m_mixedContent ? LockMixed : LockSecure;
+}
+
+void QtWebEngine::onCertificateError(QWebEngineCertificateError &error) {
+    // Only what the person accepted for this host in this run goes through; everything else
+    // is refused, and a refused page (not a part of one) shows the warning once its load fails.
+    const QUrl url = error.url();
+    const QByteArray fingerprint = fingerprintOf(error);
+    if (certificateExceptions().IsAllowed(url.host(), fingerprint)) {
+        error.acceptCertificate();
+        return;
+    }
+    error.rejectCertificate();
+    const bool topLevel = sameDocumentAddress(url, m_requestWatch.url) || sameDocumentAddress(url, m_lastMainFrameUrl);
+    if (!topLevel) return;
+    m_refusedCertificate = {};
+    m_refusedCertificate.url = url;
+    m_refusedCertificate.errorCode = int(error.type());
+    m_refusedCertificate.fingerprint = fingerprint;
+    m_refusedCertificate.overridable = error.isOverridable();
+    m_refusedCertificate.nonce = QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void QtWebEngine::showCertificateWarning() {
+    // The engine's error document stays the page's entry (its address, back and reload work
+    // as for any failed page); its content becomes the program's warning.
+    RunIsolatedScript(CertificateWarningScript(m_certificateWarning));
+    updateSecureLock();
+}
+
+bool QtWebEngine::onCertificateWarningLink(const QUrl &url) {
+    const CertificateWarning::Action action = m_certificateWarning.ActionOf(url);
+    if (action == CertificateWarning::Action::None) return false;
+    const CertificateWarning warning = m_certificateWarning;
+    // Acted on later: the engine is still in the middle of this navigation.
+    QTimer::singleShot(0, this, [this, action, warning] {
+        if (action == CertificateWarning::Action::Proceed) {
+            certificateExceptions().Allow(warning.url.host(), warning.fingerprint);
+            Navigate(warning.url);
+        } else if (m_page->history()->canGoBack()) {
+            m_page->history()->back();
+        } else {
+            Navigate(QUrl(QStringLiteral("about:blank")));
+        }
+    });
+    return true;
+}
+
+void QtWebEngine::onMixedContent() {
+    if (m_mixedContent) return;
+    m_mixedContent = true;
+    updateSecureLock();
 }
 
 void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {
@@ -843,6 +976,10 @@ bool QtWebEngine::menuOnItsWay() const {
     case MenuHold::DropOnArrival: return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
     default: return false;
     }
+}
+
+void QtWebEngine::ExitFullScreen() {
+    if (m_fullScreen) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 void QtWebEngine::HoldContextMenu() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/CertificateErrors.h"
+#include "host/DocumentCompletion.h"
 #include "host/WebEngine.h"
 
 #include <QHash>
@@ -54,12 +56,14 @@ private:
     int m_waiting = 0;
 };
 
-// Notes the method of the page's top-level requests, so a reload can tell a form's result.
+// Notes the method of the page's top-level requests, so a reload can tell a form's result,
+// and tells when a new document is asked for.
 class MainFrameRequestWatch : public QWebEngineUrlRequestInterceptor {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
     QByteArray method;
     QUrl url;
+    std::function<void()> mainFrameRequested;
 };
 
 // Reached from the program's own script world: frames that finished loading, window moves.
@@ -68,8 +72,12 @@ class EngineBridge : public QObject {
 public:
     explicit EngineBridge(QtWebEngine *engine);
     Q_INVOKABLE void frameLoaded(const QString &url);
-    // A script moved or resized the window: op is moveTo, moveBy, resizeTo or resizeBy.
-    Q_INVOKABLE void windowRequest(const QString &op, int a, int b);
+    Q_INVOKABLE void documentCreated(const QString &url);
+    Q_INVOKABLE void documentLoaded(const QString &url);
+    Q_INVOKABLE void statusText(const QString &text);
+    // A script moved or resized the window: a JSON object with op (moveTo, moveBy, resizeTo or
+    // resizeBy) and the numbers a and b.
+    Q_INVOKABLE void windowRequest(const QString &json);
 
 private:
     QtWebEngine *m_engine;
@@ -127,6 +135,7 @@ public:
     void LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
     void HoldContextMenu() override;
     void ReleaseContextMenu(bool show) override;
+    void ExitFullScreen() override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
@@ -149,7 +158,6 @@ private:
 
     bool onAcceptNavigation(const QUrl &url, int type, bool isMainFrame);
     void onScriptMessage(int level, const QString &message, int line, const QString &source);
-    void onFrameLoaded(const QString &url);
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
@@ -165,6 +173,13 @@ private:
     void onRenderProcessTerminated(int status, int exitCode);
     void showRendererGonePage();
     void onLogin(const QUrl &url, class QAuthenticator *authenticator, const QString &proxyHost, bool proxy);
+    // ---- certificates and the lock ----
+    void onCertificateError(class QWebEngineCertificateError &error);
+    bool onCertificateWarningLink(const QUrl &url);
+    void showCertificateWarning();
+    void onMixedContent();
+    int currentSecureLock() const;
+    CertificateExceptions &certificateExceptions() const;
     void onContextMenuRequested(const QPoint &viewPoint);
     bool menuOnItsWay() const;
     void answerLinkQuery();
@@ -176,6 +191,7 @@ private:
     PageDialogs *m_dialogs = nullptr;  // lives on the view
     QWebChannel m_channel;
     EngineBridge m_bridge;
+    DocumentCompletion m_completion;
     QPointer<QObject> m_external;
     std::unique_ptr<QPrinter> m_printer;
     QUrl m_argsUrl;  // the address whose arguments m_args holds (the host's last Navigate)
@@ -186,8 +202,14 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     int m_secureLock = -1;
+    CertificateWarning m_refusedCertificate;  // the top-level error being refused, until its load fails
+    CertificateWarning m_certificateWarning;  // the warning the page shows; inactive otherwise
+    bool m_mixedContent = false;              // the document asked for insecure content
+    bool m_loadFailed = false;                // the document is the engine's error page
+    QUrl m_lastMainFrameUrl;                  // the last top-level navigation let through
     MainFrameRequestWatch m_requestWatch;
     bool m_documentFromPost = false;
+    bool m_fullScreen = false;  // an element of the page fills the screen
     int m_textSize = 2;
     int m_zoomPercent = 100;
     bool m_cssZoom = false;

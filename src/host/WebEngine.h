@@ -98,7 +98,10 @@ public:
         CmdOpticalZoom = 63,
     };
     enum CommandState { CommandForward = 1, CommandBack = 2 };
-    enum SecureLock { LockUnsecure = 0, LockMixed = 1, LockSecure = 6 };
+    // The page's security as the lock shows it: the encryption levels 0 to 6, and a page
+    // shown after the person chose to continue despite its certificate's error (or the
+    // warning about it).
+    enum SecureLock { LockUnsecure = 0, LockMixed = 1, LockSecure = 6, LockCertificateError = 7 };
 
     using ScriptCallback = std::function<void(const QVariant &)>;
     using SnapshotCallback = std::function<void(const DocumentSnapshot &)>;
@@ -169,6 +172,9 @@ public:
     // Shows the waiting menu (also when it arrives later), or drops it.
     virtual void ReleaseContextMenu(bool show) { (void)show; }
 
+    // Tells the page that its element no longer fills the screen (as its own exitFullscreen()).
+    virtual void ExitFullScreen() {}
+
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.
     bool OpenInNewWindow(const QUrl &url, int destination) {
@@ -213,6 +219,9 @@ Q_SIGNALS:
     void PermissionRequested(const QUrl &origin, int permission);
     // The context menu of an image is about to show; a handler that takes it sets handled.
     void ImageContextMenu(const QUrl &imageUrl, bool *handled);
+    // An element of the page asks to fill the screen (on), or leaves it; a handler that shows
+    // the page alone on the screen sets accept. Leaving is always accepted.
+    void FullScreenRequested(bool on, bool *accept);
 };
 
 }  // namespace ondrel

@@ -1,5 +1,6 @@
 #include "ZTWebBrowser.h"
 
+#include "host/PageProperties.h"
 #include "host/QtWebEngine.h"
 #include "nav/StringFunctions.h"
 
@@ -82,6 +83,9 @@ void TZTBaseWB::connectEngine() {
     });
     connect(e, &WebEngine::WindowResizeBy, this, [this](int a, int b) {
         if (OnWindowResizeBy) OnWindowResizeBy(this, a, b);
+    });
+    connect(e, &WebEngine::FullScreenRequested, this, [this](bool on, bool *accept) {
+        if (OnFullScreen) OnFullScreen(this, on, *accept);
     });
 }
 
@@ -182,7 +186,14 @@ void TZTBaseWB::Refresh2(int level) { m_engine->Refresh2(level); }
 
 void TZTBaseWB::Stop() { m_engine->Stop(); }
 
-QVariant TZTBaseWB::ExecWB(int command, int option, const QVariant &in) { return m_engine->ExecWB(command, option, in); }
+QVariant TZTBaseWB::ExecWB(int command, int option, const QVariant &in) {
+    // The engine has no properties box: the program shows its own.
+    if (command == WebEngine::CmdProperties) {
+        PagePropertiesDialog::ShowFor(*this);
+        return true;
+    }
+    return m_engine->ExecWB(command, option, in);
+}
 
 QString TZTBaseWB::LocationURL() const { return m_engine->LocationURL(); }
 

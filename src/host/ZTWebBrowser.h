@@ -89,6 +89,9 @@ public:
     std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowMoveBy;
     std::function<void(TZTBaseWB *, int width, int height)> OnWindowResizeTo;
     std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowResizeBy;
+    // An element of the page asks to fill the screen (on) or leaves it; the handler sets
+    // accept when it shows the page alone on the screen. Without a handler nothing is accepted.
+    std::function<void(TZTBaseWB *, bool on, bool &accept)> OnFullScreen;
 
 protected:
     // Each records its state, then fires the event.

@@ -3,7 +3,11 @@
 #include "StringFunctions.h"
 #include "platform/IniFile.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QStringList>
 #include <QUrl>
 
@@ -256,8 +260,34 @@ UrlResult URLToLocalFile(const QString &address) {
 
 bool IsAvailableOffline(const QString &address) {
     const QString scheme = QUrl(address).scheme().toLower();
-    const bool usesNetwork = scheme == u"http" || scheme == u"https" || scheme == u"ftp";
-    return !usesNetwork;
+    if (scheme == u"http" || scheme == u"https") return IsInEngineCache(address);
+    return scheme != u"ftp";
+}
+
+QString EngineCachePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/ondrel/engine");
+}
+
+bool IsInEngineCache(const QString &address) {
+    // The engine's simple cache keeps one file per entry, named by the first eight bytes of the
+    // SHA-1 of the entry's key, read as a little-endian number; the file begins with a header
+    // that holds the key itself, which is compared so that a hash collision never counts.
+    QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    url.setFragment(QString());
+    if (url.port() == (url.scheme() == u"https" ? 443 : 80)) url.setPort(-1);
+    if (url.path().isEmpty()) url.setPath(QStringLiteral("/"));
+    const QByteArray key = "1/0/" + url.toEncoded();
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha1);
+    quint64 hash = 0;
+    for (int i = 7; i >= 0; --i) hash = (hash << 8) | quint8(digest[i]);
+    QFile entry(EngineCachePath() + QStringLiteral("/Cache/Cache_Data/") +
+                QStringLiteral("%1_0").arg(hash, 16, 16, QLatin1Char('0')));
+    if (!entry.open(QIODevice::ReadOnly)) return false;
+    constexpr int kHeaderSize = 24;  // magic number, version, key length, key hash, padding
+    const QByteArray head = entry.read(kHeaderSize + key.size());
+    return head.size() == kHeaderSize + key.size() && head.endsWith(key) &&
+           qFromLittleEndian<quint32>(head.constData() + 12) == quint32(key.size());
 }
 
 ProxyLine ParseProxyLine(const QString &line) {

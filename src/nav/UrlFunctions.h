@@ -50,7 +50,12 @@ UrlResult GetQueryParam(const QString &address, const QString &key);
 // The address ("URL" of the section "InternetShortcut") of a shortcut file; empty if none.
 QString ReadInternetShortcut(const QString &fileName);
 UrlResult URLToLocalFile(const QString &address);
+// Whether the address can be shown without the network: addresses of other schemes than the
+// web's always; web addresses when the engine's disk cache holds them.
 bool IsAvailableOffline(const QString &address);
+// The folder the engine keeps its HTTP cache below, and whether that cache holds an address.
+QString EngineCachePath();
+bool IsInEngineCache(const QString &address);
 
 struct ProxyLine {
     bool ok = false;

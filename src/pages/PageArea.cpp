@@ -666,6 +666,7 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnDocumentComplete = nullptr;
     browser->OnTitleChange = nullptr;
     browser->OnProgressChange = nullptr;
+    browser->OnSetSecureLockIcon = nullptr;
     browser->OnCommandStateChange = nullptr;
     browser->OnStatusTextChange = nullptr;
     browser->OnNavigateError = nullptr;
@@ -678,6 +679,7 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnRSSFeedDiscovery = nullptr;
     browser->OnDownloadBegin = nullptr;
     browser->OnDownloadComplete = nullptr;
+    browser->OnFullScreen = nullptr;
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {

@@ -194,6 +194,8 @@ Q_SIGNALS:
     void activeBlankPageShown();
     void activeStatusText(const QString &text);
     void activeProgress(int percent);
+    // The active page's lock (WebEngine::SecureLock) changed.
+    void activeSecureLock(int state);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
     // A page's top-level document finished loading.
@@ -208,6 +210,9 @@ Q_SIGNALS:
     void itemsDropped(const QStringList &items);
     // The mouse is over a tab.
     void tabHovered(int index);
+    // A page asks to show one of its elements alone on the whole screen (on) or leaves that;
+    // the window sets accept when it does so (leaving is accepted already).
+    void pageFullScreenRequested(ondrel::TkrWebBrowser *browser, bool on, bool *accept);
 
 private:
     // What shows one page: its panel, and in child-window mode the window around it.

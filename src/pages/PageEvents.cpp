@@ -20,6 +20,9 @@ void PageArea::attachHandlers(TkrWebBrowser *browser) {
     browser->OnTitleChange = [this, self](TZTBaseWB *, const QString &title) { onTitleChange(self(), title); };
     browser->OnStatusTextChange = [this, self](TZTBaseWB *, const QString &text) { onStatusText(self(), text); };
     browser->OnProgressChange = [this, self](TZTBaseWB *, int, int) { onProgress(self()); };
+    browser->OnSetSecureLockIcon = [this, self](TZTBaseWB *, int state) {
+        if (IsActivePage(self())) Q_EMIT activeSecureLock(state);
+    };
     browser->OnCommandStateChange = [this, self](TZTBaseWB *, int, bool) { onCommandState(self()); };
     browser->OnFavIconChanged = [this, self](TZTAdvBrowser *, const QIcon &) { onFavIcon(self()); };
     browser->OnRSSFeedDiscovery = [this, self](TZTAdvBrowser *, bool found) { onFeedFound(self(), found); };
@@ -31,6 +34,11 @@ void PageArea::attachHandlers(TkrWebBrowser *browser) {
     };
     browser->OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
     browser->OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    browser->OnFullScreen = [this, self](TZTBaseWB *, bool on, bool &accept) {
+        // Only the page in view may fill the screen.
+        if (on && !IsActivePage(self())) return;
+        Q_EMIT pageFullScreenRequested(self(), on, &accept);
+    };
 }
 
 void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event) {

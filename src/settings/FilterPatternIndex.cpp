@@ -7,21 +7,32 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ondrel {
 
 namespace {
 
-constexpr std::array<int, 3> kKeyLengths = {3, 5, 8};  // ascending
-constexpr int kMaxKeyLength = kKeyLengths.back();
+constexpr std::array<int, 3> kKeyLengths = {3, 5, 8};  // ascending, at most 8
+constexpr unsigned kAllLengths = 7;
+// A list this short is read at runs of three characters alone: one key per position of a
+// text, and few patterns share a key anyway.
+constexpr qsizetype kShortList = 512;
 
 bool isWild(char16_t c) { return c == u'*' || c == u'?'; }
 
-// Four units as one number, the first in the low bits.
-inline std::uint64_t load4(const char16_t *p) {
+// The byte that stands for a character in keys: equal characters give equal bytes.
+inline std::uint8_t foldedByte(char16_t c) {
+    return c < 0x80 ? std::uint8_t(c) : std::uint8_t(0x80 | ((c ^ (c >> 7) ^ (c >> 14)) & 0x7f));
+}
+
+// Eight bytes as one number, the first in the low bits.
+inline std::uint64_t load8(const std::uint8_t *p) {
     std::uint64_t value;
     std::memcpy(&value, p, sizeof value);
-    if constexpr (std::endian::native == std::endian::big)
-        value = (value >> 48) | ((value >> 16) & 0xffff0000ULL) | ((value << 16) & 0xffff00000000ULL) | (value << 48);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
     return value;
 }
 
@@ -32,58 +43,53 @@ inline std::uint64_t foldedMultiply(std::uint64_t a, std::uint64_t b) {
     return std::uint64_t(product) ^ std::uint64_t(product >> 64);
 }
 
-// A hash of the Length units at p; p must have kMaxKeyLength readable units. Equal runs give
-// equal keys; different runs rarely do, and when they do a text merely tries a few more patterns.
-template <int Length>
-inline std::uint64_t keyAt(const char16_t *p) {
-    constexpr int low = Length < 4 ? Length : 4;
-    const std::uint64_t a = load4(p) & (~0ULL >> (64 - 16 * low));
-    std::uint64_t b = std::uint64_t(Length) * 0x9e3779b97f4a7c15ULL;
-    if constexpr (Length > 4) b ^= load4(p + 4) & (~0ULL >> (64 - 16 * (Length - 4)));
-    return foldedMultiply(a ^ 0xa0761d6478bd642fULL, b ^ 0xe7037ed1a0b428dbULL);
+// The first two bytes of a run.
+inline std::uint16_t leadPair(std::uint64_t eightBytes) { return std::uint16_t(eightBytes); }
+
+constexpr std::array<std::uint64_t, 3> kLengthSeeds = {0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL,
+                                                       0x8ebc6af09c88c6e3ULL};
+
+// The hash of the key of the which-th length in the eight bytes at a position. Equal runs give
+// equal hashes; different runs rarely do, and when they do a text merely tries a few more patterns.
+template <int Which>
+inline std::uint64_t keyHash(std::uint64_t eightBytes) {
+    constexpr int length = kKeyLengths[Which];
+    constexpr std::uint64_t mask = length >= 8 ? ~0ULL : (~0ULL >> (64 - 8 * length));
+    return foldedMultiply((eightBytes & mask) ^ kLengthSeeds[Which], 0x9e3779b97f4a7c15ULL);
 }
 
-// The key of the which-th length.
-std::uint64_t keyAt(const char16_t *p, int which) {
-    static_assert(kKeyLengths.size() == 3);
+std::uint64_t keyHash(const std::uint8_t *p, int which) {
     switch (which) {
-    case 0: return keyAt<kKeyLengths[0]>(p);
-    case 1: return keyAt<kKeyLengths[1]>(p);
-    default: return keyAt<kKeyLengths[2]>(p);
+    case 0: return keyHash<0>(load8(p));
+    case 1: return keyHash<1>(load8(p));
+    default: return keyHash<2>(load8(p));
     }
 }
 
-// The text's units followed by zeros, so that a key can be read at every position.
-const char16_t *padded(QStringView text, std::vector<char16_t> &buffer) {
-    buffer.assign(std::size_t(text.size() + kMaxKeyLength), u'\0');
-    std::copy(text.utf16(), text.utf16() + text.size(), buffer.begin());
-    return buffer.data();
-}
-
-// The keys a pattern can be filed under: every run of the longest key length its literal text
-// allows. Returns that length's position in kKeyLengths, or -1 when no literal run is long enough.
-int patternKeys(QStringView pattern, std::vector<char16_t> &buffer, std::vector<std::uint64_t> &keys) {
-    const char16_t *units = padded(pattern, buffer);
+// The keys a pattern can be filed under: every run of the longest key length (of those allowed)
+// its literal text allows. Returns that length's position in kKeyLengths, or -1 when no literal
+// run is long enough.
+int patternKeys(const QString &pattern, unsigned allowed, IndexedText &folded, std::vector<std::uint64_t> &keys,
+                std::vector<std::uint16_t> &leads) {
+    folded.assign(pattern);
     qsizetype longestRun = 0;
     for (qsizetype i = 0, run = 0; i < pattern.size(); ++i) {
-        run = isWild(units[i]) ? 0 : run + 1;
+        run = isWild(pattern.at(i).unicode()) ? 0 : run + 1;
         longestRun = std::max(longestRun, run);
     }
     int which = int(kKeyLengths.size()) - 1;
-    while (which >= 0 && kKeyLengths[std::size_t(which)] > longestRun) --which;
+    while (which >= 0 && (kKeyLengths[std::size_t(which)] > longestRun || !(allowed & (1u << which)))) --which;
     if (which < 0) return -1;
     const int length = kKeyLengths[std::size_t(which)];
     for (qsizetype runStart = 0, i = 0; i <= pattern.size(); ++i) {
-        if (i < pattern.size() && !isWild(units[i])) continue;
-        for (qsizetype pos = runStart; pos + length <= i; ++pos) keys.push_back(keyAt(units + pos, which));
+        if (i < pattern.size() && !isWild(pattern.at(i).unicode())) continue;
+        for (qsizetype pos = runStart; pos + length <= i; ++pos) {
+            keys.push_back(keyHash(folded.bytes() + pos, which));
+            leads.push_back(leadPair(load8(folded.bytes() + pos)));
+        }
         runStart = i + 1;
     }
     return which;
-}
-
-// The two bits a key sets in its word of the filter.
-inline std::uint64_t filterBits(std::uint64_t key) {
-    return (std::uint64_t(1) << (key & 63)) | (std::uint64_t(1) << ((key >> 6) & 63));
 }
 
 int log2Ceiling(std::size_t n) {
@@ -117,26 +123,133 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Whether the fixed part (no "*") matches the text at t, character by character.
+inline bool partMatches(const char16_t *part, qsizetype size, const char16_t *t) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (part[i] != t[i] && part[i] != u'?') return false;
+    return true;
+}
+
+// The wildcard rule over raw units: the part before the first "*" is a fixed prefix, the part
+// after the last one a fixed suffix, and each part between two stars takes its first possible
+// place after the previous one; a pattern without "*" must have the text's length.
+bool wildcardMatches(const char16_t *p, qsizetype size, QStringView text) {
+    const char16_t *t = text.utf16();
+    const qsizetype textSize = text.size();
+    qsizetype firstStar = 0;
+    while (firstStar < size && p[firstStar] != u'*') ++firstStar;
+    if (firstStar == size) return size == textSize && partMatches(p, size, t);
+    qsizetype lastStar = size - 1;
+    while (p[lastStar] != u'*') --lastStar;
+    const qsizetype suffix = size - lastStar - 1;
+    if (firstStar + suffix > textSize) return false;
+    const qsizetype end = textSize - suffix;
+    if (!partMatches(p, firstStar, t) || !partMatches(p + lastStar + 1, suffix, t + end)) return false;
+
+    qsizetype pos = firstStar;
+    for (qsizetype partStart = firstStar + 1; partStart < lastStar;) {
+        qsizetype partEnd = partStart;
+        while (p[partEnd] != u'*') ++partEnd;
+        const qsizetype partSize = partEnd - partStart;
+        const char16_t *part = p + partStart;
+        partStart = partEnd + 1;
+        while (pos + partSize <= end && !partMatches(part, partSize, t + pos)) ++pos;
+        if (pos + partSize > end) return false;
+        pos += partSize;
+    }
+    return true;
+}
+
 }  // namespace
 
+void IndexedText::assign(QStringView text) {
+    m_text = text;
+    fold();
+}
+
+void IndexedText::fold() {
+    m_bytes.resize(std::size_t(m_text.size()) + 8);
+    const char16_t *units = m_text.utf16();
+    for (qsizetype i = 0; i < m_text.size(); ++i) m_bytes[std::size_t(i)] = foldedByte(units[i]);
+    std::memset(m_bytes.data() + m_text.size(), 0, 8);
+}
+
+// ASCII (all an encoded address holds) is lowered and folded in one pass, eight characters at a
+// time where the processor allows; any other character sends the text through QString::toLower.
+void IndexedText::assignLowerCase(QStringView text) {
+    const qsizetype size = text.size();
+    m_lowered.resize(size);
+    m_bytes.resize(std::size_t(size) + 8);
+    const char16_t *from = text.utf16();
+    char16_t *to = reinterpret_cast<char16_t *>(m_lowered.data());
+    std::uint8_t *bytes = m_bytes.data();
+    qsizetype i = 0;
+    bool ascii = true;
+#if defined(__SSE2__)
+    const __m128i outsideAscii = _mm_set1_epi16(short(0xff80));
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi16(32);
+    for (; i + 8 <= size; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, outsideAscii), _mm_setzero_si128())) != 0xffff) {
+            ascii = false;
+            break;
+        }
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, beforeA), _mm_cmplt_epi16(units, afterZ));
+        units = _mm_add_epi16(units, _mm_and_si128(upper, caseBit));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), units);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; ascii && i < size; ++i) {
+        char16_t c = from[i];
+        if (c >= 0x80) ascii = false;
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        to[i] = c;
+        bytes[i] = std::uint8_t(c);
+    }
+    if (!ascii) {
+        m_lowered = text.toString().toLower();
+        m_text = m_lowered;
+        fold();
+        return;
+    }
+    std::memset(bytes + size, 0, 8);
+    m_text = QStringView(m_lowered.constData(), size);
+}
+
+// What one search carries: the text, the extra condition, and the best match so far.
+struct FilterPatternIndex::Search {
+    const IndexedText &text;
+    Accept accept;
+    const void *context;
+    std::uint32_t best;  // the list's size while nothing matched
+};
+
 void FilterPatternIndex::build(const QStringList &patterns) {
-    m_patterns = patterns;
+    m_size = patterns.size();
     m_always.clear();
     m_lengthsUsed = 0;
+    const unsigned allowed = patterns.size() <= kShortList ? 1u : kAllLengths;
 
     // Every pattern's candidate keys in one flat list (in the pattern's order), and how many
     // patterns hold each key.
     std::vector<std::uint64_t> keys;
+    std::vector<std::uint16_t> leads;  // each key's first two bytes
     std::vector<std::size_t> keysStart(std::size_t(patterns.size()) + 1, 0);
-    std::vector<char16_t> buffer;
-    std::vector<std::uint64_t> distinct;
+    IndexedText folded;
+    std::vector<std::uint32_t> always;
+    std::vector<std::int8_t> lengthOf(std::size_t(patterns.size()));
     for (qsizetype i = 0; i < patterns.size(); ++i) {
-        const int which = patternKeys(patterns.at(i), buffer, keys);
-        if (which < 0) m_always.push_back(std::uint32_t(i));
+        const int which = patternKeys(patterns.at(i), allowed, folded, keys, leads);
+        lengthOf[std::size_t(i)] = std::int8_t(which);
+        if (which < 0) always.push_back(std::uint32_t(i));
         else m_lengthsUsed |= 1u << which;
         keysStart[std::size_t(i) + 1] = keys.size();
     }
     KeyCounter counter(keys.size());
+    std::vector<std::uint64_t> distinct;
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         distinct.assign(keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]),
                         keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i) + 1]));
@@ -146,7 +259,7 @@ void FilterPatternIndex::build(const QStringList &patterns) {
     }
 
     // Each pattern goes under the key fewest patterns share, the leftmost of those.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
+    std::vector<Filed> filed;
     filed.reserve(std::size_t(patterns.size()));
     for (qsizetype i = 0; i < patterns.size(); ++i) {
         const auto begin = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]);
@@ -155,87 +268,162 @@ void FilterPatternIndex::build(const QStringList &patterns) {
         const auto rarest = std::min_element(begin, end, [&](std::uint64_t a, std::uint64_t b) {
             return counter.count(a) < counter.count(b);
         });
-        filed.emplace_back(*rarest, std::uint32_t(i));
+        filed.push_back(Filed{*rarest, std::uint32_t(i), int(lengthOf[std::size_t(i)]), leads[std::size_t(rarest - keys.begin())]});
     }
-    std::sort(filed.begin(), filed.end());
-    fillTable(filed);
+    std::sort(filed.begin(), filed.end(), [](const Filed &a, const Filed &b) {
+        return a.key != b.key ? a.key < b.key : a.pattern < b.pattern;
+    });
+
+    m_pool.clear();
+    m_entries.clear();
+    for (std::uint32_t index : always) addToPool(index, patterns.at(index), false);
+    m_always.swap(m_entries);
+    fillTable(filed, patterns);
+}
+
+void FilterPatternIndex::addToPool(std::uint32_t pattern, const QString &text, bool last) {
+    m_entries.push_back(Entry{pattern | (last ? kLastOfKey : 0), std::uint32_t(m_pool.size()), std::uint32_t(text.size())});
+    m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
 }
 
 // filed is sorted by key, then by pattern index.
-void FilterPatternIndex::fillTable(const std::vector<std::pair<std::uint64_t, std::uint32_t>> &filed) {
+void FilterPatternIndex::fillTable(const std::vector<Filed> &filed, const QStringList &patterns) {
     std::size_t buckets = 0;
-    for (std::size_t i = 0; i < filed.size(); ++i) buckets += (i == 0 || filed[i].first != filed[i - 1].first);
-
+    std::array<std::size_t, kKeyLengths.size()> bucketsOfLength{};
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        if (i > 0 && filed[i].key == filed[i - 1].key) continue;
+        ++buckets;
+        ++bucketsOfLength[std::size_t(filed[i].which)];
+    }
     const int slotBits = log2Ceiling(std::max<std::size_t>(buckets * 2, 16));
     m_slots.assign(std::size_t(1) << slotBits, Slot{});
-    const int wordBits = log2Ceiling(std::max<std::size_t>(buckets / 4, 64));  // about 16 bits a key
-    m_wordShift = 64 - wordBits;
-    m_filter.assign(std::size_t(1) << wordBits, 0);
-    m_filed.clear();
-    m_filed.reserve(filed.size());
+    // Each length its own filter of about 16 bits a key, so that the lengths with few keys stay
+    // in the closest cache.
+    for (std::size_t which = 0; which < kKeyLengths.size(); ++which) {
+        const int wordBits = log2Ceiling(std::max<std::size_t>(bucketsOfLength[which] / 4, 8));
+        m_filters[which].shift = 64 - wordBits;
+        m_filters[which].words.assign(std::size_t(1) << wordBits, 0);
+        m_leads[which] = LeadPairs{};
+    }
+    m_entries.reserve(filed.size());
 
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = 0; i < filed.size();) {
-        const std::uint64_t key = filed[i].first;
-        const std::size_t begin = m_filed.size();
-        for (; i < filed.size() && filed[i].first == key; ++i) m_filed.push_back(filed[i].second);
-        std::size_t at = key & mask;
-        while (m_slots[at].count != 0) at = (at + 1) & mask;
-        m_slots[at] = Slot{key, std::uint32_t(begin), std::uint32_t(m_filed.size() - begin)};
-        m_filter[key >> m_wordShift] |= filterBits(key);
+        const Filed &head = filed[i];
+        const std::uint32_t first = std::uint32_t(m_entries.size());
+        for (; i < filed.size() && filed[i].key == head.key; ++i) {
+            const bool last = i + 1 == filed.size() || filed[i + 1].key != head.key;
+            addToPool(filed[i].pattern, patterns.at(filed[i].pattern), last);
+        }
+        std::size_t at = head.key & mask;
+        while (m_slots[at].first != kEmpty) at = (at + 1) & mask;
+        m_slots[at] = Slot{std::uint32_t(head.key >> 32), first};
+        m_filters[std::size_t(head.which)].add(head.key);
+        m_leads[std::size_t(head.which)].set(head.lead);
+    }
+    for (std::size_t which = 0; which < kKeyLengths.size(); ++which) m_leads[which].decideUse();
+}
+
+bool FilterPatternIndex::matches(const Entry &entry, QStringView text) const {
+    return wildcardMatches(m_pool.data() + entry.offset, entry.length, text);
+}
+
+// A key's patterns ascend, so they are done at their first match or at the best so far.
+void FilterPatternIndex::tryEntries(std::uint32_t first, Search &search) const {
+    for (std::uint32_t i = first;; ++i) {
+        const Entry &entry = m_entries[i];
+        const std::uint32_t pattern = entry.pattern & ~kLastOfKey;
+        if (pattern >= search.best) return;
+        if (matches(entry, search.text.text()) && (!search.accept || search.accept(search.context, pattern))) {
+            search.best = pattern;
+            return;
+        }
+        if (entry.pattern & kLastOfKey) return;
     }
 }
 
-// Adds the slot of every key of the given length that the text holds (a slot may come twice).
-template <int Length>
-void FilterPatternIndex::collectSlots(const char16_t *text, qsizetype size,
-                                      std::vector<std::uint32_t> &hits) const {
+void FilterPatternIndex::tryKey(std::uint64_t hash, Search &search) const {
     const std::size_t mask = m_slots.size() - 1;
-    for (qsizetype pos = 0; pos + Length <= size; ++pos) {
-        const std::uint64_t key = keyAt<Length>(text + pos);
-        const std::uint64_t bits = filterBits(key);
-        if ((m_filter[key >> m_wordShift] & bits) != bits) continue;
-        for (std::size_t at = key & mask; m_slots[at].count != 0; at = (at + 1) & mask) {
-            if (m_slots[at].key == key) {
-                hits.push_back(std::uint32_t(at));
-                break;
-            }
+    const std::uint32_t check = std::uint32_t(hash >> 32);
+    for (std::size_t at = hash & mask; m_slots[at].first != kEmpty; at = (at + 1) & mask) {
+        if (m_slots[at].check == check) {
+            tryEntries(m_slots[at].first, search);
+            return;
         }
     }
 }
 
-qsizetype FilterPatternIndex::firstMatch(QStringView text, const std::function<bool(qsizetype)> *accept) const {
-    const qsizetype none = m_patterns.size();
-    qsizetype best = none;
-    for (std::uint32_t index : m_always) {
-        if (WildcardMatch(m_patterns.at(index), text) && (!accept || (*accept)(index))) {
-            best = index;
+// What the scan reads for one length of key, held in locals for the loop.
+struct FilterPatternIndex::KindProbe {
+    const std::uint64_t *leads = nullptr;  // null: every position may begin a key
+    const std::uint64_t *filter = nullptr;
+    int shift = 63;
+
+    bool mayLead(std::uint16_t pair) const { return !leads || (leads[pair >> 6] >> (pair & 63)) & 1; }
+    bool mayHold(std::uint64_t hash) const {
+        const std::uint64_t wanted = Filter::bits(hash);
+        return (filter[hash >> shift] & wanted) == wanted;
+    }
+};
+
+// One pass over the text's positions, asking at each the keys of the lengths in use.
+template <unsigned Lengths>
+void FilterPatternIndex::scan(Search &search) const {
+    std::array<KindProbe, 3> probes;
+    for (std::size_t which = 0; which < probes.size(); ++which) {
+        probes[which] = {m_leads[which].used ? m_leads[which].bits.data() : nullptr, m_filters[which].words.data(),
+                         m_filters[which].shift};
+    }
+    const std::uint8_t *bytes = search.text.bytes();
+    const qsizetype size = search.text.text().size();
+    const auto probe = [&]<int Which>(std::uint64_t eight) {
+        if (!probes[Which].mayLead(leadPair(eight))) return;
+        const std::uint64_t hash = keyHash<Which>(eight);
+        if (probes[Which].mayHold(hash)) tryKey(hash, search);
+    };
+    qsizetype pos = 0;
+    // Where every length fits, no position checks.
+    for (; pos + kKeyLengths[2] <= size; ++pos) {
+        const std::uint64_t eight = load8(bytes + pos);
+        if constexpr (Lengths & 1u) probe.template operator()<0>(eight);
+        if constexpr (Lengths & 2u) probe.template operator()<1>(eight);
+        if constexpr (Lengths & 4u) probe.template operator()<2>(eight);
+    }
+    for (; pos + kKeyLengths[0] <= size; ++pos) {
+        const std::uint64_t eight = load8(bytes + pos);
+        if constexpr (Lengths & 1u) probe.template operator()<0>(eight);
+        if constexpr (Lengths & 2u)
+            if (pos + kKeyLengths[1] <= size) probe.template operator()<1>(eight);
+    }
+}
+
+qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
+    thread_local IndexedText indexed;
+    indexed.assign(text);
+    return firstMatch(indexed);
+}
+
+qsizetype FilterPatternIndex::firstMatch(const IndexedText &text, Accept accept, const void *context) const {
+    Search search{text, accept, context, std::uint32_t(m_size)};
+    switch (m_lengthsUsed) {
+    case 1: scan<1>(search); break;
+    case 2: scan<2>(search); break;
+    case 3: scan<3>(search); break;
+    case 4: scan<4>(search); break;
+    case 5: scan<5>(search); break;
+    case 6: scan<6>(search); break;
+    case 7: scan<7>(search); break;
+    default: break;
+    }
+    // Last, so that a match found through a key already rules out the later ones.
+    for (const Entry &entry : m_always) {
+        if (entry.pattern >= search.best) break;
+        if (matches(entry, text.text()) && (!accept || accept(context, entry.pattern))) {
+            search.best = entry.pattern;
             break;
         }
     }
-    if (m_filed.empty()) return best == none ? -1 : best;
-
-    thread_local std::vector<char16_t> buffer;
-    thread_local std::vector<std::uint32_t> hits;
-    const char16_t *units = padded(text, buffer);
-    hits.clear();
-    if (m_lengthsUsed & 1u) collectSlots<kKeyLengths[0]>(units, text.size(), hits);
-    if (m_lengthsUsed & 2u) collectSlots<kKeyLengths[1]>(units, text.size(), hits);
-    if (m_lengthsUsed & 4u) collectSlots<kKeyLengths[2]>(units, text.size(), hits);
-    std::sort(hits.begin(), hits.end());
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-
-    // Each slot's patterns ascend, so a slot is done at its first match or at the best so far.
-    for (std::uint32_t at : hits) {
-        const Slot &slot = m_slots[at];
-        for (std::uint32_t i = slot.begin; i < slot.begin + slot.count && m_filed[i] < best; ++i) {
-            if (!WildcardMatch(m_patterns.at(m_filed[i]), text)) continue;
-            if (accept && !(*accept)(m_filed[i])) continue;
-            best = m_filed[i];
-            break;
-        }
-    }
-    return best == none ? -1 : best;
+    return search.best == std::uint32_t(m_size) ? -1 : qsizetype(search.best);
 }
 
 bool ContentFilterMatcher::isException(const QString &entry) {
@@ -277,10 +465,23 @@ ContentFilterMatcher::Result ContentFilterMatcher::match(const QString &url) con
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::matchText(QStringView text) const {
+    thread_local IndexedText indexed;
+    indexed.assign(text);
+    return matchText(indexed);
+}
+
+ContentFilterMatcher::Result ContentFilterMatcher::matchText(const IndexedText &text) const {
+    const Hit hit = find(text);
+    if (hit.exception) return {false, QString(), true};
+    if (!hit.pattern) return {};
+    return {true, *hit.pattern};
+}
+
+ContentFilterMatcher::Hit ContentFilterMatcher::find(const IndexedText &text) const {
     const qsizetype index = m_index.firstMatch(text);
     if (index < 0) return {};
-    if (index < m_exceptionCount) return {false, QString(), true};
-    return {true, m_patterns.at(index - m_exceptionCount)};
+    if (index < m_exceptionCount) return {true, nullptr};
+    return {false, &m_patterns.at(index - m_exceptionCount)};
 }
 
 ContentFilterMatcher::Result ContentFilterMatcher::matchByScan(const QStringList &sortedPatterns, const QString &url) {

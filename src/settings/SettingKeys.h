@@ -120,4 +120,6 @@
     X(QString, InstallDir, "", "InstallDir", QString())
 
 // Values the program only reads. X(Type, Name, "Section", "ValueName", Default)
-#define ONDREL_READ_ONLY_KEYS(X) X(bool, AddUserAgent, "Main", "AddUserAgent", true)
+#define ONDREL_READ_ONLY_KEYS(X)                                                             \
+    X(bool, AddUserAgent, "Main", "AddUserAgent", true)                                      \
+    X(int, RendererProcessLimit, "Main", "RendererProcessLimit", 8)

@@ -13,18 +13,29 @@ public:
     virtual void MakeDefaultBrowser() = 0;
     virtual void GiveUpDefaultBrowser() = 0;
     virtual void RegisterGroupFileAssociation() = 0;
+
+    static QString ProgramDescription() {
+        return QStringLiteral("Ondrel provides many features that make surfing the web more comfortable.");
+    }
 };
 
-// Asks the desktop (xdg-settings) which browser is the default; registering is done by the
-// desktop-entry installer, which this object does not perform.
+// The desktop's registration: the program's desktop entry under the user's applications
+// folder, the group-file type in the user's MIME database, and xdg-settings / xdg-mime for the
+// defaults. Files are rewritten only when their content changes, and the desktop's database
+// tools run only then.
 class DesktopBrowserRegistration : public BrowserRegistration {
 public:
     explicit DesktopBrowserRegistration(QString desktopFileName = QStringLiteral("ondrel.desktop"));
     bool IsDefaultBrowser() override;
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
+    void RegisterCapabilities(const QString &name, const QString &programPath, const QString &description) override;
     void MakeDefaultBrowser() override;
     void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
+    // The group files (".KRGrp") get their own type, opened by this program.
+    void RegisterGroupFileAssociation() override;
+
+    static QString GroupFileMimeType() { return QStringLiteral("application/x-ondrel-group"); }
+    QString DesktopEntryPath() const;
+    static QString MimePackagePath();
 
 private:
     QString m_desktopFileName;

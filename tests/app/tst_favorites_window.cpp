@@ -4,6 +4,7 @@
 // opening its pages.
 
 #include "app/MainWindow.h"
+#include "favorites/OrganizeGroupsDialog.h"
 #include "favorites/FavBar.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "favorites/GroupFile.h"
@@ -22,6 +23,8 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QTimer>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,6 +109,30 @@ private Q_SLOTS:
                                  "actOther_OrganizeLinks", "actView_ToolBar_Links", "actFavorites_Import", "actFavorites_Export"})
             QVERIFY2(m_window->commands().Contains(QLatin1String(name)), name);
         QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("pmExtTools")));
+    }
+
+    // Ticking the box in Organize Groups makes the shown group open at start; unticking it goes
+    // back to a blank page.
+    void organizeGroupsChoosesTheStartUpGroup() {
+        const QString group = ShellFolders::GroupsFolder() + QStringLiteral("/Morning.KRGrp");
+        QVERIFY(GroupFile::writeGroupFile(group, QStringLiteral("<urlItem><url URL=\"http://a/\" title=\"A\"/></urlItem>")));
+        m_settings->SetStartUpMode(2);
+        for (const bool tick : {true, false}) {
+            QTimer::singleShot(0, this, [group] {
+                auto *dialog = qobject_cast<TFrmOrganizeGroups *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->LoadGroup(group);
+                dialog->findChild<QCheckBox *>(QStringLiteral("chkStartUpGroup"))->click();
+                dialog->reject();
+            });
+            m_window->commands().Run(QStringLiteral("actGroups_OrganizeGroups"));
+            if (tick) {
+                QCOMPARE(m_settings->StartUpMode(), 3);
+                QCOMPARE(m_settings->StartUpGroup(), group);
+            } else {
+                QCOMPARE(m_settings->StartUpMode(), 1);
+            }
+        }
     }
 
     void linksBarFollowsTheLinksFolder() {

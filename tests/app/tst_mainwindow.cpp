@@ -10,6 +10,7 @@
 #include "i18n/Messages.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
+#include "pages/PageControl.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTcpServer>
@@ -139,6 +141,31 @@ private Q_SLOTS:
         QTest::newRow("last visited") << 4 << "/b /c";
         QTest::newRow("nothing stored from the last run") << 4 << "about:blank";
     }
+    // A group file dropped on the tab strip opens its pages like one given on the command line.
+    void aDroppedGroupFileOpensItsPages() {
+        const QString group = m_dir->filePath(QStringLiteral("dropped.KRGrp"));
+        QFile file(group);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() + "\nC=" +
+                   m_server.url(QStringLiteral("/c")).toEncoded() + "\n");
+        file.close();
+        auto window = makeWindow();
+        waitForLoads(*window);
+        TkrPageControl *strip = window->pages().tabBar();
+        QVERIFY(strip);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(group)});
+        const QPoint at = strip->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &drop);
+        QTRY_VERIFY_WITH_TIMEOUT(openUrls(*window).contains(m_server.url(QStringLiteral("/a")).toString()) &&
+                                     openUrls(*window).contains(m_server.url(QStringLiteral("/c")).toString()),
+                                 20000);
+    }
+
     void startUpModes() {
         QFETCH(int, mode);
         QFETCH(QString, expected);
@@ -523,6 +550,27 @@ private Q_SLOTS:
         QCOMPARE(count->text(), QStringLiteral("Tab Counts: 2"));
     }
 
+    void lockPanelFollowsTheActivePage() {
+        ondrel::test::TestHttpServer untrusted;
+        QVERIFY(untrusted.listenTls(ondrel::test::TlsIdentity::SelfSigned));
+        untrusted.setPage(QStringLiteral("/s"), "<title>page /s</title>");
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        waitForLoads(*window);
+        auto *lock = window->findChild<QLabel *>(QStringLiteral("sbSecurity"));
+        QVERIFY(lock);
+        QVERIFY(lock->isHidden());  // nothing to show for a page sent in the clear
+        // The warning about the certificate marks the page until the person leaves it.
+        window->pages().OpenPage(untrusted.url(QStringLiteral("/s")).toString(), true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 60000);
+        QCOMPARE(lock->text(), Msg("CKR_LockCertificateError"));
+        QCOMPARE(lock->toolTip(), Msg("CKR_LockCertificateErrorHint"));
+        window->pages().SetActivePage(0);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isHidden(), 20000);
+        window->pages().SetActivePage(1);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 20000);
+        QCOMPARE(untrusted.requestCount(QStringLiteral("/s")), 0);
+    }
+
     void addressBarSendsALockedPageLoadToANewPage() {
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
         waitForLoads(*window);
@@ -571,8 +619,10 @@ private Q_SLOTS:
         RecordingPart first(QStringLiteral("first"), calls);
         RecordingPart second(QStringLiteral("second"), calls);
         m_settings->SetAskDefaultBrowserMode(2);
+        const int associations = m_registration.groupAssociations;
         auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second});
         QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);  // the links timer has run
+        QCOMPARE(m_registration.groupAssociations, associations + 1);  // group files registered at every start
         QCOMPARE(calls, (QStringList{"first:created:0:1", "second:created:0:1", "first:deferred:1:1", "second:deferred:1:1",
                                      "first:links:1:1", "second:links:1:1"}));
         QVERIFY(window->close());
@@ -581,11 +631,11 @@ private Q_SLOTS:
 
     void userAgentCarriesTheProductToken() {
         auto window = makeWindow();
-        const QString agent = QWebEngineProfile::defaultProfile()->httpUserAgent();
+        const QString agent = EngineProfile::SharedProfile()->httpUserAgent();
         QVERIFY2(agent.contains(QLatin1String("; Ondrel 3.0.5)")), qPrintable(agent));
         QCOMPARE(agent.count(QLatin1String("Ondrel 3.0.5")), 1);  // a second window adds it no more
         auto second = makeWindow();
-        QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), agent);
+        QCOMPARE(EngineProfile::SharedProfile()->httpUserAgent(), agent);
     }
 
     void switchingPagesWraps() {

@@ -77,6 +77,29 @@ private Q_SLOTS:
         QVERIFY2(red > 100, qPrintable(QStringLiteral("red pixels: %1").arg(red)));
     }
 
+    // Cookies are kept on disk: a site's login cookie from one run is sent again in the next.
+    void cookiesSurviveARestart() {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/login"), {200, "text/html", "<title>in</title>", 0,
+                                                      {{"Set-Cookie", "session=kept42; Max-Age=3600; Path=/"}}});
+        server.setPage(QStringLiteral("/account"), "<title>account</title>");
+        QTemporaryDir dir;
+        for (const QString &path : {QStringLiteral("/login"), QStringLiteral("/account")}) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            process.start(QStringLiteral(ONDREL_BINARY), QStringList{QStringLiteral("--screenshot"),
+                                                                     dir.filePath(QStringLiteral("shot.png")),
+                                                                     server.url(path).toString()});
+            QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
+            QCOMPARE(process.exitCode(), 0);
+        }
+        QByteArray sent;
+        for (const auto &request : server.requests())
+            if (request.path == QLatin1String("/account")) sent = request.headers.value("cookie");
+        QCOMPARE(sent, QByteArray("session=kept42"));
+    }
+
     void maintenanceSwitchesChangeSettingsAndEnd() {
         const QString hivePath = RegistryHive::defaultPath();
         {

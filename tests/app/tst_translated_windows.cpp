@@ -4,6 +4,8 @@
 // language in effect.
 
 #include "app/MainWindow.h"
+#include "chrome/FullScreenPart.h"
+#include "host/PageProperties.h"
 #include "dialogs/AskWithDontAskDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/Questions.h"
@@ -178,9 +180,11 @@ class TranslatedWindowsTest : public QObject {
     TestHttpServer m_server;
     QString m_marked;
 
-    std::unique_ptr<TFrmMain> makeWindow(NavBarsWindowPart &navBars, const QString &languageFolder) {
+    std::unique_ptr<TFrmMain> makeWindow(NavBarsWindowPart &navBars, const QString &languageFolder,
+                                         const std::vector<WindowPart *> &moreParts = {}) {
         const QString commandLine = QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString();
         TFrmMain::Dependencies dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {&navBars}};
+        dependencies.parts.insert(dependencies.parts.end(), moreParts.begin(), moreParts.end());
         dependencies.languageFolder = languageFolder;
         auto window = std::make_unique<TFrmMain>(dependencies);
         QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
@@ -235,7 +239,9 @@ private Q_SLOTS:
     void mainWindowHasNoTextOutsideTheLanguage() {
         m_settings->SetCurrentLanguage(m_marked);
         NavBarsWindowPart navBars(m_dir->filePath(QStringLiteral("Languages")));
-        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")));
+        FullScreenPart fullScreen;
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen});
+        QVERIFY(window->action(QStringLiteral("actView_FullScreen")));
         openEveryMenu(*window);
         window->pages().SetActivePage(0);
         const QStringList found = unmarked(*window);
@@ -259,6 +265,11 @@ private Q_SLOTS:
         dialogs << std::make_shared<LoginDialog>(QStringLiteral("127.0.0.1"), QStringLiteral("realm"), false);
         DownloadList downloads;
         dialogs << std::make_shared<DownloadsWindow>(downloads);
+        auto properties = std::make_shared<PagePropertiesDialog>();
+        properties->Show(PageProperties{QStringLiteral("⟦a page⟧"), QStringLiteral("https://example.org/"), QStringLiteral("text/html"),
+                                        QStringLiteral("UTF-8"), 12, {}, {}, QStringLiteral("https"), 0});
+        QVERIFY(properties->Value(QStringLiteral("security")).contains(kOpen));
+        dialogs << properties;
         for (const auto &dialog : std::as_const(dialogs)) {
             const QStringList found = unmarked(*dialog);
             QVERIFY2(found.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(":\n") + found.join(u'\n')));

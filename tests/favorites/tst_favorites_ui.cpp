@@ -21,7 +21,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void init();
     void menuLevels();
     void menuFollowsTheUsersOrder();
+    void entriesNotAvailableOfflineAreGrey();
+    void longMenuStopsAboveTheMonitorBottom();
     void aNewFileShowsAfterAFolderChange();
     void openAllReportsTheLevelsFiles();
     void linksBarButtonsAndOneRebuildPerBurst();
@@ -97,6 +102,7 @@ private Q_SLOTS:
     void shortcutNamesFromTitles_data();
     void shortcutNamesFromTitles();
     void addFavoriteDialog();
+    void newToolsFolderStartsWithTheTextEditor();
     void organizeFavoritesDialog();
 };
 
@@ -138,6 +144,68 @@ void TestFavoritesUi::menuLevels() {
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().value<ShellNode>().id, m_root + QStringLiteral("/Zeta.url"));
     saveShot(popup, "favorites-menu");
+}
+
+// The darkest pixel of an entry's text: how dark the entry is drawn.
+int darkestGrey(const QImage &image, const QRect &rect) {
+    int darkest = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left() + 24; x <= rect.right(); ++x) darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+void TestFavoritesUi::entriesNotAvailableOfflineAreGrey() {
+    const QString local = m_dir.filePath(QStringLiteral("page.html"));
+    QFile(local).open(QIODevice::WriteOnly);
+    shortcut(m_root + QStringLiteral("/Local page.url"), QUrl::fromLocalFile(local).toString());
+    shortcut(m_root + QStringLiteral("/Never visited.url"), QStringLiteral("https://example.invalid/never"));
+    ShellPopupMenu popup;
+    TCustomShellMenu menu(&popup, std::make_shared<FolderSource>(m_root));
+    menu.SetMarkUnavailableOffline(true);
+    menu.SetShowOpenAll(false);
+    popup.popup(QPoint(10, 10));
+    QTRY_VERIFY(popup.isVisible());
+    QCOMPARE(captions(&popup), QStringList({"Local page", "Never visited"}));
+    const QList<QAction *> entries = popup.actions();
+    QVERIFY(!ShellPopupMenu::UnavailableOffline(entries[0]));
+    QVERIFY(ShellPopupMenu::UnavailableOffline(entries[1]));
+    const QImage shot = popup.grab().toImage();
+    const int normal = darkestGrey(shot, popup.actionGeometry(entries[0]));
+    const int grey = darkestGrey(shot, popup.actionGeometry(entries[1]));
+    QVERIFY2(grey > normal + 40, qPrintable(QStringLiteral("normal %1, grey %2").arg(normal).arg(grey)));
+    // The selected entry keeps the highlight colours.
+    popup.setActiveAction(entries[1]);
+    const QImage selected = popup.grab().toImage();
+    const QRect row = popup.actionGeometry(entries[1]);
+    QCOMPARE(selected.pixelColor(row.right() - 2, row.center().y()), popup.palette().color(QPalette::Highlight));
+    popup.close();
+}
+
+void TestFavoritesUi::longMenuStopsAboveTheMonitorBottom() {
+    for (int i = 0; i < 120; ++i) shortcut(m_root + QStringLiteral("/Entry %1.url").arg(i, 3, 10, QLatin1Char('0')));
+    QMainWindow window;
+    auto *bar = window.menuBar();
+    auto *favorites = new ShellPopupMenu(QStringLiteral("Favorites"), bar);
+    bar->addMenu(favorites);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TCustomShellMenu menu(favorites, std::make_shared<FolderSource>(m_root));
+    connect(&menu, &TCustomShellMenu::OnPopup, this, [&] { LimitMenuHeight(favorites, bar); });
+    const QPoint below = bar->mapToGlobal(bar->actionGeometry(favorites->menuAction()).bottomLeft());
+    favorites->popup(below);
+    QTRY_VERIFY(favorites->isVisible());
+    const int limit = window.screen()->geometry().bottom() - 40 - below.y();
+    QCOMPARE(favorites->maximumHeight(), limit);
+    QVERIFY2(favorites->geometry().bottom() <= window.screen()->geometry().bottom() - 40,
+             qPrintable(QStringLiteral("menu bottom %1").arg(favorites->geometry().bottom())));
+    // The last entry can still be reached: the menu scrolls to it.
+    QAction *last = favorites->actions().last();
+    QCOMPARE(last->text(), QStringLiteral("Entry 119"));
+    saveShot(*favorites, "long-menu");
+    QVERIFY(!favorites->rect().contains(favorites->actionGeometry(last)));
+    favorites->setActiveAction(last);
+    QVERIFY(favorites->rect().contains(favorites->actionGeometry(last)));
+    favorites->close();
 }
 
 void TestFavoritesUi::menuFollowsTheUsersOrder() {
@@ -218,6 +286,22 @@ void TestFavoritesUi::linksBarButtonsAndOneRebuildPerBurst() {
     band.resize(500, 30);
     band.show();
     saveShot(band, "links-bar");
+    // Links whose page is not in the engine's cache are drawn grey, local ones are not.
+    const QString local = m_dir.filePath(QStringLiteral("local.html"));
+    QFile(local).open(QIODevice::WriteOnly);
+    shortcut(links + QStringLiteral("/Local.url"), QUrl::fromLocalFile(local).toString());
+    bar.Rebuild();
+    const auto buttonColour = [&](const QString &caption) {
+        for (QAction *b : bar.Buttons())
+            if (b->text() == caption) return band.widgetForAction(b)->palette().color(QPalette::Active, QPalette::ButtonText);
+        return QColor();
+    };
+    const QColor grey = band.palette().color(QPalette::Disabled, QPalette::ButtonText);
+    QCOMPARE(buttonColour(QStringLiteral("Search")), grey);
+    QCOMPARE(buttonColour(QStringLiteral("Local")), band.palette().color(QPalette::Active, QPalette::ButtonText));
+    QVERIFY(grey != band.palette().color(QPalette::Active, QPalette::ButtonText));
+    QFile::remove(links + QStringLiteral("/Local.url"));
+    bar.Rebuild();
 
     TkrFolderMonitor monitor;
     monitor.SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
@@ -443,6 +527,33 @@ void TestFavoritesUi::shortcutNamesFromTitles() {
     const QString path = Shortcut::UniquePath(m_root, title);
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_root).absoluteFilePath());
     QCOMPARE(QFileInfo(path).fileName(), (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".url"));
+}
+
+void TestFavoritesUi::newToolsFolderStartsWithTheTextEditor() {
+    // A text editor of the desktop's, found first on the path.
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    QFile editor(bin + QStringLiteral("/mousepad"));
+    QVERIFY(editor.open(QIODevice::WriteOnly));
+    editor.write("#!/bin/sh\n");
+    editor.close();
+    QVERIFY(editor.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH"), data = qgetenv("XDG_DATA_HOME");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("fresh-data")).toUtf8());
+    const QString folder = ShellFolders::ExtToolsFolder();
+    const QList<ShellEntry> tools = ListFolder(folder);
+    QCOMPARE(tools.size(), 1);
+    QCOMPARE(tools.first().displayName, QStringLiteral("mousepad"));
+    QFile entry(tools.first().path);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(entry.readAll().contains("\nExec=" + editor.fileName().toUtf8() + "\n"));
+    // The user's own choice stays: a removed starter does not come back.
+    QVERIFY(QFile::remove(tools.first().path));
+    QCOMPARE(ShellFolders::ExtToolsFolder(), folder);
+    QVERIFY(ListFolder(folder).isEmpty());
+    qputenv("PATH", path);
+    qputenv("XDG_DATA_HOME", data);
 }
 
 void TestFavoritesUi::addFavoriteDialog() {

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -85,6 +86,29 @@ private Q_SLOTS:
         const auto updated = ReadPageState(GroupFile::readGroupFile(work).at(1).pageState);
         QCOMPARE(updated->current.title, QStringLiteral("See"));
         QCOMPARE(updated->back.value(0).url, QStringLiteral("http://c/back"));
+    }
+
+    void theStartUpGroupIsTickedWhereItIsShown() {
+        TFrmOrganizeGroups dialog(m_groups, m_hive.get(), false);
+        const QString work = m_groups + QStringLiteral("/Work.KRGrp"), old = m_groups + QStringLiteral("/Old.KRGrp");
+        auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkStartUpGroup"));
+        QVERIFY(box);
+        QVERIFY(!box->isEnabled());  // no group shown
+        dialog.SetStartUpGroup(work);
+        dialog.LoadGroup(work);
+        QVERIFY(box->isEnabled() && box->isChecked());
+        dialog.LoadGroup(old);
+        QVERIFY(!box->isChecked());
+        QSignalSpy changed(&dialog, &TFrmOrganizeGroups::startUpGroupChanged);
+        box->click();
+        QCOMPARE(changed.takeFirst().first().toString(), old);
+        QCOMPARE(dialog.StartUpGroup(), old);
+        dialog.LoadGroup(work);
+        QVERIFY(!box->isChecked());
+        dialog.LoadGroup(old);
+        box->click();  // unticked: no group at start
+        QCOMPARE(changed.takeFirst().first().toString(), QString());
+        QCOMPARE(dialog.StartUpGroup(), QString());
     }
 
     void aPlainGroupIsSavedInTheXmlForm() {

@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 #include "favorites/FavIconThread.h"
+#include "nav/UrlFunctions.h"
 #include "host/RenderingPath.h"
 #include "host/UserAgent.h"
 #include "support/TestEnvironment.h"
@@ -154,8 +155,9 @@ private Q_SLOTS:
         QStringList addressesAtEvent;
         host.OnFavIconChanged = [&](TZTAdvBrowser *wb, const QIcon &) { addressesAtEvent << wb->FavIconURL(); };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/slowicon.html"))));
+        // The engine asks for the page's icon itself too: the host's own choice comes with the document's reading.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/slow.png")), 30000);
-        QCOMPARE(host.FavIconURL(), url(QStringLiteral("/slow.png")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/slow.png")).toString(), 30000);
         // The page moves on while the slow icon is still on its way.
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/shortcut.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/icons/s.png")).toString(), 30000);
@@ -332,6 +334,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, bodyText).toString().left(3), QStringLiteral("GBK"), 30000);
         host.SetCharset(QStringLiteral("_autodetect_all"));
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, bodyText).toString(), QString::fromUtf8("windows-1252 gr\xC3\x83\xC2\xBCn"), 30000);
+    }
+
+    // A visited web page is in the engine's disk cache, so it counts as available offline; an
+    // address never loaded does not; other schemes always do.
+    void visitedPageIsAvailableOffline() {
+        m_server.setResponse(QStringLiteral("/cached.html"), {200, "text/html", "<title>Cached</title>", 0,
+                                                              {{"Cache-Control", "max-age=3600"}}});
+        const QString cached = url(QStringLiteral("/cached.html#part")).toString();
+        QVERIFY(!ondrel::IsAvailableOffline(cached));
+        TkrWebBrowser host;
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/cached.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(ondrel::IsAvailableOffline(cached), 20000);
+        QVERIFY(!ondrel::IsAvailableOffline(url(QStringLiteral("/never-loaded.html")).toString()));
+        QVERIFY(ondrel::IsAvailableOffline(QStringLiteral("file:///tmp/x")));
+        QVERIFY(ondrel::IsAvailableOffline(QStringLiteral("about:blank")));
+        QVERIFY(!ondrel::IsAvailableOffline(QStringLiteral("ftp://example.org/file")));
     }
 
     void userAgentCarriesProductToken() {

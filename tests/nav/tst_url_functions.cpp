@@ -317,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(!URLToLocalFile(QStringLiteral("http://a/b")).ok);
         QVERIFY(IsAvailableOffline(QStringLiteral("file:///tmp/x")));
         QVERIFY(IsAvailableOffline(QStringLiteral("about:blank")));
-        QVERIFY(!IsAvailableOffline(QStringLiteral("http://a/b")));
+        QVERIFY(!IsAvailableOffline(QStringLiteral("http://a/b")));  // nothing cached here
     }
 };
 

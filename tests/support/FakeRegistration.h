@@ -11,11 +11,12 @@ public:
 
     bool isDefault;
     int madeDefault = 0;
+    int groupAssociations = 0;
     bool IsDefaultBrowser() override { return isDefault; }
     void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
     void MakeDefaultBrowser() override { ++madeDefault; }
     void GiveUpDefaultBrowser() override {}
-    void RegisterGroupFileAssociation() override {}
+    void RegisterGroupFileAssociation() override { ++groupAssociations; }
 };
 
 }  // namespace ondrel::test

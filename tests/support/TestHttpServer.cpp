@@ -1,10 +1,16 @@
 #include "TestHttpServer.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -51,12 +57,49 @@ bool takeRequest(QByteArray &buffer, LoggedRequest &request) {
 
 TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
+    connect(&m_tlsServer, &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::onNewConnection);
+    connect(&m_tlsServer, &QSslServer::errorOccurred, this, [this](QSslSocket *, QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::RemoteHostClosedError)
+            ++m_refusedHandshakes;
+    });
 }
 
 bool TestHttpServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
+bool TestHttpServer::listenTls(TlsIdentity identity) {
+    const QString base = QStringLiteral(ONDREL_TEST_TLS_DIR "/") +
+                         (identity == TlsIdentity::Trusted ? QStringLiteral("trusted") : QStringLiteral("selfsigned"));
+    QFile certificate(base + QStringLiteral(".pem"));
+    QFile key(base + QStringLiteral("-key.pem"));
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certificate.readAll()));
+    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+    if (configuration.localCertificate().isNull() || configuration.privateKey().isNull()) return false;
+    m_tlsServer.setSslConfiguration(configuration);
+    m_tls = m_tlsServer.listen(QHostAddress::LocalHost, 0);
+    return m_tls;
+}
+
+bool TestHttpServer::TrustTestAuthority() {
+    const QString store = QDir::homePath() + QStringLiteral("/.pki/nssdb");
+    if (!QDir().mkpath(store)) return false;
+    const QString database = QStringLiteral("sql:") + store;
+    const auto run = [](const QStringList &arguments) {
+        QProcess certutil;
+        certutil.start(QStringLiteral("certutil"), arguments);
+        return certutil.waitForFinished(30000) && certutil.exitStatus() == QProcess::NormalExit && certutil.exitCode() == 0;
+    };
+    return run({QStringLiteral("-N"), QStringLiteral("-d"), database, QStringLiteral("--empty-password")}) &&
+           run({QStringLiteral("-A"), QStringLiteral("-d"), database, QStringLiteral("-n"), QStringLiteral("Ondrel Test Authority"),
+                QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"), QStringLiteral(ONDREL_TEST_TLS_DIR "/ca.pem")});
+}
+
 QUrl TestHttpServer::url(const QString &pathAndQuery) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(pathAndQuery));
 }
 
 void TestHttpServer::setRedirect(const QString &from, const QString &to, int status) {
@@ -73,7 +116,8 @@ int TestHttpServer::requestCount(const QString &path) const {
 }
 
 void TestHttpServer::onNewConnection() {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    QTcpServer &server = m_tls ? static_cast<QTcpServer &>(m_tlsServer) : m_server;
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -121,7 +165,10 @@ void TestHttpServer::respond(QTcpSocket *socket, const LoggedRequest &request) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Cache-Control: no-store\r\n";
+    // Nothing is cached unless the response says otherwise: tests count the requests.
+    const bool ownCaching = std::any_of(response.headers.begin(), response.headers.end(),
+                                        [](const auto &header) { return header.first.compare("Cache-Control", Qt::CaseInsensitive) == 0; });
+    if (!ownCaching) head += "Cache-Control: no-store\r\n";
     for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     const QByteArray whole = head + (request.method == "HEAD" ? QByteArray() : response.body);

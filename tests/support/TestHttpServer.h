@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -27,15 +28,27 @@ struct LoggedRequest {
     QByteArray body;
 };
 
+// The certificates the server can show over TLS (fixtures in tests/support/tls, made for
+// 127.0.0.1 and localhost): one signed by the test authority, which TrustTestAuthority puts
+// into the test profile's trust store, and one signed by itself, which nothing trusts.
+enum class TlsIdentity { Trusted, SelfSigned };
+
 // A loopback HTTP/1.1 server for tests: serves files from a folder and canned responses
-// (status, content type, delay, redirects) and logs every request it receives.
+// (status, content type, delay, redirects) and logs every request it receives. With
+// listenTls it speaks https instead.
 class TestHttpServer : public QObject {
     Q_OBJECT
 public:
     explicit TestHttpServer(QObject *parent = nullptr);
 
     bool listen();  // 127.0.0.1 on a free port
-    quint16 port() const { return m_server.serverPort(); }
+    bool listenTls(TlsIdentity identity);
+    quint16 port() const { return m_tls ? m_tlsServer.serverPort() : m_server.serverPort(); }
+    // TLS connections the browser gave up before sending a request (it refused the certificate).
+    int refusedHandshakes() const { return m_refusedHandshakes; }
+    // Makes the engine of this process trust the test authority; call before the engine starts
+    // (it reads the trust store of $HOME once). Needs certutil.
+    static bool TrustTestAuthority();
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     void serveDirectory(const QString &folder) { m_folder = folder; }
@@ -71,7 +84,11 @@ private:
     QHash<QString, Login> m_logins;
     QList<LoggedRequest> m_log;
     QHash<QTcpSocket *, QByteArray> m_buffers;
-    QTcpServer m_server;  // last: its sockets go first, while the buffers still exist
+    bool m_tls = false;
+    int m_refusedHandshakes = 0;
+    // Last: their sockets go first, while the buffers still exist.
+    QSslServer m_tlsServer;
+    QTcpServer m_server;
 };
 
 }  // namespace ondrel::test
