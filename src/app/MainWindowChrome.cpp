@@ -316,6 +316,7 @@ void TFrmMain::createPageControlBar() {
     ApplyBuiltInText(*tabsButton, objectName());
     tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
     tabsButton->setMenu(m_pages->tabsMenu());
+    m_pages->setTabsMenuAnchor(tabsButton);
     tabsButton->setPopupMode(QToolButton::InstantPopup);
     tabsButton->setAutoRaise(true);
     bar->addWidget(tabsButton);

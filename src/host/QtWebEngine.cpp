@@ -21,6 +21,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -110,6 +112,13 @@ const char kProgramScript[] = R"JS(
     (window.__ondrelQueued || []).forEach(function(q) { bridge[q[0]](q[1]); });
     window.__ondrelQueued = [];
   });
+  // The page's window moves and sizes, reported by the page world's stand-ins.
+  document.addEventListener('ondrel-window', function(e) {
+    var detail = typeof e.detail === 'string' ? e.detail : '';
+    var bridge = window.__ondrelBridge;
+    if (bridge) bridge.windowRequest(detail);
+    else (window.__ondrelQueued = window.__ondrelQueued || []).push(['windowRequest', detail]);
+  });
   // Page scripts ask the program through a DOM event carrying JSON; the answer comes back the same way.
   document.addEventListener('ondrel-external', function(e) {
     var request;
@@ -121,6 +130,23 @@ const char kProgramScript[] = R"JS(
     }
     if (!ext || typeof request.name !== 'string') { answer(null); return; }
     ext.invoke(request.name, Array.isArray(request.args) ? request.args : [], answer);
+  });
+})();
+)JS";
+
+// Set up in the page's world of the top-level document: window.moveTo, moveBy, resizeTo and
+// resizeBy keep their own checks and also tell the program what was asked, with the numbers
+// converted as the engine converts them.
+const char kWindowPlacementScript[] = R"JS(
+(function() {
+  ['moveTo', 'moveBy', 'resizeTo', 'resizeBy'].forEach(function(op) {
+    var original = window[op];
+    if (typeof original !== 'function') return;
+    window[op] = function(a, b) {
+      var result = original.apply(window, arguments);
+      document.dispatchEvent(new CustomEvent('ondrel-window', { detail: JSON.stringify({ op: op, a: a | 0, b: b | 0 }) }));
+      return result;
+    };
   });
 })();
 )JS";
@@ -298,6 +324,21 @@ void EngineBridge::statusText(const QString &text) {
     emit m_engine->StatusTextChange(line);
 }
 
+void EngineBridge::windowRequest(const QString &json) {
+    // The page's own world may send anything: only an object with a known op and two numbers counts.
+    const QJsonObject request = QJsonDocument::fromJson(json.toUtf8()).object();
+    const QString op = request.value(QStringLiteral("op")).toString();
+    const QJsonValue first = request.value(QStringLiteral("a"));
+    const QJsonValue second = request.value(QStringLiteral("b"));
+    if (!first.isDouble() || !second.isDouble()) return;
+    const int a = qBound(-1000000, first.toInt(), 1000000);
+    const int b = qBound(-1000000, second.toInt(), 1000000);
+    if (op == u"moveTo") emit m_engine->WindowMoveTo(a, b);
+    else if (op == u"moveBy") emit m_engine->WindowMoveBy(a, b);
+    else if (op == u"resizeTo") emit m_engine->WindowResizeTo(a, b);
+    else if (op == u"resizeBy") emit m_engine->WindowResizeBy(a, b);
+}
+
 // ---- QtWebEngine ----
 
 namespace {
@@ -424,6 +465,13 @@ void QtWebEngine::installProgramScripts() {
     status.setWorldId(QWebEngineScript::MainWorld);
     status.setRunsOnSubFrames(true);
     m_page->scripts().insert(status);
+    QWebEngineScript placement;
+    placement.setName(QStringLiteral("ondrel-window-placement"));
+    placement.setSourceCode(QString::fromUtf8(kWindowPlacementScript));
+    placement.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    placement.setWorldId(QWebEngineScript::MainWorld);
+    placement.setRunsOnSubFrames(false);
+    m_page->scripts().insert(placement);
     if (PageDialogScheme::IsRegistered()) {
         QWebEngineScript dialogs;
         dialogs.setName(QStringLiteral("ondrel-dialogs"));

@@ -66,7 +66,7 @@ public:
     std::function<void()> mainFrameRequested;
 };
 
-// Reached from the program's own script world: frames that finished loading.
+// Reached from the program's own script world: frames that finished loading, window moves.
 class EngineBridge : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +75,9 @@ public:
     Q_INVOKABLE void documentCreated(const QString &url);
     Q_INVOKABLE void documentLoaded(const QString &url);
     Q_INVOKABLE void statusText(const QString &text);
+    // A script moved or resized the window: a JSON object with op (moveTo, moveBy, resizeTo or
+    // resizeBy) and the numbers a and b.
+    Q_INVOKABLE void windowRequest(const QString &json);
 
 private:
     QtWebEngine *m_engine;

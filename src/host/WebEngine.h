@@ -208,6 +208,12 @@ Q_SIGNALS:
     void WindowSetTop(int top);
     void WindowSetWidth(int width);
     void WindowSetHeight(int height);
+    // A script of the top-level document moved or resized its window (window.moveTo, moveBy,
+    // resizeTo, resizeBy), with the numbers it gave.
+    void WindowMoveTo(int left, int top);
+    void WindowMoveBy(int dx, int dy);
+    void WindowResizeTo(int width, int height);
+    void WindowResizeBy(int dx, int dy);
     void ScriptError(const QString &message, int line, const QString &source);
     // A site asks for location, notifications, camera, microphone or the screen (PagePermission).
     void PermissionRequested(const QUrl &origin, int permission);

@@ -72,6 +72,18 @@ void TZTBaseWB::connectEngine() {
     connect(e, &WebEngine::WindowSetHeight, this, [this](int v) {
         if (OnWindowSetHeight) OnWindowSetHeight(this, v);
     });
+    connect(e, &WebEngine::WindowMoveTo, this, [this](int a, int b) {
+        if (OnWindowMoveTo) OnWindowMoveTo(this, a, b);
+    });
+    connect(e, &WebEngine::WindowMoveBy, this, [this](int a, int b) {
+        if (OnWindowMoveBy) OnWindowMoveBy(this, a, b);
+    });
+    connect(e, &WebEngine::WindowResizeTo, this, [this](int a, int b) {
+        if (OnWindowResizeTo) OnWindowResizeTo(this, a, b);
+    });
+    connect(e, &WebEngine::WindowResizeBy, this, [this](int a, int b) {
+        if (OnWindowResizeBy) OnWindowResizeBy(this, a, b);
+    });
     connect(e, &WebEngine::FullScreenRequested, this, [this](bool on, bool *accept) {
         if (OnFullScreen) OnFullScreen(this, on, *accept);
     });

@@ -84,6 +84,11 @@ public:
     std::function<void(TZTBaseWB *, int)> OnWindowSetTop;
     std::function<void(TZTBaseWB *, int)> OnWindowSetWidth;
     std::function<void(TZTBaseWB *, int)> OnWindowSetHeight;
+    // A script of the page moved or resized its window, with the numbers it gave.
+    std::function<void(TZTBaseWB *, int left, int top)> OnWindowMoveTo;
+    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowMoveBy;
+    std::function<void(TZTBaseWB *, int width, int height)> OnWindowResizeTo;
+    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowResizeBy;
     // An element of the page asks to fill the screen (on) or leaves it; the handler sets
     // accept when it shows the page alone on the screen. Without a handler nothing is accepted.
     std::function<void(TZTBaseWB *, bool on, bool &accept)> OnFullScreen;

@@ -86,14 +86,8 @@ void TFrmCloseAll::fill() {
         item->setIcon(0, browser->FavIcon());
         item->setCheckState(0, Qt::Checked);
         item->setData(0, kPageRole, QVariant::fromValue<QObject *>(browser));
-        // Pages that cannot be shown without the network are drawn in grey: neither local nor
-        // loaded into the engine's cache (a page that completed without an error is held there).
-        const QUrl address(url);
-        const bool local = address.isLocalFile() ? QFileInfo::exists(address.toLocalFile())
-                                                 : address.scheme() == u"about" || address.scheme() == u"data";
-        const TPageRec *record = m_pages.PageAt(i);
-        const bool cached = record && record->topComplete && !m_pages.IsUnavailable(i);
-        if (!local && !cached) {
+        // Pages that cannot be shown without the network are drawn in grey.
+        if (!m_pages.IsPageAvailableOffline(i)) {
             item->setForeground(0, QColor(Qt::gray));
             item->setForeground(1, QColor(Qt::gray));
         }

@@ -23,6 +23,34 @@ int clampOffset(int value, int extent) { return value <= 0 ? 0 : qMin(value, qMa
 
 }  // namespace
 
+TkrMDIForm::TkrMDIForm(QWidget *parent) : QMdiSubWindow(parent) {
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) postActivationNotice();
+    });
+}
+
+void TkrMDIForm::postActivationNotice() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Activation may have passed on meanwhile: only the active window's notice counts.
+            if (mdiArea() && mdiArea()->activeSubWindow() == this) Q_EMIT activated();
+        },
+        Qt::QueuedConnection);
+}
+
+void TkrMDIForm::PostPlacementRefresh() {
+    if (m_refreshPosted) return;
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPosted = false;
+            if (placementState != PlacementState::Normal && mdiArea()) applyPlacementState();
+        },
+        Qt::QueuedConnection);
+}
+
 void TkrMDIForm::closeEvent(QCloseEvent *event) {
     if (onCloseRequest) {
         event->ignore();
@@ -85,6 +113,8 @@ void TkrMDIForm::applyPlacementState(PlacementState state) {
 
 void TkrMDIForm::changeEvent(QEvent *event) {
     QMdiSubWindow::changeEvent(event);
+    // A new font gives the caption another height: a maximised window covers the area again.
+    if (event->type() == QEvent::FontChange && placementState == PlacementState::Maximized) PostPlacementRefresh();
     if (event->type() != QEvent::WindowStateChange || m_applying) return;
     // The window's own maximise, minimise and restore become placement states; applied from the
     // event loop, outside the state change.

@@ -24,7 +24,7 @@ public:
     // Closing the window asks the page list; the window itself never closes on its own.
     std::function<void()> onCloseRequest;
 
-    using QMdiSubWindow::QMdiSubWindow;
+    explicit TkrMDIForm(QWidget *parent = nullptr);
 
     // Nothing when the state is the current one; else stores and applies it.
     void setPlacementState(PlacementState state);
@@ -32,6 +32,9 @@ public:
     void applyPlacementState() { applyPlacementState(placementState); }
     // The room the caption and the borders take around the page.
     QMargins frameMargins() const;
+    // Re-applies any placement but the normal one, later from the event loop; several requests
+    // before it runs are applied once.
+    void PostPlacementRefresh();
 
     // Scripted placement: the state becomes normal and the window is highlighted. Left and top
     // are clamped into the area; sizes are those of the page inside, plus 2.
@@ -43,6 +46,11 @@ public:
     void scriptSetTop(int top) { scriptMoveTo(x(), top); }
     void scriptSetWidth(int width) { scriptResizeTo(width, pageSize().height() - 2); }
     void scriptSetHeight(int height) { scriptResizeTo(pageSize().width() - 2, height); }
+
+Q_SIGNALS:
+    // The window came to the front and is still the area's active window when the notice,
+    // posted at its activation, is handled.
+    void activated();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -58,7 +66,10 @@ private:
     void releaseSizeLimits();
     void scriptPlace(const QRect &bounds);
 
+    void postActivationNotice();
+
     int m_applying = 0;         // above 0 while the window places itself
+    bool m_refreshPosted = false;
     bool m_captionDrag = false;  // the left button went down on the caption
     QPoint m_pressPos;
 };

@@ -106,23 +106,27 @@ void PageArea::createViews(bool childWindows) {
     m_tabBar->setUsesScrollButtons(true);
     m_tabBar->setShowCloseBtn(true);
     m_tabBar->setLookProvider([this](int index) { return tabLook(index); });
-    m_tabRow = new QHBoxLayout;
+    m_tabStrip = new QWidget;
+    m_tabStrip->setObjectName(QStringLiteral("pnlTabStrip"));
+    m_tabRow = new QHBoxLayout(m_tabStrip);
     m_tabRow->setContentsMargins(0, 0, 0, 0);
-    m_tabRow->addWidget(m_tabBar, 1);
-    layout->addLayout(m_tabRow);
+    m_tabRow->setSpacing(0);
+    // The tabs touch the pages: the room the strip has above them (below for bottom tabs) stays free.
+    m_tabRow->addWidget(m_tabBar, 1, Qt::AlignBottom);
+    layout->addWidget(m_tabStrip);
+    m_tabBar->installEventFilter(this);
     if (childWindows) {
         m_mdi = new QMdiArea;
         m_mdi->setObjectName(QStringLiteral("mdiPages"));
         m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The area has no border of its own: a maximised window's page reaches the edges.
+        m_mdi->setFrameShape(QFrame::NoFrame);
         m_mdi->viewport()->installEventFilter(this);
         layout->addWidget(m_mdi, 1);
-        connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
-            updateCoveredViews();
-            if (m_syncViews || !window) return;
-            for (int i = 0; i < m_model.count(); ++i)
-                if (m_holders.value(BrowserAt(i)).form == window) m_model.setActive(i);
-        });
+        connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageArea::updateCoveredViews);
+        // A press anywhere in a child window brings it to the front.
+        new PressWatcher([this](QWidget *widget) { raiseChildWindowOf(widget); }, this);
     } else {
         m_stack = new QStackedWidget;
         m_stack->setObjectName(QStringLiteral("pnlPageClient"));
@@ -159,6 +163,7 @@ void PageArea::onModelChanged(const PageChange &change) {
         }
         if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
     }
+    if (change.kind == PageChange::Inserted || change.kind == PageChange::Removed) UpdateStripHeight();
     if (change.kind == PageChange::Activated) startParkedLoadOfActivePage();
     if (change.kind == PageChange::Activated && !m_batch) onActivePageChanged();
 }
@@ -206,6 +211,11 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
             m_model.count() > 0 && active ? MirroredPlacementState(active->placementState) : PlacementState::Maximized;
         holder.form->setWidget(holder.panel);
         holder.form->installEventFilter(this);
+        // The window that came to the front holds the active page.
+        connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
+            for (int i = 0; i < m_model.count(); ++i)
+                if (m_holders.value(BrowserAt(i)).form == form) m_model.setActive(i);
+        });
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
@@ -288,13 +298,25 @@ QString PageArea::DisplayAddress(const QString &url) {
     return url;
 }
 
-void PageArea::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget); }
+void PageArea::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget, 0, Qt::AlignVCenter); }
 
 void PageArea::SetTabsAtBottom(bool bottom) {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    column->removeItem(m_tabRow);
-    column->insertLayout(bottom ? column->count() : 0, m_tabRow);
+    column->removeWidget(m_tabStrip);
+    column->insertWidget(bottom ? column->count() : 0, m_tabStrip);
     m_tabBar->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+    m_tabRow->setAlignment(m_tabBar, bottom ? Qt::AlignTop : Qt::AlignBottom);
+    UpdateStripHeight();
+}
+
+int PageArea::StripRows() const { return m_tabBar->count() > 0 ? 1 : 0; }
+
+void PageArea::UpdateStripHeight() {
+    // One row of tabs: the tab control lays its tabs out in a single scrolling row.
+    const int rows = StripRows();
+    if (m_model.count() == 0 || rows < 1) return;
+    const int height = rows * m_tabBar->tabRect(0).height() + 5;
+    if (m_tabStrip->minimumHeight() != height || m_tabStrip->maximumHeight() != height) m_tabStrip->setFixedHeight(height);
 }
 
 // ---- creating pages ----
@@ -328,16 +350,12 @@ int PageArea::addPage(int position) {
     if (TkrMDIForm *form = holder.form) {
         form->onCloseRequest = [this, browser] { PostClosePage(browser, CloseMode::AskIfLocked); };
         form->setWindowTitle(Msg("CKR_LoadingDoc"));
-        // Scripts may move and resize their page's child window, which then has a normal placement.
-        const auto place = [form](const QRect &bounds) {
-            form->placementState = PlacementState::Normal;
-            if (form->isMaximized() || form->isMinimized()) form->showNormal();
-            form->setGeometry(bounds);
-        };
-        browser->OnWindowSetLeft = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(v, form->y()), form->size())); };
-        browser->OnWindowSetTop = [form, place](TZTBaseWB *, int v) { place(QRect(QPoint(form->x(), v), form->size())); };
-        browser->OnWindowSetWidth = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(v, form->height()))); };
-        browser->OnWindowSetHeight = [form, place](TZTBaseWB *, int v) { place(QRect(form->pos(), QSize(form->width(), v))); };
+        // Scripts may move and resize their page's child window, clamped into the area; the
+        // window then has a normal placement and a red frame.
+        browser->OnWindowMoveTo = [form](TZTBaseWB *, int left, int top) { form->scriptMoveTo(left, top); };
+        browser->OnWindowMoveBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptMoveBy(dx, dy); };
+        browser->OnWindowResizeTo = [form](TZTBaseWB *, int width, int height) { form->scriptResizeTo(width, height); };
+        browser->OnWindowResizeBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptResizeBy(dx, dy); };
     }
 
     auto rec = std::make_unique<TPageRec>();
@@ -653,6 +671,10 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
     browser->OnStatusTextChange = nullptr;
     browser->OnNavigateError = nullptr;
     browser->OnWindowClosing = nullptr;
+    browser->OnWindowMoveTo = nullptr;
+    browser->OnWindowMoveBy = nullptr;
+    browser->OnWindowResizeTo = nullptr;
+    browser->OnWindowResizeBy = nullptr;
     browser->OnCloseQuery = nullptr;
     browser->OnRSSFeedDiscovery = nullptr;
     browser->OnDownloadBegin = nullptr;

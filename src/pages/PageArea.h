@@ -28,11 +28,25 @@ class QTabBar;
 namespace ondrel {
 
 class Questions;
+class TkrTabsMenu;
 class TkrSettings;
 class TkrWebBrowser;
 struct BeforeNavigateEvent;
 struct NavigateErrorEvent;
 struct NewWindowEvent;
+
+// Sees every mouse press of the program before its receiver does.
+class PressWatcher : public QObject {
+    Q_OBJECT
+public:
+    PressWatcher(std::function<void(QWidget *)> onPress, QObject *parent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(QWidget *)> m_onPress;
+};
 
 // The pages of the main window: the opening and closing operations and the pages' events on
 // the page list model, and the views that show it (the tab strip above or below, and either a
@@ -121,6 +135,11 @@ public:
     QMenu *tabMenu() const { return m_tabMenu; }
     // The Tabs menu: one numbered entry per page in tab order; choosing one activates its page.
     QMenu *tabsMenu();
+    // The widget the Tabs menu opens below; the menu's height is limited from there.
+    void setTabsMenuAnchor(QWidget *anchor);
+    // Whether the page can be shown without the network: a local address, or a page whose
+    // document completed without an error (the engine holds it).
+    bool IsPageAvailableOffline(int index) const;
     // The marks sub-menu: "Cancel", a separator and the seven colours; made on first use.
     QMenu *markMenu();
     // Marks a page's tab with a colour reference (-1: none).
@@ -141,6 +160,12 @@ public:
     void addTabRowWidget(QWidget *widget);
     // The tab strip above the pages or below them.
     void SetTabsAtBottom(bool bottom);
+    // The panel holding the tab strip and the widgets of its row.
+    QWidget *tabStripPanel() const { return m_tabStrip; }
+    // Rows of tabs the strip shows (0 without tabs).
+    int StripRows() const;
+    // With a page and a row of tabs, the strip's panel is as high as its rows of tabs + 5 pixels.
+    void UpdateStripHeight();
     QMdiArea *mdiArea() const { return m_mdi; }
     TkrMDIForm *childFormAt(int index) const;
     bool childWindowMode() const { return m_mdi != nullptr; }
@@ -200,6 +225,7 @@ private:
     void createViews(bool childWindows);
     void connectTabStrip();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void raiseChildWindowOf(QWidget *widget);
     TkrPageControl::TabLook tabLook(int index) const;
     void showTabMenu(const QPoint &globalPos);
     void onModelChanged(const PageChange &change);
@@ -263,9 +289,10 @@ private:
     TkrPageControl *m_tabBar = nullptr;
     QMenu *m_tabMenu = nullptr;
     QMenu *m_markMenu = nullptr;
-    QMenu *m_tabsMenu = nullptr;
+    TkrTabsMenu *m_tabsMenu = nullptr;
     void fillTabsMenu();
     bool m_tabMenuReversed = false;
+    QWidget *m_tabStrip = nullptr;
     QHBoxLayout *m_tabRow = nullptr;
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;

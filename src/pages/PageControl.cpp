@@ -356,9 +356,19 @@ void TkrPageControl::startDrag(int index) {
     drag->exec(Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, Qt::MoveAction);
 }
 
-void TkrPageControl::dragEnterEvent(QDragEnterEvent *event) { event->acceptProposedAction(); }
+bool TkrPageControl::acceptsDrop(const QMimeData *data) const {
+    return data->hasFormat(tabMimeType()) || (m_allowDropFiles && data->hasUrls());
+}
 
-void TkrPageControl::dragMoveEvent(QDragMoveEvent *event) { event->acceptProposedAction(); }
+void TkrPageControl::dragEnterEvent(QDragEnterEvent *event) {
+    if (acceptsDrop(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TkrPageControl::dragMoveEvent(QDragMoveEvent *event) {
+    if (acceptsDrop(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
 
 void TkrPageControl::dropEvent(QDropEvent *event) {
     const QMimeData *data = event->mimeData();

@@ -103,6 +103,8 @@ private:
     void setCloseState(CloseButtonState state);
     void showHint();
     void startDrag(int index);
+    // Dragged tabs always; files and addresses while dropping files is allowed.
+    bool acceptsDrop(const QMimeData *data) const;
     void scrollButtonClicked(bool forward);
 
     bool m_allowDropFiles = true;

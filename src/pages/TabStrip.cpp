@@ -6,6 +6,8 @@
 #include "i18n/TkrTrans.h"
 
 #include "PageRules.h"
+#include "TabsMenu.h"
+#include "nav/UrlFunctions.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
@@ -39,6 +41,16 @@ QIcon swatchIcon(const QColor &color) {
 }
 
 }  // namespace
+
+PressWatcher::PressWatcher(std::function<void(QWidget *)> onPress, QObject *parent)
+    : QObject(parent), m_onPress(std::move(onPress)) {
+    qApp->installEventFilter(this);
+}
+
+bool PressWatcher::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) m_onPress(static_cast<QWidget *>(watched));
+    return false;
+}
 
 void PageArea::ApplyTabSettings() {
     TkrPageControl::Colors colors;
@@ -145,12 +157,24 @@ QMenu *PageArea::markMenu() {
 
 QMenu *PageArea::tabsMenu() {
     if (m_tabsMenu) return m_tabsMenu;
-    m_tabsMenu = new QMenu(this);
+    m_tabsMenu = new TkrTabsMenu(this);
     m_tabsMenu->setObjectName(QStringLiteral("pmTabs"));
     ApplyBuiltInText(*m_tabsMenu, QStringLiteral("FrmMain"));
     m_tabsMenu->setToolTipsVisible(true);
     connect(m_tabsMenu, &QMenu::aboutToShow, this, &PageArea::fillTabsMenu);
     return m_tabsMenu;
+}
+
+void PageArea::setTabsMenuAnchor(QWidget *anchor) {
+    tabsMenu();
+    m_tabsMenu->setAnchor(anchor);
+}
+
+bool PageArea::IsPageAvailableOffline(int index) const {
+    const TPageRec *rec = PageAt(index);
+    if (!rec) return false;
+    // A page that completed without an error holds its document in the engine's cache.
+    return IsAvailableOffline(pageUrl(index)) || (rec->topComplete && !IsUnavailable(index));
 }
 
 void PageArea::fillTabsMenu() {
@@ -161,6 +185,10 @@ void PageArea::fillTabsMenu() {
         connect(entry, &QAction::triggered, this, [this, position] { SetActivePage(position); });
         entries.append(entry);
     }
+    QFont plain = m_tabsMenu->font();
+    plain.setBold(false);
+    QFont bold = plain;
+    bold.setBold(true);
     for (int i = 0; i < entries.size(); ++i) {
         QAction *entry = entries.at(i);
         entry->setVisible(i < m_model.count());
@@ -169,24 +197,20 @@ void PageArea::fillTabsMenu() {
         const QString title = CutToBytes(browser->LastTitle().isEmpty() ? pageUrl(i) : browser->LastTitle(), 40);
         entry->setText(QStringLiteral("%1. %2").arg(i + 1).arg(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))));
         entry->setToolTip(pageUrl(i));
-        QFont font = m_tabsMenu->font();
-        font.setBold(i == ActivePageIndex());  // the active page's entry is the default one
-        entry->setFont(font);
-        // The state gauge at x 0 and the page icon at x 4.
-        QPixmap picture(20, 16);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
+        entry->setFont(i == ActivePageIndex() ? bold : plain);  // the active page's entry is the default one
         const TkrPageControl::TabLook look = tabLook(i);
-        (look.icon.isNull() ? DefaultPageIcon() : look.icon).paint(&painter, QRect(4, 0, 16, 16));
-        DrawStateGauge(painter, 0, 1, look.imageIndex, 1);
-        painter.end();
-        entry->setIcon(QIcon(picture));
+        m_tabsMenu->setEntryLook(entry, {look.icon, look.imageIndex, IsPageAvailableOffline(i)});
     }
 }
 
 // ---- child-window arrangement ----
 
 bool PageArea::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_tabBar) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange || event->type() == QEvent::LayoutRequest)
+            UpdateStripHeight();
+        return false;
+    }
     if (m_mdi && qobject_cast<TkrMDIForm *>(watched)) {
         switch (event->type()) {
         case QEvent::Move:
@@ -200,14 +224,23 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
         return false;
     }
     if (m_mdi && watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
-        // Maximised and half windows follow the client area.
+        // Maximised and half windows follow the client area, once the resizing has settled.
         for (int i = 0; i < m_model.count(); ++i) {
             TkrMDIForm *form = childFormAt(i);
-            if (form && form->placementState != PlacementState::Normal && form->placementState != PlacementState::Minimized)
-                form->applyPlacementState();
+            if (form && form->placementState != PlacementState::Minimized) form->PostPlacementRefresh();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PageArea::raiseChildWindowOf(QWidget *widget) {
+    if (widget->window() != window()) return;
+    for (QWidget *w = widget; w && w != m_mdi; w = w->parentWidget()) {
+        auto *form = qobject_cast<TkrMDIForm *>(w);
+        if (!form) continue;
+        if (form->mdiArea() == m_mdi && m_mdi->activeSubWindow() != form) m_mdi->setActiveSubWindow(form);
+        return;
+    }
 }
 
 // A child window hidden entirely behind others does not show its page: a hidden page view is

@@ -126,6 +126,24 @@ private Q_SLOTS:
         QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("NO.2---page /b"));
     }
 
+    // In a child window, with the page holding the focus, Alt + a menu's letter still opens
+    // the main window's menu.
+    void altLetterInAChildWindowOpensTheMenu() {
+        auto window = freshStart(std::nullopt, {QStringLiteral("/a")});
+        QVERIFY(window->pages().childWindowMode());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget *view = window->pages().activeView();
+        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        auto *file = window->findChild<QMenu *>(QStringLiteral("pmiFile"));
+        QVERIFY(file);
+        QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        file->hide();
+    }
+
     void freshStartShowsOnlyThePage_data() {
         QTest::addColumn<bool>("childWindows");
         QTest::newRow("child windows (the default)") << true;

@@ -655,10 +655,12 @@ private Q_SLOTS:
     void tabsGoBelowThePages() {
         openPages({"a"});
         m_pages->SetTabsAtBottom(true);
-        QTRY_VERIFY(m_pages->tabBar()->y() > m_pages->height() / 2);
+        const auto stripTop = [this] { return m_pages->tabBar()->mapTo(m_pages.get(), QPoint(0, 0)).y(); };
+        QTRY_VERIFY(stripTop() > m_pages->height() / 2);
         QCOMPARE(m_pages->tabBar()->shape(), QTabBar::RoundedSouth);
         m_pages->SetTabsAtBottom(false);
-        QTRY_COMPARE(m_pages->tabBar()->y(), 0);
+        QTRY_COMPARE(m_pages->tabStripPanel()->y(), 0);
+        QVERIFY(stripTop() < m_pages->tabStripPanel()->height());
     }
 
     void childWindowModeKeepsTabsAndWindowsInStep() {
@@ -672,7 +674,7 @@ private Q_SLOTS:
         m_pages->SetActivePage(0);
         QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->childFormAt(0));
         m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(2));
-        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QTRY_COMPARE(m_pages->ActivePageIndex(), 2);  // by the window's activation notice
         // A new child window mirrors the active one's half of the area.
         m_pages->childFormAt(2)->placementState = PlacementState::LeftHalf;
         m_pages->childFormAt(2)->applyPlacementState();

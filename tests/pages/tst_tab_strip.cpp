@@ -2,9 +2,11 @@
 // rules, marks, and the placement and arrangement of child windows.
 
 #include "host/EngineProfile.h"
+#include "host/HostTestSupport.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "pages/PageRules.h"
+#include "pages/TabsMenu.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/ScriptedQuestions.h"
@@ -13,9 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QScreen>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +34,7 @@
 using namespace ondrel;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
+using ondrel::test::pageScript;
 
 namespace {
 
@@ -55,6 +63,19 @@ void click(QWidget *widget, Qt::MouseButton button, const QPoint &at, Qt::Keyboa
     sendMouse(widget, QEvent::MouseButtonPress, button, button, at, modifiers);
     sendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, at, modifiers);
 }
+
+// Reports every child an object gets.
+class ChildWatcher : public QObject {
+public:
+    explicit ChildWatcher(std::function<void(QObject *)> onChild) : m_onChild(std::move(onChild)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::ChildAdded) m_onChild(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> m_onChild;
+};
 
 }  // namespace
 
@@ -350,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(strip()->tabRect(0).width() > QFontMetrics(strip()->font()).horizontalAdvance(QStringLiteral("Tom & Jerry")));
         m_pages->SetTabsAtBottom(true);
         QVERIFY(strip()->tabsAtBottom());
-        QTRY_VERIFY(strip()->y() > m_pages->height() / 2);
+        QTRY_VERIFY(m_pages->tabStripPanel()->y() > m_pages->height() / 2);
         QVERIFY(!rendered().isNull());
     }
 
@@ -391,6 +412,148 @@ private Q_SLOTS:
         for (QAction *entry : menu->actions()) visible += entry->isVisible() ? 1 : 0;
         QCOMPARE(visible, 2);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("1. Tom && Jerry"));
+    }
+
+    // With a page, the strip's panel is one row of tabs high plus 5 pixels; without titles a tab
+    // is 1 pixel high, and automatic again when titles come back.
+    void stripHeightFollowsTheTabs() {
+        QVERIFY(openPages({"a", "b"}));
+        QWidget *panel = m_pages->tabStripPanel();
+        const int tabHeight = strip()->tabRect(0).height();
+        QVERIFY(tabHeight >= 16);
+        QTRY_COMPARE(panel->height(), tabHeight + 5);
+        // The tabs sit on the pages' edge; the room is above them.
+        QCOMPARE(strip()->geometry().bottom(), panel->height() - 1);
+        strip()->setNoTabTitle(true);
+        QCOMPARE(strip()->tabRect(0).height(), 1);
+        QTRY_COMPARE(panel->height(), 6);
+        QVERIFY(strip()->closeButtonRect().isEmpty());
+        strip()->setNoTabTitle(false);
+        QCOMPARE(strip()->tabRect(0).height(), tabHeight);
+        QTRY_COMPARE(panel->height(), tabHeight + 5);
+        // Tabs at the bottom hang from the top of the strip.
+        m_pages->SetTabsAtBottom(true);
+        QTRY_COMPARE(strip()->y(), 0);
+        QCOMPARE(panel->height(), strip()->tabRect(0).height() + 5);
+    }
+
+    void droppedFilesOnlyWhenAllowed() {
+        QVERIFY(openPages({"a"}));
+        QVERIFY(strip()->allowDropFiles());
+        QSignalSpy dropped(m_pages.get(), &PageArea::itemsDropped);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.html"))});
+        strip()->setAllowDropFiles(false);
+        QDragEnterEvent enter(tabCentre(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip(), &enter);
+        QVERIFY(!enter.isAccepted());
+        dropAt(strip(), data, tabCentre(0), Qt::CopyAction);
+        QCOMPARE(dropped.size(), 0);
+        strip()->setAllowDropFiles(true);
+        dropAt(strip(), data, tabCentre(0), Qt::CopyAction);
+        QCOMPARE(dropped.size(), 1);
+    }
+
+    // Pressing on a tab and moving past the drag distance starts a real drag carrying the tab and
+    // the page's address (dropped on another tab it reorders, elsewhere it opens the address).
+    void movingAPressedTabStartsADrag() {
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(1);
+        QStringList formats;
+        QByteArray tabData;
+        QList<QUrl> urls;
+        bool started = false;
+        // The drag is made on the strip; once it runs, its data is read and it is cancelled.
+        ChildWatcher watcher([&](QObject *child) {
+            // Told while the child is being made: it is looked at once the drag runs.
+            QTimer::singleShot(0, this, [&, made = QPointer<QObject>(child)] {
+                auto *drag = qobject_cast<QDrag *>(made.data());
+                if (!drag) return;
+                started = true;
+                formats = drag->mimeData()->formats();
+                tabData = drag->mimeData()->data(TkrPageControl::tabMimeType());
+                urls = drag->mimeData()->urls();
+                QDrag::cancel();
+            });
+        });
+        strip()->installEventFilter(&watcher);
+        const QPoint start = tabCentre(1);
+        sendMouse(strip(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPoint(QApplication::startDragDistance() + 4, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(started, 5000);
+        QVERIFY(formats.contains(TkrPageControl::tabMimeType()));
+        QCOMPARE(tabData, QByteArray("1"));
+        QCOMPARE(urls, (QList<QUrl>{m_server.url(QStringLiteral("/b"))}));
+        sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, start);
+        QCOMPARE(titles(), QStringLiteral("a b c"));
+    }
+
+    // Entries of pages that cannot be shown offline are grey; a long menu is never taller than
+    // the monitor below its button less 40 pixels, and scrolls.
+    void tabsMenuGreysUnavailablePagesAndFitsTheMonitor() {
+        QVERIFY(openPages({"a"}));
+        m_pages->OpenPage(QStringLiteral("http://127.0.0.1:1/unreachable"), false, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(1), 60000);
+        QVERIFY(m_pages->IsPageAvailableOffline(0));
+        QVERIFY(!m_pages->IsPageAvailableOffline(1));
+        auto *menu = static_cast<TkrTabsMenu *>(m_pages->tabsMenu());
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(menu->entryLook(menu->actions().at(0))->availableOffline);
+        QVERIFY(!menu->entryLook(menu->actions().at(1))->availableOffline);
+        QCOMPARE(menu->entryLook(menu->actions().at(0))->imageIndex, kImageComplete);
+        // Drawn: the grey entry's caption in the disabled text colour, the other's in the menu's.
+        const auto captionInk = [menu](int entry) {
+            const QImage image = menu->grab().toImage();
+            const QRect r = menu->actionGeometry(menu->actions().at(entry));
+            QColor darkest(Qt::white);
+            for (int x = r.left() + 22; x < r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    if (image.pixelColor(x, y).lightness() < darkest.lightness()) darkest = image.pixelColor(x, y);
+            return darkest;
+        };
+        menu->popup(QPoint(0, 0));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(captionInk(0), menu->palette().color(QPalette::Active, QPalette::WindowText));
+        QVERIFY(captionInk(1).lightness() > captionInk(0).lightness() + 60);
+        menu->hide();
+
+        QStringList many;
+        for (int i = 0; i < 60; ++i) many << QStringLiteral("a");
+        QVERIFY(openPages(many));
+        QToolButton button;
+        button.setText(QStringLiteral("Tabs"));
+        button.setMenu(menu);
+        button.setPopupMode(QToolButton::InstantPopup);
+        button.move(10, 100);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        m_pages->setTabsMenuAnchor(&button);
+        const QRect monitor = button.screen()->geometry();
+        const int limit = monitor.bottom() - 40 - button.mapToGlobal(QPoint(0, button.height())).y();
+        // The menu runs its own event loop: it is looked at from inside, then closed.
+        QRect shown;
+        QRect lastBefore;
+        QRect lastAfter;
+        QTimer::singleShot(0, &button, [&] {
+            QTimer::singleShot(200, menu, [&] {
+                QAction *last = menu->actions().at(m_pages->PageCount() - 1);
+                shown = menu->geometry();
+                lastBefore = menu->actionGeometry(last);
+                QTest::keyClick(menu, Qt::Key_End);
+                QTimer::singleShot(300, menu, [&, last] {
+                    lastAfter = menu->actionGeometry(last);
+                    menu->hide();
+                });
+            });
+            button.showMenu();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible() && shown.isValid(), 10000);
+        QVERIFY(shown.height() <= limit);
+        QVERIFY(shown.height() > limit / 2);
+        QCOMPARE(shown.top(), button.mapToGlobal(QPoint(0, button.height())).y());
+        // Everything beyond the bottom is reached by scrolling.
+        QVERIFY(lastBefore.top() > shown.height());
+        QVERIFY(lastAfter.bottom() <= shown.height());
     }
 
     void scrollButtonsByTheScrollMode_data() {
@@ -540,6 +703,84 @@ private Q_SLOTS:
         // The red frame is drawn on the window's border.
         const QImage image = form->grab().toImage();
         QCOMPARE(image.pixelColor(form->width() / 2, form->height() - 1), QColor(Qt::red));
+    }
+
+    // A press anywhere in a child window behind brings it to the front and makes its page the
+    // active one, by the window's activation notice.
+    void pressInAChildWindowActivatesIt() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->ArrangeTiled(true);
+        m_pages->SetActivePage(2);
+        QWidget *view = m_pages->viewAt(0);
+        QVERIFY(view);
+        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+        QTRY_VERIFY(target->isVisible());
+        sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(20, 20));
+        sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(20, 20));
+        QCOMPARE(m_pages->mdiArea()->activeSubWindow(), m_pages->childFormAt(0));
+        QTRY_COMPARE(m_pages->ActivePageIndex(), 0);
+        QCOMPARE(strip()->currentIndex(), 0);
+        // A notice that arrives when another window is already active again is not honoured.
+        m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(1));
+        m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(2));
+        QTRY_COMPARE(m_pages->ActivePageIndex(), 2);
+        QTest::qWait(50);
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
+    }
+
+    // A new caption font changes the frame; a maximised window covers the area again.
+    void maximisedWindowFollowsAFontChange() {
+        makePages(true);
+        QVERIFY(openPages({"a"}));
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        QWidget *viewport = m_pages->mdiArea()->viewport();
+        const auto pageRect = [&] { return QRect(form->widget()->mapTo(viewport, QPoint(0, 0)), form->widget()->size()); };
+        QTRY_COMPARE(pageRect(), viewport->rect());
+        const int captionBefore = form->frameMargins().top();
+        QFont font = form->font();
+        font.setPointSize(font.pointSize() * 3);
+        form->setFont(font);
+        QTRY_COMPARE(pageRect(), viewport->rect());
+        QVERIFY(form->frameMargins().top() >= captionBefore);
+        // The posted refresh re-applies the placement of a half window too, but not a normal one.
+        form->setPlacementState(PlacementState::LeftHalf);
+        form->setGeometry(5, 5, 100, 100);
+        form->PostPlacementRefresh();
+        QTRY_COMPARE(form->geometry(), QRect(0, 0, viewport->width() / 2, viewport->height()));
+        form->setPlacementState(PlacementState::Normal);
+        form->setGeometry(5, 5, 100, 100);
+        form->PostPlacementRefresh();
+        QTest::qWait(20);
+        QCOMPARE(form->geometry(), QRect(5, 5, 100, 100));
+    }
+
+    // The page's own scripts move and size its child window, clamped into the area.
+    void pageScriptsMoveAndSizeTheirChildWindow() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        QCOMPARE(form->placementState, PlacementState::Maximized);
+        const QRect client = m_pages->mdiArea()->viewport()->rect();
+        TkrWebBrowser *page = m_pages->BrowserAt(0);
+        pageScript(*page, QStringLiteral("window.moveTo(-5, 40); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->pos(), QPoint(0, 40), 20000);
+        QCOMPARE(form->placementState, PlacementState::Normal);
+        QVERIFY(form->highlight);
+        pageScript(*page, QStringLiteral("window.resizeTo(300, 200); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->widget()->size(), QSize(302, 202), 20000);
+        pageScript(*page, QStringLiteral("window.moveBy(30, 10); window.resizeBy(10.7, -20); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->widget()->size(), QSize(312, 182), 20000);
+        QCOMPARE(form->pos(), QPoint(30, 50));
+        pageScript(*page, QStringLiteral("window.moveBy(100000, 100000); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->pos(), QPoint(client.width() - 50, client.height() - 50), 20000);
+        // Another page's window stays where it was; a call the engine refuses moves nothing.
+        QCOMPARE(m_pages->childFormAt(1)->placementState, PlacementState::Maximized);
+        QCOMPARE(pageScript(*page, QStringLiteral("try { window.moveBy(5); 'moved' } catch (e) { 'refused' }")).toString(),
+                 QStringLiteral("refused"));
+        QTest::qWait(200);
+        QCOMPARE(form->pos(), QPoint(client.width() - 50, client.height() - 50));
     }
 };
 

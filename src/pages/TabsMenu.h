@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+
+namespace ondrel {
+
+// The Tabs menu: one owner-drawn entry per page with its state gauge, page icon and caption,
+// the default entry in bold and entries that cannot be shown offline in grey. Below its anchor
+// it is never taller than the monitor's bottom less 40 pixels; a longer list scrolls.
+class TkrTabsMenu : public QMenu {
+    Q_OBJECT
+public:
+    struct EntryLook {
+        QIcon icon;
+        int imageIndex = 0;
+        bool availableOffline = true;
+    };
+
+    explicit TkrTabsMenu(QWidget *parent = nullptr);
+    ~TkrTabsMenu() override;
+
+    void setEntryLook(const QAction *entry, const EntryLook &look) { m_looks.insert(entry, look); }
+    const EntryLook *entryLook(const QAction *entry) const;
+    // The widget the menu opens below (its button); its height is limited from there.
+    void setAnchor(QWidget *anchor) { m_anchor = anchor; }
+    // The tallest the menu may be when it opens at a screen position.
+    static int HeightLimitBelow(const QPoint &globalTop, const QRect &monitor);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void limitHeight();
+    // Where the menu opens: below its anchor's bottom-left corner; null without room there.
+    QPoint openingPoint() const;
+
+    QHash<const QAction *, EntryLook> m_looks;
+    QPointer<QWidget> m_anchor;
+};
+
+}  // namespace ondrel
