@@ -28,7 +28,13 @@ ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questio
     m_engine.setRequestFilter(&m_filter);
     m_engine.setImageShiftClickHandler([this](const QString &imageUrl) { return AddFilterFromImage(imageUrl); });
     connect(&m_lists, &FilterListManager::compiledChanged, this, &ContentControlPart::applyLists);
-    // The kept lists are converted in the background: the first page does not wait for them.
+}
+
+void ContentControlPart::LinksTimer(WindowContext &) { StartFilterLists(); }
+
+void ContentControlPart::StartFilterLists() {
+    if (m_listsStarted) return;
+    m_listsStarted = true;
     m_lists.start();
 }
 

@@ -37,6 +37,10 @@ public:
     ZoneMap &zones() { return m_zones; }
 
     void Created(WindowContext &context) override;
+    // Shortly after the window is shown: the kept lists start converting then, so that the
+    // conversion does not compete with the first page for the processor.
+    void LinksTimer(WindowContext &context) override;
+    void StartFilterLists();
     void Close(WindowContext &context) override;
 
     // The dialog that adds a pattern for an image of a page; true: the click was handled.
@@ -45,6 +49,7 @@ public:
     void ShowPopupSettings();
 
 private:
+    bool m_listsStarted = false;
     void applyLists(const std::shared_ptr<const CompiledFilterLists> &lists);
     // A command of the window whose caption is the message captionKey, and follows a change of language.
     QAction *addCommand(WindowContext &context, const char *name, const char *captionKey, std::function<void()> run);

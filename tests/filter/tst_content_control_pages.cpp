@@ -255,6 +255,26 @@ private Q_SLOTS:
         QCOMPARE(TkrSettings(*m_hive).BlockedContentTotal(), 13);
     }
 
+    // Lists kept from an earlier run are converted only when the window's slower start step comes
+    // (the first page does not share the processor with the conversion), then block.
+    void keptListsConvertAfterTheStart() {
+        m_settings->SetContentFilter(true);
+        importList("/ad/banner.gif\n");
+        m_control.reset();  // the next run: the page area opens no windows in this test
+        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
+                                                         m_dir->filePath(QStringLiteral("lists")));
+        QTest::qWait(1000);
+        QVERIFY(!m_control->filterLists().compiled());
+        QSignalSpy compiled(&m_control->filterLists(), &FilterListManager::compiledChanged);
+        m_control->StartFilterLists();
+        QVERIFY(compiled.wait(20000));
+        m_control->StartFilterLists();  // once only
+        QVERIFY(m_control->filterLists().compiled());
+        QVERIFY(open(url(QStringLiteral("/ads"))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/img/ok.gif")), 20000);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/banner.gif")));
+    }
+
     // An imported list's hiding rules hide their elements (generic and for this site), its
     // checked rules block, and its exception lets its address through.
     void importedListHidesAndBlocks() {
