@@ -10,6 +10,8 @@
 
 #include <QWebEngineDownloadRequest>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -18,6 +20,8 @@
 #include <QWebEngineUrlScheme>
 
 #include <QHash>
+
+#include <memory>
 
 namespace ondrel {
 
@@ -50,10 +54,21 @@ void EngineProfile::ReleaseSharedProfile() { delete sharedProfile().data(); }
 QWebEngineProfile *EngineProfile::SharedProfile() {
     QPointer<QWebEngineProfile> &shared = sharedProfile();
     if (shared) return shared;
+    const QString storage = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ondrel/engine");
+    // The engine's files serve one process at a time: a second instance of the program (started
+    // with -new) browses with a profile of its own that keeps nothing, rather than spoil them.
+    static std::unique_ptr<QLockFile> lock;
+    if (!lock) {
+        QDir().mkpath(storage);
+        lock = std::make_unique<QLockFile>(storage + QStringLiteral("/ondrel.lock"));
+        if (!lock->tryLock(0)) {
+            shared = new QWebEngineProfile(QCoreApplication::instance());
+            return shared;
+        }
+    }
     // A named profile keeps its data; the engine's default profile forgets everything at exit.
     shared = new QWebEngineProfile(QStringLiteral("Default"), QCoreApplication::instance());
-    shared->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                     QStringLiteral("/ondrel/engine"));
+    shared->setPersistentStoragePath(storage);
     shared->setCachePath(EngineCachePath());
     shared->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     shared->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);

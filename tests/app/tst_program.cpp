@@ -100,6 +100,40 @@ private Q_SLOTS:
         QCOMPARE(sent, QByteArray("session=kept42"));
     }
 
+    // A second instance (-new) while the first runs keeps off the first one's engine files: what
+    // it is given lives only as long as it does, and the first instance's cookies stay intact.
+    void aSecondInstanceKeepsOffTheEngineFiles() {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/first"), {200, "text/html", "<title>first</title>", 0,
+                                                      {{"Set-Cookie", "first=1; Max-Age=3600; Path=/"}}});
+        server.setResponse(QStringLiteral("/second"), {200, "text/html", "<title>second</title>", 0,
+                                                       {{"Set-Cookie", "second=2; Max-Age=3600; Path=/"}}});
+        server.setPage(QStringLiteral("/check"), "<title>check</title>");
+        QTemporaryDir dir;
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--no-first-run"), server.url(QStringLiteral("/first")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/first")), 60000);
+        const auto runScreenshot = [&](const QString &path) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("s.png")),
+                                                         server.url(path).toString()});
+            if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) return -1;
+            return process.exitCode();
+        };
+        QCOMPARE(runScreenshot(QStringLiteral("/second")), 0);  // a window of its own, while the first runs
+        QTest::qWait(1000);  // the first instance has its cookie
+        QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(runScreenshot(QStringLiteral("/check")), 0);
+        QByteArray sent;
+        for (const auto &request : server.requests())
+            if (request.path == QLatin1String("/check")) sent = request.headers.value("cookie");
+        QVERIFY2(sent.contains("first=1") && !sent.contains("second="), sent.constData());
+    }
+
     void maintenanceSwitchesChangeSettingsAndEnd() {
         const QString hivePath = RegistryHive::defaultPath();
         {
