@@ -167,9 +167,13 @@ QIcon TCustomShellMenu::EntryIcon(const ShellNode &node) {
 
 void TCustomShellMenu::DoPopup() {
     Q_EMIT OnPopup();
-    if (m_buildOnPop && !m_neverBuildOnPop) Build();
-    else if (m_menu) applyOrder(m_menu, m_source ? m_source->RootId() : QString());
-    if (m_menu) markUnavailableOffline(m_menu);
+    if (m_buildOnPop && !m_neverBuildOnPop) {
+        Build();  // marks the entries as it fills the level
+        return;
+    }
+    if (!m_menu) return;
+    applyOrder(m_menu, m_source ? m_source->RootId() : QString());
+    markUnavailableOffline(m_menu);
 }
 
 void TCustomShellMenu::markUnavailableOffline(QMenu *menu) {
