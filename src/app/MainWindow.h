@@ -145,6 +145,7 @@ private:
     std::function<bool()> m_downloadRunning;
     QString m_languageFolder;
     NewWindowDecider *m_newWindows = nullptr;
+    std::function<bool()> m_fullScreen;
     CommandRegistry m_registry;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;
@@ -164,7 +165,6 @@ private:
     bool m_closed = false;
     bool m_deferredDone = false;
     bool m_startUpDone = false;
-    std::function<bool()> m_fullScreen;
     bool m_addressPending = false;
     bool m_startFocusDone = false;
 };

@@ -309,10 +309,9 @@ void PageArea::SetTabsAtBottom(bool bottom) {
     UpdateStripHeight();
 }
 
-int PageArea::StripRows() const { return m_tabBar->count() > 0 ? 1 : 0; }
+int PageArea::StripRows() const { return m_tabBar->rowCount(); }
 
 void PageArea::UpdateStripHeight() {
-    // One row of tabs: the tab control lays its tabs out in a single scrolling row.
     const int rows = StripRows();
     if (m_model.count() == 0 || rows < 1) return;
     const int height = rows * m_tabBar->tabRect(0).height() + 5;

@@ -104,6 +104,7 @@ void TkrPageControl::setNoTabTitle(bool on) {
     updateGeometry();
     // Sizes of the tabs are taken again when their texts are set.
     for (int i = 0; i < count(); ++i) setTabText(i, tabText(i));
+    relayoutRows();
     update();
 }
 
@@ -111,7 +112,132 @@ void TkrPageControl::setShowCloseBtn(bool show) {
     if (m_showCloseBtn == show) return;
     m_showCloseBtn = show;
     for (int i = 0; i < count(); ++i) setTabText(i, tabText(i));
+    relayoutRows();
     update();
+}
+
+void TkrPageControl::setMultiLine(bool on) {
+    if (m_multiLine == on) return;
+    m_multiLine = on;
+    setUsesScrollButtons(!on);
+    relayoutRows();
+    update();
+}
+
+int TkrPageControl::rowCount() const {
+    if (count() == 0) return 0;
+    if (!m_multiLine) return 1;
+    rowRects();
+    return m_rows;
+}
+
+int TkrPageControl::rowHeight() const { return count() > 0 ? tabSizeHint(0).height() : QTabBar::sizeHint().height(); }
+
+const QList<QRect> &TkrPageControl::rowRects() const {
+    const int available = qMax(1, width());
+    const int n = count();
+    if (m_rowsWidth == available && m_rowRects.size() == n) return m_rowRects;
+    m_rowsWidth = available;
+    m_rowRects.clear();
+    m_rows = 0;
+    if (n == 0) return m_rowRects;
+    QList<int> widths(n);
+    for (int i = 0; i < n; ++i) widths[i] = qMin(available, tabSizeHint(i).width());
+    const int height = rowHeight();
+    // Places tabs [from, to) on the next row; a full row shares the room left over among its tabs.
+    auto placeRow = [&](int from, int to, bool stretch) {
+        int used = 0;
+        for (int k = from; k < to; ++k) used += widths[k];
+        const int extra = stretch ? available - used : 0;
+        const int tabs = to - from;
+        int x = 0;
+        for (int k = from; k < to; ++k) {
+            const int width = widths[k] + extra / tabs + (k - from < extra % tabs ? 1 : 0);
+            m_rowRects.append(QRect(x, m_rows * height, width, height));
+            x += width;
+        }
+        ++m_rows;
+    };
+    int rowStart = 0;
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x > 0 && x + widths[i] > available) {
+            placeRow(rowStart, i, true);
+            rowStart = i;
+            x = 0;
+        }
+        x += widths[i];
+    }
+    placeRow(rowStart, n, false);
+    return m_rowRects;
+}
+
+QRect TkrPageControl::tabRect(int index) const {
+    if (!m_multiLine) return QTabBar::tabRect(index);
+    const QList<QRect> &rects = rowRects();
+    return index >= 0 && index < rects.size() ? rects.at(index) : QRect();
+}
+
+int TkrPageControl::tabAt(const QPoint &point) const {
+    if (!m_multiLine) return QTabBar::tabAt(point);
+    const QList<QRect> &rects = rowRects();
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects.at(i).contains(point)) return i;
+    return -1;
+}
+
+QSize TkrPageControl::sizeHint() const {
+    if (!m_multiLine) return QTabBar::sizeHint();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = qMax(widest, tabSizeHint(i).width());
+    return QSize(widest, qMax(1, rowCount()) * rowHeight());
+}
+
+QSize TkrPageControl::minimumSizeHint() const {
+    if (!m_multiLine) return QTabBar::minimumSizeHint();
+    return QSize(kIconSize + 13 + 8, qMax(1, rowCount()) * rowHeight());
+}
+
+void TkrPageControl::relayoutRows() {
+    m_rowsWidth = -1;
+    // Tabs often come and go in bursts: the new row count is reported once the burst is over.
+    if (m_rowReportPosted) return;
+    m_rowReportPosted = true;
+    QMetaObject::invokeMethod(this, &TkrPageControl::reportRows, Qt::QueuedConnection);
+}
+
+void TkrPageControl::reportRows() {
+    m_rowReportPosted = false;
+    const int rows = rowCount();
+    if (rows == m_reportedRows) return;
+    m_reportedRows = rows;
+    updateGeometry();
+    Q_EMIT rowCountChanged(rows);
+}
+
+void TkrPageControl::tabInserted(int index) {
+    QTabBar::tabInserted(index);
+    relayoutRows();
+}
+
+void TkrPageControl::tabRemoved(int index) {
+    QTabBar::tabRemoved(index);
+    relayoutRows();
+}
+
+void TkrPageControl::tabLayoutChange() {
+    QTabBar::tabLayoutChange();
+    relayoutRows();
+}
+
+void TkrPageControl::resizeEvent(QResizeEvent *event) {
+    QTabBar::resizeEvent(event);
+    relayoutRows();
+}
+
+void TkrPageControl::changeEvent(QEvent *event) {
+    QTabBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) relayoutRows();
 }
 
 void TkrPageControl::setLookProvider(LookProvider provider) {
@@ -262,6 +388,12 @@ void TkrPageControl::mousePressEvent(QMouseEvent *event) {
         setCloseState(Normal);
         m_dragTab = tabAt(at);
         m_dragStart = at;
+        if (m_multiLine) {
+            // The base class would choose by its single row of tabs.
+            if (m_dragTab >= 0) setCurrentIndex(m_dragTab);
+            event->accept();
+            return;
+        }
         QTabBar::mousePressEvent(event);
         return;
     }

@@ -15,7 +15,7 @@ namespace ondrel {
 
 // The tab control of the page strip: tabs drawn by the program (colours, gradient, page icon,
 // state gauge, marks), a close button on the active tab, hints, dragging a tab, dropped files,
-// and Alt+letter never selecting a tab.
+// Alt+letter never selecting a tab, and tabs in one scrolling row or in several rows.
 class TkrPageControl : public QTabBar {
     Q_OBJECT
 public:
@@ -59,6 +59,16 @@ public:
     // Fills the data of a dragged tab (its address, ...) besides the tab's own format.
     void setDragDataProvider(std::function<void(int index, QMimeData &)> provider) { m_dragData = std::move(provider); }
 
+    // Several rows: the tabs wrap at the control's width in tab order, the first row on top, each
+    // full row stretched to the whole width; no scroll buttons.
+    bool multiLine() const { return m_multiLine; }
+    void setMultiLine(bool on);
+    // The rows of tabs: 0 without tabs, 1 in a single row.
+    int rowCount() const;
+    // Where a tab is drawn and hit. These hide the base class's functions, which know one row only.
+    QRect tabRect(int index) const;
+    int tabAt(const QPoint &point) const;
+
     bool tabsAtBottom() const { return shape() == RoundedSouth || shape() == TriangularSouth; }
     // The tab under a point of the control; -1 for none.
     int hitTest(const QPoint &point) const { return tabAt(point); }
@@ -77,6 +87,8 @@ Q_SIGNALS:
     void filesDropped(const QStringList &files);
     // The active tab was dropped on another tab.
     void tabDropped(int from, int to);
+    // The tabs now take a different number of rows.
+    void rowCountChanged(int rows);
     void tabRightPressed(int index, Qt::KeyboardModifiers modifiers);
     void tabRightReleased(int index, const QPoint &globalPos, Qt::KeyboardModifiers modifiers);
     void tabMiddlePressed(int index);
@@ -85,6 +97,13 @@ Q_SIGNALS:
 protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
+    void tabLayoutChange() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -106,9 +125,21 @@ private:
     // Dragged tabs always; files and addresses while dropping files is allowed.
     bool acceptsDrop(const QMimeData *data) const;
     void scrollButtonClicked(bool forward);
+    // Lays the rows out again when the tabs or the width changed; reports a new row count.
+    void relayoutRows();
+    void reportRows();
+    const QList<QRect> &rowRects() const;
+    int rowHeight() const;
 
     bool m_allowDropFiles = true;
     bool m_noTabTitle = false;
+    bool m_multiLine = false;
+    // Tab rectangles in several rows, laid out for m_rowsWidth; empty when out of date.
+    mutable QList<QRect> m_rowRects;
+    mutable int m_rowsWidth = -1;
+    mutable int m_rows = 0;
+    int m_reportedRows = 0;
+    bool m_rowReportPosted = false;
     bool m_showCloseBtn = false;
     bool m_showHints = true;
     int m_hintPosition = 2;

@@ -63,7 +63,9 @@ void PageArea::ApplyTabSettings() {
     m_tabBar->setColors(colors);
     m_tabBar->setShowHints(m_settings.TabsShowHint());
     m_tabBar->setHintPosition(m_settings.TabsHintPosition());
-    m_tabBar->setScrollMode(m_settings.TabsScrollMode());
+    // Without the program's scroll buttons the row's own arrows only scroll the row.
+    m_tabBar->setScrollMode(m_settings.TabsShowUDBtn() ? m_settings.TabsScrollMode() : 2);
+    m_tabBar->setMultiLine(m_settings.TabsMultiLine());
 }
 
 TkrPageControl::TabLook PageArea::tabLook(int index) const {
@@ -117,6 +119,7 @@ void PageArea::connectTabStrip() {
     });
     connect(m_tabBar, &TkrPageControl::filesDropped, this, &PageArea::itemsDropped);
     connect(m_tabBar, &TkrPageControl::tabHovered, this, &PageArea::tabHovered);
+    connect(m_tabBar, &TkrPageControl::rowCountChanged, this, &PageArea::UpdateStripHeight);
 }
 
 void PageArea::showTabMenu(const QPoint &globalPos) {

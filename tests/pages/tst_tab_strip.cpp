@@ -437,6 +437,89 @@ private Q_SLOTS:
         QCOMPARE(panel->height(), strip()->tabRect(0).height() + 5);
     }
 
+    // Tabs in several rows: they wrap at the strip's width in tab order, full rows reach the right
+    // edge, the strip grows by whole rows, and clicks, drawing and drops follow the rows.
+    void multiLineTabsWrapIntoRows() {
+        QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d", "a", "b"}));
+        m_settings->SetTabsMultiLine(true);
+        QVERIFY(strip()->multiLine());
+        m_pages->resize(300, 400);
+        QTRY_VERIFY(strip()->rowCount() > 2);
+        const int rows = strip()->rowCount();
+        const int tabHeight = strip()->tabRect(0).height();
+        QWidget *panel = m_pages->tabStripPanel();
+        QTRY_COMPARE(panel->height(), rows * tabHeight + 5);
+        QTRY_COMPARE(strip()->height(), rows * tabHeight);
+        for (QToolButton *arrow : strip()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY(!arrow->isVisible());
+
+        const int width = strip()->width();
+        for (int i = 0; i < m_pages->PageCount(); ++i) {
+            const QRect tab = strip()->tabRect(i);
+            QVERIFY2(tab.left() >= 0 && tab.right() < width, qPrintable(QString::number(i)));
+            QCOMPARE(strip()->tabAt(tab.center()), i);
+            if (i == 0) continue;
+            const QRect before = strip()->tabRect(i - 1);
+            if (tab.top() == before.top()) {
+                QCOMPARE(tab.left(), before.right() + 1);
+            } else {
+                // A new row starts at the left edge below; the row it ends is full.
+                QCOMPARE(tab.top(), before.bottom() + 1);
+                QCOMPARE(tab.left(), 0);
+                QCOMPARE(before.right(), width - 1);
+            }
+        }
+        QCOMPARE(strip()->tabRect(m_pages->PageCount() - 1).bottom(), rows * tabHeight - 1);
+
+        // A click on a tab of the last row activates that tab, and the drawing follows the rows.
+        m_pages->SetActivePage(0);
+        const int last = m_pages->PageCount() - 1;
+        QTest::mouseClick(strip(), Qt::LeftButton, Qt::NoModifier, tabCentre(last));
+        QCOMPARE(m_pages->ActivePageIndex(), last);
+        const QRect lastTab = strip()->tabRect(last);
+        const QRect firstTab = strip()->tabRect(0);
+        const QImage image = rendered();
+        QCOMPARE(image.pixelColor(lastTab.right() - 3, lastTab.bottom() - 3), strip()->colors().active);
+        QCOMPARE(image.pixelColor(firstTab.right() - 3, firstTab.bottom() - 3), strip()->colors().inactive);
+
+        // The active tab dropped on a tab of the first row moves there.
+        QMimeData data;
+        data.setData(TkrPageControl::tabMimeType(), QByteArray::number(last));
+        dropAt(strip(), data, tabCentre(1));
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        QCOMPARE(m_pages->TabText(1), QStringLiteral("b"));
+        QCOMPARE(m_pages->TabText(2), QStringLiteral("b"));
+
+        // Wide enough for all: one row again; the setting off brings back the scrolling row.
+        m_pages->resize(3000, 400);
+        QTRY_COMPARE(strip()->rowCount(), 1);
+        QTRY_COMPARE(panel->height(), tabHeight + 5);
+        m_pages->resize(300, 400);
+        QTRY_VERIFY(strip()->rowCount() > 1);
+        m_settings->SetTabsMultiLine(false);
+        QVERIFY(!strip()->multiLine());
+        QCOMPARE(strip()->rowCount(), 1);
+        QTRY_COMPARE(panel->height(), tabHeight + 5);
+        QTRY_VERIFY(strip()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly).at(1)->isVisible());
+    }
+
+    // Several rows from the start: the setting read when the strip is made, tabs at the bottom too.
+    void multiLineFromTheStartAndAtTheBottom() {
+        m_settings->SetTabsMultiLine(true);
+        makePages(false);
+        m_pages->SetTabsAtBottom(true);
+        m_pages->resize(260, 400);
+        QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d"}));
+        QTRY_VERIFY(strip()->rowCount() > 1);
+        QWidget *panel = m_pages->tabStripPanel();
+        QTRY_COMPARE(panel->height(), strip()->rowCount() * strip()->tabRect(0).height() + 5);
+        QTRY_VERIFY(panel->y() > m_pages->height() / 2);
+        QCOMPARE(strip()->y(), 0);
+        const int last = m_pages->PageCount() - 1;
+        QTest::mouseClick(strip(), Qt::LeftButton, Qt::NoModifier, tabCentre(last));
+        QCOMPARE(m_pages->ActivePageIndex(), last);
+    }
+
     void droppedFilesOnlyWhenAllowed() {
         QVERIFY(openPages({"a"}));
         QVERIFY(strip()->allowDropFiles());
@@ -558,14 +641,19 @@ private Q_SLOTS:
 
     void scrollButtonsByTheScrollMode_data() {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("programButtons");
         QTest::addColumn<int>("afterForward");
-        QTest::newRow("1: the arrows switch tabs") << 1 << 1;
-        QTest::newRow("2: the arrows scroll the row only") << 2 << 0;
+        QTest::newRow("1: the arrows switch tabs") << 1 << true << 1;
+        QTest::newRow("2: the arrows scroll the row only") << 2 << true << 0;
+        QTest::newRow("1 without the program's buttons: the row scrolls") << 1 << false << 0;
     }
     void scrollButtonsByTheScrollMode() {
         QFETCH(int, mode);
+        QFETCH(bool, programButtons);
         QFETCH(int, afterForward);
         m_settings->SetTabsScrollMode(mode);
+        m_settings->SetTabsShowUDBtn(programButtons);
+        m_settings->SaveCached();
         QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d"}));
         m_pages->resize(180, 300);
         m_pages->SetActivePage(0);
