@@ -94,6 +94,29 @@ PageArea::~PageArea() {
 
 // ---- views ----
 
+// The strip's panel: as high as its rows of tabs want while the window has the room; short of
+// room it gives way down to one row rather than make the window taller.
+class TabStripPanel : public QWidget {
+public:
+    void setRowsHeight(int wanted, int oneRow) {
+        if (wanted == m_wanted && minimumHeight() == oneRow && maximumHeight() == wanted) return;
+        m_wanted = wanted;
+        setMinimumHeight(oneRow);
+        setMaximumHeight(wanted);
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        QSize size = QWidget::sizeHint();
+        if (m_wanted >= 0) size.setHeight(m_wanted);
+        return size;
+    }
+
+private:
+    int m_wanted = -1;
+};
+
+QWidget *PageArea::tabStripPanel() const { return m_tabStrip; }
+
 void PageArea::createViews(bool childWindows) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +129,7 @@ void PageArea::createViews(bool childWindows) {
     m_tabBar->setUsesScrollButtons(true);
     m_tabBar->setShowCloseBtn(true);
     m_tabBar->setLookProvider([this](int index) { return tabLook(index); });
-    m_tabStrip = new QWidget;
+    m_tabStrip = new TabStripPanel;
     m_tabStrip->setObjectName(QStringLiteral("pnlTabStrip"));
     m_tabRow = new QHBoxLayout(m_tabStrip);
     m_tabRow->setContentsMargins(0, 0, 0, 0);
@@ -314,8 +337,8 @@ int PageArea::StripRows() const { return m_tabBar->rowCount(); }
 void PageArea::UpdateStripHeight() {
     const int rows = StripRows();
     if (m_model.count() == 0 || rows < 1) return;
-    const int height = rows * m_tabBar->tabRect(0).height() + 5;
-    if (m_tabStrip->minimumHeight() != height || m_tabStrip->maximumHeight() != height) m_tabStrip->setFixedHeight(height);
+    const int rowHeight = m_tabBar->tabRect(0).height();
+    m_tabStrip->setRowsHeight(rows * rowHeight + 5, rowHeight + 5);
 }
 
 // ---- creating pages ----

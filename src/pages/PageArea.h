@@ -28,6 +28,7 @@ class QTabBar;
 namespace ondrel {
 
 class Questions;
+class TabStripPanel;
 class TkrTabsMenu;
 class TkrSettings;
 class TkrWebBrowser;
@@ -161,7 +162,7 @@ public:
     // The tab strip above the pages or below them.
     void SetTabsAtBottom(bool bottom);
     // The panel holding the tab strip and the widgets of its row.
-    QWidget *tabStripPanel() const { return m_tabStrip; }
+    QWidget *tabStripPanel() const;
     // Rows of tabs the strip shows (0 without tabs).
     int StripRows() const;
     // With a page and a row of tabs, the strip's panel is as high as its rows of tabs + 5 pixels.
@@ -292,7 +293,7 @@ private:
     TkrTabsMenu *m_tabsMenu = nullptr;
     void fillTabsMenu();
     bool m_tabMenuReversed = false;
-    QWidget *m_tabStrip = nullptr;
+    TabStripPanel *m_tabStrip = nullptr;
     QHBoxLayout *m_tabRow = nullptr;
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;

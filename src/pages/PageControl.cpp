@@ -195,7 +195,8 @@ QSize TkrPageControl::sizeHint() const {
 
 QSize TkrPageControl::minimumSizeHint() const {
     if (!m_multiLine) return QTabBar::minimumSizeHint();
-    return QSize(kIconSize + 13 + 8, qMax(1, rowCount()) * rowHeight());
+    // Short of room the strip may show fewer rows than it has.
+    return QSize(kIconSize + 13 + 8, rowHeight());
 }
 
 void TkrPageControl::relayoutRows() {

@@ -520,6 +520,25 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), last);
     }
 
+    // More rows than the window has room for never make the window taller: the strip gives way
+    // down to one row, and takes all its rows again once the window is tall enough.
+    void manyRowsNeverGrowTheWindow() {
+        m_settings->SetTabsMultiLine(true);
+        m_pages->resize(260, 300);
+        QStringList names;
+        for (int i = 0; i < 40; ++i) names << QStringLiteral("amp");
+        QVERIFY(openPages(names));
+        QTRY_VERIFY(strip()->rowCount() > 12);
+        QTest::qWait(200);
+        QCOMPARE(m_pages->height(), 300);
+        QWidget *panel = m_pages->tabStripPanel();
+        const int tabHeight = strip()->tabRect(0).height();
+        QVERIFY(panel->height() >= tabHeight + 5);
+        QVERIFY(panel->height() < 300);
+        m_pages->resize(260, 2000);
+        QTRY_COMPARE(panel->height(), strip()->rowCount() * tabHeight + 5);
+    }
+
     void droppedFilesOnlyWhenAllowed() {
         QVERIFY(openPages({"a"}));
         QVERIFY(strip()->allowDropFiles());
