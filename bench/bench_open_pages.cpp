@@ -1,4 +1,4 @@
-// The program's own cost of opening a list of 30 pages: records, tabs, child windows, page
+// The program's own cost of opening a list of 30 or 300 pages: records, tabs, child windows, page
 // hosts and the loads started from the event loop, with an engine that does no work of its own.
 // Engine time is measured side by side with other browsers, not here.
 
@@ -28,12 +28,14 @@ QStringList addresses(int count) {
     return list;
 }
 
-// state.range(0): 0 tabs, 1 child windows; state.range(1): pages in the list.
+// state.range(0): 0 tabs, 1 child windows; state.range(1): pages in the list; state.range(2): 1
+// tabs in several rows.
 void OpenPageList(benchmark::State &state) {
     QTemporaryDir dir;
     RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
     TkrSettings settings(hive);
     test::ScriptedQuestions questions(true);
+    settings.SetTabsMultiLine(state.range(2) == 1);
     const QStringList urls = addresses(int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -57,7 +59,13 @@ void OpenPageList(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(OpenPageList)->ArgNames({"childWindows", "pages"})->Args({0, 30})->Args({1, 30})->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenPageList)
+    ->ArgNames({"childWindows", "pages", "multiLine"})
+    ->Args({0, 30, 0})
+    ->Args({1, 30, 0})
+    ->Args({0, 300, 0})
+    ->Args({0, 300, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
