@@ -238,7 +238,10 @@ void TkrPageControl::resizeEvent(QResizeEvent *event) {
 
 void TkrPageControl::changeEvent(QEvent *event) {
     QTabBar::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) relayoutRows();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_captionWidths.clear();
+        relayoutRows();
+    }
 }
 
 void TkrPageControl::setLookProvider(LookProvider provider) {
@@ -273,10 +276,19 @@ QRect TkrPageControl::closeButtonRect() const {
 
 QSize TkrPageControl::tabSizeHint(int index) const {
     if (m_noTabTitle) return QSize(QTabBar::tabSizeHint(index).width(), 1);
-    const QString caption = tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
-    const QFontMetrics metrics(font());
-    const int width = kIconSize + 13 + metrics.horizontalAdvance(caption) + 8 + (m_showCloseBtn ? kCloseRoom : 0);
-    return QSize(width, qMax(24, metrics.height() + 10));
+    const int width = kIconSize + 13 + captionWidth(tabText(index)) + 8 + (m_showCloseBtn ? kCloseRoom : 0);
+    return QSize(width, qMax(24, fontMetrics().height() + 10));
+}
+
+int TkrPageControl::captionWidth(const QString &text) const {
+    // Every layout of the row measures every caption; measuring text is the dear part.
+    const auto known = m_captionWidths.constFind(text);
+    if (known != m_captionWidths.cend()) return known.value();
+    if (m_captionWidths.size() > 2 * count() + 64) m_captionWidths.clear();  // titles of pages long gone
+    const QString caption = QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int width = fontMetrics().horizontalAdvance(caption);
+    m_captionWidths.insert(text, width);
+    return width;
 }
 
 bool TkrPageControl::event(QEvent *event) {
@@ -288,12 +300,13 @@ bool TkrPageControl::event(QEvent *event) {
 
 // ---- drawing ----
 
-void TkrPageControl::paintEvent(QPaintEvent *) {
+void TkrPageControl::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     if (m_noTabTitle) return;
     const int active = currentIndex();
+    const QRect dirty = event->rect();
     for (int i = 0; i < count(); ++i)
-        if (i != active) drawTab(painter, i);
+        if (i != active && tabRect(i).intersects(dirty)) drawTab(painter, i);
     if (active >= 0) {
         drawTab(painter, active);
         drawCloseButton(painter);

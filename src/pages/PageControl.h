@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QPoint>
 #include <QStringList>
@@ -130,6 +131,7 @@ private:
     void reportRows();
     const QList<QRect> &rowRects() const;
     int rowHeight() const;
+    int captionWidth(const QString &text) const;
 
     bool m_allowDropFiles = true;
     bool m_noTabTitle = false;
@@ -139,6 +141,7 @@ private:
     mutable int m_rowsWidth = -1;
     mutable int m_rows = 0;
     int m_reportedRows = 0;
+    mutable QHash<QString, int> m_captionWidths;
     bool m_rowReportPosted = false;
     bool m_showCloseBtn = false;
     bool m_showHints = true;

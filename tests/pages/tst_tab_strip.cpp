@@ -369,6 +369,12 @@ private Q_SLOTS:
         QVERIFY(openPages({"amp"}));
         QCOMPARE(m_pages->TabText(0), QStringLiteral("Tom && Jerry"));
         QVERIFY(strip()->tabRect(0).width() > QFontMetrics(strip()->font()).horizontalAdvance(QStringLiteral("Tom & Jerry")));
+        // A larger font measures the captions again.
+        const int width = strip()->tabRect(0).width();
+        QFont larger = strip()->font();
+        larger.setPointSize(larger.pointSize() * 2);
+        strip()->setFont(larger);
+        QTRY_VERIFY(strip()->tabRect(0).width() > width + 30);
         m_pages->SetTabsAtBottom(true);
         QVERIFY(strip()->tabsAtBottom());
         QTRY_VERIFY(m_pages->tabStripPanel()->y() > m_pages->height() / 2);
