@@ -526,6 +526,27 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), last);
     }
 
+    // What the screen shows of a tab in a lower row follows the page's state: the gauge turns
+    // yellow when the page is locked and green again when it is unlocked.
+    void lowerRowTabsShowStateChanges() {
+        m_settings->SetTabsMultiLine(true);
+        m_pages->resize(300, 400);
+        QVERIFY(openPages({"a", "b", "c", "d", "a", "b", "c", "d", "a", "b"}));
+        QTRY_VERIFY(strip()->rowCount() > 2);
+        m_pages->SetActivePage(0);
+        const int last = m_pages->PageCount() - 1;
+        const QRect tab = strip()->tabRect(last);
+        QVERIFY(tab.top() > strip()->tabRect(0).bottom());
+        // A pixel of the inactive tab's gauge bar, as the window's backing store holds it.
+        const QPoint bar = strip()->mapTo(m_pages.get(), QPoint(tab.x() + 2, tab.y() + 15));
+        const auto shown = [&] { return m_pages->screen()->grabWindow(m_pages->winId()).toImage().pixelColor(bar); };
+        QTRY_COMPARE(shown(), QColor(0, 255, 0));
+        m_pages->SetPageLocked(m_pages->BrowserAt(last), true);
+        QTRY_COMPARE(shown(), QColor(255, 255, 0));
+        m_pages->SetPageLocked(m_pages->BrowserAt(last), false);
+        QTRY_COMPARE(shown(), QColor(0, 255, 0));
+    }
+
     // More rows than the window has room for never make the window taller: the strip gives way
     // down to one row, and takes all its rows again once the window is tall enough.
     void manyRowsNeverGrowTheWindow() {
@@ -691,6 +712,7 @@ private Q_SLOTS:
         arrows.at(1)->click();
         QCOMPARE(m_pages->ActivePageIndex(), afterForward);
     }
+
 
     // ---- child windows ----
 
