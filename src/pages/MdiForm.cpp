@@ -3,6 +3,7 @@
 #include "PageRules.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,8 +71,13 @@ QMargins TkrMDIForm::frameMargins() const { return contentsMargins(); }
 QSize TkrMDIForm::pageSize() const { return contentsRect().size(); }
 
 void TkrMDIForm::releaseSizeLimits() {
+    if (minimumSize().isNull() && maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) return;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Moving and sizing with the mouse keep the smallest size the window had when its layout
+    // was last asked: without asking again, a caption drag would grow it to the maximised size.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void TkrMDIForm::setPlacementState(PlacementState state) {

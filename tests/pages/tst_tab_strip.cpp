@@ -822,6 +822,25 @@ private Q_SLOTS:
         QCOMPARE(m_pages->childFormAt(1)->geometry(), bounds);
     }
 
+    // A window that was maximised and is normal again moves by its caption at its own size (it
+    // kept the maximised size as its smallest one for mouse moves).
+    void restoredWindowMovesByItsCaptionAtItsOwnSize() {
+        makePages(true);
+        QVERIFY(openPages({"a"}));
+        TkrMDIForm *form = m_pages->childFormAt(0);
+        QCOMPARE(form->placementState, PlacementState::Maximized);
+        m_pages->ArrangeMaximize(false);
+        QCOMPARE(form->placementState, PlacementState::Normal);
+        form->setGeometry(20, 20, 300, 200);
+        const QPoint grip(form->width() / 2, form->frameMargins().top() / 2);
+        sendMouse(form, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip);
+        sendMouse(form, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, grip);
+        sendMouse(form, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + QPoint(100, 70));
+        sendMouse(form, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, grip);
+        QCOMPARE(form->geometry(), QRect(120, 90, 300, 200));
+        QCOMPARE(form->placementState, PlacementState::Normal);
+    }
+
     void scriptedPlacementIsClampedAndHighlighted() {
         makePages(true);
         QVERIFY(openPages({"a"}));
