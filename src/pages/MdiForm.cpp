@@ -134,6 +134,15 @@ void TkrMDIForm::changeEvent(QEvent *event) {
 
 void TkrMDIForm::resizeEvent(QResizeEvent *event) {
     QMdiSubWindow::resizeEvent(event);
+    keepNormalBounds();
+}
+
+void TkrMDIForm::moveEvent(QMoveEvent *event) {
+    QMdiSubWindow::moveEvent(event);
+    keepNormalBounds();
+}
+
+void TkrMDIForm::keepNormalBounds() {
     if (!m_applying && placementState == PlacementState::Normal && !isMinimized() && !isMaximized())
         normalBounds = geometry();
 }

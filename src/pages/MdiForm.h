@@ -56,6 +56,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +65,8 @@ private:
     QRect clientRect() const;
     QSize pageSize() const;
     void releaseSizeLimits();
+    // A normal window remembers where it is and how large, moved or sized by anyone.
+    void keepNormalBounds();
     void scriptPlace(const QRect &bounds);
 
     void postActivationNotice();

@@ -823,7 +823,8 @@ private Q_SLOTS:
     }
 
     // A window that was maximised and is normal again moves by its caption at its own size (it
-    // kept the maximised size as its smallest one for mouse moves).
+    // kept the maximised size as its smallest one for mouse moves), and after another maximise
+    // and restore it comes back where it was moved to.
     void restoredWindowMovesByItsCaptionAtItsOwnSize() {
         makePages(true);
         QVERIFY(openPages({"a"}));
@@ -839,6 +840,10 @@ private Q_SLOTS:
         sendMouse(form, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, grip);
         QCOMPARE(form->geometry(), QRect(120, 90, 300, 200));
         QCOMPARE(form->placementState, PlacementState::Normal);
+        m_pages->ArrangeMaximize(false);
+        QCOMPARE(form->placementState, PlacementState::Maximized);
+        m_pages->ArrangeMaximize(false);
+        QCOMPARE(form->geometry(), QRect(120, 90, 300, 200));
     }
 
     void scriptedPlacementIsClampedAndHighlighted() {
