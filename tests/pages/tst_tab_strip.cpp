@@ -713,7 +713,6 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), afterForward);
     }
 
-
     // ---- child windows ----
 
     void firstChildWindowIsMaximisedShowingOnlyThePage() {
