@@ -97,7 +97,9 @@ void TkrMDIForm::applyPlacementState(PlacementState state) {
     const int halfHeight = client.height() / 2;
     switch (state) {
     case PlacementState::Normal:
-        if (normalBounds.isValid()) setGeometry(normalBounds);
+        // A window that was never normal gets a place of its own, not the one it has now.
+        if (!normalBounds.isValid()) normalBounds = defaultNormalBounds();
+        setGeometry(normalBounds);
         break;
     case PlacementState::Minimized: showMinimized(); break;
     case PlacementState::Maximized: {
@@ -145,6 +147,19 @@ void TkrMDIForm::moveEvent(QMoveEvent *event) {
 void TkrMDIForm::keepNormalBounds() {
     if (!m_applying && placementState == PlacementState::Normal && !isMinimized() && !isMaximized())
         normalBounds = geometry();
+}
+
+QRect TkrMDIForm::defaultNormalBounds() const {
+    // Two thirds of the area, each window a caption's height lower and further right than the
+    // one made before it, starting over at the top left when the area runs out.
+    const QRect client = clientRect();
+    const QSize size(client.width() * 2 / 3, client.height() * 2 / 3);
+    const int step = qMax(1, frameMargins().top());
+    const int places = qMax(1, qMin(client.width() - size.width(), client.height() - size.height()) / step + 1);
+    const QList<QMdiSubWindow *> made = mdiArea() ? mdiArea()->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow *>();
+    const int order = int(made.indexOf(const_cast<TkrMDIForm *>(this)));
+    const int offset = step * (qMax(0, order) % places);
+    return QRect(client.topLeft() + QPoint(offset, offset), size);
 }
 
 void TkrMDIForm::mousePressEvent(QMouseEvent *event) {

@@ -19,7 +19,7 @@ public:
     PlacementState placementState = PlacementState::Maximized;
     // Draws a 1-pixel red frame around the window (a script moved or sized it).
     bool highlight = false;
-    // The bounds of the normal placement; empty: where the area put the window.
+    // The bounds of the normal placement; empty until the window is first normal or placed.
     QRect normalBounds;
     // Closing the window asks the page list; the window itself never closes on its own.
     std::function<void()> onCloseRequest;
@@ -67,6 +67,7 @@ private:
     void releaseSizeLimits();
     // A normal window remembers where it is and how large, moved or sized by anyone.
     void keepNormalBounds();
+    QRect defaultNormalBounds() const;
     void scriptPlace(const QRect &bounds);
 
     void postActivationNotice();

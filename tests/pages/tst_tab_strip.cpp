@@ -845,6 +845,23 @@ private Q_SLOTS:
         QCOMPARE(form->geometry(), QRect(120, 90, 300, 200));
     }
 
+    // Windows that were maximised from the start, made normal, take a place of their own inside
+    // the area with their captions showing, one beside the other rather than all on one spot.
+    void windowsMaximisedFromTheStartGetANormalPlace() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b"}));
+        QCOMPARE(m_pages->childFormAt(0)->placementState, PlacementState::Maximized);
+        m_pages->ArrangeMaximize(true);
+        const QRect client = m_pages->mdiArea()->viewport()->rect();
+        for (int i = 0; i < 2; ++i) {
+            TkrMDIForm *form = m_pages->childFormAt(i);
+            QCOMPARE(form->placementState, PlacementState::Normal);
+            QVERIFY2(client.contains(form->geometry()), qPrintable(QString::number(i)));
+            QVERIFY(form->width() < client.width() || form->height() < client.height());
+        }
+        QVERIFY(m_pages->childFormAt(0)->geometry() != m_pages->childFormAt(1)->geometry());
+    }
+
     void scriptedPlacementIsClampedAndHighlighted() {
         makePages(true);
         QVERIFY(openPages({"a"}));
