@@ -1,6 +1,6 @@
 // The program's own cost of what a person does with 300 open pages: stepping through the tabs,
 // closing the pages one by one and all at once, and keeping the crash-recovery entry up to date
-// while the pages load. The engine does no work of its own; the page commands, the page list,
+// while the pages load (each also with 30 pages, to show how the costs grow). The engine does no work of its own; the page commands, the page list,
 // its views and the settings store are the real ones.
 
 #include "commands/PageCommands.h"
@@ -99,15 +99,13 @@ private:
     std::unique_ptr<PageCommands> m_commands;
 };
 
-const QStringList &threeHundred() {
-    static const QStringList urls = addresses(300);
-    return urls;
-}
+// state.range(1) of every benchmark: the number of pages; 30 beside 300 shows how a cost grows.
+int pageCount(const benchmark::State &state) { return int(state.range(1)); }
 
 // Activates every page once with the next-tab command, back to the first.
 void StepThroughTabs(benchmark::State &state) {
     Browser browser(Layout(state.range(0)));
-    browser.open(threeHundred());
+    browser.open(addresses(pageCount(state)));
     browser.completeAll();
     browser.pages->SetActivePage(0);
     Browser::settle(2);
@@ -116,7 +114,7 @@ void StepThroughTabs(benchmark::State &state) {
         if (browser.pages->ActivePageIndex() != 0) state.SkipWithError("the tabs did not go round once");
     }
 }
-BENCHMARK(StepThroughTabs)->ArgName("layout")->Arg(OneRow)->Arg(SeveralRows)->Arg(ChildWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepThroughTabs)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, SeveralRows, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 // Closes the active page with the close command until one blank page is left; every closed page
 // goes to the closed-pages list and rewrites the recovery entry.
@@ -124,38 +122,38 @@ void ClosePagesOneByOne(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         Browser browser(Layout(state.range(0)));
-        browser.open(threeHundred());
+        browser.open(addresses(pageCount(state)));
         browser.completeAll();
         state.ResumeTiming();
 
-        for (int i = 0; i < 300; ++i) browser.run("actFile_CloseCurPage");
+        for (int i = 0; i < pageCount(state); ++i) browser.run("actFile_CloseCurPage");
 
         state.PauseTiming();
-        if (browser.pages->closedPages().size() != 300 || browser.pages->PageCount() != 1)
+        if (browser.pages->closedPages().size() != pageCount(state) || browser.pages->PageCount() != 1)
             state.SkipWithError("not every page was closed and remembered");
         state.ResumeTiming();
     }
 }
-BENCHMARK(ClosePagesOneByOne)->ArgName("layout")->Arg(OneRow)->Arg(ChildWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClosePagesOneByOne)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 // Closes all pages with the close-all command.
 void CloseAllPages(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         Browser browser(Layout(state.range(0)));
-        browser.open(threeHundred());
+        browser.open(addresses(pageCount(state)));
         browser.completeAll();
         state.ResumeTiming();
 
         browser.run("actFile_CloseAll_All");
 
         state.PauseTiming();
-        if (browser.pages->closedPages().size() != 300 || browser.pages->PageCount() != 1)
+        if (browser.pages->closedPages().size() != pageCount(state) || browser.pages->PageCount() != 1)
             state.SkipWithError("not every page was closed and remembered");
         state.ResumeTiming();
     }
 }
-BENCHMARK(CloseAllPages)->ArgName("layout")->Arg(OneRow)->Arg(ChildWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseAllPages)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 // The 300 pages' documents complete one per turn of the event loop; every completion updates
 // the tab and keeps the recovery entry up to date.
@@ -163,20 +161,20 @@ void CompleteLoads(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         Browser browser(Layout(state.range(0)));
-        browser.open(threeHundred());
+        browser.open(addresses(pageCount(state)));
         state.ResumeTiming();
 
         browser.completeAll();
         Browser::settle(2);
 
         state.PauseTiming();
-        if (!browser.pages->TabText(299).startsWith(QLatin1String("Page number")))
+        if (!browser.pages->TabText(pageCount(state) - 1).startsWith(QLatin1String("Page number")))
             state.SkipWithError("the last page has no title");
         if (browser.recoveryEntry() != browser.pages->SessionText()) state.SkipWithError("the recovery entry is behind");
         state.ResumeTiming();
     }
 }
-BENCHMARK(CompleteLoads)->ArgName("layout")->Arg(OneRow)->Arg(ChildWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteLoads)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
