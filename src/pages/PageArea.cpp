@@ -193,7 +193,7 @@ void PageArea::onModelChanged(const PageChange &change) {
 
 void PageArea::showActivePageView() {
     const PageHolder holder = m_holders.value(ActivePageBrowser());
-    if (m_stack && holder.panel && m_stack->currentWidget() != holder.panel) m_stack->setCurrentWidget(holder.panel);
+    if (m_stack && holder.panel) showStackPanel(holder.panel);
     if (m_mdi && holder.form) {
         if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
         // The active page is always shown as its placement says, whatever happened to the others.
@@ -201,6 +201,17 @@ void PageArea::showActivePageView() {
         if (holder.form->isHidden() || holder.form->isMaximized() || (holder.form->isMinimized() && !minimized))
             holder.form->applyPlacementState();
     }
+}
+
+// Panels out of view have their drawing switched off, so that switching it off and on for the
+// stack or the whole window (showing another panel, closing pages) passes over them instead of
+// visiting every widget of every page.
+void PageArea::showStackPanel(QWidget *panel) {
+    QWidget *previous = m_stack->currentWidget();
+    panel->setUpdatesEnabled(true);
+    if (previous == panel) return;
+    m_stack->setCurrentWidget(panel);
+    if (previous) previous->setUpdatesEnabled(false);
 }
 
 void PageArea::updateTabIcon(int index) {
@@ -236,12 +247,12 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
         holder.form->installEventFilter(this);
         // The window that came to the front holds the active page.
         connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
-            for (int i = 0; i < m_model.count(); ++i)
-                if (m_holders.value(BrowserAt(i)).form == form) m_model.setActive(i);
+            if (const int index = IndexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
         });
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
+        holder.panel->setUpdatesEnabled(false);
         m_stack->addWidget(holder.panel);
     }
     auto *panelLayout = new QVBoxLayout(holder.panel);
@@ -259,6 +270,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     QWidget *outer = holder.form ? static_cast<QWidget *>(holder.form) : holder.panel;
     if (!outer) return;
     if (holder.form) {
+        m_pageOfForm.remove(holder.form);
         holder.form->onCloseRequest = nullptr;
         holder.form->removeEventFilter(this);
         m_mdi->removeSubWindow(holder.form);
@@ -363,6 +375,7 @@ int PageArea::addPage(int position) {
         holder = createHolder(browser);
     }
     m_holders.insert(browser, holder);
+    if (holder.form) m_pageOfForm.insert(holder.form, browser);
     browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
     if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);

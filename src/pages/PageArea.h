@@ -233,7 +233,11 @@ private:
     void showTab(int index);
     void updateTabIcon(int index);
     void showActivePageView();
+    void showStackPanel(QWidget *panel);
     void updateCoveredViews();
+    // Bursts of window events (a window coming to the front moves, restacks and changes the
+    // state of several) check the covered views once, from the event loop.
+    void postCoveredViewsUpdate();
     void onActivePageChanged();
     PageHolder createHolder(TkrWebBrowser *&browser);
     void releaseHolder(TkrWebBrowser *browser);
@@ -298,6 +302,8 @@ private:
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
+    QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
+    bool m_coveredViewsPosted = false;
     QPointer<TkrWebBrowser> m_latest;
     QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;
