@@ -725,10 +725,22 @@ void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
     if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
     m_model.remove(IndexOf(browser));
     releaseHolder(browser);
-    if (remember) Q_EMIT recoveryEntryDue();
+    if (remember) askForRecoveryEntry();
     Q_EMIT pageCountChanged(PageCount());
     Q_EMIT memoryTrimDue();
     Q_EMIT loadingChanged();
+}
+
+// Closing many pages at once writes the recovery entry once, from the pages that stay.
+void PageArea::askForRecoveryEntry() {
+    if (m_recoveryBatch > 0) m_recoveryHeld = true;
+    else Q_EMIT recoveryEntryDue();
+}
+
+void PageArea::releaseRecoveryEntry() {
+    if (m_recoveryBatch > 0 || !m_recoveryHeld) return;
+    m_recoveryHeld = false;
+    Q_EMIT recoveryEntryDue();
 }
 
 void PageArea::DestroyAllPages() {
@@ -746,6 +758,7 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
     {
         NoDrawing noDrawing(window());
         Depth batch(m_batch);
+        Depth recoveryBatch(m_recoveryBatch);
         const bool suppress = PopupSuppressionOn();
         for (int i = m_model.count() - 1; i >= 0; --i) {
             if (!includeLocked && m_model.isLocked(i)) continue;
@@ -753,6 +766,7 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
         }
         if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
     }
+    releaseRecoveryEntry();
     onActivePageChanged();
 }
 

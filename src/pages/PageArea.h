@@ -311,6 +311,10 @@ private:
     int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
     int m_placingWindow = 0;  // while above 0 a new child window is being placed
     int m_pendingCloses = 0;
+    void askForRecoveryEntry();
+    void releaseRecoveryEntry();
+    int m_recoveryBatch = 0;     // while above 0 the recovery entry is asked for once, at the end
+    bool m_recoveryHeld = false;  // the recovery entry was asked for during the batch
 };
 
 }  // namespace ondrel
