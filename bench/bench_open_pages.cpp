@@ -65,6 +65,7 @@ BENCHMARK(OpenPageList)
     ->Args({1, 30, 0})
     ->Args({0, 300, 0})
     ->Args({0, 300, 1})
+    ->Args({1, 300, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@ struct PageStateDocument {
     TravelEntry current;
     QList<TravelEntry> back;
     QList<TravelEntry> forward;
+    bool operator==(const PageStateDocument &) const = default;
 };
 
 // What a read document holds; an option absent or not numeric stays empty.

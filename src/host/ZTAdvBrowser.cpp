@@ -221,7 +221,11 @@ QString TZTAdvBrowser::SavePageState(bool *ok) const {
     doc.back = Engine()->BackEntries();
     doc.forward = Engine()->ForwardEntries();
     if (ok) *ok = !doc.current.url.isEmpty() || !doc.back.isEmpty() || !doc.forward.isEmpty();
-    return WritePageState(doc);
+    if (m_savedStateText.isEmpty() || !(doc == m_savedState)) {
+        m_savedStateText = WritePageState(doc);
+        m_savedState = std::move(doc);
+    }
+    return m_savedStateText;
 }
 
 bool TZTAdvBrowser::OpenPageState(const QString &text) {

@@ -3,6 +3,7 @@
 #include "common/RecentInput.h"
 #include "host/HostOptions.h"
 #include "host/HostServices.h"
+#include "host/PageState.h"
 #include "host/Permissions.h"
 #include "host/WebEngine.h"
 
@@ -278,6 +279,10 @@ private:
     QString m_documentIcon = kDefaultFavIcon;
     QTimer *m_refreshTimer = nullptr;
     DocumentSnapshot m_snapshot;
+    // The page state written last: the session text asks every page for its state whenever a
+    // page completes or closes, and most pages have not changed since.
+    mutable PageStateDocument m_savedState;
+    mutable QString m_savedStateText;
     FeedPageGenerator *m_feedGenerator = nullptr;
     FavIconFetchStarter m_favIconStarter;
 };

@@ -193,7 +193,7 @@ void PageArea::onModelChanged(const PageChange &change) {
 
 void PageArea::showActivePageView() {
     const PageHolder holder = m_holders.value(ActivePageBrowser());
-    if (m_stack && holder.panel && m_stack->currentWidget() != holder.panel) m_stack->setCurrentWidget(holder.panel);
+    if (m_stack && holder.panel) showStackPanel(holder.panel);
     if (m_mdi && holder.form) {
         if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
         // The active page is always shown as its placement says, whatever happened to the others.
@@ -201,6 +201,17 @@ void PageArea::showActivePageView() {
         if (holder.form->isHidden() || holder.form->isMaximized() || (holder.form->isMinimized() && !minimized))
             holder.form->applyPlacementState();
     }
+}
+
+// Panels out of view have their drawing switched off, so that switching it off and on for the
+// stack or the whole window (showing another panel, closing pages) passes over them instead of
+// visiting every widget of every page.
+void PageArea::showStackPanel(QWidget *panel) {
+    QWidget *previous = m_stack->currentWidget();
+    panel->setUpdatesEnabled(true);
+    if (previous == panel) return;
+    m_stack->setCurrentWidget(panel);
+    if (previous) previous->setUpdatesEnabled(false);
 }
 
 void PageArea::updateTabIcon(int index) {
@@ -239,12 +250,12 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
         holder.form->installEventFilter(this);
         // The window that came to the front holds the active page.
         connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
-            for (int i = 0; i < m_model.count(); ++i)
-                if (m_holders.value(BrowserAt(i)).form == form) m_model.setActive(i);
+            if (const int index = IndexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
         });
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
+        holder.panel->setUpdatesEnabled(false);
         m_stack->addWidget(holder.panel);
     }
     auto *panelLayout = new QVBoxLayout(holder.panel);
@@ -262,6 +273,7 @@ void PageArea::releaseHolder(TkrWebBrowser *browser) {
     QWidget *outer = holder.form ? static_cast<QWidget *>(holder.form) : holder.panel;
     if (!outer) return;
     if (holder.form) {
+        m_pageOfForm.remove(holder.form);
         holder.form->onCloseRequest = nullptr;
         holder.form->removeEventFilter(this);
         m_mdi->removeSubWindow(holder.form);
@@ -366,6 +378,7 @@ int PageArea::addPage(int position) {
         holder = createHolder(browser);
     }
     m_holders.insert(browser, holder);
+    if (holder.form) m_pageOfForm.insert(holder.form, browser);
     browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
     if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);
@@ -715,10 +728,22 @@ void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
     if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
     m_model.remove(IndexOf(browser));
     releaseHolder(browser);
-    if (remember) Q_EMIT recoveryEntryDue();
+    if (remember) askForRecoveryEntry();
     Q_EMIT pageCountChanged(PageCount());
     Q_EMIT memoryTrimDue();
     Q_EMIT loadingChanged();
+}
+
+// Closing many pages at once writes the recovery entry once, from the pages that stay.
+void PageArea::askForRecoveryEntry() {
+    if (m_recoveryBatch > 0) m_recoveryHeld = true;
+    else Q_EMIT recoveryEntryDue();
+}
+
+void PageArea::releaseRecoveryEntry() {
+    if (m_recoveryBatch > 0 || !m_recoveryHeld) return;
+    m_recoveryHeld = false;
+    Q_EMIT recoveryEntryDue();
 }
 
 void PageArea::DestroyAllPages() {
@@ -736,6 +761,7 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
     {
         NoDrawing noDrawing(window());
         Depth batch(m_batch);
+        Depth recoveryBatch(m_recoveryBatch);
         const bool suppress = PopupSuppressionOn();
         for (int i = m_model.count() - 1; i >= 0; --i) {
             if (!includeLocked && m_model.isLocked(i)) continue;
@@ -743,6 +769,7 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
         }
         if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
     }
+    releaseRecoveryEntry();
     onActivePageChanged();
 }
 

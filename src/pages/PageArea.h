@@ -233,7 +233,11 @@ private:
     void showTab(int index);
     void updateTabIcon(int index);
     void showActivePageView();
+    void showStackPanel(QWidget *panel);
     void updateCoveredViews();
+    // Bursts of window events (a window coming to the front moves, restacks and changes the
+    // state of several) check the covered views once, from the event loop.
+    void postCoveredViewsUpdate();
     void onActivePageChanged();
     PageHolder createHolder(TkrWebBrowser *&browser);
     void releaseHolder(TkrWebBrowser *browser);
@@ -298,6 +302,8 @@ private:
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
+    QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
+    bool m_coveredViewsPosted = false;
     QPointer<TkrWebBrowser> m_latest;
     QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;
@@ -305,6 +311,10 @@ private:
     int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
     int m_placingWindow = 0;  // while above 0 a new child window is being placed
     int m_pendingCloses = 0;
+    void askForRecoveryEntry();
+    void releaseRecoveryEntry();
+    int m_recoveryBatch = 0;     // while above 0 the recovery entry is asked for once, at the end
+    bool m_recoveryHeld = false;  // the recovery entry was asked for during the batch
 };
 
 }  // namespace ondrel

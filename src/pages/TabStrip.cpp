@@ -221,7 +221,7 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-        case QEvent::ZOrderChange: updateCoveredViews(); break;
+        case QEvent::ZOrderChange: postCoveredViewsUpdate(); break;
         default: break;
         }
         return false;
@@ -250,20 +250,31 @@ void PageArea::raiseChildWindowOf(QWidget *widget) {
 // neither laid out nor painted by the engine, which is most of the cost of many open pages.
 void PageArea::updateCoveredViews() {
     if (!m_mdi || m_placingWindow) return;
-    QHash<const QMdiSubWindow *, TkrWebBrowser *> pageOf;
-    for (auto it = m_holders.cbegin(); it != m_holders.cend(); ++it)
-        if (it.value().form) pageOf.insert(it.value().form, const_cast<TkrWebBrowser *>(it.key()));
     const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
     QRegion covered;
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         const QMdiSubWindow *window = *it;
-        TkrWebBrowser *browser = pageOf.value(window);
+        TkrWebBrowser *browser = m_pageOfForm.value(window);
         if (!browser || window->isHidden() || window->isMinimized()) continue;
         const QRect bounds = window->geometry();
-        const bool hidden = (QRegion(bounds) - covered).isEmpty();
+        // Maximised windows all cover one rectangle: the common case needs no region arithmetic.
+        const bool hidden = (covered.rectCount() == 1 && covered.boundingRect().contains(bounds)) ||
+                            (QRegion(bounds) - covered).isEmpty();
         if (browser->isHidden() != hidden) browser->setVisible(!hidden);
         covered += bounds;
     }
+}
+
+void PageArea::postCoveredViewsUpdate() {
+    if (m_coveredViewsPosted) return;
+    m_coveredViewsPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_coveredViewsPosted = false;
+            updateCoveredViews();
+        },
+        Qt::QueuedConnection);
 }
 
 void PageArea::ArrangeMaximize(bool all) {

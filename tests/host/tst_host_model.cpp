@@ -269,6 +269,30 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Download=\"112\"")));
     }
 
+    // The saved state follows every change of the page after it was saved once.
+    void savedPageStateFollowsEveryChange() {
+        auto *engine = new RecordingEngine;
+        TZTAdvBrowser host(nullptr, engine);
+        const auto current = [&host] { return ReadPageState(host.SavePageState()).value(); };
+        engine->completeNavigation(QUrl(QStringLiteral("http://a/")), QStringLiteral("A"));
+        QCOMPARE(current().current, (TravelEntry{QStringLiteral("http://a/"), QStringLiteral("A")}));
+        engine->back = {{QStringLiteral("http://a/"), QStringLiteral("A")}};
+        engine->completeNavigation(QUrl(QStringLiteral("http://b/")), QStringLiteral("B"));
+        QCOMPARE(current().current, (TravelEntry{QStringLiteral("http://b/"), QStringLiteral("B")}));
+        QCOMPARE(current().back, engine->back);
+        engine->forward = {{QStringLiteral("http://c/"), QStringLiteral("C")}};
+        QCOMPARE(current().forward, engine->forward);
+        host.SetZoom(150);
+        QCOMPARE(current().zoom, 150);
+        host.SetAutoRefreshInterval(60000);
+        QCOMPARE(current().autoRefresh, 60000);
+        const std::optional<quint32> flags = current().downloadFlags;
+        host.SetDownloadOptions({DL_DLIMAGES});
+        QVERIFY(current().downloadFlags != flags);
+        QCOMPARE(current().downloadFlags, std::optional<quint32>(host.DownloadControlFlags()));
+        QCOMPARE(host.SavePageState(), host.SavePageState());
+    }
+
     void historyStreamDropsUnusableEntries() {
         const QList<TravelEntry> entries = {
             {QStringLiteral("http://a/"), QStringLiteral("A")},

@@ -2,6 +2,7 @@
 
 #include "HostTestSupport.h"
 #include "host/HistoryStream.h"
+#include "host/PageState.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -139,6 +140,8 @@ private Q_SLOTS:
 
         QVERIFY(second.TravelBack());
         QTRY_COMPARE_WITH_TIMEOUT(second.LastTitle(), QStringLiteral("Page 2"), 20000);
+        // The state saved before follows the page.
+        QTRY_COMPARE_WITH_TIMEOUT(ReadPageState(second.SavePageState())->current.title, QStringLiteral("Page 2"), 20000);
         QCOMPARE(second.LocationURL(), url(pagePath(2)).toString());
         QVERIFY(m_server.wasRequested(pagePath(2)));
         QVERIFY(second.TravelToStart());

@@ -268,6 +268,39 @@ private Q_SLOTS:
         QCOMPARE(activated.size(), 1);
     }
 
+    // Pages out of view do not draw; the page in view draws again after every switch and close
+    // (closing switches drawing off for the whole window while it works).
+    void onlyThePageInViewDraws() {
+        QWidget window;
+        window.resize(800, 600);
+        PageArea pages(*m_settings, m_questions, false, {&fakeHost, {}}, &window);
+        pages.resize(window.size());
+        window.show();
+        pages.OpenUrlList({"http://a.test/", "http://b.test/", "http://c.test/", "http://d.test/"});
+        const auto check = [&pages](const char *step) {
+            for (int i = 0; i < pages.PageCount(); ++i) {
+                const TkrWebBrowser *browser = pages.BrowserAt(i);
+                const bool shown = i == pages.ActivePageIndex();
+                QVERIFY2(browser->isVisible() == shown, step);
+                if (shown) QVERIFY2(browser->updatesEnabled() && browser->parentWidget()->updatesEnabled(), step);
+            }
+        };
+        check("opened");
+        for (int i = 0; i < pages.PageCount(); ++i) {
+            pages.SetActivePage(i);
+            check("switched");
+        }
+        pages.ClosePageAt(pages.ActivePageIndex(), false);
+        check("closed the active page");
+        pages.ClosePageAt(0, false);
+        check("closed another page");
+        QVERIFY(window.updatesEnabled());
+        pages.CloseAllPages(true, false, QString());
+        QCOMPARE(pages.PageCount(), 1);
+        QCoreApplication::processEvents();  // a new page's view is shown from the event loop
+        check("closed all");
+    }
+
     void listOpensBesideTheActivePageInItsOrder() {
         QWidget window;
         PageArea pages(*m_settings, m_questions, false, {&fakeHost, {}}, &window);

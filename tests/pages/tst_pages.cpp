@@ -523,6 +523,27 @@ private Q_SLOTS:
         QVERIFY(session.contains(url("/a")));
     }
 
+    // Closing several pages at once writes the recovery entry once, from the pages that stay;
+    // closing one page writes it at once.
+    void closingPagesAsksForTheRecoveryEntryOnceFromThePagesLeft() {
+        openPages({"a", "b", "c", "d"});
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages->SessionText().contains(url("/d")), 20000);
+        const auto indexOf = [this](const char *path) { return paths().split(QLatin1Char(' ')).indexOf(QLatin1String(path)); };
+        m_pages->SetPageLocked(m_pages->BrowserAt(indexOf("b")), true);
+        QStringList written;
+        connect(m_pages.get(), &PageArea::recoveryEntryDue, this, [&] { written << m_pages->SessionText(); });
+        m_pages->ClosePageAt(indexOf("d"), false);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(!written.last().contains(url("/d")));
+        QVERIFY(written.last().contains(url("/c")));
+        m_pages->CloseAllPages(false, false, QString());
+        QCOMPARE(paths(), QStringLiteral("b"));
+        QCOMPARE(written.size(), 2);
+        QVERIFY(written.last().contains(url("/b")));
+        for (const char *gone : {"/a", "/c"}) QVERIFY2(!written.last().contains(url(gone)), gone);
+        QCOMPARE(m_pages->closedPages().size(), 3);
+    }
+
     void closeAllWithDontAskAndNo() {
         openPages({"a", "b", "c"});
         m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
