@@ -3,6 +3,7 @@
 // in another control. Each is measured with the filter and without it; the difference is the
 // filter's share. The pages run on a stand-in engine, so only the program's own work is timed.
 
+#include "BenchMain.h"
 #include "common/CommandRegistry.h"
 #include "gestures/InputFilter.h"
 #include "pages/PageArea.h"
@@ -125,12 +126,4 @@ BENCHMARK(KeyInAnotherControl)->Arg(0)->Arg(1)->ArgName("filter");
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_WIDGETS_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 // while the pages load (each also with 30 pages, to show how the costs grow). The engine does no work of its own; the page commands, the page list,
 // its views and the settings store are the real ones.
 
+#include "BenchMain.h"
 #include "commands/PageCommands.h"
 #include "common/CommandRegistry.h"
 #include "host/ZTWebBrowser.h"
@@ -116,9 +117,9 @@ void StepThroughTabs(benchmark::State &state) {
 }
 BENCHMARK(StepThroughTabs)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, SeveralRows, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
-// Closes the active page with the close command until one blank page is left; every closed page
-// goes to the closed-pages list and rewrites the recovery entry.
-void ClosePagesOneByOne(benchmark::State &state) {
+// Opens the pages, closes them with a command run the given number of times (a number of pages,
+// or 1), and checks that every closed page was remembered.
+void CloseWith(benchmark::State &state, const char *command, bool oncePerPage) {
     for (auto _ : state) {
         state.PauseTiming();
         Browser browser(Layout(state.range(0)));
@@ -126,7 +127,7 @@ void ClosePagesOneByOne(benchmark::State &state) {
         browser.completeAll();
         state.ResumeTiming();
 
-        for (int i = 0; i < pageCount(state); ++i) browser.run("actFile_CloseCurPage");
+        for (int i = 0; i < (oncePerPage ? pageCount(state) : 1); ++i) browser.run(command);
 
         state.PauseTiming();
         if (browser.pages->closedPages().size() != pageCount(state) || browser.pages->PageCount() != 1)
@@ -134,25 +135,14 @@ void ClosePagesOneByOne(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
+
+// Closes the active page with the close command until one blank page is left; every closed page
+// goes to the closed-pages list and rewrites the recovery entry.
+void ClosePagesOneByOne(benchmark::State &state) { CloseWith(state, "actFile_CloseCurPage", true); }
 BENCHMARK(ClosePagesOneByOne)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 // Closes all pages with the close-all command.
-void CloseAllPages(benchmark::State &state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Browser browser(Layout(state.range(0)));
-        browser.open(addresses(pageCount(state)));
-        browser.completeAll();
-        state.ResumeTiming();
-
-        browser.run("actFile_CloseAll_All");
-
-        state.PauseTiming();
-        if (browser.pages->closedPages().size() != pageCount(state) || browser.pages->PageCount() != 1)
-            state.SkipWithError("not every page was closed and remembered");
-        state.ResumeTiming();
-    }
-}
+void CloseAllPages(benchmark::State &state) { CloseWith(state, "actFile_CloseAll_All", false); }
 BENCHMARK(CloseAllPages)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
 
 // The 300 pages' documents complete one per turn of the event loop; every completion updates
@@ -178,12 +168,4 @@ BENCHMARK(CompleteLoads)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, C
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_WIDGETS_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // hosts and the loads started from the event loop, with an engine that does no work of its own.
 // Engine time is measured side by side with other browsers, not here.
 
+#include "BenchMain.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
@@ -70,12 +71,4 @@ BENCHMARK(OpenPageList)
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_WIDGETS_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // (each page a handful of unnamed widgets) besides its named commands. Run offscreen:
 // QT_QPA_PLATFORM=offscreen bench/bench_translation
 
+#include "BenchMain.h"
 #include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/TkrTrans.h"
@@ -66,11 +67,4 @@ BENCHMARK(BM_TranslateMainWindow)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::k
 
 }  // namespace ondrel::bench
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ONDREL_WIDGETS_BENCHMARK_MAIN()
