@@ -645,7 +645,10 @@ void QtWebEngine::SetLoadImages(bool on) { m_page->settings()->setAttribute(QWeb
 void QtWebEngine::SetScriptsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
 
 void QtWebEngine::SetFocusOnNavigation(bool on) {
-    m_page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, on);
+    // Asked of every page at every page switch: a changed setting goes out to the page's renderer.
+    QWebEngineSettings *settings = m_page->settings();
+    if (settings->testAttribute(QWebEngineSettings::FocusOnNavigationEnabled) != on)
+        settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, on);
 }
 
 void QtWebEngine::SetPluginsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, on); }
