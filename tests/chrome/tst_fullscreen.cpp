@@ -75,16 +75,6 @@ void savePicture(QWidget &window, const QString &name) {
     window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 }  // namespace
 
 class FullScreenTest : public QObject {
@@ -115,7 +105,8 @@ class FullScreenTest : public QObject {
         window->show();
         window->activateWindow();
         if (!window->startUpDone()) opened.wait(30000);
-        waitFor([&] { return !window->pages().IsLoading(); }, 30000);
+        // The tests check the pages they need; a window whose pages are still loading fails there.
+        static_cast<void>(QTest::qWaitFor([&] { return !window->pages().IsLoading(); }, 30000));
         return window;
     }
 
@@ -125,11 +116,11 @@ class FullScreenTest : public QObject {
     static bool clickPage(TFrmMain &window) {
         TkrWebBrowser *browser = window.pages().ActivePageBrowser();
         const int before = pageScript(*browser, QStringLiteral("window.clicks")).toInt();
-        return waitFor([&] {
+        return QTest::qWaitFor([&] {
             QTest::mouseClick(pageWidget(window), Qt::LeftButton, {}, QPoint(40, 40));
             QTest::qWait(100);
             return pageScript(*browser, QStringLiteral("window.clicks")).toInt() > before;
-        });
+        }, 20000);
     }
 
     static bool pageInFullScreen(TkrWebBrowser *browser) {
@@ -150,7 +141,7 @@ class FullScreenTest : public QObject {
     bool enterPageFullScreen(TFrmMain &window) {
         TkrWebBrowser *browser = window.pages().ActivePageBrowser();
         if (!clickPage(window)) return false;
-        return waitFor([&] { return pageInFullScreen(browser) && m_part->Page()->IsOn(); });
+        return QTest::qWaitFor([&] { return pageInFullScreen(browser) && m_part->Page()->IsOn(); }, 20000);
     }
 
 private Q_SLOTS:
@@ -398,7 +389,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->geometry(), m_normal);
 
         pages.SetActivePage(1);
-        waitFor([&] { return !pages.IsLoading(); });
+        QVERIFY(QTest::qWaitFor([&] { return !pages.IsLoading(); }, 20000));
         QVERIFY(enterPageFullScreen(*window));
         TkrWebBrowser *video = pages.ActivePageBrowser();
         pages.SetActivePage(0);
