@@ -40,16 +40,10 @@ void TkrMDIForm::postActivationNotice() {
         Qt::QueuedConnection);
 }
 
-void TkrMDIForm::PostPlacementRefresh() {
-    if (m_refreshPosted) return;
-    m_refreshPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPosted = false;
-            if (placementState != PlacementState::Normal && mdiArea()) applyPlacementState();
-        },
-        Qt::QueuedConnection);
+void TkrMDIForm::PostPlacementRefresh() { m_placementRefresh.post(); }
+
+void TkrMDIForm::refreshPlacement() {
+    if (placementState != PlacementState::Normal && mdiArea()) applyPlacementState();
 }
 
 void TkrMDIForm::closeEvent(QCloseEvent *event) {

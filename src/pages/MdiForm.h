@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BrowserEnums.h"
+#include "common/PostedOnce.h"
 
 #include <QMdiSubWindow>
 #include <QPoint>
@@ -62,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void refreshPlacement();
     QRect clientRect() const;
     QSize pageSize() const;
     void releaseSizeLimits();
@@ -73,7 +75,7 @@ private:
     void postActivationNotice();
 
     int m_applying = 0;         // above 0 while the window places itself
-    bool m_refreshPosted = false;
+    PostedOnce m_placementRefresh{this, [this] { refreshPlacement(); }};
     bool m_captionDrag = false;  // the left button went down on the caption
     QPoint m_pressPos;
 };

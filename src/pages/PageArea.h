@@ -235,9 +235,6 @@ private:
     void showActivePageView();
     void showStackPanel(QWidget *panel);
     void updateCoveredViews();
-    // Bursts of window events (a window coming to the front moves, restacks and changes the
-    // state of several) check the covered views once, from the event loop.
-    void postCoveredViewsUpdate();
     void onActivePageChanged();
     PageHolder createHolder(TkrWebBrowser *&browser);
     void releaseHolder(TkrWebBrowser *browser);
@@ -303,7 +300,9 @@ private:
     QMdiArea *m_mdi = nullptr;
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
     QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
-    bool m_coveredViewsPosted = false;
+    // Bursts of window events (a window coming to the front moves, restacks and changes the
+    // state of several) check the covered views once, from the event loop.
+    PostedOnce m_coveredViewsUpdate{this, [this] { updateCoveredViews(); }};
     QPointer<TkrWebBrowser> m_latest;
     QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;

@@ -221,7 +221,7 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-        case QEvent::ZOrderChange: postCoveredViewsUpdate(); break;
+        case QEvent::ZOrderChange: m_coveredViewsUpdate.post(); break;
         default: break;
         }
         return false;
@@ -263,18 +263,6 @@ void PageArea::updateCoveredViews() {
         if (browser->isHidden() != hidden) browser->setVisible(!hidden);
         covered += bounds;
     }
-}
-
-void PageArea::postCoveredViewsUpdate() {
-    if (m_coveredViewsPosted) return;
-    m_coveredViewsPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_coveredViewsPosted = false;
-            updateCoveredViews();
-        },
-        Qt::QueuedConnection);
 }
 
 void PageArea::ArrangeMaximize(bool all) {
