@@ -221,9 +221,6 @@ void PageArea::updateTabIcon(int index) {
     const bool showFavIcon = (rec->imageIndex == kImageComplete || rec->imageIndex == kImageIdle) && !favIcon.isNull();
     m_tabBar->setTabIcon(index, showFavIcon ? favIcon : stateIcon(rec->imageIndex));
     m_tabBar->setTabData(index, rec->imageIndex);
-    // The tab bar repaints a changed icon where a single row would put it; the tab may lie on
-    // another row.
-    m_tabBar->update(m_tabBar->tabRect(index));
     if (TkrMDIForm *form = m_holders.value(rec->Browser).form)
         form->setWindowIcon(favIcon.isNull() ? stateIcon(kImageIdle) : favIcon);
 }

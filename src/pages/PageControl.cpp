@@ -186,6 +186,11 @@ int TkrPageControl::tabAt(const QPoint &point) const {
     return -1;
 }
 
+void TkrPageControl::setTabIcon(int index, const QIcon &icon) {
+    QTabBar::setTabIcon(index, icon);
+    if (m_multiLine) update(tabRect(index));
+}
+
 QSize TkrPageControl::sizeHint() const {
     if (!m_multiLine) return QTabBar::sizeHint();
     int widest = 0;
@@ -201,14 +206,10 @@ QSize TkrPageControl::minimumSizeHint() const {
 
 void TkrPageControl::relayoutRows() {
     m_rowsWidth = -1;
-    // Tabs often come and go in bursts: the new row count is reported once the burst is over.
-    if (m_rowReportPosted) return;
-    m_rowReportPosted = true;
-    QMetaObject::invokeMethod(this, &TkrPageControl::reportRows, Qt::QueuedConnection);
+    m_rowReport.post();
 }
 
 void TkrPageControl::reportRows() {
-    m_rowReportPosted = false;
     const int rows = rowCount();
     if (rows == m_reportedRows) return;
     m_reportedRows = rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PostedOnce.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -69,6 +71,8 @@ public:
     // Where a tab is drawn and hit. These hide the base class's functions, which know one row only.
     QRect tabRect(int index) const;
     int tabAt(const QPoint &point) const;
+    // The base class repaints a changed icon where one row would put the tab.
+    void setTabIcon(int index, const QIcon &icon);
 
     bool tabsAtBottom() const { return shape() == RoundedSouth || shape() == TriangularSouth; }
     // The tab under a point of the control; -1 for none.
@@ -142,7 +146,8 @@ private:
     mutable int m_rows = 0;
     int m_reportedRows = 0;
     mutable QHash<QString, int> m_captionWidths;
-    bool m_rowReportPosted = false;
+    // Tabs often come and go in bursts: the new row count is reported once the burst is over.
+    PostedOnce m_rowReport{this, [this] { reportRows(); }};
     bool m_showCloseBtn = false;
     bool m_showHints = true;
     int m_hintPosition = 2;
