@@ -7,6 +7,7 @@
 #include "i18n/Messages.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/PublishedFilterLists.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -23,13 +24,7 @@ Q_DECLARE_METATYPE(ondrel::ResourceKind)
 
 namespace {
 
-const QString kListFolder = QStringLiteral("/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/");
-
-QString readList(const QString &name) {
-    QFile file(kListFolder + name);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
-}
+using test::readPublishedList;
 
 // What one line became, in a few words.
 QString converted(const QString &line) {
@@ -158,8 +153,8 @@ private Q_SLOTS:
     // The Debian package's current lists: most rules are taken, every skip has a reason, a
     // known advertising server is blocked and a listed exception lets its address through.
     void easyListAndEasyPrivacy() {
-        const QString easyList = readList(QStringLiteral("easylist.txt"));
-        const QString easyPrivacy = readList(QStringLiteral("easyprivacy.txt"));
+        const QString easyList = readPublishedList(QStringLiteral("easylist.txt"));
+        const QString easyPrivacy = readPublishedList(QStringLiteral("easyprivacy.txt"));
         QVERIFY2(!easyList.isEmpty() && !easyPrivacy.isEmpty(), "scripts/install-deps.sh installs the test lists");
         const AdblockList list = AdblockList::parse(easyList);
         const AdblockList privacy = AdblockList::parse(easyPrivacy);
@@ -193,7 +188,7 @@ private Q_SLOTS:
     // The imported patterns follow the list rule exactly: the index agrees with walking the
     // joined list over addresses made from the list itself and near misses.
     void importedPatternsFollowTheListRule() {
-        const AdblockList list = AdblockList::parse(readList(QStringLiteral("easylist.txt")));
+        const AdblockList list = AdblockList::parse(readPublishedList(QStringLiteral("easylist.txt")));
         QVERIFY(!list.patterns.isEmpty());
         const QStringList sorted = ContentFilterMatcher::sortedUnique(list.patterns);
         ContentFilterMatcher matcher;

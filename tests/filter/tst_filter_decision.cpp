@@ -11,6 +11,7 @@
 #include "nav/Wildcard.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/PublishedFilterLists.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -25,13 +26,7 @@ using namespace ondrel;
 
 namespace {
 
-const QString kListFolder = QStringLiteral("/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/");
-
-QString readList(const QString &name) {
-    QFile file(kListFolder + name);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
-}
+using test::readPublishedList;
 
 // The rule, walked: an exception of either list or a checked exception that applies lets the
 // address through; otherwise the first entry of the joined list (sorted without regard to case,
@@ -99,8 +94,8 @@ class FilterDecisionTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString easyList = readList(QStringLiteral("easylist.txt"));
-        const QString easyPrivacy = readList(QStringLiteral("easyprivacy.txt"));
+        const QString easyList = readPublishedList(QStringLiteral("easylist.txt"));
+        const QString easyPrivacy = readPublishedList(QStringLiteral("easyprivacy.txt"));
         QVERIFY2(!easyList.isEmpty() && !easyPrivacy.isEmpty(), "scripts/install-deps.sh installs the test lists");
         m_lists = {AdblockList::parse(easyList), AdblockList::parse(easyPrivacy)};
         QVERIFY(m_hive.isPersistent());
