@@ -17,6 +17,8 @@ PACKAGES=(
   # Test data only: current EasyList and EasyPrivacy files for the filter-list tests and benchmark.
   webext-ublock-origin-chromium
   fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
+  # Tests only: a real X server, a window manager and real input for the desktop tests.
+  xvfb openbox xdotool x11-utils imagemagick
 )
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
