@@ -36,7 +36,7 @@ constexpr int kUrlRole = SuggestionDelegate::kUrlRole;
 constexpr int kSourceRole = Qt::UserRole + 1;
 constexpr int kMaxSuggestions = 10;
 // The suggestions are at least this wide, when the box is narrower.
-constexpr int kMinSuggestionWidth = 480;
+constexpr int kMinSuggestionWidth = 640;
 constexpr int kDragDistance = 5;
 
 QString addressBarSearch(const TkrSettings &settings) { return settings.SearchEngine(); }

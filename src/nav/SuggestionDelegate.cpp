@@ -84,10 +84,10 @@ SuggestionDelegate::Row SuggestionDelegate::LayOut(const QString &title, const Q
     const int titleNeeds = bold.horizontalAdvance(title);
     const int urlNeeds = bold.horizontalAdvance(url);
     const int room = width - kGap;
-    // The title keeps what it needs when both fit; otherwise it gets at most 55 percent, more
-    // when the address is short.
+    // Both whole when they fit; otherwise the title gets at most half, more when the address
+    // is short, and the address the rest.
     int titleWidth = titleNeeds;
-    if (titleNeeds + urlNeeds > room) titleWidth = qMin(titleNeeds, qMax(room * 55 / 100, room - urlNeeds));
+    if (titleNeeds + urlNeeds > room) titleWidth = qMin(titleNeeds, qMax(room / 2, room - urlNeeds));
     const int urlWidth = room - titleWidth;
     return {lineOf(elided(title, bold, titleWidth), words),
             lineOf(elided(url, bold, urlWidth), words)};

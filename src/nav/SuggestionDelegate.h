@@ -39,8 +39,8 @@ public:
         Line title;
         Line url;
     };
-    // The row's texts in `width` pixels: the title first takes what it needs up to a little over
-    // half, the address the rest; `bold` measures the marked font, so nothing drawn overflows.
+    // The row's texts in `width` pixels: the title takes what it needs up to half (more when
+    // the address is short), the address the rest; `bold` measures the marked font, so nothing drawn overflows.
     static Row LayOut(const QString &title, const QString &url, const QStringList &words, const QFontMetrics &bold, int width);
     static constexpr int kGap = 16;  // between the title and the address
 

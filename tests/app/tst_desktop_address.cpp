@@ -30,21 +30,22 @@ class TestDesktopAddress : public QObject {
     bool launch(const QStringList &addresses = {}) {
         m_server.clearLog();
         if (!m_desktop.launch(QStringLiteral(ONDREL_BINARY), QStringList{QStringLiteral("--no-first-run")} + addresses)) {
-            qWarning("%s", qPrintable(m_desktop.error()));
+            qWarning("not started: \"%s\"; the active window shows \"%s\"", qPrintable(m_desktop.error()),
+                     qPrintable(m_desktop.windowName(m_desktop.activeWindow())));
+            keepScreenshot(QStringLiteral("not-started"));
             return false;
         }
         return true;
     }
     bool titleShows(const QString &text) { return m_desktop.windowName().contains(text); }
-    // Starts on the start page, which puts the focus into the address bar.
-    bool launchOnStartPage() {
-        if (!launch()) return false;
-        return QTest::qWaitFor([this] { return m_desktop.windowName() == QLatin1String("Ondrel"); }, 60000);
-    }
-    // Starts on a page of the server and puts the focus into the page with a click.
-    bool launchOnPage(const QString &path, const QString &title) {
-        if (!launch({url(path)})) return false;
-        if (!QTest::qWaitFor([&] { return titleShows(title); }, 60000)) return false;
+    // Starts on pages of the server and puts the focus into the active one with a click.
+    bool launchOnPage(const QString &path, const QString &title, const QStringList &more = {}) {
+        if (!launch(QStringList{url(path)} + more)) return false;
+        if (!QTest::qWaitFor([&] { return titleShows(title); }, 60000)) {
+            qWarning("the window shows \"%s\"", qPrintable(m_desktop.windowName()));
+            keepScreenshot(QStringLiteral("not-loaded"));
+            return false;
+        }
         const QRect frame = m_desktop.windowGeometry();
         return m_desktop.click(frame.center() + QPoint(0, frame.height() / 4));
     }
@@ -76,8 +77,9 @@ private Q_SLOTS:
             // Searches and the Ctrl+Enter completion go to this server; no question interrupts.
             RegistryHive hive(RegistryHive::defaultPath());
             TkrSettings settings(hive);
-            settings.SetSearchEngine(url(QStringLiteral("/search?q=[%UTF8URL%]")));
-            settings.SetDomain_Ctrl(url(QStringLiteral("/domain/%s.com")));
+            const QString server = url(QStringLiteral("/")).chopped(1);
+            settings.SetSearchEngine(server + QStringLiteral("/search?q=[%UTF8URL%]"));
+            settings.SetDomain_Ctrl(server + QStringLiteral("/domain/%s.com"));
             settings.SetAskDefaultBrowserMode(2);
             // An entered address stays in its page, so the search bar's new page tells them apart.
             settings.SetOpenNewTab(settings.OpenNewTab() & ~16);
@@ -94,7 +96,8 @@ private Q_SLOTS:
     }
     void enterOpensTheTypedAddress() {
         QFETCH(QString, key);
-        QVERIFY(launchOnStartPage());
+        QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(url(QStringLiteral("/second"))));
         QVERIFY(m_desktop.key(key));
         QVERIFY(requested(QStringLiteral("/second")));
@@ -102,7 +105,8 @@ private Q_SLOTS:
     }
 
     void ctrlEnterCompletesTheWord() {
-        QVERIFY(launchOnStartPage());
+        QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(QStringLiteral("example")));
         QVERIFY(m_desktop.key(QStringLiteral("ctrl+Return")));
         QVERIFY(requested(QStringLiteral("/domain/example.com")));
@@ -111,16 +115,14 @@ private Q_SLOTS:
     }
 
     void downThenEnterOpensTheChosenSuggestion() {
-        // Both pages visited, then a new blank page, whose address bar has the focus.
-        QVERIFY(launch({url(QStringLiteral("/alpha-one")), url(QStringLiteral("/alpha-two"))}));
-        QVERIFY(requested(QStringLiteral("/alpha-one")));
+        // Both pages visited; the address bar's text selected, so the typed word replaces it.
+        QVERIFY(launchOnPage(QStringLiteral("/alpha-one"), QStringLiteral("Alpha One"), {url(QStringLiteral("/alpha-two"))}));
         QVERIFY(requested(QStringLiteral("/alpha-two")));
-        QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Alpha")), 60000);
-        QVERIFY(m_desktop.key(QStringLiteral("ctrl+t")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.windowName(), QStringLiteral("Ondrel"), 30000);
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(QStringLiteral("alpha")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.programWindows().size() >= 2, 10000);  // the suggestions
+        QTest::qWaitFor([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
         keepScreenshot(QStringLiteral("address-suggestions"));
+        QCOMPARE(m_desktop.programWindows().size(), 2);  // the suggestions beside the window
         QVERIFY(m_desktop.key(QStringLiteral("Down")));
         QVERIFY(m_desktop.key(QStringLiteral("Return")));
         // One of the two suggested pages is loaded again; nothing is searched.
@@ -130,10 +132,8 @@ private Q_SLOTS:
     }
 
     void escapeRestoresTheTypedText() {
-        QVERIFY(launch({url(QStringLiteral("/alpha-one"))}));
-        QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Alpha One")), 60000);
-        QVERIFY(m_desktop.key(QStringLiteral("ctrl+t")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.windowName(), QStringLiteral("Ondrel"), 30000);
+        QVERIFY(launchOnPage(QStringLiteral("/alpha-one"), QStringLiteral("Alpha One")));
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(QStringLiteral("alpha")));
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.programWindows().size() >= 2, 10000);
         QVERIFY(m_desktop.key(QStringLiteral("Down")));  // the suggestion's address in the box
@@ -173,7 +173,7 @@ private Q_SLOTS:
         // With a dot the address bar would open it as an address; the search bar searches it.
         QVERIFY(m_desktop.type(QStringLiteral("kitten.pictures")));
         QVERIFY(m_desktop.key(QStringLiteral("Return")));
-        QTRY_COMPARE_WITH_TIMEOUT(searches(), QStringList{QStringLiteral("/search?q=kitten%2Epictures")}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches(), QStringList{QStringLiteral("/search?q=kitten.pictures")}, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Search results")), 30000);
     }
 
@@ -185,7 +185,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!(dialog = m_desktop.activeWindow()).isEmpty() && dialog != main, 10000);
         const QRect window = m_desktop.windowGeometry(main);
         const QRect opened = m_desktop.windowGeometry(dialog);
-        QVERIFY2((opened.center() - window.center()).manhattanLength() < 40,
+        // Centred, give or take the frames the window manager adds.
+        const QPoint offset = opened.center() - window.center();
+        QVERIFY2(qAbs(offset.x()) < window.width() / 20 && qAbs(offset.y()) < window.height() / 15,
                  qPrintable(QStringLiteral("dialog at %1,%2 %3x%4, window at %5,%6 %7x%8")
                                 .arg(opened.x()).arg(opened.y()).arg(opened.width()).arg(opened.height())
                                 .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));

@@ -356,7 +356,7 @@ private Q_SLOTS:
         for (int i = 0; i < 15; ++i)
             m_history->RecordVisit(QStringLiteral("https://recipes.test/%1").arg(i),
                                    QStringLiteral("Recipe number %1 with a title far too long to be shown whole in any list").arg(i));
-        m_box->setFixedWidth(620);
+        m_box->setFixedWidth(700);
         type(QStringLiteral("recipe"));
         QListWidget *list = m_box->suggestionList();
         QVERIFY(list->isVisible());
@@ -370,7 +370,7 @@ private Q_SLOTS:
         // A narrow box still gets a list wide enough to read.
         m_box->setFixedWidth(200);
         type(QStringLiteral("recipe"));
-        QVERIFY(list->width() >= 480);
+        QVERIFY(list->width() >= 640);
     }
 
     void deletedSuggestionDoesNotComeBack() {

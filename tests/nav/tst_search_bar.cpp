@@ -106,7 +106,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_settings->SetSearchEngine(url("/search.php?q=[%UTF8URL%]&in=all"));
+        m_settings->SetSearchEngine(url("/").chopped(1) + QStringLiteral("/search.php?q=[%UTF8URL%]&in=all"));
         static EngineProfile profile;
         m_window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(m_window.get());

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY2(row.url.text.endsWith(ellipsis) || row.url.text.isEmpty(), qPrintable(row.url.text));
         const int used = metrics.horizontalAdvance(row.title.text) + SuggestionDelegate::kGap + metrics.horizontalAdvance(row.url.text);
         QVERIFY2(used <= width + SuggestionDelegate::kGap, qPrintable(QString::number(used)));
-        // The title keeps the larger share and both still say something when there is room.
+        // Both still say something when there is room.
         if (width >= 260) {
             QVERIFY(row.title.text.size() > 10);
             QVERIFY(row.url.text.size() > 10);
