@@ -39,8 +39,6 @@ constexpr int kMaxSuggestions = 10;
 constexpr int kMinSuggestionWidth = 640;
 constexpr int kDragDistance = 5;
 
-QString addressBarSearch(const TkrSettings &settings) { return settings.SearchEngine(); }
-
 // Keys the box takes before the window's shortcuts while its suggestions are open.
 bool isSuggestionKey(const QKeyEvent &event) {
     if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
@@ -91,7 +89,6 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setTextElideMode(Qt::ElideRight);
     m_delegate = new SuggestionDelegate(m_list);
     m_list->setItemDelegate(m_delegate);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -155,7 +152,7 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
 
 QString TkrURLBox::AddressToURL(const QString &text, Qt::KeyboardModifiers modifiers, const TkrSettings &settings) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return ExpandURLTemplate(addressBarSearch(settings), QString());
+    if (trimmed.isEmpty()) return ExpandURLTemplate(settings.SearchEngine(), QString());
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     if (ctrl && shift) return ExpandURLTemplate(settings.Domain_CtrlShift(), trimmed);
@@ -164,7 +161,7 @@ QString TkrURLBox::AddressToURL(const QString &text, Qt::KeyboardModifiers modif
     if (modifiers & Qt::AltModifier) return ExpandURLTemplate(settings.Domain_Alt(), trimmed);
     static const QString addressChars = QStringLiteral(":./\\");
     if (std::none_of(addressChars.begin(), addressChars.end(), [&](QChar c) { return trimmed.contains(c); }))
-        return ExpandURLTemplate(addressBarSearch(settings), trimmed);
+        return ExpandURLTemplate(settings.SearchEngine(), trimmed);
     return trimmed;
 }
 
