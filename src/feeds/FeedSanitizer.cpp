@@ -270,7 +270,8 @@ uint namedEntity(QStringView name) {
 void appendCodePoint(QString &out, uint code) {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
     const char32_t c = code;
-    out += QString::fromUcs4(&c, 1);
+    // A reference to a control character gives what the character itself would: nothing.
+    out += CleanFeedText(QString::fromUcs4(&c, 1));
 }
 
 }  // namespace
