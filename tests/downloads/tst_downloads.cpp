@@ -426,6 +426,21 @@ private Q_SLOTS:
         QCOMPARE(urlsIn(path), QStringList{QStringLiteral("https://earlier.example/")});
     }
 
+    // Where no store can be opened (a folder holds its name), the list still works for this
+    // run and says that nothing is remembered.
+    void unusableStoreIsReported() {
+        const QString path = m_dir->filePath(QStringLiteral("folder.sqlite"));
+        QVERIFY(QDir().mkpath(path));
+        DownloadStore &store = useStore(path);
+        QCOMPARE(store.state(), DownloadStore::State::Unusable);
+        QVERIFY(!store.problem().isEmpty());
+        QCOMPARE(m_list->storeProblem(), store.problem());
+        QCOMPARE(download(QStringLiteral("/report")), DownloadJob::State::Completed);
+        QCOMPARE(m_list->rowCount(), 1);
+        QVERIFY(!store.needsRetry());
+        QVERIFY(QFileInfo(path).isDir());  // nothing was moved or replaced
+    }
+
     void figures_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("size");
