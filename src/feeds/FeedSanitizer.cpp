@@ -275,6 +275,24 @@ void appendCodePoint(QString &out, uint code) {
 
 }  // namespace
 
+QString CleanFeedText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else if ((c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) || c == u'\t' || c == u'\n' || c == u'\r') {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
 QString EscapeFeedText(const QString &text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);
