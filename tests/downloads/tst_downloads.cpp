@@ -344,6 +344,30 @@ private Q_SLOTS:
         QCOMPARE(m_list->rowCount(), 2 * kRounds);
     }
 
+    // The save dialog's answer names a file that a running download is writing: the new
+    // download gets the next free name, and neither replaces the other.
+    void chosenNameOfARunningDownloadIsNumbered() {
+        const QByteArray second(256 * 1024, '#');
+        m_server.setResponse(QStringLiteral("/two"), attachment(second, "two.bin"));
+        m_answer = QDir(folder()).filePath(QStringLiteral("mine.bin"));
+        const auto pauseFirst = connect(&handler(), &DownloadHandler::started, this, [](DownloadJob *job) { job->pause(); });
+        m_page->Navigate(m_server.url(QStringLiteral("/big")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 1, 60000);
+        disconnect(pauseFirst);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->entry(0).state, DownloadJob::State::Paused, 30000);
+
+        QCOMPARE(download(QStringLiteral("/two")), DownloadJob::State::Completed);
+        QCOMPARE(QFileInfo(m_list->entry(1).path).fileName(), QStringLiteral("mine (1).bin"));
+        QCOMPARE(readAll(m_list->entry(1).path), second);
+
+        m_list->resume(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->entry(0).state, DownloadJob::State::Completed, 60000);
+        QCOMPARE(m_list->entry(0).path, m_answer);
+        QCOMPARE(readAll(m_answer), patternBytes(48 * 1024 * 1024));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("mine (1).bin"), QStringLiteral("mine.bin")}));
+    }
+
     // A damaged store is kept aside as it was, and a new one takes this run's downloads.
     void damagedStoreIsMovedAsideAndANewOneStarted() {
         const QString path = m_dir->filePath(QStringLiteral("damaged.sqlite"));
