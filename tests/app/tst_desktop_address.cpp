@@ -123,6 +123,13 @@ private Q_SLOTS:
         QTest::qWaitFor([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
         keepScreenshot(QStringLiteral("address-suggestions"));
         QCOMPARE(m_desktop.programWindows().size(), 2);  // the suggestions beside the window
+        // Wide enough to read, inside the window and the screen, below the bars.
+        QString list = m_desktop.programWindows().first();
+        if (list == m_desktop.window()) list = m_desktop.programWindows().last();
+        const QRect shown = m_desktop.windowGeometry(list);
+        const QRect window = m_desktop.windowGeometry();
+        QVERIFY2(shown.width() >= 600 && window.contains(shown) && shown.top() > window.top() + 40,
+                 qPrintable(QStringLiteral("suggestions at %1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
         QVERIFY(m_desktop.key(QStringLiteral("Down")));
         QVERIFY(m_desktop.key(QStringLiteral("Return")));
         // One of the two suggested pages is loaded again; nothing is searched.
