@@ -138,6 +138,22 @@ private Q_SLOTS:
         QVERIFY(searches().isEmpty());
     }
 
+    void clickOnASuggestionOpensIt() {
+        QVERIFY(launchOnPage(QStringLiteral("/alpha-one"), QStringLiteral("Alpha One")));
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
+        QVERIFY(m_desktop.type(QStringLiteral("alpha")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 2, 10000);
+        QString list = m_desktop.programWindows().first();
+        if (list == m_desktop.window()) list = m_desktop.programWindows().last();
+        const QRect shown = m_desktop.windowGeometry(list);
+        QVERIFY(m_desktop.click(shown.topLeft() + QPoint(shown.width() / 2, 8)));
+        // The first row is one of the two pages (both are in the history when the tests run together).
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/alpha-one")) + m_server.requestCount(QStringLiteral("/alpha-two")),
+                                  2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 1, 10000);
+        QVERIFY(searches().isEmpty());
+    }
+
     void escapeRestoresTheTypedText() {
         QVERIFY(launchOnPage(QStringLiteral("/alpha-one"), QStringLiteral("Alpha One")));
         QVERIFY(m_desktop.key(QStringLiteral("F6")));
