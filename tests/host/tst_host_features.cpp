@@ -66,7 +66,7 @@ private:
     QUrl url(const QString &path) const { return m_server.url(path); }
 
     static void useFetcher(TZTAdvBrowser &host) {
-        host.SetFavIconFetchStarter([](const QString &address, QObject *target) { TkrFaviconThread::Start(address, target); });
+        host.SetFavIconFetchStarter([](const QString &address, const QString &, QObject *target) { TkrFaviconThread::Start(address, target); });
     }
 
 private Q_SLOTS:
@@ -137,16 +137,15 @@ private Q_SLOTS:
         QVERIFY(!icons.last().isNull());
     }
 
-    void iconRelAloneFallsBackToSiteIcon() {
+    // The icon today's pages announce ("icon", without the old "shortcut") is the page's own,
+    // not the site's /favicon.ico.
+    void iconRelIsThePagesOwnIcon() {
         TkrWebBrowser host;
         useFetcher(host);
-        QList<QIcon> icons;
-        host.OnFavIconChanged = [&](TZTAdvBrowser *, const QIcon &icon) { icons << icon; };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/iconrel.html"))));
-        QTRY_VERIFY_WITH_TIMEOUT(!icons.isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host.DocumentCharset().isEmpty(), 30000);  // the document was read
-        QCOMPARE(host.FavIconURL(), url(QStringLiteral("/favicon.ico")).toString());
-        QCOMPARE(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::blue).rgb());
+        QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/plain-icon.png")).toString(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.FavIcon().isNull(), 30000);
+        QCOMPARE(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::black).rgb());
     }
 
     void staleReplyIsIgnored() {
@@ -202,9 +201,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.FeedFound(), 30000);
         QCOMPARE(found, (QList<bool>{false, true}));
         QList<TRSSItem> items;
-        QCOMPARE(host.GetFeedLinks(items), 2);
-        QCOMPARE(items.at(0), (TRSSItem{QStringLiteral("News"), url(QStringLiteral("/feeds/news.xml")).toString()}));
-        QCOMPARE(items.at(1), (TRSSItem{QStringLiteral("/untitled.xml"), url(QStringLiteral("/untitled.xml")).toString()}));
+        // Atom and RSS feeds alike, in the document's order.
+        QCOMPARE(host.GetFeedLinks(items), 3);
+        QCOMPARE(items.at(0), (TRSSItem{QStringLiteral("Atom"), url(QStringLiteral("/atom.xml")).toString()}));
+        QCOMPARE(items.at(1), (TRSSItem{QStringLiteral("News"), url(QStringLiteral("/feeds/news.xml")).toString()}));
+        QCOMPARE(items.at(2), (TRSSItem{QStringLiteral("/untitled.xml"), url(QStringLiteral("/untitled.xml")).toString()}));
 
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/nofeed.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 3, 30000);
