@@ -293,6 +293,7 @@ void TFrmMain::postRefreshFromActivePage() {
             if (browser) {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
                 else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
+                m_addressBox->ShowPageIcon(browser->FavIcon());
             }
             m_statusPanels->Refresh();
         },
