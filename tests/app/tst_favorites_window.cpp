@@ -27,6 +27,7 @@
 
 #include <QTimer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -251,14 +252,20 @@ private Q_SLOTS:
             return grey;
         };
         QCOMPARE(greyEntries(), QStringList());
-        ConnectionState::Instance().SetWorkingOffline(true);
+        // A double click on the status bar's connection panel switches to working offline.
+        auto *connection = m_window->findChild<QLabel *>(QStringLiteral("sbConnection"));
+        QVERIFY(connection && connection->isVisible());
+        QTest::mouseDClick(connection, Qt::LeftButton);
+        QVERIFY(ConnectionState::Instance().WorkingOffline());
+        QCOMPARE(connection->property("workingOffline").toBool(), true);
         const QStringList offline = greyEntries();
         for (const char *unavailable : {"history:A visited page", "link:Docs", "menu:News"})
             QVERIFY2(offline.contains(QLatin1String(unavailable)), unavailable);
         for (const char *held : {"history:kept", "link:Kept", "menu:Kept"})
             QVERIFY2(shown.contains(QLatin1String(held)) && !offline.contains(QLatin1String(held)), held);
         shot(*m_window, "main-window-offline");
-        ConnectionState::Instance().SetWorkingOffline(false);
+        QTest::mouseDClick(connection, Qt::LeftButton);
+        QVERIFY(!ConnectionState::Instance().WorkingOffline());
         QCOMPARE(greyEntries(), QStringList());
         QFile::remove(favorites + QStringLiteral("/Kept.url"));
         QFile::remove(ShellFolders::LinksFolder() + QStringLiteral("/Kept.url"));
