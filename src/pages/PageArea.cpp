@@ -117,6 +117,8 @@ private:
 
 QWidget *PageArea::tabStripPanel() const { return m_tabStrip; }
 
+QWidget *PageArea::pageClient() const { return m_mdi ? static_cast<QWidget *>(m_mdi) : m_stack; }
+
 void PageArea::createViews(bool childWindows) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -168,6 +168,8 @@ public:
     // With a page and a row of tabs, the strip's panel is as high as its rows of tabs + 5 pixels.
     void UpdateStripHeight();
     QMdiArea *mdiArea() const { return m_mdi; }
+    // The widget the pages are shown in: the stack of page panels or the child-window area.
+    QWidget *pageClient() const;
     TkrMDIForm *childFormAt(int index) const;
     bool childWindowMode() const { return m_mdi != nullptr; }
     QString TabText(int index) const;
