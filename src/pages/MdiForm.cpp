@@ -82,6 +82,7 @@ void TkrMDIForm::setPlacementState(PlacementState state) {
 
 void TkrMDIForm::applyPlacementState(PlacementState state) {
     Applying applying(m_applying);
+    if (state == PlacementState::Minimized && placementState != PlacementState::Minimized) stateBeforeMinimized = placementState;
     placementState = state;
     if (state != PlacementState::Minimized && (isMinimized() || isMaximized())) showNormal();
     if (isHidden()) show();
