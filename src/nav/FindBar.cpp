@@ -34,8 +34,9 @@ QToolButton *makeButton(QWidget *parent, const QIcon &icon, const char *name) {
 
 }  // namespace
 
-TkrFindBar::TkrFindBar(PageArea &pages) : QWidget(pages.pageClient()), m_pages(pages) {
+TkrFindBar::TkrFindBar(PageArea &pages) : QFrame(pages.pageClient()), m_pages(pages) {
     setObjectName(QStringLiteral("pnlFindBar"));
+    setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 

@@ -2,8 +2,8 @@
 
 #include "host/WebEngine.h"
 
+#include <QFrame>
 #include <QPointer>
-#include <QWidget>
 
 class QAction;
 class QLabel;
@@ -19,7 +19,7 @@ class TkrWebBrowser;
 // page while it is typed, showing which match is active and how many there are. Enter and F3
 // go to the next match, Shift+Enter and Shift+F3 to the previous one; Escape closes the bar,
 // takes the marks away and gives the page the focus back.
-class TkrFindBar : public QWidget {
+class TkrFindBar : public QFrame {
     Q_OBJECT
 public:
     explicit TkrFindBar(PageArea &pages);

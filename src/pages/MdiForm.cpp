@@ -96,7 +96,10 @@ void TkrMDIForm::applyPlacementState(PlacementState state) {
         if (!normalBounds.isValid()) normalBounds = defaultNormalBounds();
         setGeometry(normalBounds);
         break;
-    case PlacementState::Minimized: showMinimized(); break;
+    case PlacementState::Minimized:
+        showMinimized();
+        Q_EMIT minimized();
+        break;
     case PlacementState::Maximized: {
         // Caption and borders lie outside the client area: only the page shows.
         const QMargins m = frameMargins();

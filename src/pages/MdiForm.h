@@ -58,6 +58,8 @@ Q_SIGNALS:
     // The window came to the front and is still the area's active window when the notice,
     // posted at its activation, is handled.
     void activated();
+    // The window was minimised (by its button or its placement).
+    void minimized();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -253,6 +253,8 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
         connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
             if (const int index = IndexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
         });
+        connect(holder.form, &TkrMDIForm::minimized, this, [this, form = holder.form] { activateFrontWindowInsteadOf(form); },
+                Qt::QueuedConnection);
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();

@@ -229,6 +229,8 @@ private:
     void connectTabStrip();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void raiseChildWindowOf(QWidget *widget);
+    // The active page's window was minimised: the page of the front window becomes the active one.
+    void activateFrontWindowInsteadOf(const TkrMDIForm *minimized);
     TkrPageControl::TabLook tabLook(int index) const;
     void showTabMenu(const QPoint &globalPos);
     void onModelChanged(const PageChange &change);

@@ -432,7 +432,10 @@ void TkrPageControl::mousePressEvent(QMouseEvent *event) {
         m_dragStart = at;
         if (m_multiLine || holdsPlaces()) {
             // The base class would choose by its single row of tabs, laid out afresh.
-            if (m_dragTab >= 0) setCurrentIndex(m_dragTab);
+            if (m_dragTab >= 0) {
+                Q_EMIT tabBarClicked(m_dragTab);
+                setCurrentIndex(m_dragTab);
+            }
             event->accept();
             return;
         }

@@ -844,7 +844,8 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), 1);
         form->showMinimized();  // as its own minimise button does
         QTRY_COMPARE(form->placementState, PlacementState::Minimized);
-        m_pages->SetActivePage(0);
+        // The page in view becomes the active one.
+        QTRY_COMPARE(m_pages->ActivePageIndex(), 0);
         QTRY_COMPARE(visibilityOf(0), QStringLiteral("visible"));
         m_pages->SetActivePage(1);
         QCOMPARE(form->placementState, PlacementState::Maximized);
