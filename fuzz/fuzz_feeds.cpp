@@ -28,7 +28,22 @@ const QSet<QString> &allowedTags() {
     return tags;
 }
 
+// Well-formed text is what the checks below can read: a lone surrogate or a control character
+// would let a pattern match stop short, or the engine's parser read the page otherwise.
+void requireCleanText(const QString &page) {
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const char16_t c = page.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < page.size() && QChar::isLowSurrogate(page.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        fuzz::require(!QChar::isSurrogate(c), "no unpaired surrogates");
+        fuzz::require(c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r', "no control characters");
+    }
+}
+
 void requireInert(const QString &page) {
+    requireCleanText(page);
     static const QRegularExpression tag(QStringLiteral("<(/?)([^\\s>/]*)([^>]*)>"));
     static const QRegularExpression attribute(QStringLiteral("\\s([^\\s=]+)(?:=(\"[^\"]*\"|[^\\s\"]+))?"));
     static const QRegularExpression badScheme(QStringLiteral("^\"?\\s*(javascript|vbscript|data|file):"),

@@ -10,18 +10,48 @@ namespace ondrel {
 
 namespace {
 constexpr qint64 kSpeedSampleMs = 500;
+constexpr int kStoreRetryMs = 2000;
+
+DownloadEntry entryOf(const FinishedDownload &done) {
+    DownloadEntry entry;
+    entry.url = done.url;
+    entry.path = done.path;
+    entry.received = entry.total = done.size;
+    entry.state = DownloadJob::State::Completed;
+    return entry;
+}
 }  // namespace
 
 DownloadList::DownloadList(DownloadStore *store, QObject *parent) : QAbstractTableModel(parent), m_store(store) {
+    m_storeRetry.setSingleShot(true);
+    m_storeRetry.setInterval(kStoreRetryMs);
+    connect(&m_storeRetry, &QTimer::timeout, this, &DownloadList::retryStore);
     if (!m_store) return;
-    for (const FinishedDownload &done : m_store->load()) {
-        DownloadEntry entry;
-        entry.url = done.url;
-        entry.path = done.path;
-        entry.received = entry.total = done.size;
-        entry.state = DownloadJob::State::Completed;
-        m_entries.append(entry);
+    for (const FinishedDownload &done : m_store->load()) m_entries.append(entryOf(done));
+    m_shownProblem = m_store->problem();
+    scheduleStoreRetry();
+}
+
+void DownloadList::scheduleStoreRetry() {
+    if (!m_store) return;
+    if (m_store->needsRetry() && !m_storeRetry.isActive()) m_storeRetry.start();
+    if (const QString problem = m_store->problem(); problem != m_shownProblem) {
+        m_shownProblem = problem;
+        Q_EMIT storeProblemChanged();
     }
+}
+
+QString DownloadList::storeProblem() const { return m_store ? m_store->problem() : QString(); }
+
+void DownloadList::retryStore() {
+    // A store locked at start shows the downloads of earlier runs once it can be read.
+    const QList<FinishedDownload> earlier = m_store->retry();
+    if (!earlier.isEmpty()) {
+        beginInsertRows({}, 0, int(earlier.size()) - 1);
+        for (qsizetype i = 0; i < earlier.size(); ++i) m_entries.insert(i, entryOf(earlier.at(i)));
+        endInsertRows();
+    }
+    scheduleStoreRetry();
 }
 
 void DownloadList::add(DownloadJob *job) {
@@ -78,8 +108,10 @@ void DownloadList::onJobFinished(DownloadJob *job) {
     DownloadEntry &entry = m_entries[row];
     entry.bytesPerSecond = 0;
     entry.job = nullptr;
-    if (entry.state == DownloadJob::State::Completed && m_store)
+    if (entry.state == DownloadJob::State::Completed && m_store) {
         m_store->add({entry.url, entry.path, entry.received, QDateTime::currentSecsSinceEpoch()});
+        scheduleStoreRetry();
+    }
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     Q_EMIT runningChanged();
 }
@@ -131,7 +163,9 @@ void DownloadList::clearFinished() {
         m_entries.removeAt(row);
         endRemoveRows();
     }
-    if (m_store) m_store->clear();
+    if (!m_store) return;
+    m_store->clear();
+    scheduleStoreRetry();
 }
 
 QString DownloadList::FormatSize(qint64 bytes) {

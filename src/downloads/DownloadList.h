@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 namespace ondrel {
 
@@ -32,7 +33,8 @@ public:
     enum Column { NameColumn, SizeColumn, SpeedColumn, TimeLeftColumn, StateColumn, ColumnCount };
     enum Role { PathRole = Qt::UserRole + 1, StateRole };
 
-    // Without a store nothing is remembered.
+    // Without a store nothing is remembered. A store that cannot take a download now (another
+    // process holds it) is tried again every few seconds until it does.
     explicit DownloadList(DownloadStore *store = nullptr, QObject *parent = nullptr);
 
     void add(DownloadJob *job);
@@ -48,6 +50,8 @@ public:
     void cancelAll();
     // Forgets the finished downloads (here and in the store).
     void clearFinished();
+    // What keeps the finished downloads from being remembered, for the person; empty when nothing does.
+    QString storeProblem() const;
 
     static QString FormatSize(qint64 bytes);
     static QString FormatTimeLeft(qint64 seconds);
@@ -59,14 +63,19 @@ public:
 
 Q_SIGNALS:
     void runningChanged();
+    void storeProblemChanged();
 
 private:
     void onJobChanged(DownloadJob *job);
     void onJobFinished(DownloadJob *job);
     int rowOf(const DownloadJob *job) const;
     QString stateText(const DownloadEntry &entry) const;
+    void scheduleStoreRetry();
+    void retryStore();
 
     DownloadStore *m_store;
+    QTimer m_storeRetry;
+    QString m_shownProblem;
     QList<DownloadEntry> m_entries;
 };
 

@@ -1,26 +1,80 @@
 #include "DownloadStore.h"
 
+#include "i18n/Messages.h"
+#include "platform/FileLock.h"
+#include "platform/StoreFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace ondrel {
 
-DownloadStore::DownloadStore(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db,
-                     "PRAGMA busy_timeout=3000;"
-                     "CREATE TABLE IF NOT EXISTS downloads(id INTEGER PRIMARY KEY, url TEXT NOT NULL, path TEXT NOT NULL,"
-                     " size INTEGER NOT NULL, finished INTEGER NOT NULL);",
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
+namespace {
+
+// At start another process's write takes milliseconds; later the window's thread waits less
+// and tries again instead.
+constexpr int kOpenWaitMs = 1000;
+constexpr int kWriteWaitMs = 250;
+
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS downloads(id INTEGER PRIMARY KEY, url TEXT NOT NULL, path TEXT NOT NULL,"
+    " size INTEGER NOT NULL, finished INTEGER NOT NULL)";
+
+bool isBusy(sqlite3 *db) {
+    const int code = sqlite3_errcode(db);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
-DownloadStore::~DownloadStore() { sqlite3_close(m_db); }
+QString columnText(sqlite3_stmt *stmt, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+}
+
+QString firstText(sqlite3 *db, const char *sql) {
+    sqlite3_stmt *stmt = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) text = columnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+enum class FileCheck { Usable, Damaged, Busy, Unreadable };
+
+// A missing or empty file is usable, and so is a sound database whose only table is the
+// downloads'. Read-only, so that a damaged file is moved aside exactly as it was found.
+FileCheck checkFile(const QString &path, int waitMs) {
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0)) return FileCheck::Usable;
+    if (!info.isFile() || !info.isReadable()) return FileCheck::Unreadable;
+    sqlite3 *db = nullptr;
+    FileCheck result = FileCheck::Damaged;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, waitMs);
+        const bool sound = firstText(db, "PRAGMA quick_check") == QLatin1String("ok");
+        const bool onlyOurs = sound && firstText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'downloads'") ==
+                                           QLatin1String("0");
+        if (isBusy(db)) result = FileCheck::Busy;
+        else if (onlyOurs) result = FileCheck::Usable;
+    } else if (sqlite3_errcode(db) == SQLITE_CANTOPEN) {
+        result = FileCheck::Unreadable;
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
+}  // namespace
+
+DownloadStore::DownloadStore(const QString &path) : m_path(path), m_waitMs(kOpenWaitMs) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    open();
+    m_waitMs = kWriteWaitMs;
+}
+
+DownloadStore::~DownloadStore() { closeDb(); }
 
 QString DownloadStore::defaultPath() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
@@ -28,16 +82,86 @@ QString DownloadStore::defaultPath() {
     return base + QStringLiteral("/ondrel/downloads.sqlite");
 }
 
-namespace {
-QString columnText(sqlite3_stmt *stmt, int column) {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+void DownloadStore::open() {
+    switch (checkFile(m_path, m_waitMs)) {
+    case FileCheck::Busy: report(State::Locked, "CKR_DownloadStoreLocked"); return;
+    case FileCheck::Unreadable: report(State::Unusable, "CKR_DownloadStoreUnusable"); return;
+    case FileCheck::Usable: openFile(); return;
+    case FileCheck::Damaged: break;
+    }
+    // Only one process moves the file aside; the others wait for the lock and find the new one.
+    FileLock lock(m_path + QStringLiteral(".lock"));
+    lock.lock(10000);
+    if (checkFile(m_path, m_waitMs) != FileCheck::Damaged) {
+        openFile();
+        return;
+    }
+    const QString target = MoveDamagedFileAside(m_path);
+    if (target.isEmpty()) {
+        report(State::Unusable, "CKR_DownloadStoreUnusable");
+        return;
+    }
+    m_movedAside = target;
+    openFile();
 }
-}  // namespace
+
+bool DownloadStore::openFile() {
+    closeDb();
+    m_db = OpenDurableStore(m_path, m_waitMs);
+    if (!m_db) {
+        // A file that refuses writing may still be read; a locked one is tried again later.
+        if (checkFile(m_path, m_waitMs) == FileCheck::Busy) {
+            report(State::Locked, "CKR_DownloadStoreLocked");
+            return false;
+        }
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            closeDb();
+            report(State::Unusable, "CKR_DownloadStoreUnusable");
+            return false;
+        }
+    }
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        report(State::ReadOnly, "CKR_DownloadStoreReadOnly");
+        return true;
+    }
+    if (!exec(kSchema)) {
+        const bool busy = isBusy(m_db);
+        closeDb();
+        if (busy) report(State::Locked, "CKR_DownloadStoreLocked");
+        else report(State::Unusable, "CKR_DownloadStoreUnusable");
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kWriteWaitMs);  // a later write that finds it busy is tried again
+    report(State::Kept, keptProblem(), m_movedAside);
+    return true;
+}
+
+void DownloadStore::closeDb() {
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void DownloadStore::report(State state, const char *problemKey, const QString &detail) {
+    const bool changed = state != m_state || qstrcmp(problemKey, m_problemKey) != 0 || detail != m_problemDetail;
+    m_state = state;
+    m_problemKey = problemKey;
+    m_problemDetail = detail;
+    if (changed && problemKey) std::fprintf(stderr, "Ondrel: %s (%s)\n", qPrintable(problem()), qPrintable(m_path));
+}
+
+const char *DownloadStore::keptProblem() const { return m_movedAside.isEmpty() ? nullptr : "CKR_DownloadStoreMoved"; }
+
+QString DownloadStore::problem() const {
+    return m_problemKey ? Msg(m_problemKey).replace(QStringLiteral("%s"), m_problemDetail) : QString();
+}
+
+bool DownloadStore::exec(const char *sql) const { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 QList<FinishedDownload> DownloadStore::load() const {
     QList<FinishedDownload> out;
     sqlite3_stmt *stmt = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, "SELECT url, path, size, finished FROM downloads ORDER BY id", -1, &stmt, nullptr) != SQLITE_OK)
+    if (!isOpen() || sqlite3_prepare_v2(m_db, "SELECT url, path, size, finished FROM downloads ORDER BY id", -1, &stmt, nullptr) != SQLITE_OK)
         return out;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         out.append({columnText(stmt, 0), columnText(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
@@ -45,10 +169,9 @@ QList<FinishedDownload> DownloadStore::load() const {
     return out;
 }
 
-bool DownloadStore::add(const FinishedDownload &download) {
+bool DownloadStore::insert(const FinishedDownload &download) {
     sqlite3_stmt *stmt = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, "INSERT INTO downloads(url, path, size, finished) VALUES(?, ?, ?, ?)", -1, &stmt,
-                                    nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, "INSERT INTO downloads(url, path, size, finished) VALUES(?, ?, ?, ?)", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     const QByteArray url = download.url.toUtf8();
     const QByteArray path = download.path.toUtf8();
@@ -61,8 +184,59 @@ bool DownloadStore::add(const FinishedDownload &download) {
     return ok;
 }
 
+bool DownloadStore::writePending() {
+    // One step: a clearing and the downloads finished after it, or nothing.
+    if (m_state != State::Kept) return false;
+    if (m_pending.isEmpty() && !m_clearPending) return true;
+    bool ok = exec("BEGIN IMMEDIATE");
+    if (ok && m_clearPending) ok = exec("DELETE FROM downloads");
+    for (qsizetype i = 0; ok && i < m_pending.size(); ++i) ok = insert(m_pending.at(i));
+    if (ok && exec("COMMIT")) {
+        m_pending.clear();
+        m_clearPending = false;
+        report(State::Kept, keptProblem(), m_movedAside);
+        return true;
+    }
+    const bool busy = isBusy(m_db);
+    const int code = sqlite3_errcode(m_db);
+    exec("ROLLBACK");
+    if (code == SQLITE_READONLY) {  // the file stopped taking writes: this run's downloads are not kept
+        m_pending.clear();
+        m_clearPending = false;
+        report(State::ReadOnly, "CKR_DownloadStoreReadOnly");
+    } else if (busy) {
+        report(State::Kept, "CKR_DownloadStoreLocked");
+    }
+    return false;  // busy or a passing failure: what waits is tried again
+}
+
+bool DownloadStore::add(const FinishedDownload &download) {
+    if (m_state != State::Kept && m_state != State::Locked) return false;
+    m_pending.append(download);
+    return writePending();
+}
+
 bool DownloadStore::clear() {
-    return m_db && sqlite3_exec(m_db, "DELETE FROM downloads", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (m_state != State::Kept && m_state != State::Locked) return false;
+    m_pending.clear();
+    m_clearPending = true;
+    return writePending();
+}
+
+bool DownloadStore::needsRetry() const {
+    return m_state == State::Locked || (m_state == State::Kept && (!m_pending.isEmpty() || m_clearPending));
+}
+
+QList<FinishedDownload> DownloadStore::retry() {
+    QList<FinishedDownload> found;
+    if (m_state == State::Locked) {
+        open();
+        if (!isOpen()) return found;
+        found = load();  // before what waits is written, which the list shows already
+        if (m_clearPending) found.clear();
+    }
+    writePending();
+    return found;
 }
 
 }  // namespace ondrel

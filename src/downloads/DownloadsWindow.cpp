@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QUrl>
@@ -15,10 +16,13 @@
 namespace ondrel {
 
 DownloadsWindow::DownloadsWindow(DownloadList &list, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_list(list), m_view(new QTreeView(this)), m_pause(new QPushButton(this)),
+    : QWidget(parent, Qt::Window), m_list(list), m_problem(new QLabel(this)), m_view(new QTreeView(this)), m_pause(new QPushButton(this)),
       m_resume(new QPushButton(this)), m_cancel(new QPushButton(this)), m_open(new QPushButton(this)),
       m_folder(new QPushButton(this)), m_clear(new QPushButton(this)) {
     setObjectName(QStringLiteral("DownloadsWindow"));
+    m_problem->setObjectName(QStringLiteral("storeProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
     m_view->setModel(&m_list);
     m_view->setRootIsDecorated(false);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -30,6 +34,7 @@ DownloadsWindow::DownloadsWindow(DownloadList &list, QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(m_clear);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_problem);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
     connect(m_pause, &QPushButton::clicked, this, &DownloadsWindow::pauseCurrent);
@@ -41,6 +46,7 @@ DownloadsWindow::DownloadsWindow(DownloadList &list, QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DownloadsWindow::updateButtons);
     connect(&m_list, &QAbstractItemModel::dataChanged, this, &DownloadsWindow::updateButtons);
     connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &DownloadsWindow::updateButtons);
+    connect(&m_list, &DownloadList::storeProblemChanged, this, &DownloadsWindow::updateProblem);
     if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &DownloadsWindow::retranslate);
     retranslate();
     updateButtons();
@@ -55,6 +61,13 @@ void DownloadsWindow::retranslate() {
     m_open->setText(Msg("CKR_DownloadOpen"));
     m_folder->setText(Msg("CKR_DownloadShowInFolder"));
     m_clear->setText(Msg("CKR_DownloadClear"));
+    updateProblem();
+}
+
+void DownloadsWindow::updateProblem() {
+    const QString problem = m_list.storeProblem();
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
 }
 
 int DownloadsWindow::currentRow() const {

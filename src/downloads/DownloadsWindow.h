@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QTreeView;
 
@@ -16,6 +17,8 @@ public:
     explicit DownloadsWindow(DownloadList &list, QWidget *parent = nullptr);
 
     QTreeView *view() const { return m_view; }
+    // The line above the list that says why finished downloads are not remembered.
+    QLabel *storeProblem() const { return m_problem; }
     int currentRow() const;
 
     void pauseCurrent();
@@ -26,9 +29,11 @@ public:
 
 private:
     void updateButtons();
+    void updateProblem();
     void retranslate();
 
     DownloadList &m_list;
+    QLabel *m_problem;
     QTreeView *m_view;
     QPushButton *m_pause;
     QPushButton *m_resume;

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -243,8 +242,11 @@ int countBookmarks(const QList<Bookmark> &tree) {
 QString freeFolder(const QString &parent, const QString &name) {
     QString clean = Shortcut::FileNameFromTitle(name).trimmed();
     if (clean.isEmpty()) clean = QStringLiteral("untitled");
-    QString path = parent + QLatin1Char('/') + clean;
-    for (int n = 1; QFileInfo::exists(path); ++n) path = parent + QLatin1Char('/') + clean + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+    const auto candidate = [&](const QString &number) {
+        return parent + QLatin1Char('/') + Shortcut::FitFileName(clean, number) + number;
+    };
+    QString path = candidate(QString());
+    for (int n = 1; QFileInfo::exists(path); ++n) path = candidate(QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
     return path;
 }
 
@@ -256,12 +258,19 @@ void writeLevel(const QList<Bookmark> &level, const QString &folder, const QStri
         QString path;
         if (b.isFolder) {
             path = freeFolder(folder, b.title);
-            if (!QDir().mkpath(path)) continue;
+            if (!QDir().mkpath(path)) {
+                result.notWritten += countBookmarks(b.children);
+                continue;
+            }
             ++result.folders;
             if (depth < kMaxDepth) writeLevel(b.children, path, root, hive, result, depth + 1);
+            else result.notWritten += countBookmarks(b.children);
         } else {
             path = Shortcut::Create(folder, b.title.isEmpty() ? b.url : b.title, b.url);
-            if (path.isEmpty()) continue;
+            if (path.isEmpty()) {
+                ++result.notWritten;
+                continue;
+            }
             ++result.bookmarks;
         }
         const QString name = QFileInfo(path).fileName();
@@ -434,6 +443,16 @@ ImportResult Import(const BookmarkSource &source, const QString &favoritesFolder
     return result;
 }
 
+QString ResultText(const ImportResult &result) {
+    if (!result.error.isEmpty()) return result.error;
+    QString text = Msg("CKR_ImportDone")
+                       .replace(QStringLiteral("%1"), QString::number(result.bookmarks))
+                       .replace(QStringLiteral("%2"), QFileInfo(result.folder).fileName());
+    if (result.notWritten > 0)
+        text += QLatin1Char(' ') + Msg("CKR_ImportNotWritten").replace(QStringLiteral("%1"), QString::number(result.notWritten));
+    return text;
+}
+
 QList<Bookmark> ReadFolder(const QString &folder, const QString &favoritesRoot, const RegistryHive *hive) {
     QList<ShellEntry> entries = ListFolder(folder);
     if (hive) {
@@ -456,10 +475,7 @@ QList<Bookmark> ReadFolder(const QString &folder, const QString &favoritesRoot, 
 }
 
 bool ExportFolder(const QString &favoritesFolder, const RegistryHive *hive, const QString &htmlPath) {
-    QSaveFile file(htmlPath);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(WriteNetscapeHtml(ReadFolder(favoritesFolder, favoritesFolder, hive)));
-    return file.commit();
+    return WriteWholeFile(htmlPath, WriteNetscapeHtml(ReadFolder(favoritesFolder, favoritesFolder, hive)));
 }
 
 }  // namespace ondrel::Bookmarks

@@ -28,6 +28,7 @@ struct BookmarkSource {
 struct ImportResult {
     int bookmarks = 0;
     int folders = 0;
+    int notWritten = 0;  // bookmarks that could not be written, those of folders that could not be made included
     QString folder;  // the folder the bookmarks were put in
     QString error;   // a text for the person when nothing could be read
 };
@@ -54,6 +55,8 @@ QList<BookmarkSource> FindBrowserProfiles(const QString &home);
 ImportResult WriteInto(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name,
                        const QString &favoritesRoot, RegistryHive *hive);
 ImportResult Import(const BookmarkSource &source, const QString &favoritesFolder, RegistryHive *hive);
+// What the person is told: how many were imported and where, and how many could not be written.
+QString ResultText(const ImportResult &result);
 
 // A favorites folder as a tree, in the user's order.
 QList<Bookmark> ReadFolder(const QString &folder, const QString &favoritesRoot, const RegistryHive *hive);

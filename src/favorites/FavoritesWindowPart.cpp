@@ -501,9 +501,9 @@ void FavoritesWindowPart::importBookmarks() {
         if (source.path.isEmpty()) return;
     }
     const ImportResult result = Bookmarks::Import(source, ShellFolders::FavoritesFolder(), m_hive);
-    QString text = result.error.isEmpty() ? Msg("CKR_ImportDone") : result.error;
-    text.replace(QStringLiteral("%1"), QString::number(result.bookmarks)).replace(QStringLiteral("%2"), QFileInfo(result.folder).fileName());
-    QMessageBox::information(m_window, QStringLiteral("Ondrel"), text);
+    const QString text = Bookmarks::ResultText(result);
+    if (result.error.isEmpty() && result.notWritten == 0) QMessageBox::information(m_window, QStringLiteral("Ondrel"), text);
+    else QMessageBox::warning(m_window, QStringLiteral("Ondrel"), text);
     if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
 }
 

@@ -2,11 +2,13 @@
 
 #include "MenuOrder.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -57,10 +59,8 @@ QString AddTool(const QString &folder, const QString &name, const QString &comma
     const QString oneLineCommand = oneLine(command);
     if (oneLineName.isEmpty() || oneLineCommand.isEmpty()) return QString();
     const QString path = Shortcut::UniquePath(folder, oneLineName, QStringLiteral(".desktop"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    file.write("[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n");
-    return file.commit() ? path : QString();
+    const QByteArray text = "[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n";
+    return WriteWholeFile(path, text) ? path : QString();
 }
 
 QString FindTextEditor() {
@@ -119,10 +119,25 @@ QString Target(const QString &path) {
     return QString();
 }
 
+QString FitFileName(const QString &name, const QString &suffix, int maxBytes) {
+    const qsizetype budget = maxBytes - QFile::encodeName(suffix).size();
+    if (QFile::encodeName(name).size() <= budget) return name;
+    // Grapheme boundaries: a letter keeps its accents, a pair of surrogates stays whole.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        bytes += QFile::encodeName(name.mid(fits, next - fits)).size();
+        if (bytes > budget) break;
+        fits = next;
+    }
+    return name.left(fits);
+}
+
 QString FileNameFromTitle(const QString &title) {
     static const QString invalid = QStringLiteral("\"*/:<>?\\|");
     QString name;
-    for (QChar c : title.left(240)) {
+    for (QChar c : title) {
         if (invalid.contains(c) || c.unicode() < 0x20) {
             if (!name.isEmpty() && !name.endsWith(QLatin1Char('_'))) name += QLatin1Char('_');
         } else {
@@ -131,25 +146,28 @@ QString FileNameFromTitle(const QString &title) {
     }
     // A leading dot would hide the file.
     while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
-    return name;
+    return FitFileName(name, QString());
 }
 
 QString UniquePath(const QString &folder, const QString &title, const QString &extension) {
     QString name = FileNameFromTitle(title);
     if (name.trimmed().isEmpty()) name = QStringLiteral("untitled");
-    QString path = folder + QLatin1Char('/') + name + extension;
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = folder + QLatin1Char('/') + name + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension;
+    // A shortcut is written under "<name>.XXXXXX" first where the file system cannot make
+    // a nameless file; that name must fit too.
+    const int maxBytes = kMaxNameBytes - int(qstrlen(".XXXXXX"));
+    const auto candidate = [&](const QString &number) {
+        const QString tail = number + extension;
+        return folder + QLatin1Char('/') + FitFileName(name, tail, maxBytes) + tail;
+    };
+    QString path = candidate(QString());
+    for (int n = 1; QFileInfo::exists(path); ++n) path = candidate(QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
     return path;
 }
 
 bool Write(const QString &path, const QString &url, const QString &iconUrl) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray text = "[InternetShortcut]\r\nURL=" + oneLine(url).toUtf8() + "\r\n";
     if (!iconUrl.isEmpty()) text += "IconFile=" + oneLine(iconUrl).toUtf8() + "\r\nIconIndex=1\r\n";
-    file.write(text);
-    return file.commit();
+    return WriteWholeFile(path, text);
 }
 
 QString Create(const QString &folder, const QString &title, const QString &url, const QString &iconUrl) {

@@ -39,10 +39,16 @@ bool FolderHasEntries(const QString &folder);
 namespace Shortcut {
 // The address a shortcut or desktop link points at; empty for other files.
 QString Target(const QString &path);
-// A file name made from a page title: at most 240 characters; characters a file name cannot
+// The file system's limit of one name, in bytes.
+inline constexpr int kMaxNameBytes = 255;
+// The longest start of name that fits in maxBytes together with suffix, cut between
+// characters, never inside one.
+QString FitFileName(const QString &name, const QString &suffix, int maxBytes = kMaxNameBytes);
+// A file name made from a page title: at most kMaxNameBytes; characters a file name cannot
 // hold become "_", dropped at the start and never doubled.
 QString FileNameFromTitle(const QString &title);
-// folder/name.ext, or folder/name(n).ext for the first n not taken ("untitled" for no title).
+// folder/name.ext, or folder/name(n).ext for the first n not taken ("untitled" for no title);
+// the name is cut so that it and the temporary name it is written under fit the limit.
 QString UniquePath(const QString &folder, const QString &title, const QString &extension = QStringLiteral(".url"));
 // Writes an Internet shortcut atomically; false when it could not be written.
 bool Write(const QString &path, const QString &url, const QString &iconUrl = QString());

@@ -270,10 +270,29 @@ uint namedEntity(QStringView name) {
 void appendCodePoint(QString &out, uint code) {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
     const char32_t c = code;
-    out += QString::fromUcs4(&c, 1);
+    // A reference to a control character gives what the character itself would: nothing.
+    out += CleanFeedText(QString::fromUcs4(&c, 1));
 }
 
 }  // namespace
+
+QString CleanFeedText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else if ((c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) || c == u'\t' || c == u'\n' || c == u'\r') {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
 
 QString EscapeFeedText(const QString &text) {
     QString out;

@@ -8,6 +8,10 @@ namespace ondrel {
 // to what formats text (paragraphs, links, images, lists, tables, emphasis) and cannot run or
 // load active content; addresses keep only the schemes that open ordinary pages.
 
+// The text with what no page should receive taken out: control characters other than tab and
+// line breaks are dropped, unpaired surrogates and non-characters become U+FFFD.
+QString CleanFeedText(QStringView text);
+
 // Escapes a plain-text value for element text and double-quoted attribute values.
 QString EscapeFeedText(const QString &text);
 

@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -46,6 +47,44 @@ struct Capture {
     bool markup;    // collect the markup of the content (Atom xhtml)
     QString text;
 };
+
+QString attributeText(const QXmlStreamAttributes &attributes, const char *name) {
+    return CleanFeedText(attributes.value(QLatin1String(name))).trimmed();
+}
+
+// Encodings a feed may declare: those that write "<", "&" and quotes as the ASCII bytes. The
+// rest (UTF-7 and its kin, EBCDIC code pages, anything unknown) can carry markup in a form
+// another reader decodes differently, and no real feed needs them: such a feed is refused.
+bool isAcceptedEncoding(const QString &name) {
+    static const QRegularExpression accepted(
+        QStringLiteral("^(utf-?8|utf-?16(le|be)?|utf-?32(le|be)?|(us-)?ascii|iso-?8859-\\d{1,2}|latin-?\\d|"
+                       "windows-(125\\d|874|31j)|cp125\\d|koi8-[ru]|shift[_-]jis|sjis|euc-(jp|kr|cn)|gb2312|gbk|"
+                       "gb18030|big5(-hkscs)?|iso-2022-(jp|kr|cn)|tis-620|macintosh)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return accepted.match(name.trimmed()).hasMatch();
+}
+
+// The encoding the XML declaration at the start names; empty when it names none.
+QString declaredEncoding(QStringView start) {
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\x{FEFF}?\\s*<\\?xml\\s[^?>]*?\\bencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    return declaration.match(start.left(512)).captured(1);
+}
+
+bool hasAcceptedEncoding(const QString &text) {
+    const QString name = declaredEncoding(text);
+    return name.isEmpty() || isAcceptedEncoding(name);
+}
+
+bool hasAcceptedEncoding(const QByteArray &bytes) {
+    // A byte-order mark or zero bytes at the start fix a UTF-16 or UTF-32 reading whatever the
+    // declaration says; otherwise the declaration is read in ASCII.
+    QByteArrayView start = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 512));
+    if (start.startsWith("\xEF\xBB\xBF")) start = start.sliced(3);
+    if (start.startsWith("\xFE\xFF") || start.startsWith("\xFF\xFE") || start.first(std::min<qsizetype>(start.size(), 4)).contains('\0')) return true;
+    const QString name = declaredEncoding(QString::fromLatin1(start));
+    return name.isEmpty() || isAcceptedEncoding(name);
+}
 
 FeedKind kindOfRoot(const QString &name) {
     if (name.compare(QLatin1String("rdf:rdf"), Qt::CaseInsensitive) == 0) return FeedKind::Rdf;
@@ -126,7 +165,7 @@ private:
     void characters(const QXmlStreamReader &r) {
         if (m_depth == 1 && !r.isWhitespace()) m_firstChildSeen = true;
         if (m_captures.empty()) return;
-        const QString text = r.text().toString();
+        const QString text = CleanFeedText(r.text());
         for (Capture &c : m_captures) c.text += c.markup ? EscapeFeedText(text) : text;
     }
 
@@ -147,14 +186,14 @@ private:
             c.text += QLatin1Char('<') + name;
             for (const QXmlStreamAttribute &a : attributes)
                 c.text += QLatin1Char(' ') + a.qualifiedName().toString() + QStringLiteral("=\"") +
-                          EscapeFeedText(a.value().toString()) + QLatin1Char('"');
+                          EscapeFeedText(CleanFeedText(a.value())) + QLatin1Char('"');
             c.text += QLatin1Char('>');
         }
         ++m_depth;
         if (m_depth == 1) {
             rootName = name;
             m_atom = kindOfRoot(name) == FeedKind::Atom;
-            rootLanguage = attributes.value(QLatin1String("xml:lang")).toString();
+            rootLanguage = attributeText(attributes, "xml:lang");
             return;
         }
         if (m_atom) {
@@ -202,9 +241,9 @@ private:
         if (!record) return;
         if (m_depth == childDepth) {
             if (name == u"link" && record->alternateLink.isEmpty() && isAlternate(attributes))
-                record->alternateLink = attributes.value(QLatin1String("href")).toString().trimmed();
+                record->alternateLink = attributeText(attributes, "href");
             else if (name == u"category" && record->categoryTerm.isEmpty())
-                record->categoryTerm = attributes.value(QLatin1String("term")).toString().trimmed();
+                record->categoryTerm = attributeText(attributes, "term");
             else if (name == u"author" && !record->authorSeen) {
                 record->authorSeen = true;
                 m_authorDepth = m_depth;
@@ -338,6 +377,7 @@ void TRSSParser::clear() {
 
 template <typename Input> bool TRSSParser::parse(const Input &input, bool styleSheet) {
     clear();
+    if (!hasAcceptedEncoding(input)) return false;
     FeedScan scan;
     QXmlStreamReader reader(input);
     m_hasDocument = scan.run(reader);

@@ -367,12 +367,15 @@ void readHeader(QStringView line, AdblockList &list) {
         list.title = comment.mid(6).trimmed().toString();
     } else if (comment.startsWith(QLatin1String("expires:"), Qt::CaseInsensitive)) {
         const QStringView value = comment.mid(8).trimmed();
+        // The count is capped while it is read, so no number of digits can overflow it.
+        constexpr int kLongestHours = AdblockList::kLongestExpiresHours;
         qsizetype digits = 0;
-        while (digits < value.size() && value[digits].isDigit()) ++digits;
-        const int number = value.left(digits).toInt();
+        int number = 0;
+        for (; digits < value.size() && value[digits] >= u'0' && value[digits] <= u'9'; ++digits)
+            number = std::min(number * 10 + (value[digits].unicode() - u'0'), kLongestHours);
         if (number <= 0) return;
         const bool hours = value.mid(digits).trimmed().startsWith(u'h', Qt::CaseInsensitive);
-        list.expiresHours = std::min(hours ? number : number * 24, 24 * 30);
+        list.expiresHours = std::min(hours ? number : number * 24, kLongestHours);
     }
 }
 

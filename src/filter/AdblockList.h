@@ -57,6 +57,9 @@ struct HidingRule {
 
 // One list, converted.
 struct AdblockList {
+    // The longest refresh interval a list may ask for; longer ones are cut to it.
+    static constexpr int kLongestExpiresHours = 24 * 30;
+
     QString title;
     int expiresHours = 0;     // from "! Expires:", 0 when the list names none
     QStringList patterns;     // pattern-list entries: block patterns, and "$" exceptions

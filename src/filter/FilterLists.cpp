@@ -8,6 +8,7 @@
 #include "settings/TkrSettings.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,16 @@
 namespace ondrel {
 
 namespace {
+
+constexpr int kLongestExpiresHours = AdblockList::kLongestExpiresHours;
+
+// A stored time in seconds since 1970; anything outside the years a QDateTime can hold (a
+// damaged or hand-edited store) reads as "never".
+QDateTime storedTime(double seconds) {
+    constexpr double kLatest = 253402300799.0;  // 9999-12-31 23:59:59 UTC
+    if (!(seconds > 0 && seconds <= kLatest)) return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+}
 
 // What a conversion found in one list, made on the worker thread.
 struct ListStats {
@@ -133,9 +144,8 @@ void FilterListManager::load() {
         entry.source = source;
         const QJsonObject data = QJsonDocument::fromJson(m_settings.hive().readString(key, source).value_or(QString()).toUtf8()).object();
         entry.title = data.value(QStringLiteral("title")).toString();
-        entry.updated = QDateTime::fromSecsSinceEpoch(qint64(data.value(QStringLiteral("updated")).toDouble()), Qt::UTC);
-        if (data.value(QStringLiteral("updated")).toDouble() <= 0) entry.updated = QDateTime();
-        entry.expiresHours = data.value(QStringLiteral("expires")).toInt();
+        entry.updated = storedTime(data.value(QStringLiteral("updated")).toDouble());
+        entry.expiresHours = std::clamp(data.value(QStringLiteral("expires")).toInt(), 0, kLongestExpiresHours);
         entry.report = data.value(QStringLiteral("report")).toString();
         entry.error = data.value(QStringLiteral("error")).toString();
         m_entries << entry;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -51,20 +52,28 @@ public:
     QString folder() const;
     void setChooser(SaveChooser chooser) { m_chooser = std::move(chooser); }
 
-    // The final path for a suggested name: a safe file name in the folder, numbered when a file
-    // of that name (or its temporary file) exists already.
-    static QString UniquePath(const QString &folder, const QString &suggestedName);
+    // The final path for a suggested name: a safe file name in the folder, numbered when the
+    // name is taken: by a file, by a download's temporary files, or by a running download.
+    QString UniquePath(const QString &folder, const QString &suggestedName) const;
     static QString SafeFileName(const QString &suggestedName);
     static QString TemporaryPath(const QString &finalPath) { return finalPath + QStringLiteral(".part"); }
+    // The file the engine writes while a download runs, renamed to the temporary path at its end.
+    static QString EngineWorkPath(const QString &finalPath) { return TemporaryPath(finalPath) + QStringLiteral(".download"); }
 
-    // Decides the final path of a new download; empty when it is not to be downloaded.
-    QString DecidePath(const QString &suggestedName) const;
+    // Decides the final path of a new download and reserves it until release(); empty when it
+    // is not to be downloaded. A chosen path that a running download holds is numbered.
+    QString DecidePath(const QString &suggestedName);
+    bool isReserved(const QString &finalPath) const { return m_reserved.contains(finalPath); }
+    void release(const QString &finalPath) { m_reserved.remove(finalPath); }
 
 Q_SIGNALS:
     void started(ondrel::DownloadJob *job);
 
 private:
+    bool isTaken(const QString &path) const;
+
     bool m_askWhere = true;
+    QSet<QString> m_reserved;  // absolute final paths of the running downloads
     QString m_folder;
     SaveChooser m_chooser;
 };

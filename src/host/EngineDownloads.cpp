@@ -28,32 +28,45 @@ QString DownloadHandler::SafeFileName(const QString &suggestedName) {
     return name.isEmpty() ? QStringLiteral("download") : name;
 }
 
-QString DownloadHandler::UniquePath(const QString &folder, const QString &suggestedName) {
+bool DownloadHandler::isTaken(const QString &path) const {
+    return m_reserved.contains(path) || QFileInfo::exists(path) || QFileInfo::exists(TemporaryPath(path)) ||
+           QFileInfo::exists(EngineWorkPath(path));
+}
+
+QString DownloadHandler::UniquePath(const QString &folder, const QString &suggestedName) const {
     const QString name = SafeFileName(suggestedName);
-    const QDir dir(folder);
-    const auto taken = [](const QString &path) { return QFileInfo::exists(path) || QFileInfo::exists(TemporaryPath(path)); };
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
     QString path = dir.filePath(name);
-    if (!taken(path)) return path;
+    if (!isTaken(path)) return path;
     const QFileInfo info(name);
     const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
     const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix();
     for (int n = 1;; ++n) {
         path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-        if (!taken(path)) return path;
+        if (!isTaken(path)) return path;
     }
 }
 
-QString DownloadHandler::DecidePath(const QString &suggestedName) const {
-    const QString suggested = UniquePath(folder(), suggestedName);
-    if (!m_askWhere || !m_chooser) return suggested;
-    return m_chooser(suggested);
+QString DownloadHandler::DecidePath(const QString &suggestedName) {
+    QString path = UniquePath(folder(), suggestedName);
+    if (m_askWhere && m_chooser) path = m_chooser(path);
+    if (path.isEmpty()) return path;
+    path = QFileInfo(path).absoluteFilePath();
+    // A file of the chosen name may be replaced (the dialog asked), a running download's never:
+    // two downloads of one name would write one temporary file.
+    if (m_reserved.contains(path) || QFileInfo::exists(TemporaryPath(path)) || QFileInfo::exists(EngineWorkPath(path))) {
+        const QFileInfo chosen(path);
+        path = UniquePath(chosen.absolutePath(), chosen.fileName());
+    }
+    m_reserved.insert(path);
+    return path;
 }
 
 // ---- EngineDownloadJob ----
 
-EngineDownloadJob::EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, QObject *parent)
-    : DownloadJob(parent), m_request(request), m_url(request->url()), m_finalPath(finalPath),
-      m_partPath(DownloadHandler::TemporaryPath(finalPath)) {
+EngineDownloadJob::EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, DownloadHandler &handler)
+    : DownloadJob(&handler), m_request(request), m_handler(handler), m_url(request->url()), m_finalPath(finalPath),
+      m_reservedPath(finalPath), m_partPath(DownloadHandler::TemporaryPath(finalPath)) {
     const QFileInfo part(m_partPath);
     request->setDownloadDirectory(part.absolutePath());
     request->setDownloadFileName(part.fileName());
@@ -102,13 +115,16 @@ void EngineDownloadJob::onStateChanged() {
 }
 
 bool EngineDownloadJob::moveToFinalName() {
-    // Something may have taken the final name meanwhile: it is never replaced silently.
-    if (QFileInfo::exists(m_finalPath) && !m_overwrite) {
-        const QFileInfo info(m_finalPath);
-        m_finalPath = DownloadHandler::UniquePath(info.absolutePath(), info.fileName());
+    // Something may have taken the final name meanwhile: it is never replaced silently, and the
+    // rename itself refuses a name that appears in between, which then gets the next number.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (m_overwrite) QFile::remove(m_finalPath);
+        else if (QFileInfo::exists(m_finalPath)) {
+            const QFileInfo info(m_finalPath);
+            m_finalPath = m_handler.UniquePath(info.absolutePath(), info.fileName());
+        }
+        if (QFile::rename(m_partPath, m_finalPath)) return true;
     }
-    if (m_overwrite) QFile::remove(m_finalPath);
-    if (QFile::rename(m_partPath, m_finalPath)) return true;
     m_error = QStringLiteral("Cannot rename %1 to %2").arg(m_partPath, m_finalPath);
     return false;
 }
@@ -120,6 +136,7 @@ void EngineDownloadJob::finish(State state) {
     }
     m_state = state;
     if (state != State::Completed) QFile::remove(m_partPath);  // no half file stays behind
+    m_handler.release(m_reservedPath);  // the name is free once the file has its own
     Q_EMIT changed();
     Q_EMIT finished();
 }
@@ -136,7 +153,7 @@ void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *
         request->cancel();
         return;
     }
-    auto *job = new EngineDownloadJob(request, QFileInfo(path).absoluteFilePath(), &handler);
+    auto *job = new EngineDownloadJob(request, path, handler);
     job->setOverwrite(asked && QFileInfo::exists(path));  // the save dialog asked before replacing
     Q_EMIT handler.started(job);
 }

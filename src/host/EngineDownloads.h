@@ -12,8 +12,9 @@ namespace ondrel {
 class EngineDownloadJob : public DownloadJob {
     Q_OBJECT
 public:
-    // Points the request at the temporary file and accepts it.
-    EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, QObject *parent);
+    // Points the request at the temporary file and accepts it; the handler's reservation of
+    // the final path ends with the download.
+    EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, DownloadHandler &handler);
 
     QUrl url() const override { return m_url; }
     QString filePath() const override { return m_finalPath; }
@@ -35,8 +36,10 @@ private:
     void finish(State state);
 
     QPointer<QWebEngineDownloadRequest> m_request;
+    DownloadHandler &m_handler;  // the parent
     QUrl m_url;
     QString m_finalPath;
+    QString m_reservedPath;
     QString m_partPath;
     QString m_error;
     State m_state = State::Running;

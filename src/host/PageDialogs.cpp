@@ -263,8 +263,11 @@ public:
 void Register() {
     QWebEngineUrlScheme scheme{QByteArray(kName)};
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Reached from pages of any origin, secure ones included.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    // Reached from pages of any origin, secure ones included. A page's security policy rules
+    // the page's own requests, not the program's way to its dialogs: a page that forbids
+    // connections would otherwise get the engine's dialogs, which stop every page until answered.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -285,7 +288,8 @@ QString Enrol(PageDialogs *dialogs) {
 
 QString PageScript(const QString &token) {
     // Runs in the page's own world before its scripts. A question that cannot go through the
-    // scheme (a page's policy forbids it, a text that cannot be sent) uses the engine's dialog.
+    // scheme (the document may not wait for a request, a text that cannot be sent) uses the
+    // engine's dialog.
     static const char script[] = R"JS(
 (function() {
   if (window.__ondrelDialogs) return;

@@ -1,5 +1,7 @@
 #include "PageState.h"
 
+#include <limits>
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -25,7 +27,9 @@ std::optional<T> number(const QXmlStreamAttributes &attributes, const QString &n
     if (!attributes.hasAttribute(name)) return std::nullopt;
     bool ok = false;
     const qlonglong v = attributes.value(name).trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
+    // A number its field cannot hold is no number at all, rather than a wrapped one.
+    using Limits = std::numeric_limits<T>;
+    if (!ok || v < qlonglong(Limits::min()) || (v > 0 && quint64(v) > quint64(Limits::max()))) return std::nullopt;
     return T(v);
 }
 

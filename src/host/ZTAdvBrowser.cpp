@@ -6,6 +6,7 @@
 #include "nav/UrlFunctions.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -189,8 +190,14 @@ int TZTAdvBrowser::GetFeedLinks(QList<TRSSItem> &items) const {
 
 void TZTAdvBrowser::showFeedAsPage() {
     if (!m_snapshot.rawXml || IsAboutURL(m_snapshot.url) || !m_feedGenerator) return;
+    // The text goes with a declaration of the encoding the engine read it in, so that the reader
+    // refuses a feed whose encoding can carry markup in disguise, as it does for files.
+    static const QRegularExpression encodingName(QStringLiteral("^[A-Za-z0-9._:-]{1,40}$"));
+    const QString declaration = encodingName.match(m_snapshot.charset).hasMatch()
+                                    ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(m_snapshot.charset)
+                                    : QString();
     QString page;
-    if (!m_feedGenerator->GenerateFeedPage(m_snapshot.xmlText, 4, page) || page.isEmpty()) return;
+    if (!m_feedGenerator->GenerateFeedPage(declaration + m_snapshot.xmlText, 4, page) || page.isEmpty()) return;
     // The generated page replaces the shown document's root, an XML tree view or plain text alike.
     const QString html = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{page}).toJson(QJsonDocument::Compact));
     // Whatever a feed carries, nothing in the generated page runs.

@@ -2,6 +2,9 @@
 
 #include "platform/RegularFile.h"
 
+#include <cstdio>
+#include <variant>
+
 namespace ondrel {
 
 namespace {
@@ -13,16 +16,20 @@ QString decodeLanguageText(const QByteArray &bytes) {
     return QString::fromUtf8(body);  // invalid sequences become U+FFFD
 }
 
-QStringList splitLines(const QString &text) {
+// The lines of the text, or the bound the text exceeds.
+std::variant<QStringList, QString> splitLines(const QString &text) {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') continue;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atEnd = i == text.size();
+        if (!atEnd && text.at(i) != u'\r' && text.at(i) != u'\n') continue;
+        if (atEnd && start == i) break;
+        if (i - start > LanguageFile::kMaxLineLength)
+            return QStringLiteral("a line longer than %1 characters").arg(LanguageFile::kMaxLineLength);
+        if (lines.size() == LanguageFile::kMaxLines) return QStringLiteral("more than %1 lines").arg(LanguageFile::kMaxLines);
         lines.append(text.mid(start, i - start));
         start = i + 1;
     }
-    if (start < text.size()) lines.append(text.mid(start));
     return lines;
 }
 
@@ -36,7 +43,12 @@ QString unquoted(const QString &value) {
 
 LanguageFile LanguageFile::parse(const QByteArray &bytes) {
     LanguageFile file;
-    file.m_rawLines = splitLines(decodeLanguageText(bytes));
+    auto split = splitLines(decodeLanguageText(bytes));
+    if (auto *refusal = std::get_if<QString>(&split)) {
+        file.m_refusal = *refusal;
+        return file;
+    }
+    file.m_rawLines = std::move(std::get<QStringList>(split));
     Section *current = nullptr;
     for (const QString &line : std::as_const(file.m_rawLines)) {
         if (line.isEmpty() || line.front() == u';') continue;
@@ -56,7 +68,12 @@ LanguageFile LanguageFile::parse(const QByteArray &bytes) {
 LanguageFile LanguageFile::load(const QString &path) {
     if (path.isEmpty()) return {};
     const FileContents contents = ReadRegularFile(path, FileLimit::Profile);
-    return contents.ok() ? parse(*contents.bytes) : LanguageFile();
+    if (!contents.ok()) return {};
+    LanguageFile file = parse(*contents.bytes);
+    if (!file.refusal().isEmpty())
+        std::fprintf(stderr, "Ondrel: %s is not used as a language file (%s); its texts stay in English.\n",
+                     qPrintable(path), qPrintable(file.refusal()));
+    return file;
 }
 
 const LanguageFile::Section *LanguageFile::find(const QString &section) const {

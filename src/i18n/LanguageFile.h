@@ -15,9 +15,14 @@ namespace ondrel {
 //   before the first section are dropped;
 // - any other line is name "=" value (both sides kept as they are); without "=" the name is empty;
 // - section and name look-ups ignore letter case and the first match wins.
-// A file that is missing or cannot be read is empty, so every look-up yields its default.
+// A file that is missing or cannot be read is empty, so every look-up yields its default. So is a
+// file with a line longer than kMaxLineLength or more than kMaxLines lines: no language file
+// comes near either, and texts that long would only stall the windows that show them.
 class LanguageFile {
 public:
+    static constexpr qsizetype kMaxLineLength = 16 * 1024;
+    static constexpr qsizetype kMaxLines = 100'000;
+
     struct Line {
         QString name;
         QString value;
@@ -43,6 +48,9 @@ public:
     // A whole number from "Info", or -1 when absent or not a number.
     int infoNumber(const QString &name) const;
 
+    // Why the file's content was not taken (a bound it exceeds); empty when it was.
+    QString refusal() const { return m_refusal; }
+
 private:
     struct Section {
         QString name;
@@ -52,6 +60,7 @@ private:
 
     QList<Section> m_sections;
     QStringList m_rawLines;  // for the profile-string reading of "Info"
+    QString m_refusal;
 };
 
 }  // namespace ondrel

@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +68,14 @@ FileContents ReadRegularFile(const QString &path, qint64 maxBytes) {
     if (total > maxBytes) return refused(tooLarge(maxBytes));
     bytes.resize(qsizetype(total));
     return {std::move(bytes), QString()};
+}
+
+bool WriteWholeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // The save file buffers what it is given and misses a failure of the last flush when it
+    // commits, so the flush is checked here; without a commit the temporary file goes.
+    return file.write(bytes) == bytes.size() && file.flush() && file.commit();
 }
 
 }  // namespace ondrel

@@ -26,4 +26,9 @@ struct FileContents {
 // for reading in a way that could wait, so the call never blocks on the file's kind.
 FileContents ReadRegularFile(const QString &path, qint64 maxBytes);
 
+// Writes bytes as the whole of the file at path, atomically: the file takes the new bytes only
+// once all of them were written, and a failed write (a full disk, a size limit) leaves the file
+// as it was and returns false.
+bool WriteWholeFile(const QString &path, const QByteArray &bytes);
+
 }  // namespace ondrel

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -88,12 +89,25 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/ask"),
                          "<script>onload = function() { var c = confirm('Sure?'); var p = prompt('Name?', 'def');"
                          " fetch('/answer?c=' + c + '&p=' + encodeURIComponent(p)); };</script>");
-        // A page whose policy forbids the program's way: the engine's own dialog path is taken.
+        // A page whose document may not wait for a request (its permissions policy forbids
+        // synchronous ones): the engine's own dialog path is taken.
         CannedResponse strict{200, "text/html; charset=utf-8",
                               "<script>onload = function() { var c = confirm('Strict?');"
                               " fetch('/answer?strict=' + c); };</script>"};
-        strict.headers.append(qMakePair(QByteArray("Content-Security-Policy"), QByteArray("connect-src 'self'")));
+        strict.headers.append(qMakePair(QByteArray("Permissions-Policy"), QByteArray("sync-xhr=()")));
         m_server.setResponse(QStringLiteral("/strict"), strict);
+        // A page whose policy forbids every connection: its answers go out as an image.
+        CannedResponse closed{200, "text/html; charset=utf-8",
+                              "<title>closed</title><script>onload = function() { alert('Policy alert');"
+                              " var c = confirm('Policy confirm?'); var p = prompt('Policy prompt?', 'def');"
+                              " new Image().src = '/answer?closed=' + c + '&p=' + encodeURIComponent(p); };</script>"};
+        closed.headers.append(qMakePair(QByteArray("Content-Security-Policy"),
+                                        QByteArray("default-src 'self' 'unsafe-inline'; connect-src 'none'")));
+        m_server.setResponse(QStringLiteral("/closed"), closed);
+        // A page whose script asks its server ten times a second.
+        m_server.setPage(QStringLiteral("/ticker"), "<title>ticker</title><script>var n = 0;"
+                                                     " setInterval(function() { fetch('/tick?' + (++n)); }, 100);</script>");
+        m_server.setPage(QStringLiteral("/tick"), "");
     }
 
     void init() {
@@ -194,6 +208,53 @@ private Q_SLOTS:
                                               ? QStringList{QStringLiteral("Sure?"), QStringLiteral("Name?")}
                                               : QStringList{QStringLiteral("Strict?")};
         QCOMPARE(asked, expectedAsked);
+    }
+
+    // The page's policy forbids connections, and still its questions come in the program's box
+    // over that page alone, while another page's script goes on asking its server.
+    void strictPolicyPageAsksThroughTheProgram() {
+        std::unique_ptr<TFrmMain> window;
+        QElapsedTimer alertShown;
+        int ticksAtAlert = -1, ticksWhileAsking = 0;
+        QStringList asked;
+        QPointer<PageDialogBox> answered;
+        // Answers come from a timer: if the engine's own dialog held everything in a local
+        // event loop, a timer would still run in it.
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            PageDialogBox *box = window ? openBox(*window) : nullptr;
+            if (!box || box == answered) return;
+            const QString text = box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
+            const int ticks = m_server.requestCount(QStringLiteral("/tick"));
+            if (text == u"Policy alert") {
+                if (ticksAtAlert < 0) {
+                    ticksAtAlert = ticks;
+                    alertShown.start();
+                }
+                ticksWhileAsking = ticks - ticksAtAlert;
+                if (ticksWhileAsking < 5 && alertShown.elapsed() < 10000) return;  // let the other page go on
+            }
+            answered = box;
+            asked << text;
+            if (auto *value = box->findChild<QLineEdit *>(QStringLiteral("pageDialogValue"))) {
+                QCOMPARE(value->text(), QStringLiteral("def"));
+                value->setText(QStringLiteral("Ann"));
+            }
+            click(box, "pageDialogOk");
+        });
+        driver.start(50);
+        window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/ticker")).toString() + QLatin1Char(' ') +
+                            m_server.url(QStringLiteral("/closed")).toString());
+        const auto answeredRequest = [&] {
+            for (const auto &request : m_server.requests())
+                if (request.target == QLatin1String("/answer?closed=true&p=Ann")) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answeredRequest(), 60000);
+        QCOMPARE(asked, QStringList({QStringLiteral("Policy alert"), QStringLiteral("Policy confirm?"), QStringLiteral("Policy prompt?")}));
+        QVERIFY2(ticksWhileAsking >= 5, qPrintable(QStringLiteral("the other page asked %1 times in %2 ms while the question waited")
+                                                        .arg(ticksWhileAsking)
+                                                        .arg(alertShown.elapsed())));
     }
 
     void closingAPageWhileItsBoxWaits() {

@@ -19,6 +19,7 @@
 #include "i18n/LanguageChooser.h"
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
@@ -389,6 +390,20 @@ private Q_SLOTS:
         const QString gone = folder.filePath(QStringLiteral("gone.ini"));
         window->SwitchLanguage(gone);
         QCOMPARE(m_settings->CurrentLanguage(), shipped + QStringLiteral("/english.ini"));
+    }
+
+    // A language file of one huge line is refused at once: the window starts in English.
+    void aLanguageFileOfOneHugeLineIsRefused() {
+        const QString path = m_dir->filePath(QStringLiteral("Languages/huge.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FrmMain]\nactFile_Exit.Caption=" + QByteArray(3900000, 'x'));
+        file.close();
+        m_settings->SetCurrentLanguage(path);
+        NavBarsWindowPart navBars(m_dir->filePath(QStringLiteral("Languages")));
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")));
+        QCOMPARE(window->action(QStringLiteral("actFile_Exit"))->text(), QStringLiteral("E&xit"));
+        QVERIFY(!TkrTrans(path).file().refusal().isEmpty());
     }
 
     void startAppliesTheLanguageInEffect_data() {

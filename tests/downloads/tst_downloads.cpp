@@ -1,5 +1,7 @@
 // Downloads on the real engine: a served attachment saved whole under its name, numbered
-// beside an existing file, a cancelled one leaving nothing, the list remembered across starts.
+// beside an existing file, two of one name at once each under a name of its own, a cancelled
+// one leaving nothing, the list remembered across starts, and a damaged, locked or read-only
+// store that never loses the list in silence.
 
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadStore.h"
@@ -9,6 +11,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UnwritableFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -19,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +57,36 @@ QByteArray readAll(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList urlsIn(const QString &storePath) {
+    QStringList urls;
+    for (const FinishedDownload &done : DownloadStore(storePath).load()) urls << done.url;
+    return urls;
+}
+
+// downloads_child holding the store locked until release() or the end of the object.
+class StoreLocker {
+public:
+    StoreLocker(const QString &mode, const QString &storePath) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(DOWNLOADS_CHILD), {mode, storePath});
+    }
+    ~StoreLocker() { release(); }
+    bool holding() {
+        while (!m_output.contains('\n') && m_process.waitForReadyRead(30000)) m_output += m_process.readAllStandardOutput();
+        return m_output.startsWith("holding 1");
+    }
+    void release() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.write("go\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 }  // namespace
 
 class DownloadsTest : public QObject {
@@ -76,6 +111,22 @@ class DownloadsTest : public QObject {
         if (!QTest::qWaitFor([&] { return m_list->rowCount() > before; }, 60000)) return DownloadJob::State::Running;
         QTest::qWaitFor([&] { return m_list->entry(before).state != DownloadJob::State::Running; }, 60000);
         return m_list->entry(before).state;
+    }
+
+    // The list of the following downloads keeps its finished ones in the store at path.
+    DownloadStore &useStore(const QString &path) {
+        m_list.reset();
+        m_store = std::make_unique<DownloadStore>(path);
+        m_list = std::make_unique<DownloadList>(m_store.get());
+        new QAbstractItemModelTester(m_list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_list.get());
+        return *m_store;
+    }
+
+    QString storeWithOneDownload(const QString &name) {
+        const QString path = m_dir->filePath(name);
+        DownloadStore store(path);
+        store.add({QStringLiteral("https://earlier.example/"), QStringLiteral("/tmp/earlier"), 1, 1});
+        return path;
     }
 
 private Q_SLOTS:
@@ -246,16 +297,172 @@ private Q_SLOTS:
         QCOMPARE(DownloadList(&store).rowCount(), 0);
     }
 
-    void damagedStoreGivesAnEmptyList() {
+    // Two downloads of one name whose answers come at the same moment, again and again: each
+    // gets a name of its own from the start, and each file holds its own bytes whole.
+    void sameNamedDownloadsFinishingTogether_data() {
+        QTest::addColumn<bool>("askWhere");
+        QTest::newRow("straight to the folder") << false;
+        QTest::newRow("save dialog") << true;
+    }
+    void sameNamedDownloadsFinishingTogether() {
+        QFETCH(bool, askWhere);
+        handler().setAskWhere(askWhere);
+        const QByteArray first = patternBytes(512 * 1024);
+        QByteArray second = first;
+        second.fill('#', 1024);  // same size, different bytes
+        m_server.setResponse(QStringLiteral("/twin-a"), {200, "application/octet-stream", first, 300,
+                                                         {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
+        m_server.setResponse(QStringLiteral("/twin-b"), {200, "application/octet-stream", second, 300,
+                                                         {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
+        QtWebEngine otherPage(engineProfile().profile());
+        constexpr int kRounds = 10;
+        QStringList faults;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString folder = m_dir->filePath(QStringLiteral("round-%1").arg(round));
+            QVERIFY(QDir().mkpath(folder));
+            handler().setFolder(folder);
+            const int before = m_list->rowCount();
+            m_page->Navigate(m_server.url(QStringLiteral("/twin-a?%1").arg(round)));
+            otherPage.Navigate(m_server.url(QStringLiteral("/twin-b?%1").arg(round)));
+            QTRY_VERIFY_WITH_TIMEOUT(m_list->rowCount() == before + 2 && m_list->runningCount() == 0, 60000);
+            QStringList paths;
+            for (int row = before; row < before + 2; ++row) {
+                const DownloadEntry &entry = m_list->entry(row);
+                const QByteArray expected = entry.url.contains(QLatin1String("twin-a")) ? first : second;
+                paths << entry.path;
+                if (entry.state != DownloadJob::State::Completed)
+                    faults << QStringLiteral("round %1: %2 ended %3 %4").arg(round).arg(entry.url).arg(int(entry.state)).arg(entry.error);
+                else if (readAll(entry.path) != expected)
+                    faults << QStringLiteral("round %1: %2 does not hold the bytes of %3").arg(round).arg(entry.path, entry.url);
+            }
+            if (paths.at(0) == paths.at(1)) faults << QStringLiteral("round %1: both under %2").arg(round).arg(paths.at(0));
+            QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (files != QStringList({QStringLiteral("twin (1).bin"), QStringLiteral("twin.bin")}))
+                faults << QStringLiteral("round %1: files %2").arg(round).arg(files.join(QLatin1String(", ")));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(m_list->rowCount(), 2 * kRounds);
+    }
+
+    // The save dialog's answer names a file that a running download is writing: the new
+    // download gets the next free name, and neither replaces the other.
+    void chosenNameOfARunningDownloadIsNumbered() {
+        const QByteArray second(256 * 1024, '#');
+        m_server.setResponse(QStringLiteral("/two"), attachment(second, "two.bin"));
+        m_answer = QDir(folder()).filePath(QStringLiteral("mine.bin"));
+        const auto pauseFirst = connect(&handler(), &DownloadHandler::started, this, [](DownloadJob *job) { job->pause(); });
+        m_page->Navigate(m_server.url(QStringLiteral("/big")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 1, 60000);
+        disconnect(pauseFirst);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->entry(0).state, DownloadJob::State::Paused, 30000);
+
+        QCOMPARE(download(QStringLiteral("/two")), DownloadJob::State::Completed);
+        QCOMPARE(QFileInfo(m_list->entry(1).path).fileName(), QStringLiteral("mine (1).bin"));
+        QCOMPARE(readAll(m_list->entry(1).path), second);
+
+        m_list->resume(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->entry(0).state, DownloadJob::State::Completed, 60000);
+        QCOMPARE(m_list->entry(0).path, m_answer);
+        QCOMPARE(readAll(m_answer), patternBytes(48 * 1024 * 1024));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("mine (1).bin"), QStringLiteral("mine.bin")}));
+    }
+
+    // A damaged store is kept aside as it was, and a new one takes this run's downloads.
+    void damagedStoreIsMovedAsideAndANewOneStarted() {
         const QString path = m_dir->filePath(QStringLiteral("damaged.sqlite"));
+        const QByteArray garbage(4096, '\x7f');
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, '\x7f'));
+        file.write(garbage);
         file.close();
-        DownloadStore store(path);
-        DownloadList list(&store);
-        QCOMPARE(list.rowCount(), 0);
-        QVERIFY(!store.add({QStringLiteral("u"), QStringLiteral("p"), 1, 1}));
+        DownloadStore &store = useStore(path);
+        QCOMPARE(store.state(), DownloadStore::State::Kept);
+        QVERIFY(!store.movedAsidePath().isEmpty());
+        QCOMPARE(readAll(store.movedAsidePath()), garbage);
+        QVERIFY2(store.problem().contains(store.movedAsidePath()), qPrintable(store.problem()));
+        DownloadsWindow window(*m_list);
+        QVERIFY(!window.storeProblem()->isHidden());
+        QCOMPARE(window.storeProblem()->text(), store.problem());
+
+        QCOMPARE(download(QStringLiteral("/report")), DownloadJob::State::Completed);
+        QCOMPARE(urlsIn(path), QStringList{m_server.url(QStringLiteral("/report")).toString()});
+    }
+
+    // Another process holds the store: from the start (not even readable), or while a download
+    // ends (readable, not writable). What finished meanwhile is written once it lets go, and
+    // the earlier downloads appear in the list as soon as they can be read.
+    void lockedStoreIsTriedAgain_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("locked from the start") << "exclusive";
+        QTest::newRow("locked while writing") << "writing";
+    }
+    void lockedStoreIsTriedAgain() {
+        QFETCH(QString, mode);
+        const QString path = mode == u"writing" ? storeWithOneDownload(QStringLiteral("locked.sqlite"))
+                                                : m_dir->filePath(QStringLiteral("locked.sqlite"));
+        StoreLocker locker(mode, path);
+        QVERIFY(locker.holding());
+        DownloadStore &store = useStore(path);
+        const int earlierRows = mode == u"writing" ? 1 : 0;  // readable, or not yet
+        QCOMPARE(m_list->rowCount(), earlierRows);
+        QCOMPARE(store.state(), mode == u"writing" ? DownloadStore::State::Kept : DownloadStore::State::Locked);
+
+        QCOMPARE(download(QStringLiteral("/report")), DownloadJob::State::Completed);
+        QVERIFY(store.needsRetry());
+        QCOMPARE(m_list->rowCount(), earlierRows + 1);
+        QVERIFY(!store.problem().isEmpty());
+        locker.release();
+
+        const QStringList expected{QStringLiteral("https://earlier.example/"), m_server.url(QStringLiteral("/report")).toString()};
+        QTRY_VERIFY_WITH_TIMEOUT(!store.needsRetry(), 30000);
+        QCOMPARE(store.state(), DownloadStore::State::Kept);
+        QCOMPARE(store.problem(), QString());
+        QCOMPARE(urlsIn(path), expected);
+        QCOMPARE(m_list->rowCount(), 2);
+        QCOMPARE(m_list->entry(0).url, expected.at(0));
+        QCOMPARE(m_list->entry(1).url, expected.at(1));
+    }
+
+    // A store that refuses writing is read, and the person is told that this run's downloads
+    // will not be remembered; the file stays as it was.
+    void readOnlyStoreIsReported() {
+        const QString path = storeWithOneDownload(QStringLiteral("readonly.sqlite"));
+        const QByteArray before = readAll(path);
+        {
+            ondrel::test::UnwritableFile unwritable(path);
+            QVERIFY(unwritable.ok());
+            DownloadStore &store = useStore(path);
+            QCOMPARE(store.state(), DownloadStore::State::ReadOnly);
+            QCOMPARE(m_list->rowCount(), 1);
+            QVERIFY(!store.problem().isEmpty());
+            DownloadsWindow window(*m_list);
+            QVERIFY(!window.storeProblem()->isHidden());
+            QCOMPARE(window.storeProblem()->text(), store.problem());
+
+            QCOMPARE(download(QStringLiteral("/report")), DownloadJob::State::Completed);
+            QCOMPARE(m_list->rowCount(), 2);  // shown for this run
+            QVERIFY(!store.needsRetry());
+            m_list.reset();
+            m_store.reset();
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(urlsIn(path), QStringList{QStringLiteral("https://earlier.example/")});
+    }
+
+    // Where no store can be opened (a folder holds its name), the list still works for this
+    // run and says that nothing is remembered.
+    void unusableStoreIsReported() {
+        const QString path = m_dir->filePath(QStringLiteral("folder.sqlite"));
+        QVERIFY(QDir().mkpath(path));
+        DownloadStore &store = useStore(path);
+        QCOMPARE(store.state(), DownloadStore::State::Unusable);
+        QVERIFY(!store.problem().isEmpty());
+        QCOMPARE(m_list->storeProblem(), store.problem());
+        QCOMPARE(download(QStringLiteral("/report")), DownloadJob::State::Completed);
+        QCOMPARE(m_list->rowCount(), 1);
+        QVERIFY(!store.needsRetry());
+        QVERIFY(QFileInfo(path).isDir());  // nothing was moved or replaced
     }
 
     void figures_data() {

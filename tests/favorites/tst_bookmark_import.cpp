@@ -9,11 +9,16 @@
 #include "platform/RegistryHive.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace ondrel;
 
@@ -103,6 +108,8 @@ private Q_SLOTS:
     void damagedInputsGiveWhatIsValid();
     void findsProfilesUnderAHome();
     void writesIntoTheFavoritesWithoutOverwriting();
+    void longTitlesAreCutToFitTheNameLimit();
+    void entriesThatCannotBeWrittenAreCounted();
     void exportReadsBack();
 };
 
@@ -207,6 +214,90 @@ void TestBookmarkImport::writesIntoTheFavoritesWithoutOverwriting() {
     const ImportResult none = Bookmarks::Import({BookmarkSource::Html, QStringLiteral("none"), empty}, favorites, &hive);
     QVERIFY(none.error.contains(empty));
     QVERIFY(!QFileInfo::exists(favorites + QStringLiteral("/Imported from none")));
+}
+
+// Titles far beyond the file system's 255 bytes, in one-, two-, three- and four-byte letters,
+// with combining accents, and alike so that the numbered names must fit too: every one is
+// written, each name cut between letters and within the limit with its temporary name.
+void TestBookmarkImport::longTitlesAreCutToFitTheNameLimit() {
+    const QString favorites = m_dir.filePath(QStringLiteral("FavoritesLong"));
+    QDir().mkpath(favorites);
+    const QStringList letters = {QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("\u65e5"),
+                                 QString::fromUcs4(U"\U0001F600"), QStringLiteral("e\u0301"), QStringLiteral("\u0416")};
+    QList<Bookmark> tree;
+    for (int i = 0; i < 40; ++i) {
+        // Every fifth title is the same as the one before: numbered names.
+        const int n = i % 5 == 4 ? i - 1 : i;
+        QString title = QStringLiteral("%1 ").arg(n) + letters.at(n % letters.size()).repeated(300);
+        tree.append({title, QStringLiteral("https://long.example/%1").arg(i), false, {}});
+    }
+    // A folder with a long name holds some of them.
+    Bookmark folder{QStringLiteral("\u65e5").repeated(200), QString(), true, tree.mid(30)};
+    tree = tree.mid(0, 30);
+    tree.append(folder);
+
+    const ImportResult result = Bookmarks::WriteInto(tree, favorites, QStringLiteral("Long"), favorites, nullptr);
+    QCOMPARE(result.bookmarks, 40);
+    QCOMPARE(result.notWritten, 0);
+    QCOMPARE(result.folders, 1);
+    QVERIFY2(Bookmarks::ResultText(result).startsWith(QStringLiteral("40 bookmarks were imported")), qPrintable(Bookmarks::ResultText(result)));
+
+    QStringList urls;
+    QDirIterator it(result.folder, {QStringLiteral("*.url")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        const QByteArray bytes = QFile::encodeName(name);
+        QVERIFY2(bytes.size() + 7 <= 255, bytes.constData());  // with the ".XXXXXX" of a temporary name
+        QVERIFY2(bytes.size() > 200, bytes.constData());        // cut near the limit, not far below it
+        QCOMPARE(QFile::decodeName(bytes), name);               // whole letters only
+        QVERIFY(!name.contains(QChar::ReplacementCharacter));
+        const QString base = name.left(name.size() - 4).remove(QRegularExpression(QStringLiteral("\\(\\d+\\)$")));
+        if (base.contains(QChar(0x301))) QVERIFY2(base.endsWith(QChar(0x301)), qPrintable(name));  // an accent stays with its letter
+        urls << Shortcut::Target(path);
+    }
+    QCOMPARE(urls.size(), 40);
+    urls.sort();
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) expected << QStringLiteral("https://long.example/%1").arg(i);
+    expected.sort();
+    QCOMPARE(urls, expected);
+    QVERIFY(QFile::encodeName(QFileInfo(QDir(result.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0)).fileName()).size() <= 255);
+}
+
+// Entries the file system refuses (here: files over the process's size limit) are counted and
+// reported, never passed over in silence.
+void TestBookmarkImport::entriesThatCannotBeWrittenAreCounted() {
+    const QString favorites = m_dir.filePath(QStringLiteral("FavoritesRefused"));
+    QDir().mkpath(favorites);
+    QList<Bookmark> tree;
+    const QString huge = QStringLiteral("https://big.example/?") + QString(128 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 40; ++i)
+        tree.append({QStringLiteral("Entry %1").arg(i), i % 4 == 0 ? QStringLiteral("https://small.example/%1").arg(i) : huge, false, {}});
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ImportResult result = Bookmarks::WriteInto(tree, favorites, QStringLiteral("Refused"), favorites, nullptr);
+    // An export that does not fit is refused as a whole, never left cut.
+    limited.rlim_cur = 256;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString exported = m_dir.filePath(QStringLiteral("refused.html"));
+    const bool exportedWhole = Bookmarks::ExportFolder(favorites, nullptr, exported);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result.bookmarks, 10);
+    QCOMPARE(result.notWritten, 30);
+    QCOMPARE(QDir(result.folder).entryList(QDir::Files).size(), 10);
+    for (const QString &name : QDir(result.folder).entryList(QDir::Files))
+        QVERIFY(Shortcut::Target(result.folder + QLatin1Char('/') + name).startsWith(QStringLiteral("https://small.example/")));
+    QVERIFY(!exportedWhole);
+    QVERIFY(!QFileInfo::exists(exported));
+    QCOMPARE(Bookmarks::ResultText(result),
+             QStringLiteral("10 bookmarks were imported into the favorites folder \"Refused\". 30 bookmarks could not be written."));
 }
 
 void TestBookmarkImport::exportReadsBack() {

@@ -510,23 +510,32 @@ void TestFavoritesUi::historyByDayAndSite() {
 void TestFavoritesUi::shortcutNamesFromTitles_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("name");
-    QTest::newRow("only invalid characters") << QStringLiteral("*?<>|") << QString();
-    QTest::newRow("colon between letters") << QStringLiteral("a:b") << QStringLiteral("a_b");
-    QTest::newRow("colon at the start") << QStringLiteral(":ab") << QStringLiteral("ab");
-    QTest::newRow("two in a row") << QStringLiteral("a/\\b") << QStringLiteral("a_b");
-    QTest::newRow("no hidden files") << QStringLiteral(".profile") << QStringLiteral("profile");
-    QTest::newRow("line breaks") << QStringLiteral("one\ntwo") << QStringLiteral("one_two");
-    QTest::newRow("cut at 240") << QString(300, QLatin1Char('x')) << QString(240, QLatin1Char('x'));
+    QTest::addColumn<QString>("file");  // the shortcut's file name; empty: name + ".url"
+    QTest::newRow("only invalid characters") << QStringLiteral("*?<>|") << QString() << QStringLiteral("untitled.url");
+    QTest::newRow("colon between letters") << QStringLiteral("a:b") << QStringLiteral("a_b") << QString();
+    QTest::newRow("colon at the start") << QStringLiteral(":ab") << QStringLiteral("ab") << QString();
+    QTest::newRow("two in a row") << QStringLiteral("a/\\b") << QStringLiteral("a_b") << QString();
+    QTest::newRow("no hidden files") << QStringLiteral(".profile") << QStringLiteral("profile") << QString();
+    QTest::newRow("line breaks") << QStringLiteral("one\ntwo") << QStringLiteral("one_two") << QString();
+    // Names end at the file system's 255 bytes; a shortcut leaves room for ".url" and for the
+    // ".XXXXXX" of the temporary name it is written under.
+    QTest::newRow("cut at 255 bytes") << QString(300, QLatin1Char('x')) << QString(255, QLatin1Char('x'))
+                                      << QString(244, QLatin1Char('x')) + QStringLiteral(".url");
+    QTest::newRow("cut between letters") << QStringLiteral("\u65e5").repeated(200) << QStringLiteral("\u65e5").repeated(85)
+                                         << QStringLiteral("\u65e5").repeated(81) + QStringLiteral(".url");
 }
 
 void TestFavoritesUi::shortcutNamesFromTitles() {
     QFETCH(QString, title);
     QFETCH(QString, name);
+    QFETCH(QString, file);
     QCOMPARE(Shortcut::FileNameFromTitle(title), name);
     // Whatever the title, the shortcut lands inside the folder under a free name.
     const QString path = Shortcut::UniquePath(m_root, title);
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_root).absoluteFilePath());
-    QCOMPARE(QFileInfo(path).fileName(), (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".url"));
+    QCOMPARE(QFileInfo(path).fileName(), file.isEmpty() ? name + QStringLiteral(".url") : file);
+    QVERIFY(Shortcut::Write(path, QStringLiteral("https://example.org/")));
+    QVERIFY(QFile::remove(path));
 }
 
 void TestFavoritesUi::newToolsFolderStartsWithTheTextEditor() {

@@ -147,6 +147,16 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/broken.xml"),
                              {200, "text/xml", "<?xml version=\"1.0\"?><rss><channel><title>Broken</title><item></channel></rss>"});
         m_server.setResponse(QStringLiteral("/big.xml"), {200, "text/xml", bigFeed(20000)});
+        m_server.setResponse(QStringLiteral("/utf7.xml"),
+                             {200, "text/xml",
+                              "<?xml version=\"1.0\" encoding=\"utf-7\"?><rss version=\"2.0\"><channel><title>Seven</title>"
+                              "<item><title>+ADw-script+AD4-new Image().src='/utf7-ran'+ADw-/script+AD4-</title>"
+                              "<link>http://example.org/7</link></item></channel></rss>"});
+        m_server.setResponse(QStringLiteral("/controls.xml"),
+                             {200, "text/xml",
+                              "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Controls</title>"
+                              "<item><title>a&#x7F;&#x85;&#x9F;b&lt;script&gt;c</title><link>http://example.org/c</link></item>"
+                              "</channel></rss>"});
         m_server.setResponse(QStringLiteral("/feed1.xml"), {200, "text/xml", simpleFeed("Feed one")});
         m_server.setResponse(QStringLiteral("/feed2.rss"), {200, "application/rss+xml", simpleFeed("Feed two")});
         m_server.setPage(QStringLiteral("/script.html"), "<html><head><title>before</title></head>"
@@ -236,6 +246,25 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), title, timeoutMs);
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('td[bgcolor=FFF3C6]').length")).toInt(), items);
         QVERIFY(programScript(&host, check).toBool());
+    }
+
+    // The engine decodes UTF-7, which turns "+ADw-script+AD4-" into an element of the document:
+    // such a feed is not converted, and the engine's own view of it runs nothing. A feed whose
+    // title holds control characters is shown with the title cleaned.
+    void utf7AndControlCharactersStayInert() {
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&m_reader);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/utf7.xml"))));
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.includes('Seven')")).toBool(), 30000);
+        QVERIFY(!host.IsConvertedFeed());
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/utf7-ran")));
+
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/controls.xml"))));
+        QVERIFY(converted(host));
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("Controls"), 30000);
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] a').textContent")).toString(),
+                 QStringLiteral("ab<script>c"));
+        QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script').length")).toInt(), 0);
     }
 
     void brokenFeedShowsTheDocument() {

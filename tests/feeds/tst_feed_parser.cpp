@@ -314,6 +314,62 @@ private Q_SLOTS:
         QVERIFY(page.contains(QStringLiteral("<img src=\"x\"><a>j</a><p>kept</p>")));
     }
 
+    // Encodings that can write markup in another form are refused, as bytes and as text.
+    void markupHidingEncodingsAreRefused_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("utf-7") << QByteArray("utf-7");
+        QTest::newRow("UTF7") << QByteArray("UTF7");
+        QTest::newRow("EBCDIC") << QByteArray("IBM037");
+        QTest::newRow("unknown") << QByteArray("x-made-up");
+    }
+    void markupHidingEncodingsAreRefused() {
+        QFETCH(QByteArray, encoding);
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"" + encoding +
+                               "\"?><rss><channel><title>+ADw-script+AD4-alert(1)+ADw-/script+AD4-</title>"
+                               "<item><title>One</title></item></channel></rss>";
+        TRSSParser bytes;
+        QVERIFY(!bytes.LoadBytes(xml));
+        QVERIFY(!bytes.LoadBytes("\xEF\xBB\xBF" + xml));
+        QString page;
+        QVERIFY(!GenerateFeedPage(QString::fromLatin1(xml), TRSSParser::LoadText, page));
+        QVERIFY(page.isEmpty());
+        // The same feed declared as UTF-8 shows the text as it stands.
+        TRSSParser utf8;
+        QVERIFY(utf8.LoadBytes(QByteArray(xml).replace(encoding, "UTF-8")));
+        QCOMPARE(utf8.Head().title, QStringLiteral("+ADw-script+AD4-alert(1)+ADw-/script+AD4-"));
+    }
+
+    // Control characters and unpaired surrogates never reach a value or the page, whichever
+    // way they came in.
+    void controlCharactersAndLoneSurrogatesAreCleaned() {
+        QCOMPARE(CleanFeedText(QStringView(u"a\u0001b\u0000c\td\ne\u007f\u0085f", 12)), QStringLiteral("abc\td\nef"));
+        const QChar lone[] = {QChar(u'x'), QChar(0xDB4D), QChar(u'y'), QChar(0xDC00), QChar(0xD83D), QChar(0xDE00)};
+        QCOMPARE(CleanFeedText(QStringView(lone, 6)), QStringLiteral("x\uFFFDy\uFFFD") + QString(lone + 4, 2));
+
+        // A UTF-16 feed whose title holds an unpaired surrogate, and one with references to
+        // control characters.
+        QString withLone = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss><channel><title>T</title>"
+                                          "<item><title>a_b</title></item></channel></rss>");
+        withLone.replace(u'_', QChar(0xDB4D));
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char *>(withLone.utf16()), withLone.size() * 2);
+        const QByteArray references = "<?xml version=\"1.0\"?><rss><channel><title>T</title>"
+                                      "<item><title>a&#1;&#0;&#x1F;b</title></item></channel></rss>";
+        int shown = 0;
+        for (const QByteArray &feed : {utf16, references}) {
+            TRSSParser parser;
+            if (!parser.LoadBytes(feed)) continue;  // refused by the XML reader: nothing to show
+            ++shown;
+            const QString title = parser.Item(0)->title;
+            QVERIFY2(title.startsWith(u'a') && title.endsWith(u'b'), qPrintable(title));
+            for (const QChar c : title) QVERIFY(c.unicode() >= 0x20 && !c.isSurrogate());
+            QString page;
+            QVERIFY(parser.MakePage(page));
+            for (const QChar c : page) QVERIFY(!c.isSurrogate() && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r'));
+        }
+        QVERIFY(shown > 0);
+    }
+
     void sanitizedMarkup_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");

@@ -150,6 +150,29 @@ private Q_SLOTS:
         QVERIFY(!AdblockList::parse(u"<html><body>Not found</body></html>").looksLikeList);
     }
 
+    // The refresh interval is cut to the longest one allowed, whatever the number's size.
+    void expiryIsCutToTheLongestInterval_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("hours");
+        const int longest = AdblockList::kLongestExpiresHours;
+        QTest::newRow("days") << QStringLiteral("4 days") << 96;
+        QTest::newRow("hours") << QStringLiteral("12 hours") << 12;
+        QTest::newRow("just under the limit") << QStringLiteral("29 days") << 29 * 24;
+        QTest::newRow("days times 24 past int") << QStringLiteral("1101909361 days") << longest;
+        QTest::newRow("largest int days") << QStringLiteral("2147483647 days") << longest;
+        QTest::newRow("largest int hours") << QStringLiteral("2147483647 h") << longest;
+        QTest::newRow("more digits than any integer") << QStringLiteral("99999999999999999999999999999999 days") << longest;
+        QTest::newRow("zero") << QStringLiteral("0 days") << 0;
+        QTest::newRow("no number") << QStringLiteral("soon") << 0;
+    }
+    void expiryIsCutToTheLongestInterval() {
+        QFETCH(QString, value);
+        QFETCH(int, hours);
+        const AdblockList list = AdblockList::parse(QStringLiteral("[Adblock Plus 2.0]\n! Title: x\n! Expires: %1\n||ads.example.com^\n").arg(value));
+        QCOMPARE(list.expiresHours, hours);
+        QCOMPARE(list.rulesTaken, 1);
+    }
+
     // The Debian package's current lists: most rules are taken, every skip has a reason, a
     // known advertising server is blocked and a listed exception lets its address through.
     void easyListAndEasyPrivacy() {

@@ -1,6 +1,7 @@
 // Imported filter lists: from a file and from an address, refreshed on their schedule, kept
 // across runs, never replaced by something that is not a list.
 
+#include "filter/AdblockList.h"
 #include "filter/FilterLists.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
@@ -142,6 +143,18 @@ private Q_SLOTS:
         QVERIFY(!lists.add(m_dir->path(), &error));  // a folder
         QVERIFY(!lists.add(QStringLiteral("http://lists.example/list.txt"), &error));
         QCOMPARE(lists.entries().size(), 0);
+    }
+
+    // Numbers of a damaged or hand-edited store stay within what the schedule can count.
+    void storedNumbersOutOfRangeAreCut() {
+        const QString address = m_server.url(QStringLiteral("/stored.txt")).toString();
+        m_settings->WriteStr(QStringLiteral("FilterLists"), address,
+                             QStringLiteral(R"({"title":"Stored","updated":1e300,"expires":1000000})"));
+        FilterListManager lists(*m_settings, folder());
+        QCOMPARE(lists.entries().size(), 1);
+        const FilterListEntry entry = lists.entries().first();
+        QVERIFY(!entry.updated.isValid());
+        QCOMPARE(entry.expiresHours, AdblockList::kLongestExpiresHours);
     }
 
     void scheduleFetchesDueListsOnly() {

@@ -196,6 +196,13 @@ private Q_SLOTS:
 
         doc.downloadFlags = 0;
         QVERIFY(!WritePageState(doc).contains(QStringLiteral("Options")));
+
+        // A number its field cannot hold is left out, not wrapped into another value.
+        const auto wide = ReadPageState(QStringLiteral(
+            "<urlItem><Options Download=\"-1\" Zoom=\"4294967446\" AutoRefresh=\"99999999999999999999\"/>"
+            "<url URL=\"http://a/\" title=\"A\"/></urlItem>"));
+        QVERIFY(wide.has_value());
+        QVERIFY(!wide->downloadFlags && !wide->zoom && !wide->autoRefresh);
     }
 
     // Titles and addresses that begin with U+FEFF or hold characters outside the basic plane

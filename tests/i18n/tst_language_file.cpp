@@ -93,6 +93,27 @@ private slots:
     }
 
     // UTF-8 on this platform: a bad byte becomes a replacement character, the rest reads on.
+    // A line or a line count beyond the bounds refuses the whole file, which then reads empty.
+    void filesBeyondTheBoundsAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        const QByteArray lineAtLimit = "name=" + QByteArray(LanguageFile::kMaxLineLength - 5, 'x');
+        QTest::newRow("one line of 3.9 MB") << QByteArray(3900000, 'x') << true;
+        QTest::newRow("a section name of 3.9 MB") << ("[W]\nname=v\n[" + QByteArray(3900000, 'x') + "]") << true;
+        QTest::newRow("a line one past the limit") << ("[W]\n" + lineAtLimit + "y") << true;
+        QTest::newRow("a line at the limit") << ("[W]\n" + lineAtLimit + "\r\n") << false;
+        QTest::newRow("too many lines") << ("[W]\n" + QByteArray("a=b\n").repeated(LanguageFile::kMaxLines)) << true;
+        QTest::newRow("line breaks only") << QByteArray(3900000, '\n') << true;
+        QTest::newRow("the most lines") << ("[W]\n" + QByteArray("a=b\n").repeated(LanguageFile::kMaxLines - 1)) << false;
+    }
+    void filesBeyondTheBoundsAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        const LanguageFile file = LanguageFile::parse(bytes);
+        QCOMPARE(!file.refusal().isEmpty(), refused);
+        QCOMPARE(file.hasSection(QStringLiteral("W")), !refused);
+    }
+
     void invalidBytesAreReplaced() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad.ini"));
