@@ -223,8 +223,14 @@ private Q_SLOTS:
     // Ctrl+F opens the find bar with the focus in it; typing finds, Enter and Shift+Enter (and
     // F3, Shift+F3 in the bar) step through the matches, a text not in the page turns the box
     // red, and Escape closes the bar and gives the page its keys back.
+    void findBarWithRealKeys_data() {
+        QTest::addColumn<bool>("childWindows");
+        QTest::newRow("tabs") << false;
+        QTest::newRow("child windows") << true;
+    }
     void findBarWithRealKeys() {
-        freshProfile();
+        QFETCH(bool, childWindows);
+        freshProfile([childWindows](TkrSettings &settings) { settings.SetMDIMode(childWindows); });
         QVERIFY(launch({QStringLiteral("/find"), QStringLiteral("/tabB")}));
         QVERIFY(waitForTitle(QStringLiteral("find top"), kLoadTimeout));
         // The page has the keys first.
