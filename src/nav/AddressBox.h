@@ -18,6 +18,7 @@ namespace ondrel {
 
 class HistoryStore;
 class PageArea;
+class SuggestionDelegate;
 class TkrSettings;
 
 // The address bar's box: the typed addresses (newest first), the active page's address with
@@ -87,6 +88,7 @@ private:
     void onTextEdited(const QString &text);
     void onTextChanged(const QString &text);
     void showSuggestions(const QString &text);
+    void placeSuggestions();
     void hideSuggestions();
     void takeSuggestion(int row);
     void deleteSuggestion(int row);
@@ -102,6 +104,7 @@ private:
     QPointer<HistoryStore> m_history;
     UrlSuggestions m_suggestions;
     QListWidget *m_list = nullptr;
+    SuggestionDelegate *m_delegate = nullptr;
     QAction *m_icon = nullptr;
     QAction *m_go = nullptr;
     QAction *m_focus = nullptr;

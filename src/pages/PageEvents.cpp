@@ -64,7 +64,7 @@ void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event
 }
 
 void PageArea::writeBlankPage(TkrWebBrowser *browser) {
-    const QString html = BlankPageHtml(m_settings.VendorSearchServer(), m_settings.VendorHomePage(),
+    const QString html = BlankPageHtml(m_settings.SearchEngine(), m_settings.VendorHomePage(),
                                        m_settings.BlockedContentTotal(), m_settings.PopupsBlocked());
     QString literal = html;
     literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
