@@ -88,6 +88,7 @@ void TFrmMain::FormCreate() {
     hooks.startProgram = [this](const QStringList &arguments) { return startProgram(arguments); };
     m_commands = new PageCommands(*m_pages, m_settings, m_questions, m_registry, this, hooks);
     createActions();
+    createFindBar();
     createMenus();
     createBands();
     createSidePanel();
@@ -268,7 +269,8 @@ WindowContext &TFrmMain::partContext() {
     if (!m_partContext)
         m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
                                               [this](const QString &name) { return band(name); },
-                                              [this] { return m_pages->activeView(); }});
+                                              [this] { return m_pages->activeView(); },
+                                              [this](const QString &name) { return m_menus.value(name); }});
     return *m_partContext;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/BrowserEnums.h"
 #include "common/CommandRegistry.h"
+#include "common/KeptKeys.h"
 #include "common/RecentInput.h"
 #include "gestures/TrailOverlay.h"
 #include "host/ZTWebBrowser.h"
@@ -313,6 +314,7 @@ bool InputFilter::filterKey(QWidget &target, QKeyEvent &event) {
     if (target.window() != &m_window) return false;
     const QKeyCombination combination = normalised(event);
     if (!IsMainWindowKey(combination.key(), combination.keyboardModifiers())) return false;
+    if (KeepsKey(target, combination)) return false;
     QAction *command = m_commands.ForShortcut(QKeySequence(combination));
     if (!command) return false;
     if (event.type() == QEvent::ShortcutOverride) {

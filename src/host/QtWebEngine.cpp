@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -994,6 +995,16 @@ bool QtWebEngine::menuOnItsWay() const {
 void QtWebEngine::ExitFullScreen() {
     if (m_fullScreen) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
+
+void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done) {
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    // The answer comes from the renderer; the engine may be gone by then.
+    m_page->findText(text, flags, [self = QPointer<QtWebEngine>(this), done = std::move(done)](const QWebEngineFindTextResult &result) {
+        if (self && done) done({result.numberOfMatches(), result.activeMatch()});
+    });
+}
+
+void QtWebEngine::StopFinding() { m_page->findText(QString()); }
 
 void QtWebEngine::HoldContextMenu() {
     m_menuHold = MenuHold::Holding;

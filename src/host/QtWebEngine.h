@@ -136,6 +136,8 @@ public:
     void HoldContextMenu() override;
     void ReleaseContextMenu(bool show) override;
     void ExitFullScreen() override;
+    void FindText(const QString &text, bool backward, FindCallback done) override;
+    void StopFinding() override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
