@@ -1,7 +1,7 @@
 // The page model on the real engine: opening rules, locked pages, page events, closing and reopening.
 
 #include "dialogs/Questions.h"
-#include "favorites/FavIconWindowPart.h"
+#include "favorites/FavIconThread.h"
 #include "host/EngineProfile.h"
 #include "host/PageState.h"
 #include "host/QtWebEngine.h"
@@ -43,7 +43,8 @@ namespace {
 // Real engine pages on the default profile, fetching their site icons.
 PageArea::Services pageServices() {
     static EngineProfile profile;
-    return {profile.pageHostFactory(), &FavIconWindowPart::StartFetch};
+    return {profile.pageHostFactory(),
+            [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
 }
 
 QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
