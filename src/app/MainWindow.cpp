@@ -109,6 +109,12 @@ void TFrmMain::FormCreate() {
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);
+    m_trimAfterClose.setSingleShot(true);
+    connect(&m_trimAfterClose, &QTimer::timeout, this, [this] {
+        ::malloc_trim(0);
+        // The engine lets some of a page go only seconds later: once more, then.
+        if (std::exchange(m_trimsAfterClose, m_trimsAfterClose + 1) == 0) m_trimAfterClose.start(kLateTrimAfterCloseMs);
+    });
     qApp->installEventFilter(this);
     QMetaObject::invokeMethod(this, &TFrmMain::DeferredStartUp, Qt::QueuedConnection);
 }
@@ -293,6 +299,7 @@ void TFrmMain::postRefreshFromActivePage() {
             if (browser) {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
                 else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
+                m_addressBox->ShowPageIcon(browser->FavIcon());
             }
             m_statusPanels->Refresh();
         },
@@ -300,12 +307,12 @@ void TFrmMain::postRefreshFromActivePage() {
 }
 
 void TFrmMain::postMemoryTrim() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_settings.MemoryMgr()) ::malloc_trim(0);
-        },
-        Qt::QueuedConnection);
+    // Whatever the periodic trim's setting: the memory of closed pages stays with the process
+    // otherwise, a closed page at a time. The engine ends a page's parts on its own threads,
+    // so the trim waits until a burst of closes has been quiet for a moment.
+    if (m_closing) return;
+    m_trimsAfterClose = 0;
+    m_trimAfterClose.start(kTrimAfterCloseMs);
 }
 
 void TFrmMain::postSwitchPage(bool next) {

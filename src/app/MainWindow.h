@@ -161,6 +161,11 @@ private:
     std::unique_ptr<BandLayout> m_bandLayout;
     QHash<QString, QToolBar *> m_bands;
     QTimer m_initLinksTimer;
+    // Gives the memory of closed pages back to the system once the engine has let it go.
+    static constexpr int kTrimAfterCloseMs = 1500;
+    static constexpr int kLateTrimAfterCloseMs = 10000;
+    QTimer m_trimAfterClose;
+    int m_trimsAfterClose = 0;
     bool m_closing = false;
     bool m_closed = false;
     bool m_deferredDone = false;

@@ -332,6 +332,7 @@ void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activePageChanged, this, &TFrmMain::postRefreshFromActivePage);
     connect(m_pages, &PageArea::activeTitleChanged, this, &TFrmMain::showActiveTitle);
     connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
+    connect(m_pages, &PageArea::activeIconChanged, m_addressBox, &TkrURLBox::ShowPageIcon);
     connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
     connect(m_pages, &PageArea::tabHovered, this, [this](int index) {

@@ -722,17 +722,26 @@ void QtWebEngine::onLoadFinished(bool) {
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (m_loadingGonePage) return;
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) m_loadFailed = false;
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loadFailed = false;
+        m_loadSucceeded = false;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
                                                                     info.url().adjusted(QUrl::RemoveFragment);
+        m_loadSucceeded = !info.isErrorPage();
+        updateSecureLock();
+    }
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    // The engine reports the failure after its error page finished loading: the lock that
+    // its address may have shown meanwhile goes now.
     m_loadFailed = true;
     if (m_refusedCertificate.active() && sameDocumentAddress(m_refusedCertificate.url, info.url())) {
         m_certificateWarning = std::exchange(m_refusedCertificate, {});
         m_certificateWarning.errorName = info.errorString();
         showCertificateWarning();
     }
+    updateSecureLock();
     NavigateErrorEvent event;
     event.url = info.url();
     event.statusCode = info.errorCode();
@@ -825,7 +834,8 @@ CertificateExceptions &QtWebEngine::certificateExceptions() const {
 int QtWebEngine::currentSecureLock() const {
     const QUrl url = m_page->url();
     if (m_certificateWarning.active() || sameDocumentAddress(m_refusedCertificate.url, url)) return LockCertificateError;
-    if (url.scheme() != u"https" || m_loadFailed) return LockUnsecure;
+    // Encrypted only when the document itself came over https; during its load nothing is known.
+    if (url.scheme() != u"https" || m_loadFailed || !m_loadSucceeded) return LockUnsecure;
     if (certificateExceptions().HasException(url.host())) return LockCertificateError;
     return m_mixedContent ? LockMixed : LockSecure;
 }

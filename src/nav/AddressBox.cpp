@@ -309,9 +309,17 @@ void TkrURLBox::go() {
 
 // ---- typing and suggestions ----
 
+void TkrURLBox::ShowPageIcon(const QIcon &icon) {
+    m_pageIcon = icon;
+    m_pageIconText = currentText();
+    m_icon->setIcon(icon.isNull() ? IconOf(m_pageIconText) : icon);
+}
+
+QIcon TkrURLBox::ShownIcon() const { return m_icon->icon(); }
+
 void TkrURLBox::onTextChanged(const QString &text) {
     if (view()->isVisible()) hidePopup();
-    m_icon->setIcon(IconOf(text));
+    m_icon->setIcon(!m_pageIcon.isNull() && text == m_pageIconText ? m_pageIcon : IconOf(text));
     m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + text);
 }
 

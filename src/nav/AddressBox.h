@@ -45,6 +45,10 @@ public:
 
     // Shows the active page's address unless the person is typing in the box.
     void ShowAddress(const QString &address);
+    // The shown page's own icon (null for none): it stands before the address until the text
+    // changes.
+    void ShowPageIcon(const QIcon &icon);
+    QIcon ShownIcon() const;
     // Opens the text in the active page or a new one (a locked page, or the setting for new
     // pages, sends it to a new page unless the active page is an idle blank page).
     void OpenAddress(const QString &text);
@@ -112,6 +116,8 @@ private:
     QListWidget *m_list = nullptr;
     SuggestionDelegate *m_delegate = nullptr;
     QAction *m_icon = nullptr;
+    QIcon m_pageIcon;
+    QString m_pageIconText;  // the text the page's icon belongs to
     QAction *m_go = nullptr;
     QAction *m_focus = nullptr;
     QMenu *m_translationMenu = nullptr;

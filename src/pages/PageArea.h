@@ -199,6 +199,8 @@ Q_SIGNALS:
     void activeSecureLock(int state);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
+    // The active page's site icon arrived or changed (null: none).
+    void activeIconChanged(const QIcon &icon);
     // A page's top-level document finished loading.
     void documentComplete(int index, const QString &url);
     // Any page's document title changed.

@@ -139,6 +139,7 @@ void PageArea::onCommandState(TkrWebBrowser *browser) {
 
 void PageArea::onFavIcon(TkrWebBrowser *browser) {
     m_model.iconChanged(IndexOf(browser));
+    if (IsActivePage(browser)) Q_EMIT activeIconChanged(browser->FavIcon());
 }
 
 void PageArea::onFeedFound(TkrWebBrowser *browser, bool found) {
