@@ -5,6 +5,7 @@
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
+#include "nav/ConnectionState.h"
 #include "nav/SuggestionDelegate.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
@@ -289,13 +290,13 @@ void TkrURLBox::rebuildTranslationMenu() {
 }
 
 void TkrURLBox::showPopup() {
-    // Typed addresses that cannot be shown without the network are drawn grey.
+    // While working offline, typed addresses that cannot be shown are drawn grey.
     // A change of the current item's data would put that item's text in the box: the
     // text as it is stays.
     const QString shown = currentText();
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     for (int i = 0; i < count(); ++i) {
-        const QVariant colour = IsAvailableOffline(itemText(i)) ? QVariant() : QVariant(grey);
+        const QVariant colour = ConnectionState::Instance().KnownUnavailable(itemText(i)) ? QVariant(grey) : QVariant();
         if (itemData(i, Qt::ForegroundRole) != colour) setItemData(i, colour, Qt::ForegroundRole);
     }
     if (currentText() != shown) setEditText(shown);

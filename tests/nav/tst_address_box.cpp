@@ -7,6 +7,7 @@
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/AddressBox.h"
+#include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
@@ -280,18 +281,28 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
     }
 
-    // Typed addresses that cannot be shown without the network are drawn grey in the list.
+    // While working offline, typed addresses that cannot be shown are drawn grey in the list;
+    // online every address can be reached and none is grey.
+    void typedAddressesNotAvailableOfflineAreGrey_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("online") << false;
+        QTest::newRow("working offline") << true;
+    }
     void typedAddressesNotAvailableOfflineAreGrey() {
-        const QString offline = QUrl::fromLocalFile(m_dir->path()).toString();
-        const QString online = QStringLiteral("http://never.cached.test/");
-        QVERIFY(IsAvailableOffline(offline));
-        QVERIFY(!IsAvailableOffline(online));
-        m_box->AddToHistory(online);
-        m_box->AddToHistory(offline);
+        QFETCH(bool, offline);
+        const QString local = QUrl::fromLocalFile(m_dir->path()).toString();
+        const QString web = QStringLiteral("http://never.cached.test/");
+        QVERIFY(IsAvailableOffline(local));
+        QVERIFY(!IsAvailableOffline(web));
+        ConnectionState::Instance().SetWorkingOffline(offline);
+        m_box->AddToHistory(web);
+        m_box->AddToHistory(local);
         m_box->setEditText(QStringLiteral("typed"));
         m_box->showPopup();
         QTRY_VERIFY(m_box->view()->isVisible());
         QCOMPARE(m_box->currentText(), QStringLiteral("typed"));
+        // No row highlighted: each row's text on the list's own background.
+        m_box->view()->selectionModel()->clear();
         const QImage shown = m_box->view()->viewport()->grab().toImage();
         const auto darkestIn = [&](int row) {
             const QRect rect = m_box->view()->visualRect(m_box->model()->index(row, 0));
@@ -301,10 +312,13 @@ private Q_SLOTS:
                     darkest = qMin(darkest, qGray(shown.pixel(x, y)));
             return darkest;
         };
-        const int available = darkestIn(m_box->findText(offline));
-        const int unavailable = darkestIn(m_box->findText(online));
-        QVERIFY2(unavailable > available + 40, qPrintable(QStringLiteral("%1 %2").arg(available).arg(unavailable)));
+        const int available = darkestIn(m_box->findText(local));
+        const int unavailable = darkestIn(m_box->findText(web));
         m_box->hidePopup();
+        ConnectionState::Instance().SetWorkingOffline(false);
+        const QString measured = QStringLiteral("%1 %2").arg(available).arg(unavailable);
+        if (offline) QVERIFY2(unavailable > available + 40, qPrintable(measured));
+        else QVERIFY2(qAbs(unavailable - available) < 40, qPrintable(measured));
     }
 
     // The window's switch for entered addresses flips bit 16 of "OpenNewTab" and shows it.
