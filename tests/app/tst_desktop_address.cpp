@@ -200,7 +200,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Search results")), 30000);
     }
 
-    // Down opens the typed addresses; one that cannot be shown without the network is grey.
+    // Working offline (a double click on the status bar's connection panel, at the window's
+    // bottom right), Down opens the typed addresses; one that cannot be shown is grey.
     void typedAddressNotAvailableOfflineIsGrey() {
         {
             RegistryHive hive(RegistryHive::defaultPath());
@@ -211,6 +212,9 @@ private Q_SLOTS:
             settings.AddTypedURL(QStringLiteral("file:///"));  // the highlighted first row
         }
         QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
+        // The maximised window's frame may reach below the screen: its visible part counts.
+        const QRect frame = m_desktop.windowGeometry() & QRect(QPoint(0, 0), m_desktop.screenSize());
+        QVERIFY(m_desktop.click(QPoint(frame.right() - 10, frame.bottom() - 11), 1, 2));
         QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.key(QStringLiteral("Down")));
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 2, 10000);
