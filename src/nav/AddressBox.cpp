@@ -5,6 +5,7 @@
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
+#include "nav/ConnectionState.h"
 #include "nav/SuggestionDelegate.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
@@ -102,14 +103,25 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     connect(m_go, &QAction::triggered, this, &TkrURLBox::go);
     m_translationMenu = new QMenu(this);
     m_translationMenu->setObjectName(QStringLiteral("pmWebProxy"));
-    connect(m_translationMenu, &QMenu::aboutToShow, this, [this] {
-        const auto entries = m_settings.TranslationMenuEntries();
-        if (!entries) return;
-        m_translationMenu->clear();
-        for (const NamedText &entry : *entries)
-            m_translationMenu->addAction(entry.name, this, [this, service = entry.text] { TranslatePage(service); });
-    });
+    // The options dialog that edits the services does not exist yet: the entry stays disabled.
+    m_customizeTranslation = new QAction(this);
+    m_customizeTranslation->setObjectName(QStringLiteral("actOther_CustomizeWebProxy"));
+    ApplyBuiltInText(*m_customizeTranslation, QStringLiteral("FrmMain"));
+    m_customizeTranslation->setEnabled(false);
+    connect(m_translationMenu, &QMenu::aboutToShow, this, &TkrURLBox::rebuildTranslationMenu);
     m_go->setMenu(m_translationMenu);
+    m_addressesInNewTab = new QAction(this);
+    m_addressesInNewTab->setObjectName(QStringLiteral("actOptions_AddressBarNewTab"));
+    ApplyBuiltInText(*m_addressesInNewTab, QStringLiteral("FrmMain"));
+    m_addressesInNewTab->setCheckable(true);
+    m_addressesInNewTab->setChecked(m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage);
+    connect(m_addressesInNewTab, &QAction::triggered, this, [this] {
+        m_settings.SetOpenNewTab(m_settings.OpenNewTab() ^ OpenNewTabBits::AddressBarInNewPage);
+    });
+    connect(&m_settings, &TkrSettings::settingChanged, m_addressesInNewTab, [this](const QString &, const QString &name) {
+        if (name == QLatin1String("OpenNewTab"))
+            m_addressesInNewTab->setChecked(m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage);
+    });
     m_focus = new QAction(this);
     m_focus->setObjectName(QStringLiteral("actOther_SetFocusToUrlBox"));
     ApplyBuiltInText(*m_focus, QStringLiteral("FrmMain"));
@@ -263,6 +275,32 @@ void TkrURLBox::TranslatePage(const QString &serviceTemplate) {
         if (TkrWebBrowser *active = m_pages.ActivePageBrowser()) text = active->CurrentURL();
     const QString address = TranslationAddress(text, serviceTemplate);
     if (!address.isEmpty()) OpenAddress(address);
+}
+
+void TkrURLBox::rebuildTranslationMenu() {
+    const auto entries = m_settings.TranslationMenuEntries();
+    if (!entries) return;
+    m_translationMenu->clear();
+    for (const NamedText &entry : *entries) {
+        if (entry.name == QLatin1String("-")) m_translationMenu->addSeparator();
+        else m_translationMenu->addAction(entry.name, this, [this, service = entry.text] { TranslatePage(service); });
+    }
+    m_translationMenu->addSeparator();
+    m_translationMenu->addAction(m_customizeTranslation);
+}
+
+void TkrURLBox::showPopup() {
+    // While working offline, typed addresses that cannot be shown are drawn grey.
+    // A change of the current item's data would put that item's text in the box: the
+    // text as it is stays.
+    const QString shown = currentText();
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int i = 0; i < count(); ++i) {
+        const QVariant colour = ConnectionState::Instance().KnownUnavailable(itemText(i)) ? QVariant(grey) : QVariant();
+        if (itemData(i, Qt::ForegroundRole) != colour) setItemData(i, colour, Qt::ForegroundRole);
+    }
+    if (currentText() != shown) setEditText(shown);
+    QComboBox::showPopup();
 }
 
 void TkrURLBox::go() {

@@ -70,6 +70,12 @@ public:
 
     QAction *goAction() const { return m_go; }
     QAction *focusAction() const { return m_focus; }
+    // Switches whether addresses entered in the box open in a new page.
+    QAction *newTabAction() const { return m_addressesInNewTab; }
+    // Fills the translation menu from the services list when that list changed: a "-" entry
+    // is a separator; the customize entry closes the menu.
+    void rebuildTranslationMenu();
+    void showPopup() override;
     QListWidget *suggestionList() const { return m_list; }
     // Runs the drag of the page's address out of the icon (a QDrag by default).
     std::function<void(QMimeData *)> runDrag;
@@ -115,6 +121,8 @@ private:
     QAction *m_go = nullptr;
     QAction *m_focus = nullptr;
     QMenu *m_translationMenu = nullptr;
+    QAction *m_customizeTranslation = nullptr;
+    QAction *m_addressesInNewTab = nullptr;
     QString m_lastAccepted;
     QString m_typed;  // the text as typed, before inline completion
     QPoint m_pressAt;

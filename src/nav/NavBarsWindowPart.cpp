@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -35,6 +36,8 @@ void NavBarsWindowPart::Created(WindowContext &context) {
         context.commands.Register(box->goAction());
         context.commands.Register(box->focusAction());
         context.window.addAction(box->focusAction());
+        context.commands.Register(box->newTabAction());
+        if (auto *tools = context.window.findChild<QMenu *>(QStringLiteral("pmiTools"))) tools->addAction(box->newTabAction());
         if (QToolBar *band = context.band(QStringLiteral("tlbUrlBox"))) band->addAction(box->goAction());
     }
     installSideSearch(context);

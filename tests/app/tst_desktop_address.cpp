@@ -200,6 +200,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Search results")), 30000);
     }
 
+    // Working offline (a double click on the status bar's connection panel, at the window's
+    // bottom right), Down opens the typed addresses; one that cannot be shown is grey.
+    void typedAddressNotAvailableOfflineIsGrey() {
+        {
+            RegistryHive hive(RegistryHive::defaultPath());
+            TkrSettings settings(hive);
+            settings.ClearTypedURLs();
+            settings.AddTypedURL(url(QStringLiteral("/never-visited")));
+            settings.AddTypedURL(QStringLiteral("file:///tmp/"));
+            settings.AddTypedURL(QStringLiteral("file:///"));  // the highlighted first row
+        }
+        QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
+        // The maximised window's frame may reach below the screen: its visible part counts.
+        const QRect frame = m_desktop.windowGeometry() & QRect(QPoint(0, 0), m_desktop.screenSize());
+        QVERIFY(m_desktop.click(QPoint(frame.right() - 10, frame.bottom() - 11), 1, 2));
+        QVERIFY(m_desktop.key(QStringLiteral("F6")));
+        QVERIFY(m_desktop.key(QStringLiteral("Down")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 2, 10000);
+        QString list = m_desktop.programWindows().first();
+        if (list == m_desktop.window()) list = m_desktop.programWindows().last();
+        const QRect shown = m_desktop.windowGeometry(list);
+        const QImage screen = m_desktop.screenshot();
+        keepScreenshot(QStringLiteral("typed-addresses"));
+        // The rows' lines of text from top to bottom, each with its darkest grey.
+        QList<int> lineDarkness;
+        bool inLine = false;
+        for (int y = shown.top() + 2; y < shown.bottom() - 1; ++y) {
+            int darkest = 255;
+            for (int x = shown.left() + 24; x < shown.right() - 20; ++x) darkest = qMin(darkest, qGray(screen.pixel(x, y)));
+            const bool text = darkest < 200;
+            if (text && !inLine) lineDarkness << darkest;
+            else if (text) lineDarkness.last() = qMin(lineDarkness.last(), darkest);
+            inLine = text;
+        }
+        QVERIFY2(lineDarkness.size() == 3, qPrintable(QString::number(lineDarkness.size())));
+        // Below the highlighted row: the local folder in the text colour, the web address never
+        // visited grey.
+        QVERIFY2(lineDarkness.at(2) > lineDarkness.at(1) + 40,
+                 qPrintable(QStringLiteral("%1 %2").arg(lineDarkness.at(1)).arg(lineDarkness.at(2))));
+        QVERIFY(m_desktop.key(QStringLiteral("Escape")));
+    }
+
     void openDialogIsCentredOnTheWindow() {
         QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
         const QString main = m_desktop.window();

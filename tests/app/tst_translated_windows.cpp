@@ -154,6 +154,10 @@ QChar accelerator(const QString &caption) {
     return QChar();
 }
 
+// Pairs of one menu whose English captions are given with the same accelerator; translations
+// may choose free letters.
+const QStringList kEnglishRepeats = {QStringLiteral("&Refresh / Auto &Refresh")};
+
 QStringList repeatedAccelerators(const QList<QAction *> &actions) {
     QHash<QChar, QString> seen;
     QStringList repeated;
@@ -348,7 +352,9 @@ private Q_SLOTS:
                 view->hide();
             }
             for (const QList<QAction *> &menu : std::as_const(menus)) {
-                const QStringList repeated = repeatedAccelerators(menu);
+                QStringList repeated = repeatedAccelerators(menu);
+                if (QFileInfo(path).fileName() == u"english.ini")
+                    repeated.removeIf([](const QString &pair) { return kEnglishRepeats.contains(pair); });
                 QVERIFY2(repeated.isEmpty(), qPrintable(QFileInfo(path).fileName() + QStringLiteral(": ") + repeated.join(QStringLiteral("; "))));
             }
         }

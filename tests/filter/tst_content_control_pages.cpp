@@ -384,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(filterSwitch->text(), QStringLiteral("&Inhaltsfilter"));
         QCOMPARE(allow->text(), QStringLiteral("&Popups zulassen..."));
         messages.reset();
-        QCOMPARE(allow->text(), QStringLiteral("Allow &Pop-ups..."));
+        QCOMPARE(allow->text(), QStringLiteral("&Allow Pop-ups..."));
     }
 };
 

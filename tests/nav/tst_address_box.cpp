@@ -7,6 +7,7 @@
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/AddressBox.h"
+#include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
@@ -16,6 +17,8 @@
 #include "support/TestHttpServer.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QImage>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,15 +256,94 @@ private Q_SLOTS:
     }
 
     void translationMenuOpensTheServiceForThePage() {
-        m_settings->SaveTranslationEntries({{QStringLiteral("To test"), url("/c") + QStringLiteral("?u=%s")}});
+        m_settings->SaveTranslationEntries({{QStringLiteral("To test"), url("/c") + QStringLiteral("?u=%s")},
+                                            {QStringLiteral("-"), QStringLiteral("-")},
+                                            {QStringLiteral("Other"), url("/b") + QStringLiteral("?u=%s")}});
         m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
         QVERIFY(waitIdle());
         m_box->setEditText(QString());
         Q_EMIT m_box->translationMenu()->aboutToShow();
-        QCOMPARE(m_box->translationMenu()->actions().size(), 1);
+        // The services, a separator for the "-" row, then a separator and the customize entry.
+        const QList<QAction *> entries = m_box->translationMenu()->actions();
+        QCOMPARE(entries.size(), 5);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("To test"));
+        QVERIFY(entries.at(1)->isSeparator());
+        QCOMPARE(entries.at(2)->text(), QStringLiteral("Other"));
+        QVERIFY(entries.at(3)->isSeparator());
+        QCOMPARE(entries.at(4)->objectName(), QStringLiteral("actOther_CustomizeWebProxy"));
+        QCOMPARE(entries.at(4)->text(), QStringLiteral("&Customize..."));
+        QVERIFY(!entries.at(4)->isEnabled());  // no options dialog to open yet
+        Q_EMIT m_box->translationMenu()->aboutToShow();  // unchanged list: the menu stays as built
+        QCOMPARE(m_box->translationMenu()->actions(), entries);
         m_box->translationMenu()->actions().first()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->pageUrl(0).startsWith(url("/c") + QStringLiteral("?u=")), 20000);
         QVERIFY(m_pages->pageUrl(0).contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(waitIdle());
+    }
+
+    // While working offline, typed addresses that cannot be shown are drawn grey in the list;
+    // online every address can be reached and none is grey.
+    void typedAddressesNotAvailableOfflineAreGrey_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("online") << false;
+        QTest::newRow("working offline") << true;
+    }
+    void typedAddressesNotAvailableOfflineAreGrey() {
+        QFETCH(bool, offline);
+        const QString local = QUrl::fromLocalFile(m_dir->path()).toString();
+        const QString web = QStringLiteral("http://never.cached.test/");
+        QVERIFY(IsAvailableOffline(local));
+        QVERIFY(!IsAvailableOffline(web));
+        ConnectionState::Instance().SetWorkingOffline(offline);
+        m_box->AddToHistory(web);
+        m_box->AddToHistory(local);
+        m_box->setEditText(QStringLiteral("typed"));
+        m_box->showPopup();
+        QTRY_VERIFY(m_box->view()->isVisible());
+        QCOMPARE(m_box->currentText(), QStringLiteral("typed"));
+        // No row highlighted: each row's text on the list's own background.
+        m_box->view()->selectionModel()->clear();
+        const QImage shown = m_box->view()->viewport()->grab().toImage();
+        const auto darkestIn = [&](int row) {
+            const QRect rect = m_box->view()->visualRect(m_box->model()->index(row, 0));
+            int darkest = 255;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left() + 24; x <= rect.right(); ++x)  // the text, right of the icon
+                    darkest = qMin(darkest, qGray(shown.pixel(x, y)));
+            return darkest;
+        };
+        const int available = darkestIn(m_box->findText(local));
+        const int unavailable = darkestIn(m_box->findText(web));
+        m_box->hidePopup();
+        ConnectionState::Instance().SetWorkingOffline(false);
+        const QString measured = QStringLiteral("%1 %2").arg(available).arg(unavailable);
+        if (offline) QVERIFY2(unavailable > available + 40, qPrintable(measured));
+        else QVERIFY2(qAbs(unavailable - available) < 40, qPrintable(measured));
+    }
+
+    // The window's switch for entered addresses flips bit 16 of "OpenNewTab" and shows it.
+    void newTabSwitchSendsAddressesToNewPages() {
+        QAction *toggle = m_box->newTabAction();
+        QCOMPARE(toggle->objectName(), QStringLiteral("actOptions_AddressBarNewTab"));
+        QVERIFY(toggle->isCheckable());
+        QVERIFY(!toggle->isChecked());
+        const int others = m_settings->OpenNewTab();
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        toggle->trigger();
+        QCOMPARE(m_settings->OpenNewTab(), others | 16);
+        QVERIFY(toggle->isChecked());
+        m_box->OpenAddress(url("/b"));
+        QTRY_COMPARE(m_pages->PageCount(), 2);
+        QVERIFY(waitIdle());
+        toggle->trigger();
+        QCOMPARE(m_settings->OpenNewTab(), others);
+        QVERIFY(!toggle->isChecked());
+        m_box->OpenAddress(url("/c"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(m_pages->ActivePageIndex()), url("/c"), 20000);
+        QCOMPARE(m_pages->PageCount(), 2);
+        m_settings->SetOpenNewTab(others | 16);  // a change made elsewhere shows as well
+        QVERIFY(toggle->isChecked());
         QVERIFY(waitIdle());
     }
 
