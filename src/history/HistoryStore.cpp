@@ -73,8 +73,10 @@ QString firstText(sqlite3 *db, const char *sql) {
 const QStringList kTables = {QStringLiteral("urls"), QStringLiteral("visits")};
 
 // At start another process's write takes milliseconds; a longer lock is waited out in memory.
+// A write waits as long as other processes' writes take; once one was queued, the ones after
+// it and the tries again wait for nothing.
 constexpr int kOpenWaitMs = 100;
-constexpr int kWriteWaitMs = 250;
+constexpr int kWriteWaitMs = 3000;
 constexpr int kRetryMs = 1000;
 
 }  // namespace
@@ -96,10 +98,10 @@ HistoryStore::HistoryStore(const QString &filePath, QObject *parent) : QObject(p
 }
 
 HistoryStore::~HistoryStore() {
-    if (isWaitingForFile()) {  // a last try, without waiting, for what this run queued
-        const QSignalBlocker quiet(this);
-        retryFile();
-    }
+    // A last try for what this run queued: a locked file without waiting, a busy one as a write waits.
+    const QSignalBlocker quiet(this);
+    if (m_locked) retryFile();
+    if (!m_locked && !m_pending.isEmpty()) writePending();
     close();
 }
 
@@ -160,7 +162,9 @@ void HistoryStore::retryFile() {
         m_locked = false;
         if (opened == Opened::No) recoverDamagedFile();
     }
+    if (m_db) sqlite3_busy_timeout(m_db, 0);
     writePending();
+    if (m_db) sqlite3_busy_timeout(m_db, kWriteWaitMs);
     if (!isWaitingForFile()) m_retry.stop();
     Q_EMIT reset();  // the file's history, with this run's, replaces what was shown
 }
