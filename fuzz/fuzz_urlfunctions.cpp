@@ -2,6 +2,7 @@
 // a proxy line), the rest a second text (a reference, a key, a word).
 
 #include "FuzzSupport.h"
+#include "nav/SearchTemplates.h"
 #include "nav/UrlFunctions.h"
 #include "platform/TextDecoding.h"
 
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     GetQueryParam(first, second);
     ParseProxyLine(first);
     ExpandURLTemplate(first, second);
+    SearchTemplateHome(first);
+    if (const auto form = SearchFormOf(first)) fuzz::require(!form->field.isEmpty(), "a search form has a text field");
     URLDecode(text);
     URLDecodeBytes(bytes);
 

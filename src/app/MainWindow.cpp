@@ -88,6 +88,7 @@ void TFrmMain::FormCreate() {
     hooks.startProgram = [this](const QStringList &arguments) { return startProgram(arguments); };
     m_commands = new PageCommands(*m_pages, m_settings, m_questions, m_registry, this, hooks);
     createActions();
+    createFindBar();
     createMenus();
     createBands();
     createSidePanel();
@@ -109,6 +110,12 @@ void TFrmMain::FormCreate() {
     m_initLinksTimer.setSingleShot(true);
     m_initLinksTimer.setInterval(350);
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);
+    m_trimAfterClose.setSingleShot(true);
+    connect(&m_trimAfterClose, &QTimer::timeout, this, [this] {
+        ::malloc_trim(0);
+        // The engine lets some of a page go only seconds later: once more, then.
+        if (std::exchange(m_trimsAfterClose, m_trimsAfterClose + 1) == 0) m_trimAfterClose.start(kLateTrimAfterCloseMs);
+    });
     qApp->installEventFilter(this);
     QMetaObject::invokeMethod(this, &TFrmMain::DeferredStartUp, Qt::QueuedConnection);
 }
@@ -262,7 +269,8 @@ WindowContext &TFrmMain::partContext() {
     if (!m_partContext)
         m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
                                               [this](const QString &name) { return band(name); },
-                                              [this] { return m_pages->activeView(); }});
+                                              [this] { return m_pages->activeView(); },
+                                              [this](const QString &name) { return m_menus.value(name); }});
     return *m_partContext;
 }
 
@@ -293,6 +301,7 @@ void TFrmMain::postRefreshFromActivePage() {
             if (browser) {
                 if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
                 else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
+                m_addressBox->ShowPageIcon(browser->FavIcon());
             }
             m_statusPanels->Refresh();
         },
@@ -300,12 +309,12 @@ void TFrmMain::postRefreshFromActivePage() {
 }
 
 void TFrmMain::postMemoryTrim() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_settings.MemoryMgr()) ::malloc_trim(0);
-        },
-        Qt::QueuedConnection);
+    // Whatever the periodic trim's setting: the memory of closed pages stays with the process
+    // otherwise, a closed page at a time. The engine ends a page's parts on its own threads,
+    // so the trim waits until a burst of closes has been quiet for a moment.
+    if (m_closing) return;
+    m_trimsAfterClose = 0;
+    m_trimAfterClose.start(kTrimAfterCloseMs);
 }
 
 void TFrmMain::postSwitchPage(bool next) {

@@ -27,6 +27,7 @@ class BandLayout;
 class BrowserRegistration;
 class SidePanel;
 class StatusBarPanels;
+class TkrFindBar;
 class TkrSearchBox;
 class TkrURLBox;
 class EngineProfile;
@@ -112,6 +113,7 @@ private:
     void FormCreate();
     void createActions();
     void createMenus();
+    void createFindBar();
     void createTabMenu();
     void createBands();
     void createSidePanel();
@@ -156,11 +158,18 @@ private:
     StatusBarPanels *m_statusPanels = nullptr;
     TkrURLBox *m_addressBox = nullptr;
     TkrSearchBox *m_searchBox = nullptr;
+    TkrFindBar *m_findBar = nullptr;
     QSplitter *m_splitter = nullptr;
     SidePanel *m_sidePanel = nullptr;
     std::unique_ptr<BandLayout> m_bandLayout;
     QHash<QString, QToolBar *> m_bands;
+    QHash<QString, QMenu *> m_menus;
     QTimer m_initLinksTimer;
+    // Gives the memory of closed pages back to the system once the engine has let it go.
+    static constexpr int kTrimAfterCloseMs = 1500;
+    static constexpr int kLateTrimAfterCloseMs = 10000;
+    QTimer m_trimAfterClose;
+    int m_trimsAfterClose = 0;
     bool m_closing = false;
     bool m_closed = false;
     bool m_deferredDone = false;

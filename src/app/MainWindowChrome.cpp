@@ -9,6 +9,7 @@
 #include "commands/PageCommands.h"
 #include "favorites/SidePanel.h"
 #include "nav/AddressBox.h"
+#include "nav/FindBar.h"
 #include "nav/SearchBox.h"
 #include "common/BrowserEnums.h"
 #include "host/ZTWebBrowser.h"
@@ -95,6 +96,7 @@ void TFrmMain::createMenus() {
         QMenu *m = menuBar->addMenu(QString());
         m->setObjectName(QLatin1String(name));
         m->menuAction()->setObjectName(QLatin1String(name));
+        m_menus.insert(m->objectName(), m);
         ApplyBuiltInText(*m, objectName());
         for (const char *a : actions) {
             if (!a) m->addSeparator();
@@ -109,7 +111,7 @@ void TFrmMain::createMenus() {
           "actFile_Exit"});
     if (QMenu *file = menuBar->findChild<QMenu *>(QStringLiteral("pmiFile")))
         connect(file, &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
-    menu("pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear"});
+    menu("pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear", nullptr, "pmiEdit_Find"});
     menu("pmiView",
          {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
           "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", "actView_ViewSource", nullptr, "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites",
@@ -139,6 +141,12 @@ void TFrmMain::createMenus() {
     ApplyBuiltInText(*bar, objectName());
     bar->addWidget(menuBar);
     m_bands.insert(bar->objectName(), bar);
+}
+
+void TFrmMain::createFindBar() {
+    m_findBar = new TkrFindBar(*m_pages);
+    m_registry.Register(m_findBar->findAction());
+    addAction(m_findBar->findAction());  // also while the menus are hidden
 }
 
 void TFrmMain::createLanguagesMenu(QMenu &view) {
@@ -332,6 +340,7 @@ void TFrmMain::connectPages() {
     connect(m_pages, &PageArea::activePageChanged, this, &TFrmMain::postRefreshFromActivePage);
     connect(m_pages, &PageArea::activeTitleChanged, this, &TFrmMain::showActiveTitle);
     connect(m_pages, &PageArea::activeAddressChanged, this, &TFrmMain::showActiveAddress);
+    connect(m_pages, &PageArea::activeIconChanged, m_addressBox, &TkrURLBox::ShowPageIcon);
     connect(m_pages, &PageArea::recoveryEntryDue, this, &TFrmMain::WriteRecoveryEntry);
     connect(m_pages, &PageArea::memoryTrimDue, this, &TFrmMain::postMemoryTrim);
     connect(m_pages, &PageArea::tabHovered, this, [this](int index) {

@@ -12,6 +12,7 @@
 #include "chrome/FullScreenPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
+#include "favorites/SiteIcons.h"
 #include "feeds/FeedWindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "gestures/InputFilter.h"
@@ -178,12 +179,13 @@ int main(int argc, char *argv[]) {
     qCDebug(lcTrace) << "profile made";
     // The content filter and the pop-up blocker are in force before the first page exists.
     ondrel::ContentControlPart contentControl(settings, questions, engine);
-    ondrel::FavIconWindowPart favIcons;
+    ondrel::SiteIcons siteIcons(ondrel::SiteIcons::defaultPath());
+    ondrel::FavIconWindowPart favIcons(siteIcons);
     ondrel::InputFilterPart inputFilter;
     ondrel::NavBarsWindowPart navBars(languageFolder);
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
     ondrel::HistoryWindowPart historyPart(history);
-    ondrel::FavoritesWindowPart favoritesPart(history);
+    ondrel::FavoritesWindowPart favoritesPart(history, &siteIcons);
     ondrel::FeedWindowPart feeds;
     ondrel::FeedReader feedReader;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
@@ -193,7 +195,11 @@ int main(int argc, char *argv[]) {
     ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
                              {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
                               &contentControl, &fullScreen},
-                             &engine, &ondrel::FavIconWindowPart::StartFetch, &feedReader,
+                             &engine,
+                             [&favIcons](const QString &icon, const QString &page, QObject *target) {
+                                 favIcons.StartFetch(icon, page, target);
+                             },
+                             &feedReader,
                              [&downloads] { return downloads.runningCount() > 0; }, languageFolder,
                              &contentControl.popupBlocker(), [&fullScreen] { return fullScreen.IsFullScreen(); }});
     qCDebug(lcTrace) << "window made";

@@ -2,16 +2,20 @@
 
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
+#include "nav/ConnectionState.h"
 #include "pages/PageArea.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QStatusBar>
 
 namespace ondrel {
 
 StatusBarPanels::StatusBarPanels(QStatusBar &bar, PageArea &pages)
     : QObject(&bar), m_bar(bar), m_pages(pages), m_progress(new QLabel), m_zoom(new QLabel), m_security(new QLabel),
-      m_pageCount(new QLabel) {
+      m_pageCount(new QLabel), m_connection(new QLabel) {
     m_progress->setObjectName(QStringLiteral("sbProgress"));
     m_zoom->setObjectName(QStringLiteral("sbZoom"));
     m_pageCount->setObjectName(QStringLiteral("sbPageCount"));
@@ -22,6 +26,12 @@ StatusBarPanels::StatusBarPanels(QStatusBar &bar, PageArea &pages)
     m_bar.addPermanentWidget(m_progress);
     m_bar.addPermanentWidget(m_zoom);
     m_bar.addPermanentWidget(m_pageCount);
+    m_connection->setObjectName(QStringLiteral("sbConnection"));
+    m_connection->installEventFilter(this);
+    m_bar.addPermanentWidget(m_connection);
+    ConnectionState &connection = ConnectionState::Instance();
+    connect(&connection, &ConnectionState::changed, this, &StatusBarPanels::showConnection);
+    showConnection(connection.WorkingOffline());
     connect(&m_pages, &PageArea::activeStatusText, this, [this](const QString &text) { m_bar.showMessage(text); });
     connect(&m_pages, &PageArea::activeProgress, this,
             [this](int percent) { m_progress->setText(QString::number(percent) + QLatin1Char('%')); });
@@ -36,6 +46,23 @@ void StatusBarPanels::Refresh() {
     m_zoom->setText(Msg("CKR_ZoomText") + QLatin1Char(' ') + QString::number(browser ? browser->Zoom() : 100) + QLatin1Char('%'));
     m_pageCount->setText(Msg("CKR_PagCountText") + QLatin1Char(' ') + QString::number(m_pages.PageCount()));
     showSecureLock(browser ? browser->SecureLockIcon() : WebEngine::LockUnsecure);
+}
+
+bool StatusBarPanels::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_connection && event->type() == QEvent::MouseButtonDblClick) {
+        ConnectionState &connection = ConnectionState::Instance();
+        connection.SetWorkingOffline(!connection.WorkingOffline());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StatusBarPanels::showConnection(bool workingOffline) {
+    QStyle *style = QApplication::style();
+    const QIcon icon = workingOffline ? QIcon::fromTheme(QStringLiteral("network-offline"), style->standardIcon(QStyle::SP_MessageBoxWarning))
+                                      : QIcon::fromTheme(QStringLiteral("network-wired"), style->standardIcon(QStyle::SP_DriveNetIcon));
+    m_connection->setPixmap(icon.pixmap(16, 16));
+    m_connection->setProperty("workingOffline", workingOffline);
 }
 
 void StatusBarPanels::showSecureLock(int state) {

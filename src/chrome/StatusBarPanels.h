@@ -18,10 +18,16 @@ public:
     // Shows the active page's progress, its zoom, its lock and the page count anew.
     void Refresh();
 
+protected:
+    // A double click on the connection panel switches between online and working offline.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The lock panel: empty for a page sent in the clear, else the encryption level, marked
     // when parts of the page are not secure or its certificate was not valid.
     void showSecureLock(int state);
+    // The connection panel: online, or working offline as the person chose.
+    void showConnection(bool workingOffline);
 
     QStatusBar &m_bar;
     PageArea &m_pages;
@@ -29,6 +35,7 @@ private:
     QLabel *m_zoom;
     QLabel *m_security;
     QLabel *m_pageCount;
+    QLabel *m_connection;
 };
 
 }  // namespace ondrel

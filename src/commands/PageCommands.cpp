@@ -244,9 +244,8 @@ void PageCommands::CurrentPageInNewProgramWindow() {
 }
 
 void PageCommands::OpenLinkDialog() {
+    // Placed by the dialog itself: centred on the main window.
     TOpenLinkDialog dialog(m_settings, m_window);
-    const int index = m_pages.ActivePageIndex();
-    if (index >= 0) dialog.move(m_pages.mapToGlobal(QPoint(2, 2)));
     if (dialog.exec() != QDialog::Accepted) return;
     const QString address = dialog.address();
     if (address.isEmpty()) return;

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QMainWindow;
+class QMenu;
 class QString;
 class QToolBar;
 class QWidget;
@@ -23,6 +24,8 @@ struct WindowContext {
     std::function<QToolBar *(const QString &name)> band;
     // The widget that shows the active page's document; null without a page.
     std::function<QWidget *()> activePageView;
+    // A menu of the window's menu bar by its name ("pmiTools"); null for an unknown name.
+    std::function<QMenu *(const QString &name)> menu = {};
 };
 
 // A subsystem's share in the main window's life. Parts are registered at the program's entry

@@ -7,9 +7,12 @@
 #include "settings/TkrSettings.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 
 namespace ondrel {
@@ -29,9 +32,7 @@ void DownloadsWindowPart::Created(WindowContext &context) {
     });
     if (m_chooser) m_handler.setChooser(m_chooser);
     else
-        m_handler.setChooser([this](const QString &suggested) {
-            return QFileDialog::getSaveFileName(m_parent, Msg("CKR_DownloadSaveAs"), suggested);
-        });
+        m_handler.setChooser([this](const QString &suggested) { return AskSavePath(suggested); });
     connect(&m_handler, &DownloadHandler::started, this, [this](DownloadJob *job) {
         m_list.add(job);
         ShowWindow();
@@ -45,10 +46,14 @@ void DownloadsWindowPart::Created(WindowContext &context) {
 
     auto *action = new QAction(Msg("CKR_DownloadsTitle"), &context.window);
     action->setObjectName(QStringLiteral("actTools_Downloads"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    action->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_J), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)});
     connect(action, &QAction::triggered, this, &DownloadsWindowPart::ShowWindow);
     context.window.addAction(action);
     context.commands.Register(action);
+    if (QMenu *tools = context.menu ? context.menu(QStringLiteral("pmiTools")) : nullptr) {
+        tools->addSeparator();
+        tools->addAction(action);
+    }
 }
 
 void DownloadsWindowPart::Close(WindowContext &) {
@@ -67,6 +72,26 @@ void DownloadsWindowPart::ShowWindow() {
     if (!m_window) m_window = new DownloadsWindow(m_list);
     m_window->show();
     m_window->raise();
+    m_window->activateWindow();
+}
+
+QString DownloadsWindowPart::AskSavePath(const QString &suggestedPath) {
+    const QFileInfo suggested(suggestedPath);
+    QString folder = m_lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // A folder that does not exist would make the dialog start in the one another dialog used last.
+        folder = suggested.absolutePath();
+        QDir().mkpath(folder);
+    }
+    QFileDialog dialog(m_parent, Msg("CKR_DownloadSaveAs"), folder);
+    dialog.setObjectName(QStringLiteral("DownloadSaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(suggested.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void DownloadsWindowPart::updateStatus() {

@@ -28,6 +28,9 @@ public:
 
     DownloadsWindow *window() const { return m_window; }
     void ShowWindow();
+    // The save dialog: it starts in the folder the last download was saved in, else in the
+    // download folder of the suggested path; the chosen path, or empty when none was chosen.
+    QString AskSavePath(const QString &suggestedPath);
 
 private:
     void applySettings(TkrSettings &settings);
@@ -39,6 +42,7 @@ private:
     QPointer<QWidget> m_parent;
     QPointer<DownloadsWindow> m_window;
     QPointer<QLabel> m_status;
+    QString m_lastFolder;  // where the person saved the last download
 };
 
 }  // namespace ondrel

@@ -3,6 +3,8 @@
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
+#include "favorites/SiteIcons.h"
+#include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
 
 #include <QAction>
@@ -39,6 +41,7 @@ TFavBar::TFavBar(QToolBar *band, RegistryHive *hive, QObject *parent)
     m_band->installEventFilter(this);
     m_band->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_band->setIconSize(QSize(16, 16));
+    connect(&ConnectionState::Instance(), &ConnectionState::changed, this, &TFavBar::markUnavailableOffline);
 }
 
 TFavBar::~TFavBar() { clearButtons(); }
@@ -51,6 +54,25 @@ void TFavBar::SetSortByName(bool byName) {
     if (m_sortByName == byName) return;
     m_sortByName = byName;
     Rebuild();
+}
+
+void TFavBar::SetSiteIcons(SiteIcons *icons) {
+    if (m_siteIcons) disconnect(m_siteIcons, nullptr, this, nullptr);
+    m_siteIcons = icons;
+    if (m_links) m_links->SetSiteIcons(icons);
+    if (icons) connect(icons, &SiteIcons::iconStored, this, &TFavBar::showSiteIcons);
+    showSiteIcons(QString());
+}
+
+// The buttons of links to pages of the host (all links for none) take their site's icon.
+void TFavBar::showSiteIcons(const QString &host) {
+    if (!m_siteIcons) return;
+    for (QAction *button : std::as_const(m_buttons)) {
+        const QString target = button->property(kLinkTarget).toString();
+        if (target.isEmpty() || (!host.isEmpty() && QUrl(target).host().compare(host, Qt::CaseInsensitive) != 0)) continue;
+        const QIcon icon = m_siteIcons->IconOfPage(target);
+        if (!icon.isNull()) button->setIcon(icon);
+    }
 }
 
 void TFavBar::clearButtons() {
@@ -69,6 +91,7 @@ void TFavBar::Rebuild() {
         m_menu = std::make_unique<ShellPopupMenu>();
         m_links = std::make_unique<TCustomShellMenu>(m_menu.get(), std::make_shared<FolderSource>(folder));
         m_links->SetMarkUnavailableOffline(true);
+        m_links->SetSiteIcons(m_siteIcons);
         connect(m_links.get(), &TCustomShellMenu::OnFileSelected, this, &TFavBar::OnFileSelected);
         connect(m_links.get(), &TCustomShellMenu::OnAllFilesSelected, this, &TFavBar::OnAllFilesSelected);
         connect(m_links.get(), &TCustomShellMenu::OnEntryContextMenu, this, &TFavBar::OnEntryContextMenu);
@@ -114,7 +137,7 @@ void TFavBar::markUnavailableOffline() {
         const QString target = button->property(kLinkTarget).toString();
         if (!tool || target.isEmpty()) continue;
         QPalette palette = m_band->palette();
-        if (!IsAvailableOffline(target)) {
+        if (ConnectionState::Instance().KnownUnavailable(target)) {
             const QColor grey = palette.color(QPalette::Disabled, QPalette::ButtonText);
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, QPalette::ButtonText, grey);
         }

@@ -17,6 +17,7 @@ class QMimeData;
 namespace ondrel {
 
 class RegistryHive;
+class SiteIcons;
 class TCustomShellMenu;
 
 // The links bar: one button per entry of the Links folder in the user's order, folders as
@@ -43,6 +44,8 @@ public:
     bool SortByName() const { return m_sortByName; }
     void SetSortByName(bool byName);
     void SetDropReader(DropReader reader) { m_dropReader = std::move(reader); }
+    // Links to web pages show their site's icon when one is known, as soon as it is.
+    void SetSiteIcons(SiteIcons *icons);
     // Recreates every button from the folder.
     void Rebuild();
     int RebuildCount() const { return m_rebuilds; }
@@ -63,6 +66,7 @@ protected:
 
 private:
     void markUnavailableOffline();
+    void showSiteIcons(const QString &host);
     void clearButtons();
 
     QPointer<QToolBar> m_band;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<TCustomShellMenu> m_links;
     QList<QAction *> m_buttons;
     DropReader m_dropReader;
+    QPointer<SiteIcons> m_siteIcons;
 };
 
 }  // namespace ondrel

@@ -61,13 +61,23 @@ QString TkrFaviconThread::CacheFolder() {
 }
 
 void TkrFaviconThread::Start(const QString &iconUrl, QObject *target, const char *replyMethod) {
-    auto *thread = new TkrFaviconThread(iconUrl, target, replyMethod);
+    const QByteArray method(replyMethod);
+    QPointer<QObject> guard(target);
+    Start(iconUrl, target, [guard, method](const QImage &icon, const QString &address) {
+        if (guard)
+            QMetaObject::invokeMethod(guard.data(), method.constData(), Qt::DirectConnection, Q_ARG(QImage, icon),
+                                      Q_ARG(QString, address));
+    });
+}
+
+void TkrFaviconThread::Start(const QString &iconUrl, QObject *context, Reply reply) {
+    auto *thread = new TkrFaviconThread(iconUrl, context, std::move(reply));
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }
 
-TkrFaviconThread::TkrFaviconThread(const QString &iconUrl, QObject *target, const char *replyMethod)
-    : m_iconUrl(iconUrl), m_target(target), m_replyMethod(replyMethod) {
+TkrFaviconThread::TkrFaviconThread(const QString &iconUrl, QObject *context, Reply reply)
+    : m_iconUrl(iconUrl), m_context(context), m_reply(std::move(reply)) {
     QMutexLocker lock(&g_mutex);
     g_running.insert(this);
 }
@@ -136,14 +146,12 @@ QImage TkrFaviconThread::download() {
 }
 
 void TkrFaviconThread::reply(const QImage &icon) {
-    // Runs on the application's thread, where the target lives; a target gone meanwhile is skipped.
-    QPointer<QObject> target = m_target;
-    const QByteArray method = m_replyMethod;
+    // Runs on the application's thread, where the context lives; a context gone meanwhile is skipped.
+    QPointer<QObject> context = m_context;
+    Reply answer = m_reply;
     const QString address = m_iconUrl;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [target, method, icon, address] {
-        if (!target) return;
-        QMetaObject::invokeMethod(target.data(), method.constData(), Qt::DirectConnection, Q_ARG(QImage, icon),
-                                  Q_ARG(QString, address));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [context, answer, icon, address] {
+        if (context && answer) answer(icon, address);
     }, Qt::QueuedConnection);
 }
 

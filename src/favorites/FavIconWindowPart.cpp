@@ -1,10 +1,20 @@
 #include "FavIconWindowPart.h"
 
 #include "FavIconThread.h"
+#include "SiteIcons.h"
+
+#include <QImage>
+#include <QPointer>
 
 namespace ondrel {
 
-void FavIconWindowPart::StartFetch(const QString &address, QObject *target) { TkrFaviconThread::Start(address, target); }
+void FavIconWindowPart::StartFetch(const QString &iconAddress, const QString &pageAddress, QObject *target) {
+    QPointer<SiteIcons> icons(&m_icons);
+    TkrFaviconThread::Start(iconAddress, target, [target, icons, pageAddress](const QImage &icon, const QString &address) {
+        QMetaObject::invokeMethod(target, "FavIconReply", Qt::DirectConnection, Q_ARG(QImage, icon), Q_ARG(QString, address));
+        if (icons) icons->Remember(pageAddress, address, icon);
+    });
+}
 
 void FavIconWindowPart::Close(WindowContext &) { TkrFaviconThread::StopAll(2000); }
 

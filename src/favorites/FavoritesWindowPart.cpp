@@ -5,6 +5,7 @@
 #include "favorites/BookmarkImportJob.h"
 #include "favorites/FavBar.h"
 #include "favorites/FavoriteOpener.h"
+#include "favorites/SiteIcons.h"
 #include "favorites/FavoritesDialogs.h"
 #include "favorites/FolderMonitor.h"
 #include "favorites/GroupCommands.h"
@@ -89,7 +90,8 @@ void launch(const QString &path) {
 
 }  // namespace
 
-FavoritesWindowPart::FavoritesWindowPart(HistoryStore &history, QObject *parent) : QObject(parent), m_history(history) {}
+FavoritesWindowPart::FavoritesWindowPart(HistoryStore &history, SiteIcons *siteIcons, QObject *parent)
+    : QObject(parent), m_history(history), m_siteIcons(siteIcons) {}
 
 FavoritesWindowPart::~FavoritesWindowPart() = default;
 
@@ -189,6 +191,7 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     m_favMenu = std::make_unique<TCustomShellMenu>(favorites, std::make_shared<FolderSource>(ShellFolders::FavoritesFolder()));
     m_favMenu->SetOrder(m_hive, MenuOrder::FavoritesMenuKey());
     m_favMenu->SetMarkUnavailableOffline(true);
+    m_favMenu->SetSiteIcons(m_siteIcons);
     m_favMenu->SetFixedActions({command("actFavorites_Add"), command("actFavorites_Organize")});
     connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, favorites] {
         LimitMenuHeight(favorites, bar);
@@ -221,6 +224,8 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
 
     QMenu *history = addMenu(bar, before, "pmHistory", "CKR_MenuHistory");
     m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
+    m_historyMenu->SetSiteIcons(m_siteIcons);
+    m_historyMenu->SetMarkUnavailableOffline(true);
     // The history changes with every page: each pop-up shows it as it is.
     connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, history] {
         LimitMenuHeight(history, bar);
@@ -259,6 +264,7 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
     QToolBar *band = context.band(QStringLiteral("tlbLinks"));
     if (!band) return;
     m_linksBar = std::make_unique<TFavBar>(band, m_hive);
+    m_linksBar->SetSiteIcons(m_siteIcons);
     // A tab dragged onto the bar stands for its page: title, address and site icon.
     m_linksBar->SetDropReader([this](const QMimeData &data) -> TFavBar::DroppedPage {
         if (data.hasFormat(TkrPageControl::tabMimeType())) {
@@ -314,6 +320,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_favTree = new TCustomSHTree(favoritesSource);
     m_favTree->setObjectName(QStringLiteral("tvFavorites"));
     m_favTree->SetShowRootFolder(true);
+    m_favTree->SetSiteIcons(m_siteIcons);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
     install(SidePanel::Favorites, m_favTree, "tlbFavorites", {"actFavorites_Add", "actFavorites_Organize", "actBar_Favorites_RefreshTree"});
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
@@ -323,12 +330,13 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_historyTree = new TCustomSHTree(std::make_shared<HistorySource>(m_history));
     m_historyTree->setObjectName(QStringLiteral("tvHistory"));
     m_historyTree->SetReadOnly(true);
+    m_historyTree->SetSiteIcons(m_siteIcons);
     install(SidePanel::History, m_historyTree, "tlbHistory", {"actBar_History_RefreshTree"});
     connect(m_historyTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), true); });
     connect(m_historyTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
     const auto historyChanged = [this] {
-        if (m_historyTree && m_historyTree->IsLoaded()) QMetaObject::invokeMethod(m_historyTree, "RefreshTree", Qt::QueuedConnection);
+        if (m_historyTree && m_historyTree->IsLoaded()) m_historyTree->RefreshLater();
     };
     connect(&m_history, &HistoryStore::visitRecorded, m_historyTree, historyChanged);
     connect(&m_history, &HistoryStore::urlRemoved, m_historyTree, historyChanged);

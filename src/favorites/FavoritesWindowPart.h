@@ -21,6 +21,7 @@ class GroupCommands;
 class HistoryStore;
 class PageArea;
 class RegistryHive;
+class SiteIcons;
 }  // namespace ondrel
 #include "favorites/ShellTree.h"
 namespace ondrel {
@@ -34,7 +35,8 @@ class TkrFolderMonitor;
 class FavoritesWindowPart : public QObject, public WindowPart {
     Q_OBJECT
 public:
-    explicit FavoritesWindowPart(HistoryStore &history, QObject *parent = nullptr);
+    // With site icons, the favorites, the links bar and the history show the sites' own icons.
+    explicit FavoritesWindowPart(HistoryStore &history, SiteIcons *siteIcons = nullptr, QObject *parent = nullptr);
     ~FavoritesWindowPart() override;
 
     void Created(WindowContext &context) override;
@@ -72,6 +74,7 @@ private:
     void exportBookmarks();
 
     HistoryStore &m_history;
+    QPointer<SiteIcons> m_siteIcons;
     QPointer<QWidget> m_window;
     TkrSettings *m_settings = nullptr;
     RegistryHive *m_hive = nullptr;

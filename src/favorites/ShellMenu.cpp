@@ -1,7 +1,9 @@
 #include "ShellMenu.h"
 
 #include "favorites/MenuOrder.h"
+#include "favorites/SiteIcons.h"
 #include "i18n/Messages.h"
+#include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
 
 #include <QAction>
@@ -165,6 +167,26 @@ QIcon TCustomShellMenu::EntryIcon(const ShellNode &node) {
     return other;
 }
 
+QIcon TCustomShellMenu::EntryIcon(const ShellNode &node, const SiteIcons *icons, QString *target) {
+    const bool webPage = !node.isFolder && (!node.id.startsWith(QLatin1Char('/')) ||
+                                            node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive));
+    if (icons && webPage) {
+        const QString address = node.target();
+        if (target) *target = address;
+        const QIcon site = icons->IconOfPage(address);
+        if (!site.isNull()) return site;
+    }
+    return EntryIcon(node);
+}
+
+void TCustomShellMenu::SetSiteIcons(SiteIcons *icons) {
+    if (m_siteIcons == icons) return;
+    if (m_siteIcons) disconnect(m_siteIcons, nullptr, this, nullptr);
+    m_siteIcons = icons;
+    m_buildOnPop = true;
+    if (icons) connect(icons, &SiteIcons::iconStored, this, [this] { m_buildOnPop = true; });
+}
+
 void TCustomShellMenu::DoPopup() {
     Q_EMIT OnPopup();
     if (m_buildOnPop && !m_neverBuildOnPop) {
@@ -180,10 +202,11 @@ void TCustomShellMenu::markUnavailableOffline(QMenu *menu) {
     if (!m_markOffline) return;
     for (QAction *action : shellActions(menu)) {
         const ShellNode &node = m_nodes[action];
-        if (node.isFolder || !node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) continue;
+        const bool webPage = !node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive);
+        if (node.isFolder || !webPage) continue;
         auto target = m_shortcutTargets.constFind(action);
         if (target == m_shortcutTargets.constEnd()) target = m_shortcutTargets.insert(action, node.target());
-        ShellPopupMenu::SetUnavailableOffline(action, !target->isEmpty() && !IsAvailableOffline(*target));
+        ShellPopupMenu::SetUnavailableOffline(action, ConnectionState::Instance().KnownUnavailable(*target));
     }
 }
 
@@ -252,7 +275,11 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
             action->setToolTip(node.displayName);
             connect(action, &QAction::triggered, this, [this, action] { ItemClick(action); });
         }
-        if (m_sysImg) action->setIcon(EntryIcon(node));
+        if (m_sysImg) {
+            QString target;
+            action->setIcon(EntryIcon(node, m_siteIcons, &target));
+            if (!target.isEmpty()) m_shortcutTargets.insert(action, target);
+        }
         m_nodes.insert(action, node);
     }
     applyOrder(menu, folderId);

@@ -17,6 +17,7 @@ class QMenuBar;
 namespace ondrel {
 
 class RegistryHive;
+class SiteIcons;
 
 // A menu that draws the entries marked as not available offline in the grey text colour
 // (a selected entry keeps the highlight colours).
@@ -67,6 +68,9 @@ public:
     // Internet shortcuts whose page the engine's cache does not hold are drawn grey; checked
     // again at every pop-up of their level.
     void SetMarkUnavailableOffline(bool on) { m_markOffline = on; }
+    // Web pages show the icon of their site when one is known; a newly known icon shows from
+    // the next pop-up on.
+    void SetSiteIcons(SiteIcons *icons);
 
     bool BuildOnceOnPop() const { return m_buildOnPop; }
     void SetBuildOnceOnPop() { m_buildOnPop = true; }
@@ -84,6 +88,9 @@ public:
     // maxWidth - 3 characters and "..." is added (or cut to maxWidth without an ellipsis).
     static QString Caption(const QString &displayName, int maxWidth, bool ellipsis = true);
     static QIcon EntryIcon(const ShellNode &node);
+    // The icon of a web page's entry (an Internet shortcut or a history entry) from the site
+    // icons, else the entry's kind's icon. The target read for it is handed back when asked.
+    static QIcon EntryIcon(const ShellNode &node, const SiteIcons *icons, QString *target = nullptr);
 
 Q_SIGNALS:
     void OnPopup();
@@ -121,6 +128,7 @@ private:
     bool m_buildOnPop = true;
     bool m_neverBuildOnPop = false;
     bool m_markOffline = false;
+    QPointer<SiteIcons> m_siteIcons;
     QHash<const QAction *, QString> m_shortcutTargets;
     QString m_emptyCaption;
     QString m_openAllCaption;

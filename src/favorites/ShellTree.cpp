@@ -1,5 +1,7 @@
 #include "ShellTree.h"
 
+#include "favorites/SiteIcons.h"
+
 #include "favorites/FolderMonitor.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
@@ -173,15 +175,35 @@ ShellNode TCustomSHTree::NodeOf(const QTreeWidgetItem *item) {
     return node;
 }
 
+void TCustomSHTree::SetSiteIcons(SiteIcons *icons) {
+    if (m_siteIcons) disconnect(m_siteIcons, nullptr, this, nullptr);
+    m_siteIcons = icons;
+    if (icons) connect(icons, &SiteIcons::iconStored, this, &TCustomSHTree::showSiteIcons);
+    showSiteIcons(QString());
+}
+
+// The nodes of pages of the host (every page node for none) take their site's icon.
+void TCustomSHTree::showSiteIcons(const QString &host) {
+    if (!m_siteIcons) return;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        const QString target = (*it)->data(0, TargetRole).toString();
+        if (target.isEmpty() || (!host.isEmpty() && QUrl(target).host().compare(host, Qt::CaseInsensitive) != 0)) continue;
+        const QIcon icon = m_siteIcons->IconOfPage(target);
+        if (!icon.isNull()) (*it)->setIcon(0, icon);
+    }
+}
+
 QTreeWidgetItem *TCustomSHTree::makeItem(const ShellNode &node) {
     auto *item = new QTreeWidgetItem;
     item->setText(0, node.displayName);
-    item->setIcon(0, TCustomShellMenu::EntryIcon(node));
+    // Without site icons a file's target is read when it is first needed (a hint, a choice),
+    // not for every node; with them the icon needs it now.
+    QString target = node.targetText;
+    item->setIcon(0, TCustomShellMenu::EntryIcon(node, m_siteIcons, &target));
     item->setData(0, IdRole, node.id);
     item->setData(0, FolderRole, node.isFolder);
     item->setData(0, FileNameRole, node.fileName);
-    // A file's target is read when it is first needed (a hint, a choice), not for every node.
-    if (!node.isFolder && !node.targetText.isEmpty()) item->setData(0, TargetRole, node.targetText);
+    if (!node.isFolder && !target.isEmpty()) item->setData(0, TargetRole, target);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (!m_readOnly && m_source->IsFileSystem()) flags |= Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
     item->setFlags(flags);

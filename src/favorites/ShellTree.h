@@ -2,6 +2,7 @@
 
 #include "favorites/ShellSource.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -10,6 +11,7 @@
 namespace ondrel {
 
 class RegistryHive;
+class SiteIcons;
 class TkrFolderMonitor;
 
 // Expands a folder node when a drag rests on it.
@@ -55,11 +57,17 @@ public:
     void SetSortByName(bool byName);
     // Watches the root folder (file-system sources only) and refreshes on changes.
     void SetWatchFolder(bool watch);
+    // Web pages show their site's icon when one is known, as soon as it is.
+    void SetSiteIcons(SiteIcons *icons);
 
     // Clears the tree and fills its first level.
     void Reload();
     // Reloads, keeping the expanded folders and the selection.
     void RefreshTree();
+    // Refreshes once, shortly after a burst of calls (history visits, folder changes).
+    void RefreshLater() {
+        if (!m_refreshLater.isActive()) m_refreshLater.start();
+    }
     bool IsLoaded() const { return topLevelItemCount() > 0; }
 
     static ShellNode NodeOf(const QTreeWidgetItem *item);
@@ -105,6 +113,7 @@ protected:
 
 private:
     QTreeWidgetItem *makeItem(const ShellNode &node);
+    void showSiteIcons(const QString &host);
     void onExpanded(QTreeWidgetItem *item);
     void onItemChanged(QTreeWidgetItem *item, int column);
     void selectNode(QTreeWidgetItem *item, bool inNewPage);
@@ -131,6 +140,7 @@ private:
     DropZone m_dropZone = DropZone::None;
     TkrTimer m_expandTimer;
     QTimer m_refreshLater;
+    QPointer<SiteIcons> m_siteIcons;
 };
 
 }  // namespace ondrel

@@ -2,6 +2,7 @@
 
 #include "common/BrowserEnums.h"
 #include "common/CommandRegistry.h"
+#include "common/KeptKeys.h"
 #include "common/RecentInput.h"
 #include "gestures/TrailOverlay.h"
 #include "host/ZTWebBrowser.h"
@@ -34,7 +35,7 @@ const QSet<int> &keysFor(Qt::KeyboardModifiers modifiers) {
                                    Qt::Key_L,   Qt::Key_N, Qt::Key_O, Qt::Key_R, Qt::Key_S, Qt::Key_T, Qt::Key_W,
                                    Qt::Key_F4,  Qt::Key_F12, Qt::Key_Equal, Qt::Key_Minus};
     static const QSet<int> shift = {Qt::Key_Escape, Qt::Key_F5};
-    static const QSet<int> alt = {Qt::Key_Home, Qt::Key_Z};
+    static const QSet<int> alt = {Qt::Key_D, Qt::Key_Home, Qt::Key_Z};
     static const QSet<int> none = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6,
                                    Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F12};
     static const QSet<int> nothing;
@@ -313,6 +314,7 @@ bool InputFilter::filterKey(QWidget &target, QKeyEvent &event) {
     if (target.window() != &m_window) return false;
     const QKeyCombination combination = normalised(event);
     if (!IsMainWindowKey(combination.key(), combination.keyboardModifiers())) return false;
+    if (KeepsKey(target, combination)) return false;
     QAction *command = m_commands.ForShortcut(QKeySequence(combination));
     if (!command) return false;
     if (event.type() == QEvent::ShortcutOverride) {

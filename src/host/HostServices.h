@@ -27,8 +27,9 @@ public:
     virtual QVariant Invoke(TZTCustomWB *host, const QString &name, const QVariantList &args) = 0;
 };
 
-// Starts fetching an icon; the fetcher later calls the target's "FavIconReply(QImage, QString)".
-using FavIconFetchStarter = std::function<void(const QString &address, QObject *target)>;
+// Starts fetching the icon of the page at pageAddress; the fetcher later calls the target's
+// "FavIconReply(QImage, QString)".
+using FavIconFetchStarter = std::function<void(const QString &iconAddress, const QString &pageAddress, QObject *target)>;
 
 // A feed link of a page: its title and absolute address.
 struct TRSSItem {

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -722,17 +723,26 @@ void QtWebEngine::onLoadFinished(bool) {
 
 void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     if (m_loadingGonePage) return;
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) m_loadFailed = false;
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loadFailed = false;
+        m_loadSucceeded = false;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
                                                                     info.url().adjusted(QUrl::RemoveFragment);
+        m_loadSucceeded = !info.isErrorPage();
+        updateSecureLock();
+    }
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    // The engine reports the failure after its error page finished loading: the lock that
+    // its address may have shown meanwhile goes now.
     m_loadFailed = true;
     if (m_refusedCertificate.active() && sameDocumentAddress(m_refusedCertificate.url, info.url())) {
         m_certificateWarning = std::exchange(m_refusedCertificate, {});
         m_certificateWarning.errorName = info.errorString();
         showCertificateWarning();
     }
+    updateSecureLock();
     NavigateErrorEvent event;
     event.url = info.url();
     event.statusCode = info.errorCode();
@@ -825,7 +835,8 @@ CertificateExceptions &QtWebEngine::certificateExceptions() const {
 int QtWebEngine::currentSecureLock() const {
     const QUrl url = m_page->url();
     if (m_certificateWarning.active() || sameDocumentAddress(m_refusedCertificate.url, url)) return LockCertificateError;
-    if (url.scheme() != u"https" || m_loadFailed) return LockUnsecure;
+    // Encrypted only when the document itself came over https; during its load nothing is known.
+    if (url.scheme() != u"https" || m_loadFailed || !m_loadSucceeded) return LockUnsecure;
     if (certificateExceptions().HasException(url.host())) return LockCertificateError;
     return m_mixedContent ? LockMixed : LockSecure;
 }
@@ -984,6 +995,16 @@ bool QtWebEngine::menuOnItsWay() const {
 void QtWebEngine::ExitFullScreen() {
     if (m_fullScreen) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
+
+void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done) {
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    // The answer comes from the renderer; the engine may be gone by then.
+    m_page->findText(text, flags, [self = QPointer<QtWebEngine>(this), done = std::move(done)](const QWebEngineFindTextResult &result) {
+        if (self && done) done({result.numberOfMatches(), result.activeMatch()});
+    });
+}
+
+void QtWebEngine::StopFinding() { m_page->findText(QString()); }
 
 void QtWebEngine::HoldContextMenu() {
     m_menuHold = MenuHold::Holding;

@@ -136,6 +136,8 @@ public:
     void HoldContextMenu() override;
     void ReleaseContextMenu(bool show) override;
     void ExitFullScreen() override;
+    void FindText(const QString &text, bool backward, FindCallback done) override;
+    void StopFinding() override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
@@ -206,6 +208,7 @@ private:
     CertificateWarning m_certificateWarning;  // the warning the page shows; inactive otherwise
     bool m_mixedContent = false;              // the document asked for insecure content
     bool m_loadFailed = false;                // the document is the engine's error page
+    bool m_loadSucceeded = false;             // the document loaded, and it is no error page
     QUrl m_lastMainFrameUrl;                  // the last top-level navigation let through
     MainFrameRequestWatch m_requestWatch;
     bool m_documentFromPost = false;

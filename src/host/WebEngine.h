@@ -81,6 +81,13 @@ struct DocumentSnapshot {
     QString xmlText;      // the XML text of its document element
 };
 
+// What a find in the page found: the number of matches and which one is active (1 for the
+// first, 0 when there are none).
+struct FindMatches {
+    int count = 0;
+    int active = 0;
+};
+
 // The page engine as the browser host uses it: one instance per page.
 class WebEngine : public QObject {
     Q_OBJECT
@@ -105,6 +112,7 @@ public:
 
     using ScriptCallback = std::function<void(const QVariant &)>;
     using SnapshotCallback = std::function<void(const DocumentSnapshot &)>;
+    using FindCallback = std::function<void(const FindMatches &)>;
 
     explicit WebEngine(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -174,6 +182,17 @@ public:
 
     // Tells the page that its element no longer fills the screen (as its own exitFullscreen()).
     virtual void ExitFullScreen() {}
+
+    // ---- find in page ----
+    // Marks every match of the text in the page and makes the next one (the previous one when
+    // backward) active, scrolled into view; the same text again steps on, wrapping at the end.
+    // The answer comes later; an engine that cannot find answers no matches.
+    virtual void FindText(const QString &text, bool backward, FindCallback done) {
+        (void)text, (void)backward;
+        if (done) done({});
+    }
+    // Takes the marks of the find away.
+    virtual void StopFinding() {}
 
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.

@@ -16,12 +16,23 @@ namespace ondrel {
 
 namespace {
 
-
-
+// The icon the document announces: its first "shortcut icon" link, else its first link whose
+// rel names "icon" among its words (as today's pages write it), else the site's own.
 QString shortcutIconOf(const QList<LinkElement> &links) {
+    const auto namesIcon = [](const LinkElement &link) {
+        const QStringList words = link.rel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return std::any_of(words.begin(), words.end(), [](const QString &w) { return SameTextWestern(w.trimmed(), u"icon"); });
+    };
     for (const LinkElement &link : links)
         if (SameTextWestern(link.rel, u"shortcut icon")) return link.href;
+    for (const LinkElement &link : links)
+        if (!link.href.isEmpty() && namesIcon(link)) return link.href;
     return TZTAdvBrowser::kDefaultFavIcon;
+}
+
+// The kinds of feed a page may announce: RSS (and RDF) and Atom.
+bool isFeedLink(const LinkElement &link) {
+    return SameTextWestern(link.type, u"application/rss+xml") || SameTextWestern(link.type, u"application/atom+xml");
 }
 
 QString titleOrUrl(const TravelEntry &e) { return e.title.isEmpty() ? e.url : e.title; }
@@ -154,7 +165,7 @@ void TZTAdvBrowser::considerFavIcon(const QString &candidate) {
     }
     if (resolved.value == m_favIconUrl) return;
     m_favIconUrl = resolved.value;
-    if (m_favIconStarter) m_favIconStarter(m_favIconUrl, this);
+    if (m_favIconStarter) m_favIconStarter(m_favIconUrl, CurrentURL(), this);
 }
 
 void TZTAdvBrowser::FavIconReply(const QImage &icon, const QString &address) {
@@ -168,7 +179,7 @@ void TZTAdvBrowser::FavIconReply(const QImage &icon, const QString &address) {
 void TZTAdvBrowser::discoverFeeds() {
     if (m_feedFound) return;
     for (const LinkElement &link : m_snapshot.links) {
-        if (SameTextWestern(link.type, u"application/rss+xml")) {
+        if (isFeedLink(link)) {
             m_feedFound = true;
             if (OnRSSFeedDiscovery) OnRSSFeedDiscovery(this, true);
             return;
@@ -180,7 +191,7 @@ int TZTAdvBrowser::GetFeedLinks(QList<TRSSItem> &items) const {
     int added = 0;
     const QString base = LocationURL();
     for (const LinkElement &link : m_snapshot.links) {
-        if (!SameTextWestern(link.type, u"application/rss+xml") || !link.hasHref) continue;
+        if (!isFeedLink(link) || !link.hasHref) continue;
         const UrlResult resolved = CombineURL(base, link.href);
         items.append({link.title.isEmpty() ? link.href : link.title, resolved.ok ? resolved.value : link.href});
         ++added;

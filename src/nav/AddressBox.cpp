@@ -5,6 +5,7 @@
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
+#include "nav/SuggestionDelegate.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
 #include "settings/TkrSettings.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -30,13 +32,26 @@ namespace ondrel {
 
 namespace {
 
-constexpr int kUrlRole = Qt::UserRole;
+constexpr int kUrlRole = SuggestionDelegate::kUrlRole;
 constexpr int kSourceRole = Qt::UserRole + 1;
-constexpr int kMaxSuggestions = 12;
+constexpr int kMaxSuggestions = 10;
+// The suggestions are at least this wide, when the box is narrower.
+constexpr int kMinSuggestionWidth = 640;
 constexpr int kDragDistance = 5;
 
-QString addressBarSearch(const TkrSettings &settings) {
-    return settings.VendorSearchServer() + QStringLiteral("/search.php?q=[%UTF8URL%]&src=AddressBar");
+// Keys the box takes before the window's shortcuts while its suggestions are open.
+bool isSuggestionKey(const QKeyEvent &event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -58,15 +73,24 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     m_icon = lineEdit()->addAction(IconOf(QString()), QLineEdit::LeadingPosition);
     for (QToolButton *button : lineEdit()->findChildren<QToolButton *>())
         if (button->defaultAction() == m_icon) button->installEventFilter(this);
+    // Keys and focus come to the box itself, which hands them to its line edit without event
+    // filters; a key sent to the line edit itself comes through its filter.
+    installEventFilter(this);
     lineEdit()->installEventFilter(this);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstUrlSuggestions"));
-    m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // Placed by the program, not the window manager, and never focused: the keys stay in the box.
+    m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::X11BypassWindowManagerHint);
     m_list->setAttribute(Qt::WA_ShowWithoutActivating);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setIconSize(QSize(16, 16));
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_delegate = new SuggestionDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         takeSuggestion(m_list->row(item));
         accept(currentText());
@@ -89,6 +113,7 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     m_focus = new QAction(this);
     m_focus->setObjectName(QStringLiteral("actOther_SetFocusToUrlBox"));
     ApplyBuiltInText(*m_focus, QStringLiteral("FrmMain"));
+    m_focus->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_D)});
     connect(m_focus, &QAction::triggered, this, [this] {
         setFocus(Qt::ShortcutFocusReason);
         lineEdit()->selectAll();
@@ -127,7 +152,7 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
 
 QString TkrURLBox::AddressToURL(const QString &text, Qt::KeyboardModifiers modifiers, const TkrSettings &settings) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return ExpandURLTemplate(addressBarSearch(settings), QString());
+    if (trimmed.isEmpty()) return ExpandURLTemplate(settings.SearchEngine(), QString());
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     if (ctrl && shift) return ExpandURLTemplate(settings.Domain_CtrlShift(), trimmed);
@@ -136,7 +161,7 @@ QString TkrURLBox::AddressToURL(const QString &text, Qt::KeyboardModifiers modif
     if (modifiers & Qt::AltModifier) return ExpandURLTemplate(settings.Domain_Alt(), trimmed);
     static const QString addressChars = QStringLiteral(":./\\");
     if (std::none_of(addressChars.begin(), addressChars.end(), [&](QChar c) { return trimmed.contains(c); }))
-        return ExpandURLTemplate(addressBarSearch(settings), trimmed);
+        return ExpandURLTemplate(settings.SearchEngine(), trimmed);
     return trimmed;
 }
 
@@ -247,9 +272,17 @@ void TkrURLBox::go() {
 
 // ---- typing and suggestions ----
 
+void TkrURLBox::ShowPageIcon(const QIcon &icon) {
+    m_pageIcon = icon;
+    m_pageIconText = currentText();
+    m_icon->setIcon(icon.isNull() ? IconOf(m_pageIconText) : icon);
+}
+
+QIcon TkrURLBox::ShownIcon() const { return m_icon->icon(); }
+
 void TkrURLBox::onTextChanged(const QString &text) {
     if (view()->isVisible()) hidePopup();
-    m_icon->setIcon(IconOf(text));
+    m_icon->setIcon(!m_pageIcon.isNull() && text == m_pageIconText ? m_pageIcon : IconOf(text));
     m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + text);
 }
 
@@ -267,9 +300,11 @@ void TkrURLBox::showSuggestions(const QString &text) {
     QStringList typed;
     for (int i = 0; i < count(); ++i) typed << itemText(i);
     const auto suggestions = m_suggestions.Suggest(text.trimmed(), typed, QDateTime::currentMSecsSinceEpoch(), kMaxSuggestions);
+    m_delegate->setWords(text.trimmed());
     for (const UrlSuggestion &s : suggestions) {
         auto *item = new QListWidgetItem(IconOf(s.url), s.title.isEmpty() ? s.url : s.title + QStringLiteral("  \u2014  ") + s.url);
         item->setData(kUrlRole, s.url);
+        item->setData(SuggestionDelegate::kTitleRole, s.title);
         item->setData(kSourceRole, int(s.source));
         item->setToolTip(s.url);
         m_list->addItem(item);
@@ -285,10 +320,23 @@ void TkrURLBox::showSuggestions(const QString &text) {
             lineEdit()->setSelection(int(completed.size()), -int(completed.size() - text.size()));
         }
     }
-    const int rows = qMin(m_list->count(), kMaxSuggestions);
-    m_list->setFixedSize(width(), rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth());
-    m_list->move(mapToGlobal(QPoint(0, height())));
+    placeSuggestions();
     m_list->show();
+}
+
+void TkrURLBox::placeSuggestions() {
+    const int rows = qMin(m_list->count(), kMaxSuggestions);
+    QSize size(qMax(width(), kMinSuggestionWidth), rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth());
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    // Inside the screen: shifted left at its right edge, above the box at its bottom.
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        size.setWidth(qMin(size.width(), area.width()));
+        at.setX(qBound(area.left(), at.x(), area.right() + 1 - size.width()));
+        if (at.y() + size.height() > area.bottom() + 1) at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
+    }
+    m_list->setFixedSize(size);
+    m_list->move(at);
 }
 
 void TkrURLBox::hideSuggestions() {
@@ -380,10 +428,15 @@ bool TkrURLBox::editKey(QKeyEvent *event) {
 }
 
 bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lineEdit()) {
+    if (watched == this || watched == lineEdit()) {
         switch (event->type()) {
         case QEvent::KeyPress: return editKey(static_cast<QKeyEvent *>(event));
+        case QEvent::ShortcutOverride:
+            if (!m_list->isVisible() || !isSuggestionKey(*static_cast<QKeyEvent *>(event))) break;
+            event->accept();
+            return true;
         case QEvent::MouseButtonDblClick:
+            if (watched != lineEdit()) break;
             lineEdit()->selectAll();
             return true;
         case QEvent::FocusOut:

@@ -18,6 +18,7 @@ namespace ondrel {
 
 class HistoryStore;
 class PageArea;
+class SuggestionDelegate;
 class TkrSettings;
 
 // The address bar's box: the typed addresses (newest first), the active page's address with
@@ -44,6 +45,10 @@ public:
 
     // Shows the active page's address unless the person is typing in the box.
     void ShowAddress(const QString &address);
+    // The shown page's own icon (null for none): it stands before the address until the text
+    // changes.
+    void ShowPageIcon(const QIcon &icon);
+    QIcon ShownIcon() const;
     // Opens the text in the active page or a new one (a locked page, or the setting for new
     // pages, sends it to a new page unless the active page is an idle blank page).
     void OpenAddress(const QString &text);
@@ -87,6 +92,7 @@ private:
     void onTextEdited(const QString &text);
     void onTextChanged(const QString &text);
     void showSuggestions(const QString &text);
+    void placeSuggestions();
     void hideSuggestions();
     void takeSuggestion(int row);
     void deleteSuggestion(int row);
@@ -102,7 +108,10 @@ private:
     QPointer<HistoryStore> m_history;
     UrlSuggestions m_suggestions;
     QListWidget *m_list = nullptr;
+    SuggestionDelegate *m_delegate = nullptr;
     QAction *m_icon = nullptr;
+    QIcon m_pageIcon;
+    QString m_pageIconText;  // the text the page's icon belongs to
     QAction *m_go = nullptr;
     QAction *m_focus = nullptr;
     QMenu *m_translationMenu = nullptr;

@@ -17,6 +17,9 @@ TkrComboBox::TkrComboBox(QWidget *parent) : QComboBox(parent) {
     setMaxVisibleItems(15);
     setAcceptDrops(true);
     lineEdit()->setAcceptDrops(false);
+    // Keys come to the box itself, which hands them to its line edit without event filters; a
+    // key sent to the line edit itself comes through its filter.
+    installEventFilter(this);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TkrComboBox::complete);
     connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) { Q_EMIT editChange(SplitSearchWords(text)); });
@@ -55,7 +58,7 @@ void TkrComboBox::complete(const QString &text) {
 }
 
 bool TkrComboBox::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == this || watched == lineEdit()) && event->type() == QEvent::KeyPress) {
         initOnce();
         auto *key = static_cast<QKeyEvent *>(event);
         m_noCompletion = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Period;

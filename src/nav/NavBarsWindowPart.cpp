@@ -46,6 +46,8 @@ void NavBarsWindowPart::Created(WindowContext &context) {
             context.commands.Register(action);
             if (band) band->addAction(action);
         }
+        context.commands.Register(search->focusAction());
+        context.window.addAction(search->focusAction());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/BrowserEnums.h"
 #include "i18n/Languages.h"
 #include "i18n/TkrTrans.h"
+#include "nav/SearchTemplates.h"
 #include "nav/SearchWords.h"
 #include "nav/UrlFunctions.h"
 #include "pages/PageArea.h"
@@ -29,6 +30,14 @@ TkrSearchBox::TkrSearchBox(TkrSettings &settings, PageArea &pages, QWidget *pare
     connect(m_search, &QAction::changed, this, [this] { lineEdit()->setPlaceholderText(StripCaption(m_search->text())); });
     ApplyBuiltInText(*m_search, QStringLiteral("FrmMain"));
     connect(m_search, &QAction::triggered, this, &TkrSearchBox::Search);
+    m_focus = new QAction(this);
+    m_focus->setObjectName(QStringLiteral("actOther_SetFocusToSearchBox"));
+    ApplyBuiltInText(*m_focus, QStringLiteral("FrmMain"));
+    m_focus->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_E)});
+    connect(m_focus, &QAction::triggered, this, [this] {
+        setFocus(Qt::ShortcutFocusReason);
+        lineEdit()->selectAll();
+    });
     m_highlight = new QAction(this);
     m_highlight->setObjectName(QStringLiteral("actSearch_Highlight"));
     ApplyBuiltInText(*m_highlight, QStringLiteral("FrmMain"));
@@ -60,10 +69,8 @@ void TkrSearchBox::showFindNextButtons(const QStringList &words) {
 void TkrSearchBox::Search() {
     const QString text = currentText().trimmed();
     AddToHistory(text);
-    const QString server = m_settings.VendorSearchServer();
-    const QString address = text.isEmpty()
-                                ? server + QStringLiteral("/search.php")
-                                : ExpandURLTemplate(server + QStringLiteral("/search.php?q=[%UTF8URL%]&src=SearchBar"), text);
+    const QString engine = m_settings.SearchEngine();
+    const QString address = text.isEmpty() ? SearchTemplateHome(engine) : ExpandURLTemplate(engine, text);
     if (TkrWebBrowser *page = m_pages.OpenPage(address, true, LoadKind::Navigate, false))
         if (TPageRec *rec = m_pages.model().recordOf(page)) rec->searchWords = currentText();
 }

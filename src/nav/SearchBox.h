@@ -15,7 +15,7 @@ class PageArea;
 class TkrSettings;
 class TkrWebBrowser;
 
-// The search bar: searches the vendor's search server in a new page, finds the words in the
+// The search bar: searches the configured search engine in a new page, finds the words in the
 // active page one by one (one find-next button per word, at most ten), marks them all in the
 // page, and takes over the words of a search engine's result page.
 class TkrSearchBox : public TkrComboBox {
@@ -34,6 +34,8 @@ public:
 
     QAction *searchAction() const { return m_search; }
     QAction *highlightAction() const { return m_highlight; }
+    // Puts the focus in the box with its text selected.
+    QAction *focusAction() const { return m_focus; }
     QList<QAction *> findNextActions() const { return m_findNext; }
 
     // Sounds the information beep (wrapped) or the warning beep (not found).
@@ -51,6 +53,7 @@ private:
     PageArea &m_pages;
     QAction *m_search = nullptr;
     QAction *m_highlight = nullptr;
+    QAction *m_focus = nullptr;
     QList<QAction *> m_findNext;
 };
 

@@ -11,6 +11,12 @@ namespace {
 // A domain label of the address with a dot on each side, anywhere after the first character.
 bool hasLabel(const QString &address, QLatin1String dotted) { return address.indexOf(dotted, 1, Qt::CaseInsensitive) >= 1; }
 
+bool hasSite(const QString &address, const char *name) {
+    const QString label = QLatin1String(name) + QLatin1Char('.');
+    return address.indexOf(QLatin1Char('.') + label, 1, Qt::CaseInsensitive) >= 1 ||
+           address.indexOf(QStringLiteral("//") + label, 0, Qt::CaseInsensitive) >= 0;
+}
+
 SearchWordsResult firstParam(const QString &address, std::initializer_list<const char *> keys) {
     for (const char *key : keys)
         if (const UrlResult r = GetQueryParam(address, QLatin1String(key)); r.ok) return {true, r.value};
@@ -27,6 +33,11 @@ SearchWordsResult SearchWordsFromURL(const QString &address) {
     if (hasLabel(address, QLatin1String(".msdn.microsoft."))) return firstParam(address, {"query="});
     if (hasLabel(address, QLatin1String(".bing."))) return firstParam(address, {"q=", "MT="});
     if (hasLabel(address, QLatin1String(".baidu."))) return firstParam(address, {"wd=", "word="});
+    // The engines the program offers beside them, also where the host begins with their name.
+    for (const char *name : {"duckduckgo", "mojeek"})
+        if (hasSite(address, name)) return firstParam(address, {"q="});
+    if (hasSite(address, "startpage")) return firstParam(address, {"query=", "q="});
+    if (hasSite(address, "wikipedia")) return firstParam(address, {"search="});
     return {};
 }
 

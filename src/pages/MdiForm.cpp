@@ -82,6 +82,7 @@ void TkrMDIForm::setPlacementState(PlacementState state) {
 
 void TkrMDIForm::applyPlacementState(PlacementState state) {
     Applying applying(m_applying);
+    if (state == PlacementState::Minimized && placementState != PlacementState::Minimized) stateBeforeMinimized = placementState;
     placementState = state;
     if (state != PlacementState::Minimized && (isMinimized() || isMaximized())) showNormal();
     if (isHidden()) show();
@@ -95,7 +96,10 @@ void TkrMDIForm::applyPlacementState(PlacementState state) {
         if (!normalBounds.isValid()) normalBounds = defaultNormalBounds();
         setGeometry(normalBounds);
         break;
-    case PlacementState::Minimized: showMinimized(); break;
+    case PlacementState::Minimized:
+        showMinimized();
+        Q_EMIT minimized();
+        break;
     case PlacementState::Maximized: {
         // Caption and borders lie outside the client area: only the page shows.
         const QMargins m = frameMargins();

@@ -18,6 +18,8 @@ class TkrMDIForm : public QMdiSubWindow {
     Q_OBJECT
 public:
     PlacementState placementState = PlacementState::Maximized;
+    // The state a minimised window had before; it comes back in it when its page is chosen.
+    PlacementState stateBeforeMinimized = PlacementState::Maximized;
     // Draws a 1-pixel red frame around the window (a script moved or sized it).
     bool highlight = false;
     // The bounds of the normal placement; empty until the window is first normal or placed.
@@ -31,6 +33,10 @@ public:
     void setPlacementState(PlacementState state);
     void applyPlacementState(PlacementState state);
     void applyPlacementState() { applyPlacementState(placementState); }
+    // The state the window shows its page in: its own, or the one before it was minimised.
+    PlacementState shownPlacementState() const {
+        return placementState == PlacementState::Minimized ? stateBeforeMinimized : placementState;
+    }
     // The room the caption and the borders take around the page.
     QMargins frameMargins() const;
     // Re-applies any placement but the normal one, later from the event loop; several requests
@@ -52,6 +58,8 @@ Q_SIGNALS:
     // The window came to the front and is still the area's active window when the notice,
     // posted at its activation, is handled.
     void activated();
+    // The window was minimised (by its button or its placement).
+    void minimized();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

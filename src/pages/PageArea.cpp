@@ -117,6 +117,8 @@ private:
 
 QWidget *PageArea::tabStripPanel() const { return m_tabStrip; }
 
+QWidget *PageArea::pageClient() const { return m_mdi ? static_cast<QWidget *>(m_mdi) : m_stack; }
+
 void PageArea::createViews(bool childWindows) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,10 +197,12 @@ void PageArea::showActivePageView() {
     const PageHolder holder = m_holders.value(ActivePageBrowser());
     if (m_stack && holder.panel) showStackPanel(holder.panel);
     if (m_mdi && holder.form) {
+        // A chosen page is shown: a minimised window comes back in the state it had before.
+        if (holder.form->placementState == PlacementState::Minimized)
+            holder.form->setPlacementState(holder.form->stateBeforeMinimized);
         if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
         // The active page is always shown as its placement says, whatever happened to the others.
-        const bool minimized = holder.form->placementState == PlacementState::Minimized;
-        if (holder.form->isHidden() || holder.form->isMaximized() || (holder.form->isMinimized() && !minimized))
+        if (holder.form->isHidden() || holder.form->isMaximized() || holder.form->isMinimized())
             holder.form->applyPlacementState();
     }
 }
@@ -240,15 +244,17 @@ PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
     if (m_mdi) {
         holder.form = new TkrMDIForm;
         holder.form->setAttribute(Qt::WA_DeleteOnClose, false);
-        const auto *active = qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow());
-        holder.form->placementState =
-            m_model.count() > 0 && active ? MirroredPlacementState(active->placementState) : PlacementState::Maximized;
+        // The active page's window, also while the focus is outside the area (the address bar).
+        const TkrMDIForm *active = childFormAt(ActivePageIndex());
+        holder.form->placementState = active ? MirroredPlacementState(active->shownPlacementState()) : PlacementState::Maximized;
         holder.form->setWidget(holder.panel);
         holder.form->installEventFilter(this);
         // The window that came to the front holds the active page.
         connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
             if (const int index = IndexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
         });
+        connect(holder.form, &TkrMDIForm::minimized, this, [this, form = holder.form] { activateFrontWindowInsteadOf(form); },
+                Qt::QueuedConnection);
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
@@ -367,7 +373,7 @@ int PageArea::addPage(int position) {
     qCDebug(lcTrace) << "page create" << m_model.count();
     Depth batch(m_batch);
     const bool activate = m_settings.AlwaysActiveNewPage();
-    TkrMDIForm *activeForm = m_mdi ? qobject_cast<TkrMDIForm *>(m_mdi->activeSubWindow()) : nullptr;
+    TkrMDIForm *activeForm = childFormAt(ActivePageIndex());
     TkrWebBrowser *browser = nullptr;
     PageHolder holder;
     {

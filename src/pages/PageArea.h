@@ -168,6 +168,8 @@ public:
     // With a page and a row of tabs, the strip's panel is as high as its rows of tabs + 5 pixels.
     void UpdateStripHeight();
     QMdiArea *mdiArea() const { return m_mdi; }
+    // The widget the pages are shown in: the stack of page panels or the child-window area.
+    QWidget *pageClient() const;
     TkrMDIForm *childFormAt(int index) const;
     bool childWindowMode() const { return m_mdi != nullptr; }
     QString TabText(int index) const;
@@ -199,6 +201,8 @@ Q_SIGNALS:
     void activeSecureLock(int state);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
+    // The active page's site icon arrived or changed (null: none).
+    void activeIconChanged(const QIcon &icon);
     // A page's top-level document finished loading.
     void documentComplete(int index, const QString &url);
     // Any page's document title changed.
@@ -227,6 +231,8 @@ private:
     void connectTabStrip();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void raiseChildWindowOf(QWidget *widget);
+    // The active page's window was minimised: the page of the front window becomes the active one.
+    void activateFrontWindowInsteadOf(const TkrMDIForm *minimized);
     TkrPageControl::TabLook tabLook(int index) const;
     void showTabMenu(const QPoint &globalPos);
     void onModelChanged(const PageChange &change);

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <utility>
+
 namespace ondrel {
 
 namespace {
@@ -84,7 +86,17 @@ TkrPageControl::TkrPageControl(QWidget *parent) : QTabBar(parent) {
     // The row's scroll buttons: the first points backwards, the second forwards.
     const QList<QToolButton *> arrows = findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
     for (int i = 0; i < arrows.size() && i < 2; ++i)
-        connect(arrows.at(i), &QToolButton::clicked, this, [this, i] { scrollButtonClicked(i == 1); });
+        connect(arrows.at(i), &QToolButton::clicked, this, [this, i] {
+            releaseHeldPlaces();
+            scrollButtonClicked(i == 1);
+        });
+}
+
+void TkrPageControl::releaseHeldPlaces() {
+    m_closingRects.clear();
+    if (m_heldRects.isEmpty()) return;
+    m_heldRects.clear();
+    update();
 }
 
 void TkrPageControl::scrollButtonClicked(bool forward) {
@@ -173,14 +185,15 @@ const QList<QRect> &TkrPageControl::rowRects() const {
 }
 
 QRect TkrPageControl::tabRect(int index) const {
+    if (holdsPlaces()) return index >= 0 && index < m_heldRects.size() ? m_heldRects.at(index) : QRect();
     if (!m_multiLine) return QTabBar::tabRect(index);
     const QList<QRect> &rects = rowRects();
     return index >= 0 && index < rects.size() ? rects.at(index) : QRect();
 }
 
 int TkrPageControl::tabAt(const QPoint &point) const {
-    if (!m_multiLine) return QTabBar::tabAt(point);
-    const QList<QRect> &rects = rowRects();
+    if (!m_multiLine && !holdsPlaces()) return QTabBar::tabAt(point);
+    const QList<QRect> &rects = holdsPlaces() ? m_heldRects : rowRects();
     for (int i = 0; i < rects.size(); ++i)
         if (rects.at(i).contains(point)) return i;
     return -1;
@@ -218,6 +231,7 @@ void TkrPageControl::reportRows() {
 }
 
 void TkrPageControl::tabInserted(int index) {
+    releaseHeldPlaces();
     QTabBar::tabInserted(index);
     relayoutRows();
 }
@@ -225,6 +239,16 @@ void TkrPageControl::tabInserted(int index) {
 void TkrPageControl::tabRemoved(int index) {
     QTabBar::tabRemoved(index);
     relayoutRows();
+    if (!m_closingRects.isEmpty() && m_closingRects.size() == count() + 1) {
+        m_heldRects = std::exchange(m_closingRects, {});
+        m_heldRects.removeAt(index);
+    } else if (holdsPlaces() && m_heldRects.size() == count() + 1) {
+        m_heldRects.removeAt(index);
+    } else {
+        releaseHeldPlaces();
+    }
+    if (count() == 0) releaseHeldPlaces();
+    update();
 }
 
 void TkrPageControl::tabLayoutChange() {
@@ -233,6 +257,7 @@ void TkrPageControl::tabLayoutChange() {
 }
 
 void TkrPageControl::resizeEvent(QResizeEvent *event) {
+    releaseHeldPlaces();
     QTabBar::resizeEvent(event);
     relayoutRows();
 }
@@ -393,6 +418,8 @@ void TkrPageControl::mousePressEvent(QMouseEvent *event) {
     const QPoint at = event->position().toPoint();
     m_hintTimer.stop();
     QToolTip::hideText();
+    m_closeClicked = false;
+    m_closingRects.clear();  // a close asked for earlier and refused holds nothing
     if (event->button() == Qt::LeftButton) {
         if (closeButtonRect().contains(at)) {
             // The tab control never sees a press on the close button.
@@ -403,9 +430,12 @@ void TkrPageControl::mousePressEvent(QMouseEvent *event) {
         setCloseState(Normal);
         m_dragTab = tabAt(at);
         m_dragStart = at;
-        if (m_multiLine) {
-            // The base class would choose by its single row of tabs.
-            if (m_dragTab >= 0) setCurrentIndex(m_dragTab);
+        if (m_multiLine || holdsPlaces()) {
+            // The base class would choose by its single row of tabs, laid out afresh.
+            if (m_dragTab >= 0) {
+                Q_EMIT tabBarClicked(m_dragTab);
+                setCurrentIndex(m_dragTab);
+            }
             event->accept();
             return;
         }
@@ -458,6 +488,9 @@ void TkrPageControl::mouseReleaseEvent(QMouseEvent *event) {
             setCloseState(Normal);
         } else if (m_closeState == Pressed) {
             setCloseState(Hot);
+            m_closeClicked = true;
+            m_closingRects.clear();
+            for (int i = 0; i < count(); ++i) m_closingRects << tabRect(i);
             Q_EMIT closeButtonClicked();
             event->accept();
             return;
@@ -471,12 +504,18 @@ void TkrPageControl::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TkrPageControl::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The second click of a pair whose first closed a tab: a click on nothing, never a second close.
+    if (std::exchange(m_closeClicked, false) && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QTabBar::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && !closeButtonRect().contains(event->position().toPoint()))
         Q_EMIT tabDoubleClicked();
 }
 
 void TkrPageControl::leaveEvent(QEvent *event) {
+    releaseHeldPlaces();
     setCloseState(Normal);
     m_hintTimer.stop();
     m_hintTab = -1;

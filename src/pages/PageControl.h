@@ -81,6 +81,10 @@ public:
     int nextPageIndex(int index, bool forward) const;
     // The close button of the active tab; empty when there is none.
     QRect closeButtonRect() const;
+    // After its close button closed a tab, the other tabs keep their places (a gap where the
+    // closed one was) until the pointer leaves the strip, so that a second click does not land
+    // on the tab that would slide under it.
+    bool holdsPlaces() const { return !m_heldRects.isEmpty(); }
     CloseButtonState closeButtonState() const { return m_closeState; }
 
     // The MIME type of a dragged tab: its index as text.
@@ -130,6 +134,7 @@ private:
     // Dragged tabs always; files and addresses while dropping files is allowed.
     bool acceptsDrop(const QMimeData *data) const;
     void scrollButtonClicked(bool forward);
+    void releaseHeldPlaces();
     // Lays the rows out again when the tabs or the width changed; reports a new row count.
     void relayoutRows();
     void reportRows();
@@ -160,6 +165,9 @@ private:
     QTimer m_hintTimer;
     int m_dragTab = -1;
     QPoint m_dragStart;
+    QList<QRect> m_closingRects;  // the tabs' places when the close button was clicked
+    QList<QRect> m_heldRects;     // the places the tabs keep while the pointer stays
+    bool m_closeClicked = false;  // the last click closed a tab: its double click is no double click
 };
 
 // Draws the state gauge for an image index with bars of the given width at (x, y).

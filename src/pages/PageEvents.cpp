@@ -64,7 +64,7 @@ void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event
 }
 
 void PageArea::writeBlankPage(TkrWebBrowser *browser) {
-    const QString html = BlankPageHtml(m_settings.VendorSearchServer(), m_settings.VendorHomePage(),
+    const QString html = BlankPageHtml(m_settings.SearchEngine(), m_settings.VendorHomePage(),
                                        m_settings.BlockedContentTotal(), m_settings.PopupsBlocked());
     QString literal = html;
     literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
@@ -83,11 +83,27 @@ void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const Q
         rec.loadRequested = false;
     }
     else ++rec.framesComplete;
+    if (topLevel && browser->LocationURL().isEmpty()) {
+        // The page's only navigation ended without a document (it became a download): the page
+        // becomes an idle blank page instead of waiting at its loading text.
+        browser->Navigate(QStringLiteral("about:blank"));
+        return;
+    }
     if (topLevel && !IsAboutBlank(url)) Q_EMIT recoveryEntryDue();
     if (!IsPageLocked(browser)) {
         const bool loadingText = TabText(index) == Msg("CKR_LoadingDoc");
-        if (topLevel && !IsAboutBlank(browser->LocationURL())) ShowProgressIcon(browser, 100);
-        else if (loadingText) setTabText(index, QStringLiteral("about:blank"));
+        if (topLevel && !IsAboutBlank(browser->LocationURL())) {
+            ShowProgressIcon(browser, 100);
+            // A navigation that brought no new document (a download) leaves the title unchanged:
+            // the tab shows it again.
+            if (loadingText) {
+                const QString shown = ShownTitle(browser);
+                setTabText(index, TabTextForTitle(shown, m_settings.TabsMaxWidth()));
+                setWindowTitleOf(browser, shown);
+            }
+        } else if (loadingText) {
+            setTabText(index, QStringLiteral("about:blank"));
+        }
     }
     Q_EMIT memoryTrimDue();
     if (topLevel) Q_EMIT documentComplete(index, url);
@@ -139,6 +155,7 @@ void PageArea::onCommandState(TkrWebBrowser *browser) {
 
 void PageArea::onFavIcon(TkrWebBrowser *browser) {
     m_model.iconChanged(IndexOf(browser));
+    if (IsActivePage(browser)) Q_EMIT activeIconChanged(browser->FavIcon());
 }
 
 void PageArea::onFeedFound(TkrWebBrowser *browser, bool found) {

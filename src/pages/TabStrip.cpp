@@ -109,6 +109,10 @@ void PageArea::connectTabStrip() {
     connect(m_tabBar, &TkrPageControl::tabMiddlePressed, this, [this](int index) {
         if (m_settings.TabsMBTNClose()) PostClosePage(BrowserAt(index), CloseMode::AskIfLocked);
     });
+    connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int index) {
+        // The active page's tab chosen again: a minimised window of it comes back.
+        if (index >= 0 && index == ActivePageIndex()) showActivePageView();
+    });
     connect(m_tabBar, &TkrPageControl::tabDoubleClicked, this, [this] {
         if (m_settings.TabsDblClose()) PostClosePage(ActivePageBrowser(), CloseMode::AskIfLocked);
         else if (childWindowMode()) ArrangeMaximize(false);
@@ -234,6 +238,16 @@ bool PageArea::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PageArea::activateFrontWindowInsteadOf(const TkrMDIForm *minimized) {
+    if (!m_mdi || childFormAt(ActivePageIndex()) != minimized || !minimized->isMinimized()) return;
+    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (*it == minimized || (*it)->isHidden() || (*it)->isMinimized()) continue;
+        if (const int index = IndexOf(m_pageOfForm.value(*it)); index >= 0) m_model.setActive(index);
+        return;
+    }
 }
 
 void PageArea::raiseChildWindowOf(QWidget *widget) {

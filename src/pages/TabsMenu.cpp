@@ -84,25 +84,47 @@ int TkrTabsMenu::HeightLimitBelow(const QPoint &globalTop, const QRect &monitor)
     return qMax(0, monitor.bottom() - kBottomRoom - globalTop.y());
 }
 
-QPoint TkrTabsMenu::openingPoint() const {
+QPoint TkrTabsMenu::PlaceAtAnchor(const QSize &menu, const QRect &anchor, const QRect &monitor) {
+    const QPoint below(anchor.left(), anchor.bottom() + 1);
+    int x = below.x();
+    if (x + menu.width() > monitor.right() + 1) {
+        // Flipped to end where the anchor ends; when even that does not fit, at the monitor's edge.
+        const int flipped = anchor.right() + 1 - menu.width();
+        x = flipped >= monitor.left() ? flipped : monitor.right() + 1 - menu.width();
+    }
+    x = qMax(monitor.left(), x);  // a menu wider than the monitor starts at its left edge
+    if (HeightLimitBelow(below, monitor) >= qMin(menu.height(), kLeastRoom)) return QPoint(x, below.y());
+    return QPoint(x, qMax(monitor.top(), anchor.top() - menu.height()));
+}
+
+bool TkrTabsMenu::anchorPlace(QRect &anchor, QRect &monitor) const {
     const QScreen *screen = m_anchor ? m_anchor->screen() : nullptr;
-    if (!screen) return {};
-    const QPoint below = m_anchor->mapToGlobal(QPoint(0, m_anchor->height()));
-    // Too little room below: the menu opens wherever the system puts it.
-    return HeightLimitBelow(below, screen->geometry()) >= kLeastRoom ? below : QPoint();
+    if (!screen) return false;
+    anchor = QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    monitor = screen->geometry();
+    return true;
 }
 
 void TkrTabsMenu::limitHeight() {
-    const QPoint below = openingPoint();
-    setMaximumHeight(below.isNull() ? QWIDGETSIZE_MAX : HeightLimitBelow(below, m_anchor->screen()->geometry()));
+    QRect anchor, monitor;
+    if (!anchorPlace(anchor, monitor)) {
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    // Below the anchor down to 40 pixels above the monitor's bottom; without that much room,
+    // above the anchor up to the monitor's top.
+    const int below = HeightLimitBelow(QPoint(anchor.left(), anchor.bottom() + 1), monitor);
+    setMaximumHeight(below >= kLeastRoom ? below : qMax(kLeastRoom, anchor.top() - monitor.top()));
 }
 
 void TkrTabsMenu::showEvent(QShowEvent *event) {
     QMenu::showEvent(event);
-    // A menu taller than the room scrolls; the system would lift it, but it stays below its button.
-    const QPoint below = openingPoint();
-    if (!below.isNull() && pos() != below) move(below);
+    // A menu taller than the room scrolls; the system would lift it, but it stays at its button,
+    // inside the monitor.
+    QRect anchor, monitor;
+    if (!anchorPlace(anchor, monitor)) return;
+    const QPoint place = PlaceAtAnchor(size(), anchor, monitor);
+    if (pos() != place) move(place);
 }
-
 
 }  // namespace ondrel

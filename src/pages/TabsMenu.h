@@ -28,14 +28,18 @@ public:
     void setAnchor(QWidget *anchor) { m_anchor = anchor; }
     // The tallest the menu may be when it opens at a screen position.
     static int HeightLimitBelow(const QPoint &globalTop, const QRect &monitor);
+    // Where a menu of the given size opens for an anchor (screen coordinates): below its
+    // bottom-left corner; at the monitor's right edge it ends at the anchor's right edge instead
+    // and is shifted into the monitor; with too little room below it opens above the anchor.
+    static QPoint PlaceAtAnchor(const QSize &menu, const QRect &anchor, const QRect &monitor);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void limitHeight();
-    // Where the menu opens: below its anchor's bottom-left corner; null without room there.
-    QPoint openingPoint() const;
+    // The anchor's rectangle and its monitor's, in screen coordinates; false without an anchor.
+    bool anchorPlace(QRect &anchor, QRect &monitor) const;
 
     QHash<const QAction *, EntryLook> m_looks;
     QPointer<QWidget> m_anchor;

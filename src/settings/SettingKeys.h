@@ -68,7 +68,7 @@
     X(QString, Domain_Ctrl, "Main", "Domain_Ctrl", QStringLiteral("http://www.%s.com"))      \
     X(QString, Domain_Shift, "Main", "Domain_Shift", QStringLiteral("http://www.%s.net"))    \
     X(QString, Domain_CtrlShift, "Main", "Domain_CtrlShift", QStringLiteral("http://www.%s.org")) \
-    X(QString, Domain_Alt, "Main", "Domain_Alt", VendorSearchServer() + QStringLiteral("/search.php?q=[%UTF8URL%]")) \
+    X(QString, Domain_Alt, "Main", "Domain_Alt", SearchEngine())                            \
     X(int, Close_ClearHistory_Mode, "Main", "Close_ClearHistory_Mode", 0)                    \
     X(bool, ConfirmCloseAll, "Main", "ConfirmCloseAll", true)                                \
     X(bool, ConfirmCloseApp, "Main", "ConfirmCloseApp", true)                                \
@@ -94,7 +94,8 @@
     X(qint64, Search_BlankPage, "Main", "Search_BlankPage", 0)                               \
     X(qint64, Search_SideBarOther, "Main", "Search_SideBarOther", 0)                         \
     X(qint64, Search_QuickAccess, "Main", "Search_QuickAccess", 0)                           \
-    X(QString, StartPage, "Main", "StartPage", VendorHomePage())                             \
+    X(QString, StartPage, "Main", "StartPage", QStringLiteral("about:blank"))               \
+    X(QString, SearchEngine, "Main", "SearchEngine", DefaultSearchTemplate(VendorSearchServer())) \
     X(QString, QuickSavePath, "Main", "QuickSavePath", QString())                            \
     X(QString, LastSaveAllPath, "Main", "LastSaveAllPath", QString())                        \
     X(QString, LastExtTool, "Main", "LastExtTool", QString())                                \
@@ -123,3 +124,9 @@
 #define ONDREL_READ_ONLY_KEYS(X)                                                             \
     X(bool, AddUserAgent, "Main", "AddUserAgent", true)                                      \
     X(int, RendererProcessLimit, "Main", "RendererProcessLimit", 8)
+
+// Values earlier versions stored as defaults that name the vendor's own servers, which do not
+// exist: stored, they read as the present default. X("Section", "ValueName", "retired value")
+#define ONDREL_RETIRED_VALUES(X)                                                      \
+    X("Main", "StartPage", "https://www.ondrel.net/")                                 \
+    X("Main", "Domain_Alt", "https://search.ondrel.net/search.php?q=[%UTF8URL%]")

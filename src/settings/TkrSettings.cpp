@@ -35,6 +35,15 @@ std::optional<RegValue> readCreatingSection(RegistryHive &hive, const QString &k
     return v;
 }
 
+bool isRetiredValue(const QString &section, const QString &name, const QString &value) {
+#define ONDREL_RETIRED_MATCH(Section, Value, Retired)                                              \
+    if (section == QLatin1String(Section) && name == QLatin1String(Value) && value == QLatin1String(Retired)) \
+        return true;
+    ONDREL_RETIRED_VALUES(ONDREL_RETIRED_MATCH)
+#undef ONDREL_RETIRED_MATCH
+    return false;
+}
+
 bool isInteger(const std::optional<RegValue> &v) { return v && v->type == RegType::Integer && v->data.size() == 4; }
 
 // A value as the store keeps it; a 64-bit counter is kept as text.
@@ -102,6 +111,11 @@ void TkrSettings::WriteInt(const QString &section, const QString &name, int valu
 
 void TkrSettings::WriteCounter(const QString &section, const QString &name, qint64 value) {
     writeValue(section, encoded(name, value));
+}
+
+QString TkrSettings::read(const QString &section, const QString &name, const QString &def) const {
+    const QString stored = ReadStr(section, name, def);
+    return isRetiredValue(section, name, stored) ? def : stored;
 }
 
 bool TkrSettings::write(const QString &section, const QString &name, const QString &v) {

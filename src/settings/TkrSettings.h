@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/FilterPatternIndex.h"
+#include "settings/SearchEngines.h"
 #include "settings/SettingKeys.h"
 #include "settings/ToolBarLayout.h"
 
@@ -271,7 +272,8 @@ private:
     // Stores a value; announces it when it went through and the stored content changed.
     void writeValue(const QString &section, const RegValue &value);
     void writeListSilently(const QString &section, const QList<NamedText> &items);
-    QString read(const QString &section, const QString &name, const QString &def) const { return ReadStr(section, name, def); }
+    // A stored text, or the default when none is stored or the stored one is retired.
+    QString read(const QString &section, const QString &name, const QString &def) const;
     bool read(const QString &section, const QString &name, bool def) const { return ReadBool(section, name, def); }
     int read(const QString &section, const QString &name, int def) const { return ReadInt(section, name, def); }
     qint64 read(const QString &section, const QString &name, qint64) const { return ReadCounter(section, name); }

@@ -13,6 +13,8 @@
 #include "favorites/ShellTree.h"
 #include "favorites/SidePanel.h"
 #include "history/HistoryStore.h"
+#include "nav/ConnectionState.h"
+#include "nav/UrlFunctions.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageArea.h"
 #include "pages/PageControl.h"
@@ -25,6 +27,7 @@
 
 #include <QTimer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace ondrel;
 
@@ -68,6 +72,7 @@ private Q_SLOTS:
         QVERIFY(m_server.listen());
         for (const char *name : {"/news", "/docs", "/g1", "/g2"})
             m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
+        m_server.setResponse(QStringLiteral("/kept"), {200, "text/html", "<title>kept</title><p>kept", 0, {{"Cache-Control", "max-age=3600"}}});
         const QString favorites = ShellFolders::FavoritesFolder();
         QVERIFY(favorites.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
         QVERIFY(Shortcut::Write(favorites + QStringLiteral("/News.url"), m_server.url(QStringLiteral("/news")).toString()));
@@ -200,6 +205,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/g2")), 20000);
     }
 
+    // Entries look unavailable only while the program works offline, and then only those whose
+    // page the engine does not hold; online, nothing is grey.
+    void entriesGreyOnlyWhenKnownUnavailable() {
+        const QString kept = m_server.url(QStringLiteral("/kept")).toString();
+        const QString favorites = ShellFolders::FavoritesFolder();
+        QVERIFY(Shortcut::Write(favorites + QStringLiteral("/Kept.url"), kept));
+        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Kept.url"), kept));
+        m_part->linksBar()->Rebuild();
+        m_window->pages().OpenPage(kept, true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(IsAvailableOffline(kept), 30000);
+        m_history->RecordVisit(kept, QStringLiteral("kept"));
+
+        QMenu *menu = m_part->favoritesMenu()->PopupMenu();
+        QMenu *historyMenu = m_part->historyMenu()->PopupMenu();
+        QStringList shown;  // every entry looked at, grey or not
+        const auto greyEntries = [&] {
+            QStringList grey;
+            shown.clear();
+            m_part->favoritesMenu()->SetBuildOnceOnPop();
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            for (QAction *a : menu->actions()) {
+                shown << QStringLiteral("menu:") + a->text();
+                if (ShellPopupMenu::UnavailableOffline(a)) grey << QStringLiteral("menu:") + a->text();
+            }
+            for (QAction *button : m_part->linksBar()->Buttons()) {
+                auto *tool = qobject_cast<QToolButton *>(m_window->findChild<QToolBar *>(QStringLiteral("tlbLinks"))->widgetForAction(button));
+                shown << QStringLiteral("link:") + button->text();
+                if (tool && tool->palette().color(QPalette::Active, QPalette::ButtonText) ==
+                                tool->palette().color(QPalette::Disabled, QPalette::ButtonText))
+                    grey << QStringLiteral("link:") + button->text();
+            }
+            QMetaObject::invokeMethod(historyMenu, "aboutToShow");
+            for (QAction *period : historyMenu->actions()) {
+                if (!period->menu()) continue;
+                QMetaObject::invokeMethod(period->menu(), "aboutToShow");
+                for (QAction *site : period->menu()->actions()) {
+                    if (!site->menu()) continue;
+                    QMetaObject::invokeMethod(site->menu(), "aboutToShow");
+                    for (QAction *entry : site->menu()->actions()) {
+                        shown << QStringLiteral("history:") + entry->text();
+                        if (ShellPopupMenu::UnavailableOffline(entry)) grey << QStringLiteral("history:") + entry->text();
+                    }
+                }
+            }
+            return grey;
+        };
+        QCOMPARE(greyEntries(), QStringList());
+        // A double click on the status bar's connection panel switches to working offline.
+        auto *connection = m_window->findChild<QLabel *>(QStringLiteral("sbConnection"));
+        QVERIFY(connection && connection->isVisible());
+        QTest::mouseDClick(connection, Qt::LeftButton);
+        QVERIFY(ConnectionState::Instance().WorkingOffline());
+        QCOMPARE(connection->property("workingOffline").toBool(), true);
+        const QStringList offline = greyEntries();
+        for (const char *unavailable : {"history:A visited page", "link:Docs", "menu:News"})
+            QVERIFY2(offline.contains(QLatin1String(unavailable)), unavailable);
+        for (const char *held : {"history:kept", "link:Kept", "menu:Kept"})
+            QVERIFY2(shown.contains(QLatin1String(held)) && !offline.contains(QLatin1String(held)), held);
+        shot(*m_window, "main-window-offline");
+        QTest::mouseDClick(connection, Qt::LeftButton);
+        QVERIFY(!ConnectionState::Instance().WorkingOffline());
+        QCOMPARE(greyEntries(), QStringList());
+        QFile::remove(favorites + QStringLiteral("/Kept.url"));
+        QFile::remove(ShellFolders::LinksFolder() + QStringLiteral("/Kept.url"));
+        m_part->linksBar()->Rebuild();
+        // A tree that watches the folder drops the entry too.
+        TCustomSHTree *tree = m_part->favoritesTree();
+        QTRY_VERIFY_WITH_TIMEOUT(tree->findItems(QStringLiteral("Kept"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 10000);
+    }
+
     void sidePanelTrees() {
         auto *panel = m_window->findChild<SidePanel *>(QStringLiteral("pnlMain_Left"));
         QVERIFY(panel);
@@ -213,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(root->isExpanded());
         QStringList top;
         for (int i = 0; i < root->childCount(); ++i) top << root->child(i)->text(0);
-        QCOMPARE(top, QStringList({"Links", "Work", "News"}));
+        QCOMPARE(top.join(QLatin1Char(',')), QStringLiteral("Links,Work,News"));
         shot(*m_window, "main-window-favorites");
         panel->ShowSheet(SidePanel::History);
         TCustomSHTree *history = m_part->historyTree();
@@ -222,6 +297,18 @@ private Q_SLOTS:
         history->topLevelItem(0)->setExpanded(true);
         history->topLevelItem(0)->child(0)->setExpanded(true);
         shot(*m_window, "main-window-history");
+
+        // A visit recorded while the tree is shown appears in it, the open folders staying open.
+        const auto siteNames = [history] {
+            QStringList names;
+            for (int i = 0; i < history->topLevelItem(0)->childCount(); ++i) names << history->topLevelItem(0)->child(i)->text(0);
+            return names;
+        };
+        QVERIFY(!siteNames().contains(QStringLiteral("later.example")));
+        m_history->RecordVisit(QStringLiteral("https://later.example/page"), QStringLiteral("A later page"));
+        m_history->RecordVisit(QStringLiteral("https://later.example/other"), QStringLiteral("Another later page"));
+        QTRY_VERIFY_WITH_TIMEOUT(siteNames().contains(QStringLiteral("later.example")), 10000);
+        QVERIFY(history->topLevelItem(0)->isExpanded());
     }
 };
 

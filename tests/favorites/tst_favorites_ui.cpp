@@ -9,6 +9,7 @@
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
+#include "nav/ConnectionState.h"
 #include "favorites/ShellTree.h"
 #include "history/HistoryStore.h"
 #include "platform/RegistryHive.h"
@@ -163,10 +164,19 @@ void TestFavoritesUi::entriesNotAvailableOfflineAreGrey() {
     TCustomShellMenu menu(&popup, std::make_shared<FolderSource>(m_root));
     menu.SetMarkUnavailableOffline(true);
     menu.SetShowOpenAll(false);
+    // Online, every page can be reached: nothing is grey.
     popup.popup(QPoint(10, 10));
     QTRY_VERIFY(popup.isVisible());
     QCOMPARE(captions(&popup), QStringList({"Local page", "Never visited"}));
     const QList<QAction *> entries = popup.actions();
+    QVERIFY(!ShellPopupMenu::UnavailableOffline(entries[0]));
+    QVERIFY(!ShellPopupMenu::UnavailableOffline(entries[1]));
+    popup.hide();
+    // Working offline, the page that needs the network is grey.
+    ConnectionState::Instance().SetWorkingOffline(true);
+    const auto online = qScopeGuard([] { ConnectionState::Instance().SetWorkingOffline(false); });
+    popup.popup(QPoint(10, 10));
+    QTRY_VERIFY(popup.isVisible());
     QVERIFY(!ShellPopupMenu::UnavailableOffline(entries[0]));
     QVERIFY(ShellPopupMenu::UnavailableOffline(entries[1]));
     const QImage shot = popup.grab().toImage();
@@ -286,7 +296,8 @@ void TestFavoritesUi::linksBarButtonsAndOneRebuildPerBurst() {
     band.resize(500, 30);
     band.show();
     saveShot(band, "links-bar");
-    // Links whose page is not in the engine's cache are drawn grey, local ones are not.
+    // Working offline, links whose page is not in the engine's cache are drawn grey, local
+    // ones are not; online none is.
     const QString local = m_dir.filePath(QStringLiteral("local.html"));
     QFile(local).open(QIODevice::WriteOnly);
     shortcut(links + QStringLiteral("/Local.url"), QUrl::fromLocalFile(local).toString());
@@ -297,6 +308,9 @@ void TestFavoritesUi::linksBarButtonsAndOneRebuildPerBurst() {
         return QColor();
     };
     const QColor grey = band.palette().color(QPalette::Disabled, QPalette::ButtonText);
+    QCOMPARE(buttonColour(QStringLiteral("Search")), band.palette().color(QPalette::Active, QPalette::ButtonText));
+    ConnectionState::Instance().SetWorkingOffline(true);
+    const auto online = qScopeGuard([] { ConnectionState::Instance().SetWorkingOffline(false); });
     QCOMPARE(buttonColour(QStringLiteral("Search")), grey);
     QCOMPARE(buttonColour(QStringLiteral("Local")), band.palette().color(QPalette::Active, QPalette::ButtonText));
     QVERIFY(grey != band.palette().color(QPalette::Active, QPalette::ButtonText));

@@ -170,6 +170,15 @@ private Q_SLOTS:
                          "<html><head><title>One feed</title>"
                          "<link rel='alternate' type='application/rss+xml' title='Only' href='/feed2.rss'>"
                          "</head><body>one</body></html>");
+        m_server.setPage(QStringLiteral("/rss-and-atom.html"),
+                         "<html><head><title>Both kinds</title>"
+                         "<link rel='alternate' type='application/atom+xml' title='Atom news' href='/atom.xml'>"
+                         "<link rel='alternate' type='application/rss+xml' title='Only' href='/feed2.rss'>"
+                         "</head><body>both</body></html>");
+        m_server.setPage(QStringLiteral("/atomonly.html"),
+                         "<html><head><title>Atom only</title>"
+                         "<link rel='alternate' type='Application/Atom+XML' title='Atom news' href='atom.xml'>"
+                         "</head><body>atom</body></html>");
         m_server.setPage(QStringLiteral("/nofeed.html"), "<html><head><title>No feed</title></head><body>none</body></html>");
     }
 
@@ -356,6 +365,26 @@ private Q_SLOTS:
         }
         addresses.sort();
         QCOMPARE(addresses, (QStringList{feed1, feed2}));
+
+        // Atom feeds are announced and listed beside RSS feeds, in the page's order.
+        const QString atom = url(QStringLiteral("/atom.xml")).toString();
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/rss-and-atom.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
+        pages->SetActivePage(pages->IndexOf(announcing));
+        QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 30000);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Atom news=") + atom, QStringLiteral("Only=") + feed2,
+                                                QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+        // A page that announces only an Atom feed enables the button too.
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/nofeed.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->isEnabled(), 30000);
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/atomonly.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 30000);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Atom news=") + atom, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+        menu->actions().first()->trigger();
+        QVERIFY(converted(*pages->ActivePageBrowser()));
+        QCOMPARE(pages->pageUrl(pages->ActivePageIndex()), atom);
 
         pages->DestroyAllPages();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -31,6 +32,14 @@ namespace {
 const char kFeedXml[] =
     "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Fixture feed</title>"
     "<item><title>First item</title><link>http://example.invalid/1</link></item></channel></rss>";
+
+// The XML text handed to the feed reader without the declaration of the engine's character set
+// in front of it (empty when there is no such declaration).
+QString documentOf(const QString &text) {
+    static const QRegularExpression declaration(QStringLiteral("^<\\?xml version=\"1\\.0\" encoding=\"[A-Za-z0-9._:-]+\"\\?>"));
+    const QRegularExpressionMatch match = declaration.match(text);
+    return match.hasMatch() ? text.mid(match.capturedLength()) : QString();
+}
 
 class FakeFeedGenerator : public FeedPageGenerator {
 public:
@@ -66,7 +75,7 @@ private:
     QUrl url(const QString &path) const { return m_server.url(path); }
 
     static void useFetcher(TZTAdvBrowser &host) {
-        host.SetFavIconFetchStarter([](const QString &address, QObject *target) { TkrFaviconThread::Start(address, target); });
+        host.SetFavIconFetchStarter([](const QString &address, const QString &, QObject *target) { TkrFaviconThread::Start(address, target); });
     }
 
 private Q_SLOTS:
@@ -137,16 +146,15 @@ private Q_SLOTS:
         QVERIFY(!icons.last().isNull());
     }
 
-    void iconRelAloneFallsBackToSiteIcon() {
+    // The icon today's pages announce ("icon", without the old "shortcut") is the page's own,
+    // not the site's /favicon.ico.
+    void iconRelIsThePagesOwnIcon() {
         TkrWebBrowser host;
         useFetcher(host);
-        QList<QIcon> icons;
-        host.OnFavIconChanged = [&](TZTAdvBrowser *, const QIcon &icon) { icons << icon; };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/iconrel.html"))));
-        QTRY_VERIFY_WITH_TIMEOUT(!icons.isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host.DocumentCharset().isEmpty(), 30000);  // the document was read
-        QCOMPARE(host.FavIconURL(), url(QStringLiteral("/favicon.ico")).toString());
-        QCOMPARE(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::blue).rgb());
+        QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/plain-icon.png")).toString(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.FavIcon().isNull(), 30000);
+        QCOMPARE(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::black).rgb());
     }
 
     void staleReplyIsIgnored() {
@@ -202,9 +210,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.FeedFound(), 30000);
         QCOMPARE(found, (QList<bool>{false, true}));
         QList<TRSSItem> items;
-        QCOMPARE(host.GetFeedLinks(items), 2);
-        QCOMPARE(items.at(0), (TRSSItem{QStringLiteral("News"), url(QStringLiteral("/feeds/news.xml")).toString()}));
-        QCOMPARE(items.at(1), (TRSSItem{QStringLiteral("/untitled.xml"), url(QStringLiteral("/untitled.xml")).toString()}));
+        // Atom and RSS feeds alike, in the document's order.
+        QCOMPARE(host.GetFeedLinks(items), 3);
+        QCOMPARE(items.at(0), (TRSSItem{QStringLiteral("Atom"), url(QStringLiteral("/atom.xml")).toString()}));
+        QCOMPARE(items.at(1), (TRSSItem{QStringLiteral("News"), url(QStringLiteral("/feeds/news.xml")).toString()}));
+        QCOMPARE(items.at(2), (TRSSItem{QStringLiteral("/untitled.xml"), url(QStringLiteral("/untitled.xml")).toString()}));
 
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/nofeed.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 3, 30000);
@@ -227,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(path)));
         QTRY_VERIFY_WITH_TIMEOUT(host.IsConvertedFeed(), 30000);
         QCOMPARE(generator.modes.first(), 4);
-        QVERIFY(generator.texts.first().startsWith(QStringLiteral("<rss")));
+        QVERIFY(documentOf(generator.texts.first()).startsWith(QStringLiteral("<rss")));
         QTRY_COMPARE_WITH_TIMEOUT(programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
                                   QStringLiteral("has item"), 30000);
 
@@ -248,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/other.xml"))));
         QTRY_COMPARE_WITH_TIMEOUT(generator.texts.size(), 1, 30000);
         QVERIFY(!host.IsConvertedFeed());
-        QCOMPARE(generator.texts.first(), QStringLiteral("<note>hi</note>"));
+        QCOMPARE(documentOf(generator.texts.first()), QStringLiteral("<note>hi</note>"));
         QVERIFY(pageScript(host, QStringLiteral("document.getElementById('generated') === null")).toBool());
     }
 

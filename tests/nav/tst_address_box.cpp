@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -66,7 +67,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_settings->SetVendorSearchServer(QStringLiteral("http://search.test"));
+        m_settings->SetSearchEngine(QStringLiteral("http://search.test/find?q=[%UTF8URL%]"));
         m_settings->SetOpenNewTab(m_settings->OpenNewTab() & ~16);
         m_history = std::make_unique<HistoryStore>(m_dir->filePath(QStringLiteral("history.sqlite")));
         static EngineProfile profile;
@@ -99,12 +100,12 @@ private Q_SLOTS:
         QTest::newRow("Ctrl: .com") << "example" << int(Qt::ControlModifier) << "http://www.example.com";
         QTest::newRow("Ctrl+Shift: .org") << "example" << int(Qt::ControlModifier | Qt::ShiftModifier) << "http://www.example.org";
         QTest::newRow("Shift: .net") << "example" << int(Qt::ShiftModifier) << "http://www.example.net";
-        QTest::newRow("Alt: vendor search") << "example" << int(Qt::AltModifier) << "http://search.test/search.php?q=example";
-        QTest::newRow("two words: search") << " tomato soup " << 0 << "http://search.test/search.php?q=tomato+soup&src=AddressBar";
-        QTest::newRow("utf-8 word") << "k\u00e4se" << 0 << "http://search.test/search.php?q=k%C3%A4se&src=AddressBar";
+        QTest::newRow("Alt: engine search") << "example" << int(Qt::AltModifier) << "http://search.test/find?q=example";
+        QTest::newRow("two words: search") << " tomato soup " << 0 << "http://search.test/find?q=tomato+soup";
+        QTest::newRow("utf-8 word") << "k\u00e4se" << 0 << "http://search.test/find?q=k%C3%A4se";
         QTest::newRow("host with port as typed") << "localhost:8080" << 0 << "localhost:8080";
         QTest::newRow("dotted host as typed") << "example.org" << 0 << "example.org";
-        QTest::newRow("empty: search page") << "  " << 0 << "http://search.test/search.php?q=&src=AddressBar";
+        QTest::newRow("empty: search page") << "  " << 0 << "http://search.test/find?q=";
     }
     void addressToUrl() {
         QFETCH(QString, text);
@@ -123,6 +124,34 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/b"), 20000);
         QCOMPARE(m_box->itemText(0), url("/b"));
         QCOMPARE(m_settings->TypedURLs().value(0), url("/b"));
+    }
+
+    void keysSentToTheBoxItself() {
+        // On a real display the box has the focus and gets the keys; its line edit gets them
+        // from the box, past every event filter.
+        m_settings->SetDomain_Ctrl(url("/") + QStringLiteral("%s"));
+        m_history->RecordVisit(url("/c"), QStringLiteral("Cherry page"));
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        m_box->setFocus();
+        m_box->setEditText(url("/b"));
+        QTest::keyClick(m_box, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/b"), 20000);
+        QVERIFY(waitIdle());
+        m_box->setEditText(QStringLiteral("a"));
+        QTest::keyClick(m_box, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/a"), 20000);
+        QVERIFY(waitIdle());
+        // Down walks the suggestions, Escape gives the typed text back.
+        m_box->setFocus();
+        m_box->lineEdit()->clear();
+        QTest::keyClicks(m_box, QStringLiteral("cherry"));
+        QVERIFY(m_box->suggestionList()->isVisible());
+        QTest::keyClick(m_box, Qt::Key_Down);
+        QCOMPARE(m_box->currentText(), url("/c"));
+        QTest::keyClick(m_box, Qt::Key_Escape);
+        QCOMPARE(m_box->currentText(), QStringLiteral("cherry"));
+        QVERIFY(!m_box->suggestionList()->isVisible());
     }
 
     void enteredAddressOnALockedPageOpensANewPage() {
@@ -177,6 +206,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->pageUrl(0), url("/b"), 20000);
         QVERIFY(waitIdle());
         QVERIFY(m_settings->TypedURLs().isEmpty());  // Go does not record the address
+    }
+
+    void focusCommandSelectsTheText() {
+        m_box->setEditText(QStringLiteral("http://shown.test/"));
+        QCOMPARE(m_box->focusAction()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_D)}));
+        m_box->focusAction()->trigger();
+        QVERIFY(m_box->hasFocus());
+        QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("http://shown.test/"));
     }
 
     void keysInsideTheBox() {
@@ -312,6 +350,27 @@ private Q_SLOTS:
         QTest::keyClick(m_box->lineEdit(), Qt::Key_Escape);
         QCOMPARE(m_box->currentText(), QStringLiteral("world"));
         QVERIFY(!m_box->suggestionList()->isVisible());
+    }
+
+    void suggestionsAreTenRowsAtLeastAsWideAsTheBox() {
+        for (int i = 0; i < 15; ++i)
+            m_history->RecordVisit(QStringLiteral("https://recipes.test/%1").arg(i),
+                                   QStringLiteral("Recipe number %1 with a title far too long to be shown whole in any list").arg(i));
+        m_box->setFixedWidth(700);
+        type(QStringLiteral("recipe"));
+        QListWidget *list = m_box->suggestionList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), 10);
+        QVERIFY(list->width() >= m_box->width());
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        QCOMPARE(list->viewport()->height(), 10 * list->sizeHintForRow(0));
+        QCOMPARE(list->mapToGlobal(QPoint(0, 0)), m_box->mapToGlobal(QPoint(0, m_box->height())));
+        // A narrow box still gets a list wide enough to read.
+        m_box->setFixedWidth(200);
+        type(QStringLiteral("recipe"));
+        QVERIFY(list->width() >= 640);
     }
 
     void deletedSuggestionDoesNotComeBack() {

@@ -99,13 +99,14 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/frame"), "<body>a frame with b</body>");
         m_server.setPage(QStringLiteral("/find"), "<body><p>alpha one</p><p>two ALPHA</p><p>three alpha</p></body>");
         m_server.setPage(QStringLiteral("/search.php"), "<title>search</title><body>results</body>");
+        m_server.setPage(QStringLiteral("/"), "<title>engine</title><body>the engine's first page</body>");
     }
 
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_settings->SetVendorSearchServer(url("/").chopped(1));
+        m_settings->SetSearchEngine(url("/").chopped(1) + QStringLiteral("/search.php?q=[%UTF8URL%]&in=all"));
         static EngineProfile profile;
         m_window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(m_window.get());
@@ -154,7 +155,11 @@ private Q_SLOTS:
         QTest::newRow("bing only MT") << "http://www.bing.com/results.aspx?MT=two+words" << true << "two words";
         QTest::newRow("baidu word") << "https://www.baidu.com/s?word=three" << true << "three";
         QTest::newRow("msdn") << "http://search.msdn.microsoft.com/search?query=api" << true << "api";
+        QTest::newRow("duckduckgo, host without www") << "https://duckduckgo.com/?q=tomato+soup" << true << "tomato soup";
+        QTest::newRow("startpage query") << "https://www.startpage.com/do/search?query=k%C3%A4se" << true << "k\u00e4se";
+        QTest::newRow("wikipedia") << "https://en.wikipedia.org/w/index.php?search=cat" << true << "cat";
         QTest::newRow("unknown engine") << "https://example.com/?q=x" << false << "";
+        QTest::newRow("engine name only in the path") << "https://example.com/duckduckgo.html?q=x" << false << "";
         QTest::newRow("label without dots") << "https://google/?q=x" << false << "";
         QTest::newRow("blank") << "about:blank?q=.google." << false << "";
     }
@@ -181,20 +186,46 @@ private Q_SLOTS:
         QCOMPARE(visible().last(), QStringLiteral("10"));
     }
 
-    void searchOpensTheVendorSearchInANewPage() {
+    void searchOpensTheEngineSearchInANewPage() {
         open("/text");
         m_box->setEditText(QStringLiteral("tomato soup"));
         m_box->searchAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
         QVERIFY(waitIdle());
-        QCOMPARE(m_pages->pageUrl(1), url("/search.php?q=tomato+soup&src=SearchBar"));
+        QCOMPARE(m_pages->pageUrl(1), url("/search.php?q=tomato+soup&in=all"));
         QCOMPARE(m_pages->PageAt(1)->searchWords, QStringLiteral("tomato soup"));
         QCOMPARE(m_box->itemText(0), QStringLiteral("tomato soup"));
         m_box->setEditText(QString());
         m_box->searchAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
         QVERIFY(waitIdle());
-        QCOMPARE(m_pages->pageUrl(2), url("/search.php"));
+        QCOMPARE(m_pages->pageUrl(2), url("/"));  // the engine's first page
+    }
+
+    void enterSentToTheBoxItselfSearches() {
+        // On a real display the box has the focus and gets the keys, not its line edit.
+        open("/text");
+        m_box->setFocus();
+        m_box->setEditText(QStringLiteral("cheese"));
+        QTest::keyClick(m_box, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->pageUrl(1), url("/search.php?q=cheese&in=all"));
+        m_box->setEditText(QStringLiteral("bread"));
+        QTest::keyClick(m_box, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->pageUrl(2), url("/search.php?q=bread&in=all"));
+    }
+
+    void focusCommandSelectsTheText() {
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_box->setEditText(QStringLiteral("old words"));
+        QCOMPARE(m_box->focusAction()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_E)}));
+        m_box->focusAction()->trigger();
+        QTRY_VERIFY(m_box->hasFocus());
+        QCOMPARE(m_box->lineEdit()->selectedText(), QStringLiteral("old words"));
     }
 
     void highlightAndRemoveRestoreThePage() {

@@ -1,5 +1,6 @@
 // The shared URL and string functions, case by case.
 
+#include "nav/SearchTemplates.h"
 #include "nav/StringFunctions.h"
 #include "nav/UrlFunctions.h"
 #include "nav/Wildcard.h"
@@ -318,6 +319,54 @@ private Q_SLOTS:
         QVERIFY(IsAvailableOffline(QStringLiteral("file:///tmp/x")));
         QVERIFY(IsAvailableOffline(QStringLiteral("about:blank")));
         QVERIFY(!IsAvailableOffline(QStringLiteral("http://a/b")));  // nothing cached here
+    }
+
+    void searchTemplateHome_data() {
+        QTest::addColumn<QString>("urlTemplate");
+        QTest::addColumn<QString>("home");
+        QTest::newRow("query") << "https://duckduckgo.com/?q=[%UTF8URL%]" << "https://duckduckgo.com/";
+        QTest::newRow("path and port") << "http://127.0.0.1:8123/find/search?q=%s" << "http://127.0.0.1:8123/";
+        QTest::newRow("appended") << "https://www.mojeek.com/search?q=" << "https://www.mojeek.com/";
+        QTest::newRow("no address") << "search for [%URL%]" << "search for ";
+    }
+    void searchTemplateHome() {
+        QFETCH(QString, urlTemplate);
+        QFETCH(QString, home);
+        QCOMPARE(SearchTemplateHome(urlTemplate), home);
+    }
+
+    void searchFormOfATemplate_data() {
+        QTest::addColumn<QString>("urlTemplate");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("hidden");  // name=value pairs, decoded, joined by "&"
+        QTest::newRow("one value") << "https://duckduckgo.com/?q=[%UTF8URL%]" << true << "https://duckduckgo.com/" << "q" << "";
+        QTest::newRow("other values kept") << "https://e.test/s?lang=en&query=%s&safe=a%20b#top" << true << "https://e.test/s"
+                                           << "query" << "lang=en&safe=a b";
+        QTest::newRow("text appended") << "https://e.test/s?x=1&q=" << true << "https://e.test/s" << "q" << "x=1";
+        QTest::newRow("placeholder in any case") << "https://e.test/s?Q=[%utf8url%]" << true << "https://e.test/s" << "Q" << "";
+        QTest::newRow("text in the path") << "https://e.test/search/%s" << false << "" << "" << "";
+        QTest::newRow("text twice") << "https://e.test/s?a=%s&b=%s" << false << "" << "" << "";
+        QTest::newRow("text inside a value") << "https://e.test/s?q=site:x+[%UTF8URL%]" << false << "" << "" << "";
+        QTest::newRow("domain placeholder") << "https://e.test/s?q=[%DOMAIN%]" << false << "" << "" << "";
+        QTest::newRow("no query") << "https://e.test/s" << false << "" << "" << "";
+        QTest::newRow("no web address") << "javascript:x?q=%s" << false << "" << "" << "";
+    }
+    void searchFormOfATemplate() {
+        QFETCH(QString, urlTemplate);
+        QFETCH(bool, ok);
+        QFETCH(QString, action);
+        QFETCH(QString, field);
+        QFETCH(QString, hidden);
+        const auto form = SearchFormOf(urlTemplate);
+        QCOMPARE(form.has_value(), ok);
+        if (!form) return;
+        QCOMPARE(form->action, action);
+        QCOMPARE(form->field, field);
+        QStringList pairs;
+        for (const auto &[name, value] : form->hidden) pairs << name + QLatin1Char('=') + value;
+        QCOMPARE(pairs.join(QLatin1Char('&')), hidden);
     }
 };
 

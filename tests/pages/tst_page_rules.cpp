@@ -189,13 +189,20 @@ private Q_SLOTS:
     }
 
     void blankPageHtml() {
-        const QString html = BlankPageHtml(QStringLiteral("https://s.example"), QStringLiteral("https://h.example/"), 12, 34);
-        QVERIFY(html.contains(QStringLiteral("action=\"https://s.example/search.php\"")));
-        QVERIFY(html.contains(QStringLiteral("name=\"q\"")));
-        QVERIFY(html.contains(QStringLiteral("name=\"src\" value=\"BlankPage\"")));
+        const QString html = BlankPageHtml(QStringLiteral("https://s.example/find?lang=en&q=[%UTF8URL%]"),
+                                           QStringLiteral("https://h.example/"), 12, 34);
+        QVERIFY(html.contains(QStringLiteral("<form method=\"get\" accept-charset=\"UTF-8\" action=\"https://s.example/find\">")));
+        QVERIFY(html.contains(QStringLiteral("<input type=\"hidden\" name=\"lang\" value=\"en\">")));
+        QVERIFY(html.contains(QStringLiteral("<input type=\"text\" name=\"q\"")));
+        QVERIFY(html.contains(QStringLiteral("href=\"https://h.example/\"")));
         QVERIFY(html.contains(QStringLiteral(">12</td>")));
         QVERIFY(html.contains(QStringLiteral(">34</td>")));
         QVERIFY(html.contains(QStringLiteral("3.0.5")));
+        // A template that puts the text into the path is expanded by the form's script; quotes
+        // in it cannot end the script's string or the attribute.
+        const QString path = BlankPageHtml(QStringLiteral("https://s.example/it's/%s/\"x\""), QString(), 0, 0);
+        QVERIFY(path.contains(QStringLiteral("<form onsubmit=\"location.href='https://s.example/it\\'s/ONDRELSEARCHTEXT/&quot;x&quot;'")));
+        QVERIFY(path.contains(QStringLiteral("<input type=\"text\" name=\"q\"")));
     }
 };
 

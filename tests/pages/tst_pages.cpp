@@ -268,8 +268,6 @@ private Q_SLOTS:
         const QString counters = QStringLiteral("(document.getElementById('counters') || document.body).innerText.replace(/\\s+/g, ' ')");
         QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, counters).toString().contains(QStringLiteral("Popups Blocked: 42")), 20000);
         QVERIFY(pageScript(browser, counters).toString().contains(QStringLiteral("Version: 3.0.5")));
-        QCOMPARE(pageScript(browser, QStringLiteral("document.querySelector('input[name=src]').value")).toString(),
-                 QStringLiteral("BlankPage"));
         QCOMPARE(browser->LocationURL(), QStringLiteral("about:blank"));
         QCOMPARE(m_pages->TabText(0), QStringLiteral("about:blank"));
         QCOMPARE(m_pages->ImageIndex(0), 0);
@@ -278,6 +276,27 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         QVERIFY(!m_pages->IsBlankPage(frames));
         QCOMPARE(m_pages->ImageIndex(1), 6);
+    }
+
+    void blankPageSearchesOnTheConfiguredEngine_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("query template: a plain form") << "/find?lang=en&q=[%UTF8URL%]" << "/find?lang=en&q=blue+k%C3%A4se";
+        QTest::newRow("path template: the form's script") << "/find/%s/all" << "/find/blue+k%C3%A4se/all";
+    }
+    void blankPageSearchesOnTheConfiguredEngine() {
+        QFETCH(QString, engine);
+        QFETCH(QString, expected);
+        m_settings->SetSearchEngine(url("/").chopped(1) + engine);
+        TkrWebBrowser *browser = m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, QStringLiteral("!!document.getElementById('q')")).toBool(), 20000);
+        m_server.clearLog();
+        // As a person would: the text typed into the field, the form sent with Enter.
+        pageScript(browser, QStringLiteral("(() => { const field = document.getElementById('q'); field.value = 'blue k\u00e4se';"
+                                           "field.form.requestSubmit(); return true; })()"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), 20000);
+        QCOMPARE(m_server.requests().first().target, expected);
     }
 
     void lockedPageSendsLoadsToANewPage() {

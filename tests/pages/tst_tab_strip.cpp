@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QMdiArea>
@@ -128,6 +129,7 @@ class TabStripTest : public QObject {
     }
 
     TkrPageControl *strip() const { return m_pages->tabBar(); }
+    TkrMDIForm *newest() const { return m_pages->childFormAt(m_pages->IndexOf(m_pages->LatestCreated())); }
     QPoint tabCentre(int index) const { return strip()->tabRect(index).center(); }
     QImage rendered() const { return strip()->grab().toImage(); }
 
@@ -176,6 +178,47 @@ private Q_SLOTS:
         click(strip(), Qt::LeftButton, button.center());
         QTRY_COMPARE(m_pages->PageCount(), 1);
         QCOMPARE(titles(), QStringLiteral("a"));
+    }
+
+    // The second click of a fast double click on the close button lands where the closed tab
+    // was: the others keep their places until the pointer leaves the strip, and it closes nothing.
+    void doubleClickOnTheCloseButtonClosesOnePage() {
+        QVERIFY(openPages({"a", "b", "c", "d"}));
+        m_pages->SetActivePage(1);
+        const QPoint button = strip()->closeButtonRect().center();
+        const QRect closedPlace = strip()->tabRect(1);
+        const QRect lastPlace = strip()->tabRect(3);
+        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, button);
+        click(strip(), Qt::LeftButton, button);
+        QTRY_COMPARE(m_pages->PageCount(), 3);
+        QVERIFY(strip()->holdsPlaces());
+        QCOMPARE(strip()->tabRect(2), lastPlace);
+        QVERIFY(!strip()->closeButtonRect().contains(button));
+        QCOMPARE(strip()->tabAt(closedPlace.center()), -1);
+        sendMouse(strip(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, button);
+        sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button);
+        QTest::qWait(100);
+        QCOMPARE(titles(), QStringLiteral("a c d"));
+        // Once the pointer leaves, the tabs close up.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(strip(), &leave);
+        QVERIFY(!strip()->holdsPlaces());
+        QCOMPARE(strip()->tabRect(1).left(), strip()->tabRect(0).right() + 1);
+    }
+
+    // Even with the places held (a close by other means), a double click right after a close
+    // click never counts as the strip's double click.
+    void doubleClickAfterACloseIsNoStripDoubleClick() {
+        m_settings->SetTabsDblClose(true);
+        QVERIFY(openPages({"a", "b", "c"}));
+        m_pages->SetActivePage(2);
+        const QPoint button = strip()->closeButtonRect().center();
+        click(strip(), Qt::LeftButton, button);
+        QTRY_COMPARE(m_pages->PageCount(), 2);
+        sendMouse(strip(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, button);
+        sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button);
+        QTest::qWait(100);
+        QCOMPARE(titles(), QStringLiteral("a b"));
     }
 
     // ---- the mouse rules ----
@@ -685,6 +728,29 @@ private Q_SLOTS:
         QVERIFY(lastAfter.bottom() <= shown.height());
     }
 
+    // The Tabs menu opens below its button, inside the monitor: at the right edge it ends at the
+    // button's right edge (or the monitor's), without room below it opens above the button.
+    void tabsMenuPlacement_data() {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("menu");
+        QTest::addColumn<QPoint>("place");
+        const QSize menu(300, 200);
+        QTest::newRow("room everywhere: below the button") << QRect(100, 50, 30, 20) << menu << QPoint(100, 70);
+        QTest::newRow("right edge: flipped to end at the button") << QRect(1240, 50, 30, 20) << menu << QPoint(970, 70);
+        QTest::newRow("wider than the room left of the button: shifted") << QRect(100, 50, 30, 20) << QSize(1200, 200)
+                                                                          << QPoint(80, 70);
+        QTest::newRow("wider than the monitor: at its left edge") << QRect(1240, 50, 30, 20) << QSize(1400, 200) << QPoint(0, 70);
+        QTest::newRow("bottom edge: above the button") << QRect(600, 740, 30, 20) << menu << QPoint(600, 540);
+        QTest::newRow("bottom right corner") << QRect(1250, 740, 30, 20) << menu << QPoint(980, 540);
+    }
+    void tabsMenuPlacement() {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, menu);
+        QFETCH(QPoint, place);
+        const QRect monitor(0, 0, 1280, 800);
+        QCOMPARE(TkrTabsMenu::PlaceAtAnchor(menu, anchor, monitor), place);
+    }
+
     void scrollButtonsByTheScrollMode_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("programButtons");
@@ -767,6 +833,55 @@ private Q_SLOTS:
         QCOMPARE(m_pages->PageCount(), 2);
         QTRY_COMPARE(visibilityOf(m_pages->ActivePageIndex()), QStringLiteral("visible"));
         QTRY_COMPARE(visibilityOf(1 - m_pages->ActivePageIndex()), QStringLiteral("hidden"));
+    }
+
+    // A minimised child window whose tab is chosen comes back in the state it had and shows its
+    // page; a page opened meanwhile is not minimised.
+    void minimisedWindowComesBackWhenItsTabIsChosen() {
+        makePages(true);
+        QVERIFY(openPages({"a", "b"}));
+        TkrMDIForm *form = m_pages->childFormAt(1);
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        form->showMinimized();  // as its own minimise button does
+        QTRY_COMPARE(form->placementState, PlacementState::Minimized);
+        // The page in view becomes the active one.
+        QTRY_COMPARE(m_pages->ActivePageIndex(), 0);
+        QTRY_COMPARE(visibilityOf(0), QStringLiteral("visible"));
+        m_pages->SetActivePage(1);
+        QCOMPARE(form->placementState, PlacementState::Maximized);
+        QVERIFY(!form->isMinimized());
+        QTRY_COMPARE(visibilityOf(1), QStringLiteral("visible"));
+        QTRY_COMPARE(QRect(form->widget()->mapTo(m_pages->mdiArea()->viewport(), QPoint(0, 0)), form->widget()->size()),
+                     m_pages->mdiArea()->viewport()->rect());
+
+        form->showMinimized();
+        QTRY_COMPARE(form->placementState, PlacementState::Minimized);
+        QVERIFY(openPages({"c"}));
+        QCOMPARE(newest()->placementState, PlacementState::Maximized);
+        QVERIFY(!newest()->isMinimized());
+    }
+
+    // New and reopened pages take the active page's state, also while the focus is outside the
+    // child-window area (typing in the address bar).
+    void newWindowsTakeTheActiveWindowsState() {
+        makePages(true);
+        QLineEdit outside(m_pages.get());
+        outside.show();
+        QVERIFY(openPages({"a"}));
+        m_pages->ArrangeMaximize(false);
+        QCOMPARE(m_pages->childFormAt(0)->placementState, PlacementState::Normal);
+        outside.setFocus();
+        QVERIFY(openPages({"b"}));
+        QCOMPARE(newest()->placementState, PlacementState::Normal);
+        m_pages->ClosePageAt(1, false);
+        m_pages->ReopenLastClosed();
+        QTRY_COMPARE(m_pages->PageCount(), 2);
+        QCOMPARE(newest()->placementState, PlacementState::Normal);
+        m_pages->SetActivePage(0);
+        m_pages->ArrangeMaximize(false);
+        outside.setFocus();
+        QVERIFY(openPages({"c"}));
+        QCOMPARE(newest()->placementState, PlacementState::Maximized);
     }
 
     void halfWindowDraggedByItsCaptionSnaps() {

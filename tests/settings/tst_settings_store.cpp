@@ -336,10 +336,56 @@ private slots:
             QVERIFY2(QUrl(address).scheme() == QLatin1String("https") && !QUrl(address).host().isEmpty(),
                      qPrintable(address));
         QVERIFY(settings->VendorSidePage().endsWith(QLatin1String("/side.php")));
-        QCOMPARE(settings->StartPage(), settings->VendorHomePage());
-        QCOMPARE(settings->Domain_Alt(), settings->VendorSearchServer() + QStringLiteral("/search.php?q=[%UTF8URL%]"));
-        settings->SetVendorSearchServer(QStringLiteral("https://search.example"));
-        QCOMPARE(settings->Domain_Alt(), QStringLiteral("https://search.example/search.php?q=[%UTF8URL%]"));
+    }
+
+    void defaultsNeedNoServerOfTheProgram() {
+        auto settings = start();
+        QCOMPARE(settings->StartPage(), QStringLiteral("about:blank"));
+        // Searches go to the first of the listed public engines, Alt+Enter as well.
+        const QList<SearchEngine> &engines = KnownSearchEngines();
+        QVERIFY(engines.size() >= 3);
+        for (const SearchEngine &engine : engines) {
+            QVERIFY2(engine.urlTemplate.startsWith(QLatin1String("https://")), qPrintable(engine.urlTemplate));
+            QVERIFY2(engine.urlTemplate.contains(QLatin1String("[%UTF8URL%]")), qPrintable(engine.urlTemplate));
+            QVERIFY(!engine.name.isEmpty());
+        }
+        QCOMPARE(settings->SearchEngine(), engines.first().urlTemplate);
+        QCOMPARE(settings->Domain_Alt(), settings->SearchEngine());
+        settings->SetSearchEngine(engines.at(1).urlTemplate);
+        QCOMPARE(settings->Domain_Alt(), engines.at(1).urlTemplate);
+        QVERIFY(m_hive->values(sectionKey(QStringLiteral("Main"))).size() == 1);  // reading stores nothing
+    }
+
+    void storedValuesOfEarlierVersionsKeepWorking_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<QString>("domainAlt");
+        QTest::addColumn<QString>("searchEngine");
+        const QString engine = KnownSearchEngines().first().urlTemplate;
+        QTest::newRow("old default home page") << "StartPage" << "https://www.ondrel.net/" << "about:blank" << engine << engine;
+        QTest::newRow("own home page") << "StartPage" << "https://start.example/" << "https://start.example/" << engine << engine;
+        QTest::newRow("old default Alt search") << "Domain_Alt" << "https://search.ondrel.net/search.php?q=[%UTF8URL%]"
+                                                << "about:blank" << engine << engine;
+        QTest::newRow("own Alt search") << "Domain_Alt" << "https://alt.example/?q=%s" << "about:blank"
+                                        << "https://alt.example/?q=%s" << engine;
+        QTest::newRow("old vendor server") << "VendorSearchServer" << "https://search.ondrel.net" << "about:blank" << engine << engine;
+        QTest::newRow("own search server") << "VendorSearchServer" << "https://own.example" << "about:blank"
+                                           << "https://own.example/search.php?q=[%UTF8URL%]"
+                                           << "https://own.example/search.php?q=[%UTF8URL%]";
+    }
+    void storedValuesOfEarlierVersionsKeepWorking() {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, startPage);
+        QFETCH(QString, domainAlt);
+        QFETCH(QString, searchEngine);
+        QVERIFY(m_hive->writeString(sectionKey(QStringLiteral("Main")), name, stored));
+        auto settings = start();
+        QCOMPARE(settings->StartPage(), startPage);
+        QCOMPARE(settings->Domain_Alt(), domainAlt);
+        QCOMPARE(settings->SearchEngine(), searchEngine);
+        QCOMPARE(m_hive->readString(sectionKey(QStringLiteral("Main")), name), stored);  // the store is left as it was
     }
 
     void saveCachedWritesExactlyTheCachedRows() {
@@ -762,7 +808,7 @@ private slots:
         QVERIFY(!m_hive->keyExists(kProgramKey));
         QVERIFY(m_hive->keyExists(QStringLiteral("\\software\\OndrelBeta\\Main")));
         QVERIFY(m_hive->keyExists(QStringLiteral("\\software\\Other")));
-        QCOMPARE(settings->StartPage(), settings->VendorHomePage());
+        QCOMPARE(settings->StartPage(), QStringLiteral("about:blank"));
         QVERIFY(!settings->FilterPatterns().contains(QStringLiteral("*/mine/*")));
         settings->DeleteAllSettings();  // nothing left to delete
         QVERIFY(!m_hive->keyExists(kProgramKey));

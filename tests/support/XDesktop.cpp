@@ -167,6 +167,12 @@ bool XDesktop::type(const QString &text) {
 }
 
 bool XDesktop::moveMouse(QPoint screenPos) {
+    // "--sync" waits for the pointer to move, which it never does when it is there already.
+    QString location;
+    if (xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}, &location) &&
+        location.contains(QStringLiteral("X=%1\n").arg(screenPos.x())) &&
+        location.contains(QStringLiteral("Y=%1\n").arg(screenPos.y())))
+        return true;
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPos.x()),
                     QString::number(screenPos.y())});
 }

@@ -1,0 +1,179 @@
+#include "SiteIcons.h"
+
+#include "platform/FileLock.h"
+#include "platform/StoreFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace ondrel {
+
+namespace {
+
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS icons(url TEXT PRIMARY KEY, image BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS pages(url TEXT PRIMARY KEY, host TEXT NOT NULL, icon TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS pages_host ON pages(host);";
+
+// The pages remembered at most; the oldest go first, and icons no page names go with them.
+constexpr int kMaxPages = 20000;
+constexpr int kWritesBetweenPrunes = 200;
+constexpr int kLargestIcon = 256 * 1024;  // bytes of an encoded icon; larger ones are not kept
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql) {
+        if (db) sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &bindBlob(const QByteArray &bytes) {
+        sqlite3_bind_blob(m_stmt, ++m_index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    bool run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
+    QString text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+    QByteArray blob(int column) const {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)), sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_index = 0;
+};
+
+// A web page's address as the icons know it: without its fragment.
+QString pageKey(const QString &pageUrl) {
+    QUrl url(pageUrl);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return QString();
+    url.setFragment(QString());
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString hostOf(const QString &pageUrl) { return QUrl(pageUrl).host().toLower(); }
+
+}  // namespace
+
+SiteIcons::SiteIcons(const QString &filePath, QObject *parent) : QObject(parent) {
+    if (filePath.isEmpty()) {
+        openInMemory();
+        return;
+    }
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    if (open(filePath)) return;
+    // Only one process moves a damaged file aside; the others then find the new one.
+    FileLock lock(filePath + QStringLiteral(".lock"));
+    lock.lock(60000);
+    if (open(filePath)) return;
+    if (QFileInfo::exists(filePath)) MoveDamagedFileAside(filePath);
+    if (!open(filePath)) openInMemory();
+}
+
+SiteIcons::~SiteIcons() { close(); }
+
+QString SiteIcons::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/ondrel/siteicons.sqlite");
+}
+
+bool SiteIcons::open(const QString &path) {
+    close();
+    m_db = OpenDurableStore(path, 3000);
+    // The icons can be fetched again: a lost last write costs nothing, a sync per page would.
+    if (!m_db || sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, "SELECT count(*) FROM icons, pages LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    m_persistent = true;
+    return true;
+}
+
+void SiteIcons::openInMemory() {
+    close();
+    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    m_persistent = false;
+}
+
+void SiteIcons::close() {
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_persistent = false;
+}
+
+void SiteIcons::Remember(const QString &pageUrl, const QString &iconUrl, const QImage &icon) {
+    const QString page = pageKey(pageUrl);
+    if (page.isEmpty() || iconUrl.isEmpty() || icon.isNull()) return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!icon.save(&buffer, "PNG") || png.size() > kLargestIcon) return;
+    Statement storeIcon(m_db, "INSERT OR REPLACE INTO icons(url, image) VALUES(?, ?)");
+    Statement storePage(m_db, "INSERT OR REPLACE INTO pages(url, host, icon) VALUES(?, ?, ?)");
+    if (!storeIcon.bind(iconUrl).bindBlob(png).run() || !storePage.bind(page).bind(hostOf(pageUrl)).bind(iconUrl).run()) return;
+    m_decoded.insert(iconUrl, QIcon(QPixmap::fromImage(icon)));
+    if (++m_writesSincePrune >= kWritesBetweenPrunes) prune();
+    Q_EMIT iconStored(hostOf(pageUrl));
+}
+
+void SiteIcons::prune() {
+    m_writesSincePrune = 0;
+    const QByteArray oldPages = "DELETE FROM pages WHERE rowid <= (SELECT max(rowid) FROM pages) - " + QByteArray::number(kMaxPages);
+    Statement pages(m_db, oldPages.constData());
+    pages.run();
+    Statement icons(m_db, "DELETE FROM icons WHERE url NOT IN (SELECT icon FROM pages)");
+    icons.run();
+    m_decoded.clear();
+}
+
+QString SiteIcons::iconUrlOfPage(const QString &pageUrl) const {
+    const QString page = pageKey(pageUrl);
+    if (page.isEmpty()) return QString();
+    Statement own(m_db, "SELECT icon FROM pages WHERE url = ?");
+    if (own.bind(page).next()) return own.text(0);
+    Statement site(m_db, "SELECT icon FROM pages WHERE host = ? ORDER BY rowid DESC LIMIT 1");
+    if (site.bind(hostOf(pageUrl)).next()) return site.text(0);
+    return QString();
+}
+
+QIcon SiteIcons::IconOfPage(const QString &pageUrl) const {
+    const QString iconUrl = iconUrlOfPage(pageUrl);
+    return iconUrl.isEmpty() ? QIcon() : IconAt(iconUrl);
+}
+
+QIcon SiteIcons::IconAt(const QString &iconUrl) const {
+    if (iconUrl.isEmpty()) return QIcon();
+    if (const auto known = m_decoded.constFind(iconUrl); known != m_decoded.cend()) return *known;
+    Statement q(m_db, "SELECT image FROM icons WHERE url = ?");
+    QIcon icon;
+    if (q.bind(iconUrl).next()) {
+        const QImage image = QImage::fromData(q.blob(0), "PNG");
+        if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
+    }
+    // Unknown addresses are asked again later: another process may fetch them meanwhile.
+    if (!icon.isNull()) m_decoded.insert(iconUrl, icon);
+    return icon;
+}
+
+}  // namespace ondrel

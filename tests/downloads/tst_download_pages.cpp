@@ -1,0 +1,201 @@
+// Downloads as a person starts them from pages: an address typed into a new or an open page
+// that turns out to be a download leaves no page waiting at "Loading...", the save dialog starts
+// in the download folder (or where the last download went), and the Downloads window has its
+// menu entry and keys.
+
+#include "common/CommandRegistry.h"
+#include "common/WindowPart.h"
+#include "downloads/DownloadList.h"
+#include "downloads/DownloadsWindowPart.h"
+#include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
+#include "pages/PageArea.h"
+#include "pages/PageRules.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace ondrel;
+using ondrel::test::CannedResponse;
+using ondrel::test::TestHttpServer;
+
+namespace {
+
+EngineProfile &engineProfile() {
+    static EngineProfile profile;
+    return profile;
+}
+
+CannedResponse attachment(const QByteArray &fileName) {
+    return {200, "application/octet-stream", QByteArray(4096, 'x'), 0,
+            {{"Content-Disposition", "attachment; filename=\"" + fileName + "\""}}};
+}
+
+}  // namespace
+
+class DownloadPagesTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<PageArea> m_pages;
+    int m_started = 0;
+
+    QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
+    bool waitIdle() { return QTest::qWaitFor([this] { return !m_pages->IsLoading(); }, 60000); }
+    DownloadHandler &handler() { return engineProfile().downloads(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/page"), "<title>A page</title><p>text</p>");
+        m_server.setResponse(QStringLiteral("/file.bin"), attachment("file.bin"));
+        m_server.setResponse(QStringLiteral("/other.bin"), attachment("other.bin"));
+        connect(&handler(), &DownloadHandler::started, this, [this](DownloadJob *job) {
+            ++m_started;
+            job->cancel();
+        });
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, PageArea::Services{engineProfile().pageHostFactory(), {}});
+        m_pages->resize(800, 600);
+        m_pages->show();
+        handler().setAskWhere(false);
+        handler().setFolder(m_dir->filePath(QStringLiteral("saved")));
+        handler().setChooser({});
+        m_started = 0;
+    }
+
+    void cleanup() {
+        m_pages.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
+
+    // An address typed for a new page: the page that was opened for it is an idle blank page
+    // once the download has started, not a page loading forever.
+    void downloadTypedIntoANewPageLeavesABlankPage() {
+        TkrWebBrowser *page = m_pages->OpenPage(url("/file.bin"), true, LoadKind::Navigate, false);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(m_started, 1, 30000);
+        QVERIFY(waitIdle());
+        const int index = m_pages->IndexOf(page);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(index), QStringLiteral("about:blank"), 10000);
+        QVERIFY(m_pages->IsBlankPage(page));
+        QCOMPARE(m_pages->ImageIndex(index), kImageIdle);
+        QVERIFY(!m_pages->IsUnavailable(index));
+        QVERIFY(!page->Busy());
+    }
+
+    // Typed into a page that shows a document: the page keeps showing it, complete.
+    void downloadTypedIntoAnOpenPageKeepsItsDocument() {
+        TkrWebBrowser *page = m_pages->OpenPage(url("/page"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("A page"));
+        m_pages->OpenInActivePage(url("/file.bin"), LoadKind::Navigate);
+        QTRY_COMPARE_WITH_TIMEOUT(m_started, 1, 30000);
+        QVERIFY(waitIdle());
+        QTest::qWait(300);
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("A page"));
+        QCOMPARE(m_pages->ImageIndex(0), kImageComplete);
+        QCOMPARE(m_pages->pageUrl(0), url("/page"));
+        QVERIFY(!m_pages->IsUnavailable(0));
+        QVERIFY(!page->Busy());
+    }
+
+    // The save dialog starts in the download folder, made when it is missing; after a download
+    // saved elsewhere, in that folder.
+    void saveDialogStartsInTheDownloadFolder() {
+        DownloadList list(nullptr);
+        DownloadsWindowPart part(handler(), list);
+        QMainWindow window;
+        CommandRegistry commands;
+        WindowContext context{window, *m_settings, *m_pages, commands, {}, {}};
+        part.Created(context);
+        const QString downloads = m_dir->filePath(QStringLiteral("Downloads"));
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        // Another dialog was last in another folder.
+        QFileDialog other(nullptr, QString(), elsewhere);
+
+        QString shownFolder;
+        QString shownName;
+        const auto answerWith = [&](const QString &chosen) {
+            QTimer::singleShot(200, this, [&, chosen] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                shownFolder = dialog->directory().absolutePath();
+                shownName = dialog->selectedFiles().value(0);
+                if (chosen.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(chosen);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+        };
+        answerWith(QString());
+        QCOMPARE(part.AskSavePath(downloads + QStringLiteral("/report.txt")), QString());
+        QCOMPARE(shownFolder, downloads);
+        QVERIFY(QFileInfo(downloads).isDir());
+        QCOMPARE(QFileInfo(shownName).fileName(), QStringLiteral("report.txt"));
+
+        answerWith(elsewhere + QStringLiteral("/kept.txt"));
+        QCOMPARE(part.AskSavePath(downloads + QStringLiteral("/kept.txt")), elsewhere + QStringLiteral("/kept.txt"));
+        answerWith(QString());
+        part.AskSavePath(downloads + QStringLiteral("/next.txt"));
+        QCOMPARE(shownFolder, elsewhere);
+        QCOMPARE(QFileInfo(shownName).fileName(), QStringLiteral("next.txt"));
+        part.Close(context);
+    }
+
+    // The Downloads window has an entry in the Tools menu and the keys Ctrl+J and Ctrl+Shift+Y.
+    void downloadsWindowHasAMenuEntryAndKeys() {
+        DownloadList list(nullptr);
+        DownloadsWindowPart part(handler(), list, [](const QString &) { return QString(); });
+        QMainWindow window;
+        QMenu tools;
+        CommandRegistry commands;
+        WindowContext context{window, *m_settings, *m_pages, commands, {}, {},
+                              [&tools](const QString &name) { return name == u"pmiTools" ? &tools : nullptr; }};
+        part.Created(context);
+        QAction *command = commands.Find(QStringLiteral("actTools_Downloads"));
+        QVERIFY(command);
+        QVERIFY(tools.actions().contains(command));
+        QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_J)));
+        QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)));
+        command->trigger();
+        QVERIFY(part.window() && part.window()->isVisible());
+        part.window()->close();
+        command->trigger();
+        QVERIFY(part.window()->isVisible());
+        part.Close(context);
+    }
+};
+
+ONDREL_TEST_MAIN(DownloadPagesTest)
+#include "tst_download_pages.moc"
