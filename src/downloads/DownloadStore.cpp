@@ -25,46 +25,16 @@ const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS downloads(id INTEGER PRIMARY KEY, url TEXT NOT NULL, path TEXT NOT NULL,"
     " size INTEGER NOT NULL, finished INTEGER NOT NULL)";
 
-bool isBusy(sqlite3 *db) {
-    const int code = sqlite3_errcode(db);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
 QString columnText(sqlite3_stmt *stmt, int column) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
 }
 
-QString firstText(sqlite3 *db, const char *sql) {
-    sqlite3_stmt *stmt = nullptr;
-    QString text;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) text = columnText(stmt, 0);
-    sqlite3_finalize(stmt);
-    return text;
-}
+bool isBusy(sqlite3 *db) { return IsBusy(db); }
 
-enum class FileCheck { Usable, Damaged, Busy, Unreadable };
+using FileCheck = StoreCheck;
 
-// A missing or empty file is usable, and so is a sound database whose only table is the
-// downloads'. Read-only, so that a damaged file is moved aside exactly as it was found.
-FileCheck checkFile(const QString &path, int waitMs) {
-    const QFileInfo info(path);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) return FileCheck::Usable;
-    if (!info.isFile() || !info.isReadable()) return FileCheck::Unreadable;
-    sqlite3 *db = nullptr;
-    FileCheck result = FileCheck::Damaged;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, waitMs);
-        const bool sound = firstText(db, "PRAGMA quick_check") == QLatin1String("ok");
-        const bool onlyOurs = sound && firstText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'downloads'") ==
-                                           QLatin1String("0");
-        if (isBusy(db)) result = FileCheck::Busy;
-        else if (onlyOurs) result = FileCheck::Usable;
-    } else if (sqlite3_errcode(db) == SQLITE_CANTOPEN) {
-        result = FileCheck::Unreadable;
-    }
-    sqlite3_close_v2(db);
-    return result;
-}
+// A missing or empty file is usable, and so is a sound database whose only table is the downloads'.
+FileCheck checkFile(const QString &path, int waitMs) { return CheckStoreFile(path, {QStringLiteral("downloads")}, waitMs); }
 
 }  // namespace
 

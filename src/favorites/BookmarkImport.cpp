@@ -15,9 +15,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QDeadlineTimer>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ondrel {
 
@@ -27,6 +37,11 @@ bool Bookmark::operator==(const Bookmark &other) const {
         if (!(children[i] == other.children[i])) return false;
     return true;
 }
+
+StagedImport::StagedImport() = default;
+StagedImport::StagedImport(StagedImport &&) noexcept = default;
+StagedImport &StagedImport::operator=(StagedImport &&) noexcept = default;
+StagedImport::~StagedImport() = default;
 
 }  // namespace ondrel
 
@@ -39,14 +54,21 @@ constexpr int kMaxNesting = 512;
 
 // ---- Netscape bookmark HTML ----
 
+// Tags and texts as views into the decoded file: a file of many tiny tags costs a few words a
+// token, not two strings each.
 struct Token {
     enum Kind { Start, End, Text } kind = Text;
-    QString name;  // lower case
-    QString text;  // text, or the raw attribute part of a tag
+    QStringView name;
+    QStringView text;  // text, or the raw attribute part of a tag
+    bool is(Kind k, QLatin1StringView tag) const { return kind == k && name.compare(tag, Qt::CaseInsensitive) == 0; }
 };
 
-QString decodeEntities(const QString &text) {
-    if (!text.contains(QLatin1Char('&'))) return text;
+// A bookmark takes about five tokens; a file of far more than the bound allows is refused
+// before its tokens fill memory.
+constexpr qsizetype kMaxTokens = qsizetype(Bookmarks::kMaxEntries) * 12;
+
+QString decodeEntities(QStringView text) {
+    if (!text.contains(QLatin1Char('&'))) return text.toString();
     static const QHash<QString, QString> named = {{QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
                                                   {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
                                                   {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")}};
@@ -57,14 +79,14 @@ QString decodeEntities(const QString &text) {
             out += text[i];
             continue;
         }
-        const QString entity = text.mid(i + 1, semi - i - 1);
+        const QStringView entity = text.mid(i + 1, semi - i - 1);
         QString replacement;
         if (entity.startsWith(QLatin1Char('#'))) {
             bool ok = false;
             const uint code = entity.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok);
             if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) replacement = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
         } else {
-            replacement = named.value(entity.toLower());
+            replacement = named.value(entity.toString().toLower());
         }
         if (replacement.isNull()) {
             out += text[i];
@@ -76,7 +98,7 @@ QString decodeEntities(const QString &text) {
     return out;
 }
 
-QString attribute(const QString &tagText, const QString &name) {
+QString attribute(QStringView tagText, QLatin1StringView name) {
     // name="value", name='value' or name=value, without regard to case.
     qsizetype from = 0;
     while (true) {
@@ -93,7 +115,7 @@ QString attribute(const QString &tagText, const QString &name) {
         const QChar quote = tagText[i];
         if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
             const qsizetype end = tagText.indexOf(quote, i + 1);
-            return decodeEntities(tagText.mid(i + 1, end < 0 ? -1 : end - i - 1));
+            return decodeEntities(tagText.mid(i + 1, end < 0 ? tagText.size() - i - 1 : end - i - 1));
         }
         qsizetype end = i;
         while (end < tagText.size() && !tagText[end].isSpace()) ++end;
@@ -101,13 +123,18 @@ QString attribute(const QString &tagText, const QString &name) {
     }
 }
 
-QList<Token> tokenize(const QString &html) {
+// The tokens of html, or nothing and failure set when there are too many or the import is cancelled.
+QList<Token> tokenize(QStringView html, ReadFailure &failure, const std::atomic_bool *cancelled) {
     QList<Token> tokens;
     qsizetype i = 0;
     while (i < html.size()) {
+        if (tokens.size() > kMaxTokens || (cancelled && (tokens.size() & 0xffff) == 0 && *cancelled)) {
+            failure = tokens.size() > kMaxTokens ? ReadFailure::TooLarge : ReadFailure::Cancelled;
+            return {};
+        }
         const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
         const qsizetype textEnd = lt < 0 ? html.size() : lt;
-        if (textEnd > i) tokens.append({Token::Text, QString(), html.mid(i, textEnd - i)});
+        if (textEnd > i) tokens.append({Token::Text, QStringView(), html.mid(i, textEnd - i)});
         if (lt < 0) break;
         if (html.mid(lt, 4) == QLatin1String("<!--")) {
             const qsizetype end = html.indexOf(QLatin1String("-->"), lt + 4);
@@ -116,23 +143,23 @@ QList<Token> tokenize(const QString &html) {
         }
         const qsizetype gt = html.indexOf(QLatin1Char('>'), lt + 1);
         if (gt < 0) break;
-        QString inside = html.mid(lt + 1, gt - lt - 1);
+        QStringView inside = html.mid(lt + 1, gt - lt - 1);
         const bool end = inside.startsWith(QLatin1Char('/'));
-        if (end) inside.remove(0, 1);
+        if (end) inside = inside.mid(1);
         qsizetype nameEnd = 0;
         while (nameEnd < inside.size() && !inside[nameEnd].isSpace() && inside[nameEnd] != QLatin1Char('/')) ++nameEnd;
-        tokens.append({end ? Token::End : Token::Start, inside.left(nameEnd).toLower(), inside.mid(nameEnd)});
+        tokens.append({end ? Token::End : Token::Start, inside.left(nameEnd), inside.mid(nameEnd)});
         i = gt + 1;
     }
     return tokens;
 }
 
 // The text up to the end tag of name, with its entities decoded and its white space made simple.
-QString textUntil(const QList<Token> &tokens, qsizetype &i, const QString &name) {
+QString textUntil(const QList<Token> &tokens, qsizetype &i, QLatin1StringView name) {
     QString text;
     for (++i; i < tokens.size(); ++i) {
-        if (tokens[i].kind == Token::End && tokens[i].name == name) break;
-        if (tokens[i].kind == Token::Start && (tokens[i].name == QLatin1String("dt") || tokens[i].name == QLatin1String("dl"))) {
+        if (tokens[i].is(Token::End, name)) break;
+        if (tokens[i].is(Token::Start, QLatin1StringView("dt")) || tokens[i].is(Token::Start, QLatin1StringView("dl"))) {
             --i;  // an unclosed title ends where the next entry starts
             break;
         }
@@ -141,31 +168,38 @@ QString textUntil(const QList<Token> &tokens, qsizetype &i, const QString &name)
     return decodeEntities(text).simplified();
 }
 
+// Counts what a reader keeps against the bound.
+struct EntryCount {
+    int entries = 0;
+    bool add() { return ++entries <= Bookmarks::kMaxEntries; }
+};
+
 // One list ("<DL>") of entries up to its end. folderDepth counts the folders around it (deeper
 // ones are left out); nesting counts the lists, so that a flood of lists cannot exhaust the stack.
-QList<Bookmark> parseList(const QList<Token> &tokens, qsizetype &i, int folderDepth, int nesting) {
+QList<Bookmark> parseList(const QList<Token> &tokens, qsizetype &i, int folderDepth, int nesting, EntryCount &count) {
     QList<Bookmark> list;
     std::optional<Bookmark> pendingFolder;
     for (; i < tokens.size(); ++i) {
         const Token &token = tokens[i];
-        if (token.kind == Token::End && token.name == QLatin1String("dl")) return list;
+        if (token.is(Token::End, QLatin1StringView("dl"))) return list;
         if (token.kind != Token::Start) continue;
-        if (token.name == QLatin1String("a")) {
-            const QString url = attribute(token.text, QStringLiteral("href")).trimmed();
-            const QString title = textUntil(tokens, i, QStringLiteral("a"));
-            if (!url.isEmpty() && !url.startsWith(QLatin1String("place:"), Qt::CaseInsensitive)) list.append({title, url, false, {}});
+        if (token.is(Token::Start, QLatin1StringView("a"))) {
+            const QString url = attribute(token.text, QLatin1StringView("href")).trimmed();
+            const QString title = textUntil(tokens, i, QLatin1StringView("a"));
+            if (!url.isEmpty() && !url.startsWith(QLatin1String("place:"), Qt::CaseInsensitive) && count.add())
+                list.append({title, url, false, {}});
             pendingFolder.reset();
-        } else if (token.name == QLatin1String("h3")) {
-            pendingFolder = Bookmark{textUntil(tokens, i, QStringLiteral("h3")), QString(), true, {}};
-        } else if (token.name == QLatin1String("dl") && nesting < kMaxNesting) {
+        } else if (token.is(Token::Start, QLatin1StringView("h3"))) {
+            pendingFolder = Bookmark{textUntil(tokens, i, QLatin1StringView("h3")), QString(), true, {}};
+        } else if (token.is(Token::Start, QLatin1StringView("dl")) && nesting < kMaxNesting) {
             ++i;
             if (pendingFolder) {
-                pendingFolder->children = parseList(tokens, i, folderDepth + 1, nesting + 1);
+                pendingFolder->children = parseList(tokens, i, folderDepth + 1, nesting + 1, count);
                 if (folderDepth + 1 > kMaxDepth) pendingFolder->children.clear();
-                list.append(*pendingFolder);
+                if (count.add()) list.append(*pendingFolder);
                 pendingFolder.reset();
             } else {
-                list += parseList(tokens, i, folderDepth, nesting + 1);  // a list without a heading belongs to this level
+                list += parseList(tokens, i, folderDepth, nesting + 1, count);  // a list without a heading belongs to this level
             }
         }
     }
@@ -190,10 +224,11 @@ void writeLevel(QByteArray &out, const QList<Bookmark> &level, int depth) {
 
 // ---- Chromium JSON ----
 
-QList<Bookmark> chromiumChildren(const QJsonArray &children, int depth) {
+QList<Bookmark> chromiumChildren(const QJsonArray &children, int depth, EntryCount &count) {
     QList<Bookmark> list;
     if (depth > kMaxDepth) return list;
     for (const QJsonValue &value : children) {
+        if (!count.add()) return list;
         const QJsonObject node = value.toObject();
         const QString type = node.value(QStringLiteral("type")).toString();
         const QString name = node.value(QStringLiteral("name")).toString();
@@ -201,7 +236,7 @@ QList<Bookmark> chromiumChildren(const QJsonArray &children, int depth) {
             const QString url = node.value(QStringLiteral("url")).toString();
             if (!url.isEmpty()) list.append({name, url, false, {}});
         } else if (type == QLatin1String("folder")) {
-            list.append({name, QString(), true, chromiumChildren(node.value(QStringLiteral("children")).toArray(), depth + 1)});
+            list.append({name, QString(), true, chromiumChildren(node.value(QStringLiteral("children")).toArray(), depth + 1, count)});
         }
     }
     return list;
@@ -212,9 +247,26 @@ QList<Bookmark> chromiumChildren(const QJsonArray &children, int depth) {
 struct PlacesRow {
     qint64 id;
     int type;
+    qint64 position;
     QString title;
     QString url;
 };
+
+// How long the rows of a places file may take to read: a view can compute rows without end or
+// search through millions of them to find none.
+constexpr int kPlacesReadMs = 4000;
+
+struct PlacesWatch {
+    QDeadlineTimer deadline{kPlacesReadMs};
+    const std::atomic_bool *cancelled = nullptr;
+    bool cancelledSeen = false;
+};
+
+int stopPlacesQuery(void *data) {
+    auto *watch = static_cast<PlacesWatch *>(data);
+    watch->cancelledSeen = watch->cancelled && *watch->cancelled;
+    return watch->cancelledSeen || watch->deadline.hasExpired() ? 1 : 0;
+}
 
 QString columnText(sqlite3_stmt *statement, int column) {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
@@ -239,9 +291,13 @@ int countBookmarks(const QList<Bookmark> &tree) {
     return count;
 }
 
+QString folderBase(const QString &title) {
+    QString clean = Shortcut::FileNameFromTitle(title).trimmed();
+    return clean.isEmpty() ? QStringLiteral("untitled") : clean;
+}
+
 QString freeFolder(const QString &parent, const QString &name) {
-    QString clean = Shortcut::FileNameFromTitle(name).trimmed();
-    if (clean.isEmpty()) clean = QStringLiteral("untitled");
+    const QString clean = folderBase(name);
     const auto candidate = [&](const QString &number) {
         return parent + QLatin1Char('/') + Shortcut::FitFileName(clean, number) + number;
     };
@@ -250,50 +306,147 @@ QString freeFolder(const QString &parent, const QString &name) {
     return path;
 }
 
-void writeLevel(const QList<Bookmark> &level, const QString &folder, const QString &root, RegistryHive *hive, ImportResult &result,
-                int depth) {
-    TMenuOrderWrite order;
-    int position = 0;
-    for (const Bookmark &b : level) {
-        QString path;
-        if (b.isFolder) {
-            path = freeFolder(folder, b.title);
-            if (!QDir().mkpath(path)) {
-                result.notWritten += countBookmarks(b.children);
-                continue;
+// The names of a folder the import made itself, so that every name in it is known: a title
+// met many times is numbered on from its last number, never counted up from one again.
+class FolderNames {
+public:
+    // base.extension, or base(n).extension for the first n not taken, cut to fit maxBytes.
+    QString take(const QString &base, const QString &extension, int maxBytes) {
+        int &next = m_nextNumber[base + QLatin1Char('/') + extension];
+        QString name;
+        do {
+            const QString tail = (next == 0 ? QString() : QLatin1Char('(') + QString::number(next) + QLatin1Char(')')) + extension;
+            name = Shortcut::FitFileName(base, tail, maxBytes) + tail;
+            ++next;
+        } while (m_taken.contains(name));
+        m_taken.insert(name);
+        return name;
+    }
+    void release(const QString &name) { m_taken.remove(name); }
+
+private:
+    QSet<QString> m_taken;
+    QHash<QString, int> m_nextNumber;
+};
+
+// Writes a new file with bytes; a file that cannot be written whole is removed.
+bool writeNewFile(const QString &path, const QByteArray &bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (written == bytes.size() && closed) return true;
+    ::unlink(name.constData());
+    return false;
+}
+
+class StagedWriter {
+public:
+    StagedWriter(StagedImport &staged, ImportProgress *progress) : m_staged(staged), m_progress(progress) {}
+
+    // False when cancelled.
+    bool writeLevel(const QList<Bookmark> &level, const QString &relative, int depth) {
+        StagedImport::Level order{relative, {}};
+        FolderNames names;
+        const QString folder = m_staged.staging->path() + (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
+        // Leaving room for a temporary name, as shortcuts written one at a time do.
+        const int shortcutBytes = Shortcut::kMaxNameBytes - int(qstrlen(".XXXXXX"));
+        for (const Bookmark &b : level) {
+            if (m_progress && m_progress->cancelled) return false;
+            if (b.isFolder) {
+                const QString name = names.take(folderBase(b.title), QString(), Shortcut::kMaxNameBytes);
+                if (::mkdir(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), 0755) != 0) {
+                    names.release(name);
+                    m_staged.result.notWritten += countBookmarks(b.children);
+                    continue;
+                }
+                ++m_staged.result.folders;
+                advance(1);
+                order.entries.append({name, true});
+                const QString inner = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+                if (depth < kMaxDepth) {
+                    if (!writeLevel(b.children, inner, depth + 1)) return false;
+                } else {
+                    m_staged.result.notWritten += countBookmarks(b.children);
+                }
+            } else {
+                QString title = Shortcut::FileNameFromTitle(b.title.isEmpty() ? b.url : b.title);
+                if (title.trimmed().isEmpty()) title = QStringLiteral("untitled");
+                const QString name = names.take(title, QStringLiteral(".url"), shortcutBytes);
+                advance(1);
+                if (!writeNewFile(folder + QLatin1Char('/') + name, Shortcut::Contents(b.url))) {
+                    names.release(name);
+                    ++m_staged.result.notWritten;
+                    continue;
+                }
+                ++m_staged.result.bookmarks;
+                order.entries.append({name, false});
             }
-            ++result.folders;
-            if (depth < kMaxDepth) writeLevel(b.children, path, root, hive, result, depth + 1);
-            else result.notWritten += countBookmarks(b.children);
-        } else {
-            path = Shortcut::Create(folder, b.title.isEmpty() ? b.url : b.title, b.url);
-            if (path.isEmpty()) {
-                ++result.notWritten;
-                continue;
-            }
-            ++result.bookmarks;
         }
-        const QString name = QFileInfo(path).fileName();
-        order.AddItem(name, name, position++, b.isFolder);
+        if (!order.entries.isEmpty()) m_staged.levels.append(std::move(order));
+        return true;
     }
-    if (hive && position > 0) {
-        order.SetCompareFolder(folder);
-        order.SaveOrder(*hive, MenuOrder::FavoritesMenuKey() + FolderSource(root).OrderPath(folder));
+
+private:
+    void advance(int n) {
+        if (!m_progress) return;
+        m_progress->done += n;
+        if (m_progress->afterEntry) m_progress->afterEntry();
     }
+
+    StagedImport &m_staged;
+    ImportProgress *m_progress;
+};
+
+int countEntries(const QList<Bookmark> &tree) {
+    int count = 0;
+    for (const Bookmark &b : tree) count += 1 + (b.isFolder ? countEntries(b.children) : 0);
+    return count;
+}
+
+// Writes what was written so far in folder to the disk, so that it is there once it is seen.
+bool syncFolder(const QString &folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+ImportResult failed(const QString &text) {
+    ImportResult result;
+    result.error = text;
+    return result;
+}
+
+QString tooLargeText(const QString &path) {
+    return Msg("CKR_ImportTooLarge").replace(QStringLiteral("%s"), path).replace(QStringLiteral("%1"), QLocale::system().toString(Bookmarks::kMaxEntries));
 }
 
 }  // namespace
 
-QList<Bookmark> ReadNetscapeHtml(const QByteArray &html) {
-    const QList<Token> tokens = tokenize(decodeLocalText(html));
+QList<Bookmark> ReadNetscapeHtml(const QByteArray &html, ReadFailure *failure) {
+    ReadFailure why = ReadFailure::None;
+    const QString text = decodeLocalText(html);
+    const QList<Token> tokens = tokenize(text, why, nullptr);
     qsizetype i = 0;
     QList<Bookmark> all;
+    EntryCount count;
     // Stray "</DL>" before the end give back control here; the rest of the file still counts.
-    while (i < tokens.size()) {
-        all += parseList(tokens, i, 0, 0);
+    while (i < tokens.size() && count.entries <= kMaxEntries) {
+        all += parseList(tokens, i, 0, 0, count);
         ++i;
     }
-    return all;
+    if (count.entries > kMaxEntries) why = ReadFailure::TooLarge;
+    if (failure) *failure = why;
+    return why == ReadFailure::None ? all : QList<Bookmark>();
 }
 
 QByteArray WriteNetscapeHtml(const QList<Bookmark> &tree) {
@@ -309,25 +462,29 @@ QByteArray WriteNetscapeHtml(const QList<Bookmark> &tree) {
     return out;
 }
 
-QList<Bookmark> ReadChromiumJson(const QByteArray &json, bool *ok) {
+QList<Bookmark> ReadChromiumJson(const QByteArray &json, bool *ok, ReadFailure *failure) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     const QJsonObject roots = document.object().value(QStringLiteral("roots")).toObject();
     if (ok) *ok = error.error == QJsonParseError::NoError && !roots.isEmpty();
     QList<Bookmark> tree;
+    EntryCount count;
     for (const char *root : {"bookmark_bar", "other", "synced"}) {
         const QJsonObject folder = roots.value(QLatin1String(root)).toObject();
-        QList<Bookmark> children = chromiumChildren(folder.value(QStringLiteral("children")).toArray(), 1);
+        QList<Bookmark> children = chromiumChildren(folder.value(QStringLiteral("children")).toArray(), 1, count);
         if (children.isEmpty()) continue;
         QString name = folder.value(QStringLiteral("name")).toString();
         if (name.isEmpty()) name = QString::fromLatin1(root);
         tree.append({name, QString(), true, children});
     }
-    return tree;
+    const bool tooMany = count.entries > kMaxEntries;
+    if (failure) *failure = tooMany ? ReadFailure::TooLarge : ReadFailure::None;
+    return tooMany ? QList<Bookmark>() : tree;
 }
 
-QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok) {
+QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok, ReadFailure *failure, const std::atomic_bool *cancelled) {
     if (ok) *ok = false;
+    if (failure) *failure = ReadFailure::None;
     QTemporaryDir copy;
     if (!copy.isValid() || !QFileInfo(placesPath).isFile()) return {};
     const QString local = copy.filePath(QStringLiteral("places.sqlite"));
@@ -338,27 +495,39 @@ QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok) {
         sqlite3_close(db);
         return {};
     }
+    PlacesWatch watch;
+    watch.cancelled = cancelled;
+    sqlite3_progress_handler(db, 10000, stopPlacesQuery, &watch);
     QHash<qint64, QList<PlacesRow>> byParent;
     QHash<QString, qint64> roots;
     sqlite3_stmt *statement = nullptr;
+    // Unsorted and limited, so that no row past the bound is ever computed; sorted below.
     const char *query =
-        "SELECT b.id, b.parent, b.type, b.title, p.url, b.guid FROM moz_bookmarks b "
-        "LEFT JOIN moz_places p ON b.fk = p.id ORDER BY b.parent, b.position";
+        "SELECT b.id, b.parent, b.type, b.title, p.url, b.guid, b.position FROM moz_bookmarks b "
+        "LEFT JOIN moz_places p ON b.fk = p.id LIMIT ?";
     bool read = false;
+    int rows = 0;
     if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(statement, 1, kMaxEntries + 1);
         int step;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW && ++rows <= kMaxEntries) {
             const qint64 id = sqlite3_column_int64(statement, 0);
-            byParent[sqlite3_column_int64(statement, 1)].append(
-                {id, sqlite3_column_int(statement, 2), columnText(statement, 3), columnText(statement, 4)});
+            byParent[sqlite3_column_int64(statement, 1)].append({id, sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 6),
+                                                                 columnText(statement, 3), columnText(statement, 4)});
             roots.insert(columnText(statement, 5), id);
         }
         read = step == SQLITE_DONE;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
+    if (rows > kMaxEntries || watch.deadline.hasExpired() || watch.cancelledSeen) {
+        if (failure) *failure = watch.cancelledSeen ? ReadFailure::Cancelled : ReadFailure::TooLarge;
+        return {};
+    }
     if (!read) return {};
     if (ok) *ok = true;
+    for (QList<PlacesRow> &children : byParent)
+        std::stable_sort(children.begin(), children.end(), [](const PlacesRow &a, const PlacesRow &b) { return a.position < b.position; });
     QList<Bookmark> tree;
     QSet<qint64> seen;
     const std::pair<const char *, const char *> kRoots[] = {{"menu________", "CKR_ImportFirefoxMenu"},
@@ -405,42 +574,95 @@ QList<BookmarkSource> FindBrowserProfiles(const QString &home) {
     return sources;
 }
 
-ImportResult WriteInto(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name, const QString &favoritesRoot,
-                       RegistryHive *hive) {
-    ImportResult result;
-    result.folder = freeFolder(parentFolder, name);
-    if (!QDir().mkpath(result.folder)) {
-        result.error = Msg("CKR_ImportFailed");
-        return result;
+StagedImport StageTree(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name, ImportProgress *progress) {
+    StagedImport staged;
+    staged.name = name;
+    if (!QDir().mkpath(parentFolder)) {
+        staged.result.error = Msg("CKR_ImportFailed");
+        return staged;
     }
-    writeLevel(tree, result.folder, favoritesRoot, hive, result, 1);
-    return result;
+    // Hidden, so that menus, trees and the folder monitor pass it over until it is complete.
+    staged.staging = std::make_unique<QTemporaryDir>(parentFolder + QStringLiteral("/.import-XXXXXX"));
+    if (!staged.staging->isValid()) {
+        staged.staging.reset();
+        staged.result.error = Msg("CKR_ImportFailed");
+        return staged;
+    }
+    if (progress) progress->total = countEntries(tree);
+    if (!StagedWriter(staged, progress).writeLevel(tree, QString(), 1)) {
+        staged.staging.reset();
+        staged.levels.clear();
+        staged.result = failed(Msg("CKR_ImportCancelled"));
+    }
+    return staged;
 }
 
-ImportResult Import(const BookmarkSource &source, const QString &favoritesFolder, RegistryHive *hive) {
+StagedImport Stage(const BookmarkSource &source, const QString &parentFolder, ImportProgress *progress) {
     bool ok = false;
+    ReadFailure failure = ReadFailure::None;
     QList<Bookmark> tree;
+    const std::atomic_bool *cancelled = progress ? &progress->cancelled : nullptr;
     if (source.kind == BookmarkSource::Firefox) {
-        tree = ReadFirefoxPlaces(source.path, &ok);
+        tree = ReadFirefoxPlaces(source.path, &ok, &failure, cancelled);
     } else {
         const FileContents file = ReadRegularFile(source.path, kMaxFileBytes);
         if (file.bytes) {
-            if (source.kind == BookmarkSource::Chromium) tree = ReadChromiumJson(*file.bytes, &ok);
-            else {
-                tree = ReadNetscapeHtml(*file.bytes);
+            if (source.kind == BookmarkSource::Chromium) {
+                tree = ReadChromiumJson(*file.bytes, &ok, &failure);
+            } else {
+                tree = ReadNetscapeHtml(*file.bytes, &failure);
                 ok = true;
             }
+        } else if (QFileInfo(source.path).size() > kMaxFileBytes) {
+            failure = ReadFailure::TooLarge;
         }
     }
-    if (!ok || countBookmarks(tree) == 0) {
-        ImportResult nothing;
-        nothing.error = Msg("CKR_ImportNothing").replace(QStringLiteral("%s"), source.path);
-        return nothing;
+    StagedImport nothing;
+    if (failure == ReadFailure::TooLarge) nothing.result = failed(tooLargeText(source.path));
+    else if (failure == ReadFailure::Cancelled || (cancelled && *cancelled)) nothing.result = failed(Msg("CKR_ImportCancelled"));
+    else if (!ok || countBookmarks(tree) == 0) nothing.result = failed(Msg("CKR_ImportNothing").replace(QStringLiteral("%s"), source.path));
+    else return StageTree(tree, parentFolder, Msg("CKR_ImportFolderName").replace(QStringLiteral("%s"), source.label), progress);
+    return nothing;
+}
+
+ImportResult Commit(StagedImport staged, const QString &parentFolder, const QString &favoritesRoot, RegistryHive *hive) {
+    if (!staged.staging) return staged.result;
+    if (!syncFolder(staged.staging->path())) return failed(Msg("CKR_ImportFailed"));
+    // Only a name nobody holds: a folder made meanwhile under the chosen name is never replaced.
+    const QByteArray from = QFile::encodeName(staged.staging->path());
+    QString target;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        target = freeFolder(parentFolder, staged.name);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) break;
+        if (errno != EEXIST) return failed(Msg("CKR_ImportFailed"));
+        target.clear();
     }
-    ImportResult result = WriteInto(tree, favoritesFolder, Msg("CKR_ImportFolderName").replace(QStringLiteral("%s"), source.label),
-                                    favoritesFolder, hive);
-    // Shortcuts and folders in the root get its order too: the new folder goes last.
+    if (target.isEmpty()) return failed(Msg("CKR_ImportFailed"));
+    staged.staging->setAutoRemove(false);
+    ::chmod(QFile::encodeName(target).constData(), 0755);  // a temporary folder is the owner's alone
+    ImportResult result = staged.result;
+    result.folder = target;
+    if (hive) {
+        const FolderSource source(favoritesRoot);
+        for (const StagedImport::Level &level : std::as_const(staged.levels)) {
+            const QString folder = level.folder.isEmpty() ? target : target + QLatin1Char('/') + level.folder;
+            TMenuOrderWrite order;
+            int position = 0;
+            for (const auto &[name, isFolder] : level.entries) order.AddItem(name, name, position++, isFolder);
+            order.SetCompareFolder(folder);
+            order.SaveOrder(*hive, MenuOrder::FavoritesMenuKey() + source.OrderPath(folder));
+        }
+    }
     return result;
+}
+
+ImportResult WriteInto(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name, const QString &favoritesRoot,
+                       RegistryHive *hive) {
+    return Commit(StageTree(tree, parentFolder, name), parentFolder, favoritesRoot, hive);
+}
+
+ImportResult Import(const BookmarkSource &source, const QString &favoritesFolder, RegistryHive *hive) {
+    return Commit(Stage(source, favoritesFolder), favoritesFolder, favoritesFolder, hive);
 }
 
 QString ResultText(const ImportResult &result) {

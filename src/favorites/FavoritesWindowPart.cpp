@@ -2,6 +2,7 @@
 
 #include "common/CommandRegistry.h"
 #include "favorites/BookmarkImport.h"
+#include "favorites/BookmarkImportJob.h"
 #include "favorites/FavBar.h"
 #include "favorites/FavoriteOpener.h"
 #include "favorites/SiteIcons.h"
@@ -35,6 +36,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -491,6 +493,7 @@ void FavoritesWindowPart::runExternalTool(const QString &path) {
 }
 
 void FavoritesWindowPart::importBookmarks() {
+    if (m_import) return;  // one import at a time; its progress window is open
     const QList<BookmarkSource> sources = Bookmarks::FindBrowserProfiles(QDir::homePath());
     QStringList choices;
     for (const BookmarkSource &source : sources) choices << source.label;
@@ -508,11 +511,39 @@ void FavoritesWindowPart::importBookmarks() {
         source.label = QFileInfo(source.path).completeBaseName();
         if (source.path.isEmpty()) return;
     }
-    const ImportResult result = Bookmarks::Import(source, ShellFolders::FavoritesFolder(), m_hive);
-    const QString text = Bookmarks::ResultText(result);
-    if (result.error.isEmpty() && result.notWritten == 0) QMessageBox::information(m_window, QStringLiteral("Ondrel"), text);
-    else QMessageBox::warning(m_window, QStringLiteral("Ondrel"), text);
-    if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+    startImport(source);
+}
+
+void FavoritesWindowPart::startImport(const BookmarkSource &source) {
+    m_import = std::make_unique<BookmarkImportJob>(source, ShellFolders::FavoritesFolder(), m_hive);
+    auto *progress = new QProgressDialog(Msg("CKR_ImportProgress"), QString(), 0, 0, m_window);
+    progress->setObjectName(QStringLiteral("bookmarkImportProgress"));
+    progress->setCancelButtonText(QProgressDialog::tr("Cancel"));
+    progress->setWindowTitle(Msg("CKR_ImportTitle"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    BookmarkImportJob *job = m_import.get();
+    connect(progress, &QProgressDialog::canceled, job, &BookmarkImportJob::cancel);
+    connect(job, &BookmarkImportJob::progressed, progress, [progress](int done, int total) {
+        progress->setMaximum(total);
+        progress->setValue(qMin(done, total));
+    });
+    connect(job, &BookmarkImportJob::finished, this, [this, progress](const ImportResult &result) {
+        progress->close();
+        // The job goes once its signal has returned; the message waits for nothing of it.
+        m_import.release()->deleteLater();
+        if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
+        const QString text = Bookmarks::ResultText(result);
+        auto *box = new QMessageBox(result.error.isEmpty() && result.notWritten == 0 ? QMessageBox::Information : QMessageBox::Warning,
+                                    QStringLiteral("Ondrel"), text, QMessageBox::Ok, m_window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+    progress->show();
+    job->start();
 }
 
 void FavoritesWindowPart::exportBookmarks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WindowPart.h"
+#include "favorites/BookmarkImport.h"
 #include "favorites/ShellSource.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@ class QMenuBar;
 
 namespace ondrel {
 
+class BookmarkImportJob;
 class FavoriteOpener;
 class GroupCommands;
 class HistoryStore;
@@ -68,6 +70,7 @@ private:
     void organizeGroups();
     void runExternalTool(const QString &path);
     void importBookmarks();
+    void startImport(const BookmarkSource &source);
     void exportBookmarks();
 
     HistoryStore &m_history;
@@ -90,6 +93,7 @@ private:
     QPointer<TCustomSHTree> m_favTree;
     QPointer<TCustomSHTree> m_historyTree;
     bool m_groupsDialogOpen = false;
+    std::unique_ptr<BookmarkImportJob> m_import;
 };
 
 }  // namespace ondrel

@@ -164,11 +164,13 @@ QString UniquePath(const QString &folder, const QString &title, const QString &e
     return path;
 }
 
-bool Write(const QString &path, const QString &url, const QString &iconUrl) {
+QByteArray Contents(const QString &url, const QString &iconUrl) {
     QByteArray text = "[InternetShortcut]\r\nURL=" + oneLine(url).toUtf8() + "\r\n";
     if (!iconUrl.isEmpty()) text += "IconFile=" + oneLine(iconUrl).toUtf8() + "\r\nIconIndex=1\r\n";
-    return WriteWholeFile(path, text);
+    return text;
 }
+
+bool Write(const QString &path, const QString &url, const QString &iconUrl) { return WriteWholeFile(path, Contents(url, iconUrl)); }
 
 QString Create(const QString &folder, const QString &title, const QString &url, const QString &iconUrl) {
     const QString path = UniquePath(folder, title);

@@ -50,6 +50,8 @@ QString FileNameFromTitle(const QString &title);
 // folder/name.ext, or folder/name(n).ext for the first n not taken ("untitled" for no title);
 // the name is cut so that it and the temporary name it is written under fit the limit.
 QString UniquePath(const QString &folder, const QString &title, const QString &extension = QStringLiteral(".url"));
+// The bytes of an Internet shortcut.
+QByteArray Contents(const QString &url, const QString &iconUrl = QString());
 // Writes an Internet shortcut atomically; false when it could not be written.
 bool Write(const QString &path, const QString &url, const QString &iconUrl = QString());
 // Makes a shortcut named after the title in the folder; the path written or empty.

@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace ondrel {
 
@@ -68,22 +70,14 @@ QString firstText(sqlite3 *db, const char *sql) {
     return q.next() ? q.text(0) : QString();
 }
 
-// A file that is missing, empty, or a sound database whose tables are all history tables.
-bool isUsableFile(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) return true;
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_busy_timeout(db, 10000);
-        ok = firstText(db, "PRAGMA quick_check") == QLatin1String("ok") &&
-             firstText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('urls', 'visits')") ==
-                 QLatin1String("0");
-    }
-    sqlite3_close_v2(db);
-    return ok;
-}
+const QStringList kTables = {QStringLiteral("urls"), QStringLiteral("visits")};
+
+// At start another process's write takes milliseconds; a longer lock is waited out in memory.
+// A write waits as long as other processes' writes take; once one was queued, the ones after
+// it and the tries again wait for nothing.
+constexpr int kOpenWaitMs = 100;
+constexpr int kWriteWaitMs = 3000;
+constexpr int kRetryMs = 1000;
 
 }  // namespace
 
@@ -93,11 +87,23 @@ HistoryStore::HistoryStore(const QString &filePath, QObject *parent) : QObject(p
         openInMemory();
         return;
     }
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &HistoryStore::retryFile);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    if (!openFile(filePath)) recoverDamagedFile();
+    switch (openFile(filePath, kOpenWaitMs)) {
+    case Opened::Yes: return;
+    case Opened::Busy: waitForFile(); return;
+    case Opened::No: recoverDamagedFile(); return;
+    }
 }
 
-HistoryStore::~HistoryStore() { close(); }
+HistoryStore::~HistoryStore() {
+    // A last try for what this run queued: a locked file without waiting, a busy one as a write waits.
+    const QSignalBlocker quiet(this);
+    if (m_locked) retryFile();
+    if (!m_locked && !m_pending.isEmpty()) writePending();
+    close();
+}
 
 QString HistoryStore::defaultPath() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
@@ -117,17 +123,136 @@ QString HistoryStore::SiteOf(const QString &url) { return QUrl(url).host().toLow
 
 bool HistoryStore::exec(const char *sql) const { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool HistoryStore::openFile(const QString &path) {
+HistoryStore::Opened HistoryStore::openFile(const QString &path, int waitMs) {
     close();
-    if (!isUsableFile(path)) return false;
-    // Another process writes for milliseconds at a time; waiting longer would stall the window.
-    m_db = OpenDurableStore(path, 3000);
+    switch (CheckStoreFile(path, kTables, waitMs)) {
+    case StoreCheck::Usable: break;
+    case StoreCheck::Busy: return Opened::Busy;
+    case StoreCheck::Damaged:
+    case StoreCheck::Unreadable: return Opened::No;
+    }
+    m_db = OpenDurableStore(path, waitMs);
     if (!m_db || !prepareSchema()) {
         close();
-        return false;
+        return CheckStoreFile(path, kTables, 0) == StoreCheck::Busy ? Opened::Busy : Opened::No;
     }
+    // A later write that finds the file busy is queued and tried again instead of waiting long.
+    sqlite3_busy_timeout(m_db, kWriteWaitMs);
     m_persistent = true;
-    return true;
+    return Opened::Yes;
+}
+
+void HistoryStore::waitForFile() {
+    std::fprintf(stderr, "Ondrel: the history %s is locked by another program; this run's visits are written to it once it frees.\n",
+                 qPrintable(m_filePath));
+    openInMemory();
+    m_locked = true;
+    m_retry.start();
+}
+
+void HistoryStore::retryFile() {
+    if (m_locked) {
+        sqlite3 *memory = std::exchange(m_db, nullptr);
+        const Opened opened = openFile(m_filePath, 0);
+        if (opened == Opened::Busy) {
+            m_db = memory;
+            return;
+        }
+        sqlite3_close_v2(memory);
+        m_locked = false;
+        if (opened == Opened::No) recoverDamagedFile();
+    }
+    if (m_db) sqlite3_busy_timeout(m_db, 0);
+    writePending();
+    if (m_db) sqlite3_busy_timeout(m_db, kWriteWaitMs);
+    if (!isWaitingForFile()) m_retry.stop();
+    Q_EMIT reset();  // the file's history, with this run's, replaces what was shown
+}
+
+bool HistoryStore::writePending() {
+    if (m_pending.isEmpty()) return true;
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < m_pending.size(); ++i) ok = apply(m_pending.at(i), nullptr, nullptr);
+    if (ok && exec("COMMIT")) {
+        m_pending.clear();
+        return true;
+    }
+    const bool busy = IsBusy(m_db);
+    exec("ROLLBACK");
+    if (!busy) {
+        std::fprintf(stderr, "Ondrel: %lld visits could not be written to the history %s.\n", qint64(m_pending.size()),
+                     qPrintable(m_filePath));
+        m_pending.clear();
+    }
+    return false;
+}
+
+HistoryStore::Outcome HistoryStore::transaction(const Write &w, HistoryEntry *entry, bool *changed) {
+    if (!m_db) return Outcome::Failed;
+    if (!exec("BEGIN IMMEDIATE")) return IsBusy(m_db) ? Outcome::Busy : Outcome::Failed;
+    if (apply(w, entry, changed) && exec("COMMIT")) return Outcome::Done;
+    const bool busy = IsBusy(m_db);
+    exec("ROLLBACK");
+    return busy ? Outcome::Busy : Outcome::Failed;
+}
+
+bool HistoryStore::submit(const Write &w, HistoryEntry *entry, bool *changed) {
+    if (m_locked) {  // the memory store shows it now, the file gets it once it frees
+        if (transaction(w, entry, changed) != Outcome::Done) return false;
+        m_pending.append(w);
+        return true;
+    }
+    if (m_pending.isEmpty()) {
+        const Outcome outcome = transaction(w, entry, changed);
+        if (outcome != Outcome::Busy) return outcome == Outcome::Done;
+    }
+    // After what waits already, in order.
+    m_pending.append(w);
+    if (!m_retry.isActive()) m_retry.start();
+    return false;
+}
+
+bool HistoryStore::apply(const Write &w, HistoryEntry *entry, bool *changed) {
+    switch (w.kind) {
+    case Write::Visit: {
+        Statement upsert(m_db,
+                         "INSERT INTO urls(url, host, title, visit_count, last_visit) VALUES(?, ?, ?, 1, ?) "
+                         "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, last_visit = max(last_visit, excluded.last_visit), "
+                         "title = CASE WHEN excluded.title = '' THEN title ELSE excluded.title END "
+                         "RETURNING id, title, visit_count, last_visit");
+        upsert.bind(w.url).bind(SiteOf(w.url)).bind(w.title).bind(w.from);
+        if (!upsert.next()) return false;
+        const qint64 id = upsert.integer(0);
+        if (entry) *entry = {w.url, upsert.text(1), SiteOf(w.url), upsert.integer(3), int(upsert.integer(2))};
+        upsert.run();  // finish the statement before the next one
+        Statement visit(m_db, "INSERT INTO visits(url_id, time) VALUES(?, ?)");
+        return visit.bind(id).bind(w.from).run();
+    }
+    case Write::Title: {
+        Statement q(m_db, "UPDATE urls SET title = ? WHERE url = ? AND title <> ?");
+        if (!q.bind(w.title).bind(w.url).bind(w.title).run()) return false;
+        if (changed) *changed = sqlite3_changes(m_db) > 0;
+        return true;
+    }
+    case Write::RemoveUrl: {
+        Statement visits(m_db, "DELETE FROM visits WHERE url_id = (SELECT id FROM urls WHERE url = ?)");
+        Statement urls(m_db, "DELETE FROM urls WHERE url = ?");
+        const bool ok = visits.bind(w.url).run() && urls.bind(w.url).run();
+        if (changed) *changed = ok && sqlite3_changes(m_db) > 0;
+        return ok;
+    }
+    case Write::RemoveRange: {
+        Statement visits(m_db, "DELETE FROM visits WHERE time >= ? AND time < ?");
+        // What is left of each address: its remaining visits, or nothing.
+        return visits.bind(w.from).bind(w.to).run() && exec("DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
+               exec("UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
+                    "last_visit = (SELECT max(time) FROM visits WHERE url_id = urls.id) "
+                    "WHERE visit_count <> (SELECT count(*) FROM visits WHERE url_id = urls.id)");
+    }
+    case Write::RemoveAll: return exec("DELETE FROM visits") && exec("DELETE FROM urls");
+    }
+    return false;
 }
 
 void HistoryStore::openInMemory() {
@@ -159,11 +284,15 @@ void HistoryStore::recoverDamagedFile() {
     // Only one process moves the file aside; the others wait for the lock and find the new one.
     FileLock lock(m_filePath + QStringLiteral(".lock"));
     lock.lock(60000);
-    if (openFile(m_filePath)) return;
+    switch (openFile(m_filePath, kOpenWaitMs)) {
+    case Opened::Yes: return;
+    case Opened::Busy: waitForFile(); return;  // locked, not damaged: never moved aside
+    case Opened::No: break;
+    }
     const QString target = MoveDamagedFileAside(m_filePath);
     const bool moved = !target.isEmpty();
     if (moved) m_movedAside = target;
-    if (moved && openFile(m_filePath)) {
+    if (moved && openFile(m_filePath, kOpenWaitMs) == Opened::Yes) {
         std::fprintf(stderr, "Ondrel: the history %s could not be read; it was moved to %s and a new one was started.\n",
                      qPrintable(m_filePath), qPrintable(target));
         return;
@@ -176,36 +305,16 @@ void HistoryStore::recoverDamagedFile() {
 bool HistoryStore::RecordVisit(const QString &url, const QString &title, qint64 time) {
     if (!m_db || !IsRecordable(url)) return false;
     if (time <= 0) time = QDateTime::currentMSecsSinceEpoch();
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    Statement upsert(m_db,
-                     "INSERT INTO urls(url, host, title, visit_count, last_visit) VALUES(?, ?, ?, 1, ?) "
-                     "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, last_visit = max(last_visit, excluded.last_visit), "
-                     "title = CASE WHEN excluded.title = '' THEN title ELSE excluded.title END "
-                     "RETURNING id, title, visit_count, last_visit");
-    upsert.bind(url).bind(SiteOf(url)).bind(title).bind(time);
     HistoryEntry entry{url, title, SiteOf(url), time, 1};
-    bool ok = upsert.next();
-    if (ok) {
-        const qint64 id = upsert.integer(0);
-        entry.title = upsert.text(1);
-        entry.visitCount = int(upsert.integer(2));
-        entry.lastVisit = upsert.integer(3);
-        upsert.run();  // finish the statement before the next one
-        Statement visit(m_db, "INSERT INTO visits(url_id, time) VALUES(?, ?)");
-        ok = visit.bind(id).bind(time).run();
-    }
-    if (!ok || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
+    if (!submit({Write::Visit, url, title, time, 0}, &entry)) return isWaitingForFile();
     Q_EMIT visitRecorded(entry);
     return true;
 }
 
 bool HistoryStore::SetTitle(const QString &url, const QString &title) {
     if (!m_db || title.isEmpty()) return false;
-    Statement q(m_db, "UPDATE urls SET title = ? WHERE url = ? AND title <> ?");
-    if (!q.bind(title).bind(url).bind(title).run() || sqlite3_changes(m_db) == 0) return false;
+    bool changed = false;
+    if (!submit({Write::Title, url, title}, nullptr, &changed) || !changed) return false;
     Q_EMIT titleChanged(url, title);
     return true;
 }
@@ -254,42 +363,23 @@ QList<HistoryEntry> HistoryStore::EntriesOfSite(const QString &site, qint64 from
 int HistoryStore::Count() const { return m_db ? firstText(m_db, "SELECT count(*) FROM urls").toInt() : 0; }
 
 bool HistoryStore::DeleteUrl(const QString &url) {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    Statement visits(m_db, "DELETE FROM visits WHERE url_id = (SELECT id FROM urls WHERE url = ?)");
-    Statement urls(m_db, "DELETE FROM urls WHERE url = ?");
-    const bool ok = visits.bind(url).run() && urls.bind(url).run();
-    const bool removed = ok && sqlite3_changes(m_db) > 0;
-    if (!ok || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
+    if (!m_db) return false;
+    bool removed = false;
+    if (!submit({Write::RemoveUrl, url, QString()}, nullptr, &removed)) return isWaitingForFile();
     if (removed) Q_EMIT urlRemoved(url);
     return true;
 }
 
 bool HistoryStore::DeleteRange(qint64 from, qint64 to) {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    Statement visits(m_db, "DELETE FROM visits WHERE time >= ? AND time < ?");
-    bool ok = visits.bind(from).bind(to).run();
-    // What is left of each address: its remaining visits, or nothing.
-    ok = ok && exec("DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
-         exec("UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
-              "last_visit = (SELECT max(time) FROM visits WHERE url_id = urls.id) "
-              "WHERE visit_count <> (SELECT count(*) FROM visits WHERE url_id = urls.id)");
-    if (!ok || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
+    if (!m_db) return false;
+    if (!submit({Write::RemoveRange, QString(), QString(), from, to})) return isWaitingForFile();
     Q_EMIT reset();
     return true;
 }
 
 bool HistoryStore::Clear() {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    if (!exec("DELETE FROM visits") || !exec("DELETE FROM urls") || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
+    if (!m_db) return false;
+    if (!submit({Write::RemoveAll, QString(), QString()})) return isWaitingForFile();
     Q_EMIT reset();
     return true;
 }

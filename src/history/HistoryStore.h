@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <limits>
 #include <optional>
@@ -17,7 +18,9 @@ namespace ondrel {
 // The browsing history: the completed top-level navigations of the pages, one entry per
 // address with its title, last visit and number of visits, and every visit's time. Backed by
 // one SQLite file in WAL mode that several processes may use at once; each recorded visit is
-// one short, durable transaction. A damaged file is moved aside and a new history started.
+// one short, durable transaction. A damaged file is moved aside and a new history started. A
+// file another process holds locked never holds up the program: this run's history is kept in
+// memory meanwhile, and the file is read, and written with what was queued, once it frees.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +39,8 @@ public:
     static QString SiteOf(const QString &url);
 
     bool isPersistent() const { return m_persistent; }
+    // Whether writes wait for a file another process holds locked.
+    bool isWaitingForFile() const { return m_locked || !m_pending.isEmpty(); }
     QString movedAsidePath() const { return m_movedAside; }
 
     // Records a visit; false when the address is not recordable or the write failed.
@@ -68,7 +73,26 @@ Q_SIGNALS:
     void reset();
 
 private:
-    bool openFile(const QString &path);
+    // A change as queued for a locked file.
+    struct Write {
+        enum Kind { Visit, Title, RemoveUrl, RemoveRange, RemoveAll } kind;
+        QString url;
+        QString title;
+        qint64 from = 0;  // a visit's time, or a range's start
+        qint64 to = 0;
+    };
+    enum class Opened { Yes, Busy, No };
+    enum class Outcome { Done, Busy, Failed };
+
+    Opened openFile(const QString &path, int waitMs);
+    void waitForFile();
+    void retryFile();
+    bool writePending();
+    // Writes w in a transaction of its own; entry and changed tell what it did, for the signals.
+    Outcome transaction(const Write &w, HistoryEntry *entry, bool *changed);
+    bool apply(const Write &w, HistoryEntry *entry, bool *changed);
+    // Writes w now, or queues it while the file is locked; false when it failed for good.
+    bool submit(const Write &w, HistoryEntry *entry = nullptr, bool *changed = nullptr);
     void openInMemory();
     bool prepareSchema();
     void recoverDamagedFile();
@@ -81,6 +105,9 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_persistent = false;
     qint64 m_dataVersion = -1;
+    bool m_locked = false;  // the file was locked when opened: a memory store stands in
+    QList<Write> m_pending;
+    QTimer m_retry;
 };
 
 }  // namespace ondrel

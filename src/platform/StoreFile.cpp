@@ -20,6 +20,47 @@ sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs) {
     return nullptr;
 }
 
+bool IsBusy(sqlite3 *db) {
+    const int code = sqlite3_errcode(db);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+namespace {
+
+QString firstText(sqlite3 *db, const QByteArray &sql) {
+    sqlite3_stmt *stmt = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+}  // namespace
+
+StoreCheck CheckStoreFile(const QString &path, const QStringList &tables, int busyTimeoutMs) {
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0)) return StoreCheck::Usable;
+    if (!info.isFile() || !info.isReadable()) return StoreCheck::Unreadable;
+    sqlite3 *db = nullptr;
+    StoreCheck result = StoreCheck::Damaged;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        QByteArray names;
+        for (const QString &table : tables) names += (names.isEmpty() ? "'" : ", '") + table.toUtf8() + "'";
+        const bool sound = firstText(db, "PRAGMA quick_check") == QLatin1String("ok");
+        const bool onlyOurs =
+            sound && firstText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN (" + names + ")") ==
+                         QLatin1String("0");
+        if (IsBusy(db)) result = StoreCheck::Busy;
+        else if (onlyOurs) result = StoreCheck::Usable;
+    } else if (sqlite3_errcode(db) == SQLITE_CANTOPEN) {
+        result = StoreCheck::Unreadable;
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
 QString MoveDamagedFileAside(const QString &path) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -10,6 +11,15 @@ namespace ondrel {
 // at once across processes, and FULL sync, so that each commit is on disk when it returns. Waits
 // up to busyTimeoutMs for another process's lock. Null when the file cannot be opened that way.
 sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs);
+
+// Whether another connection holds the lock the last call on db needed.
+bool IsBusy(sqlite3 *db);
+
+enum class StoreCheck { Usable, Damaged, Busy, Unreadable };
+// A missing or empty file is usable, and so is a sound database whose tables are all among
+// tables. Read-only, so that a damaged file is moved aside exactly as it was found; Busy when
+// another process held it locked for longer than busyTimeoutMs.
+StoreCheck CheckStoreFile(const QString &path, const QStringList &tables, int busyTimeoutMs);
 
 // Moves a store file that cannot be read aside, with its SQLite side files (-wal, -shm,
 // -journal), to "<path>.damaged-<UTC time>" (numbered when taken). Nothing is deleted.

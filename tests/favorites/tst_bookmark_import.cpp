@@ -4,11 +4,13 @@
 // and with each level's order stored, and the export read back.
 
 #include "favorites/BookmarkImport.h"
+#include "favorites/BookmarkImportJob.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QFile>
@@ -95,6 +97,44 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
 }
 
+// A bookmark file of count entries in the given number of folders, every one titled title
+// (numbered when title is empty).
+QByteArray manyBookmarks(int count, int folders, const QByteArray &title) {
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    for (int f = 0; f < folders; ++f) {
+        html += "<DT><H3>Folder</H3>\n<DL><p>\n";
+        for (int i = f * count / folders; i < (f + 1) * count / folders; ++i)
+            html += "<DT><A HREF=\"https://site.example/" + QByteArray::number(i) + "\">" +
+                    (title.isEmpty() ? "Page " + QByteArray::number(i) : title) + "</A>\n";
+        html += "</DL><p>\n";
+    }
+    return html + "</DL><p>\n";
+}
+
+// Every entry under folder, hidden ones included.
+QStringList everything(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+}
+
+// A places file whose bookmark table is a view without end: rows without end, or rows
+// without end of which none is chosen.
+void makeEndlessPlaces(const QString &path, bool chooseNone) {
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const QByteArray view =
+        "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
+        "INSERT INTO moz_places VALUES (1,'https://endless.example/','E');"
+        "CREATE VIEW moz_bookmarks AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
+        " SELECT x AS id, CASE WHEN x = 1 THEN 2 ELSE 1 END AS type, 1 AS fk, CASE WHEN x = 1 THEN 0 ELSE 1 END AS parent,"
+        " x AS position, 'Endless' AS title, CASE WHEN x = 1 THEN 'menu________' END AS guid FROM n" +
+        QByteArray(chooseNone ? " WHERE x < 0;" : ";");
+    QVERIFY(exec(db, view.constData()));
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 class TestBookmarkImport : public QObject {
@@ -111,6 +151,10 @@ private Q_SLOTS:
     void longTitlesAreCutToFitTheNameLimit();
     void entriesThatCannotBeWrittenAreCounted();
     void exportReadsBack();
+    void importsManyBookmarksOfOneTitle();
+    void refusesSourcesBeyondTheBounds_data();
+    void refusesSourcesBeyondTheBounds();
+    void cancelledImportLeavesNothing();
 };
 
 void TestBookmarkImport::readsNetscapeHtml() {
@@ -319,6 +363,102 @@ void TestBookmarkImport::exportReadsBack() {
     QCOMPARE(back.first().title, QStringLiteral("From Chromium"));
     // "Work" keeps Wiki before Board, against the name order.
     QCOMPARE(flatten(back.first().children), flatten(tree));
+}
+
+// 20,000 bookmarks of one title, on the import's own thread while this one keeps answering:
+// every one is written under a name of its own, in the file's order.
+void TestBookmarkImport::importsManyBookmarksOfOneTitle() {
+    constexpr int kCount = 20000;
+    const QString html = m_dir.filePath(QStringLiteral("many.html"));
+    writeFile(html, manyBookmarks(kCount, 1, "Home"));
+    const QString favorites = m_dir.filePath(QStringLiteral("FavoritesMany"));
+    RegistryHive hive(m_dir.filePath(QStringLiteral("hive-many.sqlite")));
+    BookmarkImportJob job({BookmarkSource::Html, QStringLiteral("many"), html}, favorites, &hive);
+    QSignalSpy progressed(&job, &BookmarkImportJob::progressed);
+    QSignalSpy finished(&job, &BookmarkImportJob::finished);
+    job.start();
+    QVERIFY(finished.wait(120000));
+    const ImportResult result = finished.first().first().value<ImportResult>();
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.bookmarks, kCount);
+    QCOMPARE(result.folders, 1);
+    QVERIFY(!progressed.isEmpty());  // delivered here while the import ran
+    QCOMPARE(progressed.last().at(0).toInt(), kCount + 1);
+
+    const QString folder = result.folder + QStringLiteral("/Folder");
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(names.size(), kCount);
+    QVERIFY(names.contains(QStringLiteral("Home.url")));
+    QVERIFY(names.contains(QStringLiteral("Home(19999).url")));
+    // Read back in the stored order, the addresses are those of the file, each once.
+    QStringList urls;
+    for (const Bookmark &b : Bookmarks::ReadFolder(folder, favorites, &hive)) urls << b.url;
+    QCOMPARE(urls.size(), kCount);
+    for (int i = 0; i < kCount; i += 997) QCOMPARE(urls[i], QStringLiteral("https://site.example/%1").arg(i));
+    QCOMPARE(QSet<QString>(urls.begin(), urls.end()).size(), kCount);
+    QCOMPARE(everything(favorites).size(), kCount + 2);  // nothing left beside it
+}
+
+void TestBookmarkImport::refusesSourcesBeyondTheBounds_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    const QString endless = m_dir.filePath(QStringLiteral("endless.sqlite"));
+    makeEndlessPlaces(endless, false);
+    QTest::newRow("places: a view of endless rows") << int(BookmarkSource::Firefox) << endless;
+    const QString searching = m_dir.filePath(QStringLiteral("searching.sqlite"));
+    makeEndlessPlaces(searching, true);
+    QTest::newRow("places: a view searching endless rows for none") << int(BookmarkSource::Firefox) << searching;
+    const QString html = m_dir.filePath(QStringLiteral("too-many.html"));
+    writeFile(html, manyBookmarks(Bookmarks::kMaxEntries, 1, "x"));
+    QTest::newRow("bookmark file: more entries than the bound") << int(BookmarkSource::Html) << html;
+    QByteArray json = "{\"roots\": {\"other\": {\"children\": [";
+    for (int i = 0; i <= Bookmarks::kMaxEntries; ++i) json += "{\"type\": \"url\", \"name\": \"x\", \"url\": \"https://x.example/\"},";
+    json.chop(1);
+    json += "]}}}";
+    const QString chromium = m_dir.filePath(QStringLiteral("too-many.json"));
+    writeFile(chromium, json);
+    QTest::newRow("Chromium file: more entries than the bound") << int(BookmarkSource::Chromium) << chromium;
+}
+
+// Sources that would fill memory or read without end are refused as a whole, with a message
+// that says why, and leave nothing in the favorites.
+void TestBookmarkImport::refusesSourcesBeyondTheBounds() {
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    const QString favorites = m_dir.filePath(QStringLiteral("FavoritesRefusedSources"));
+    QDir().mkpath(favorites);
+    const ImportResult result = Bookmarks::Import({BookmarkSource::Kind(kind), QStringLiteral("big"), file}, favorites, nullptr);
+    QCOMPARE(result.bookmarks, 0);
+    QVERIFY2(result.error.contains(QStringLiteral("more than 250,000 bookmarks and folders")), qPrintable(result.error));
+    QVERIFY(result.error.contains(file));
+    QCOMPARE(everything(favorites), QStringList());
+}
+
+// An import cancelled halfway, in the writer or through the job, leaves no file, no folder and
+// no order behind, hidden or not.
+void TestBookmarkImport::cancelledImportLeavesNothing() {
+    const QString html = m_dir.filePath(QStringLiteral("cancelled.html"));
+    writeFile(html, manyBookmarks(5000, 5, QByteArray()));
+    const QString favorites = m_dir.filePath(QStringLiteral("FavoritesCancelled"));
+    RegistryHive hive(m_dir.filePath(QStringLiteral("hive-cancelled.sqlite")));
+    ImportProgress progress;
+    progress.afterEntry = [&progress] {
+        if (progress.done == 2500) progress.cancelled = true;
+    };
+    StagedImport staged = Bookmarks::Stage({BookmarkSource::Html, QStringLiteral("cancelled"), html}, favorites, &progress);
+    QCOMPARE(progress.done.load(), 2500);
+    const ImportResult result = Bookmarks::Commit(std::move(staged), favorites, favorites, &hive);
+    QCOMPARE(result.error, QStringLiteral("The import was cancelled; nothing was imported."));
+    QCOMPARE(everything(favorites), QStringList());
+    QVERIFY(!hive.keyExists(MenuOrder::FavoritesMenuKey() + QStringLiteral("imported from cancelled\\")));
+
+    BookmarkImportJob job({BookmarkSource::Html, QStringLiteral("cancelled"), html}, favorites, &hive);
+    QSignalSpy finished(&job, &BookmarkImportJob::finished);
+    job.start();
+    job.cancel();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().value<ImportResult>().error, QStringLiteral("The import was cancelled; nothing was imported."));
+    QCOMPARE(everything(favorites), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestBookmarkImport)

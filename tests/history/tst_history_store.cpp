@@ -166,6 +166,38 @@ private Q_SLOTS:
         sqlite3_close(db);
     }
 
+    // A file another process holds locked, for readers too: the store opens at once in memory,
+    // takes this run's visits, and once the lock goes reads the file and writes them into it.
+    // The file is never taken for damaged.
+    void lockedFileIsWrittenOnceItFrees() {
+        QProcess locker;
+        locker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        locker.start(QStringLiteral(HISTORY_CHILD), {QStringLiteral("--lock"), path()});
+        QVERIFY(locker.waitForReadyRead(30000));
+        QCOMPARE(locker.readLine().trimmed(), QByteArray("holding 1"));
+
+        HistoryStore store(path());
+        QVERIFY(store.isWaitingForFile());
+        QSignalSpy recorded(&store, &HistoryStore::visitRecorded);
+        QVERIFY(store.RecordVisit(QStringLiteral("https://during.example/"), QStringLiteral("During"), kT0 + kDay));
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY(store.SetTitle(QStringLiteral("https://during.example/"), QStringLiteral("Renamed")));
+        QCOMPARE(urlsOf(store.EntriesByTime()), QStringList{QStringLiteral("https://during.example/")});
+
+        QSignalSpy reset(&store, &HistoryStore::reset);
+        locker.write("go\n");
+        locker.closeWriteChannel();
+        QVERIFY(locker.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isWaitingForFile(), 10000);
+        QVERIFY(!reset.isEmpty());
+        const QStringList expected{QStringLiteral("https://during.example/"), QStringLiteral("https://earlier.example/")};
+        QCOMPARE(urlsOf(store.EntriesByTime()), expected);
+        HistoryStore again(path());
+        QCOMPARE(urlsOf(again.EntriesByTime()), expected);
+        QCOMPARE(again.Entry(QStringLiteral("https://during.example/"))->title, QStringLiteral("Renamed"));
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
+    }
+
     void severalProcessesWriteAtOnce() {
         const int count = 40;
         HistoryStore store(path());
