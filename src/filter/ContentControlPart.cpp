@@ -81,7 +81,7 @@ void ContentControlPart::Created(WindowContext &context) {
     QAction *popupSettings = addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings",
                                         [this] { ShowPopupSettings(); });
 
-    if (auto *tools = context.window.findChild<QMenu *>(QStringLiteral("pmiTools"))) {
+    if (QMenu *tools = context.menu ? context.menu(QStringLiteral("pmiTools")) : nullptr) {
         tools->addSeparator();
         tools->addActions({allow, popupSettings});
         tools->addSeparator();

@@ -37,7 +37,7 @@ void NavBarsWindowPart::Created(WindowContext &context) {
         context.commands.Register(box->focusAction());
         context.window.addAction(box->focusAction());
         context.commands.Register(box->newTabAction());
-        if (auto *tools = context.window.findChild<QMenu *>(QStringLiteral("pmiTools"))) tools->addAction(box->newTabAction());
+        if (QMenu *tools = context.menu ? context.menu(QStringLiteral("pmiTools")) : nullptr) tools->addAction(box->newTabAction());
         if (QToolBar *band = context.band(QStringLiteral("tlbUrlBox"))) band->addAction(box->goAction());
     }
     installSideSearch(context);

@@ -240,7 +240,7 @@ private Q_SLOTS:
 
         QVERIFY(desktop().key(QStringLiteral("ctrl+f")));
         QVERIFY(desktop().type(QStringLiteral("needle")));
-        QTest::qWait(300);
+        QVERIFY(desktop().waitUntilStill());
         keepScreen("find-typed");
         QVERIFY2(title().contains(QStringLiteral("find top key:x")), qPrintable(title()));  // the page got no key
         desktop().key(QStringLiteral("Return"));
@@ -280,12 +280,12 @@ private Q_SLOTS:
         freshProfile([](TkrSettings &settings) { settings.SetMDIMode(false); });
         QVERIFY(launch({QStringLiteral("/tabA"), QStringLiteral("/tabB"), QStringLiteral("/tabC"), QStringLiteral("/tabD")}));
         QVERIFY(waitForTitle(QStringLiteral("Page A"), kLoadTimeout));
-        QTest::qWait(1000);  // every tab has its title
+        QVERIFY(desktop().waitUntilStill());  // every tab has its title
         const std::optional<QPoint> button = findCloseButton(desktop().screenshot());
         QVERIFY(button);
         QVERIFY(desktop().click(*button, 1, 2, 40));
         QVERIFY(waitForTitle(QStringLiteral("Page B")));
-        QTest::qWait(500);
+        QVERIFY(desktop().waitUntilStill());
         desktop().moveMouse(desktop().windowGeometry().center());
         const QSet<QString> left = pageTitles(6);
         QCOMPARE(left.size(), 3);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(desktop().xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), desktop().window(),
                                    QString::number(desktop().screenSize().width() - frame.width()), QString::number(frame.y())}));
         QVERIFY(QTest::qWaitFor([&] { return desktop().windowGeometry().right() >= desktop().screenSize().width() - 2; }, 5000));
-        QTest::qWait(500);
+        QVERIFY(desktop().waitUntilStill());
         // The Tabs button is the second of the buttons at the right end of the row of tabs.
         const QImage screen = desktop().screenshot();
         const std::optional<QPoint> closeButton = findCloseButton(screen);
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(desktop().click(buttons.at(1)));
         QString menu;
         QVERIFY(QTest::qWaitFor([&] { return !(menu = popupWindow(before)).isEmpty(); }, 5000));
-        QTest::qWait(300);
+        QVERIFY(desktop().waitUntilStill());
         keepScreen("tabs-menu");
         const QRect shown = desktop().windowGeometry(menu);
         QVERIFY2(QRect(QPoint(0, 0), desktop().screenSize()).contains(shown),
@@ -333,7 +333,7 @@ private Q_SLOTS:
         freshProfile([](TkrSettings &settings) { settings.SetMDIMode(true); });
         QVERIFY(launch({QStringLiteral("/magenta"), QStringLiteral("/cyan")}));
         QVERIFY(waitForTitle(QStringLiteral("Magenta page"), kLoadTimeout));
-        QTest::qWait(1000);
+        QVERIFY(desktop().waitUntilStill());
         const std::optional<QPoint> closeButton = findCloseButton(desktop().screenshot());
         QVERIFY(closeButton);
         const QPoint magentaTab = *closeButton - QPoint(60, 0);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         // Minimise, maximise, close from the left: the window's own minimise button.
         desktop().click(captionButtons.at(2));
         QVERIFY(QTest::qWaitFor([&] { return pixelsOf(desktop().screenshot(), page, QColor(0xff, 0x00, 0xff)) == 0; }, 10000));
-        QTest::qWait(500);
+        QVERIFY(desktop().waitUntilStill());
         keepScreen("mdi-minimised");
         // Where the window was, the page behind it shows: no frame, no caption left there.
         const QImage minimised = desktop().screenshot();

@@ -217,4 +217,35 @@ QImage XDesktop::screenshot() {
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
+namespace {
+
+// Two screens are alike when at most a text cursor's worth of pixels differ: a blinking cursor
+// never lets the screen stand still.
+bool alike(const QImage &a, const QImage &b) {
+    constexpr int kCursorPixels = 64;
+    if (a.isNull() || a.size() != b.size() || a.format() != b.format()) return false;
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (rowA[x] != rowB[x] && ++different > kCursorPixels) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool XDesktop::waitUntilStill(int timeoutMs) {
+    QImage last = screenshot().convertToFormat(QImage::Format_RGB32);
+    return waitFor(
+        [&] {
+            QImage now = screenshot().convertToFormat(QImage::Format_RGB32);
+            const bool still = alike(now, last);
+            last = std::move(now);
+            return still;
+        },
+        timeoutMs);
+}
+
 }  // namespace ondrel::test

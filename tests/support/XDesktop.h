@@ -59,6 +59,9 @@ public:
     QString activeWindow();
     // The whole screen as it is now.
     QImage screenshot();
+    // Waits until the screen stops changing (two screenshots in a row are the same), so that
+    // what the program drew in answer to the last input can be read.
+    bool waitUntilStill(int timeoutMs = 10000);
 
 private:
     bool startProcess(QProcess &process, const QString &program, const QStringList &arguments);
