@@ -353,10 +353,11 @@ private Q_SLOTS:
         InstallMessageTable(&messages);
         QMainWindow window;
         auto *menuBar = new QMenuBar(&window);
-        menuBar->addMenu(QStringLiteral("Tools"))->setObjectName(QStringLiteral("pmiTools"));
+        QMenu *tools = menuBar->addMenu(QStringLiteral("Tools"));
         window.setMenuBar(menuBar);
         CommandRegistry commands;
-        WindowContext context{window, *m_settings, *m_pages, commands, {}, {}};
+        WindowContext context{window, *m_settings, *m_pages, commands, {}, {},
+                              [tools](const QString &name) { return name == u"pmiTools" ? tools : nullptr; }};
         m_control->Created(context);
         QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
         QVERIFY(filterSwitch && filterSwitch->isCheckable());
@@ -366,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(filterSwitch->isChecked());
         m_settings->SetContentFilter(false);
         QVERIFY(!filterSwitch->isChecked());
-        QVERIFY(window.findChild<QMenu *>(QStringLiteral("pmiTools"))->actions().contains(filterSwitch));
+        QVERIFY(tools->actions().contains(filterSwitch));
         QVERIFY(commands.Find(QStringLiteral("actTools_OrganizeContentFilter")));
         QVERIFY(commands.Find(QStringLiteral("actTools_PopupSettings")));
 
