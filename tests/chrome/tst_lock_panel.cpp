@@ -11,6 +11,7 @@
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/TestHttpServer.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@
 using namespace ondrel;
 using ondrel::test::TestHttpServer;
 using ondrel::test::TlsIdentity;
+using ondrel::test::holdsFor;
 
 namespace {
 
@@ -88,8 +90,8 @@ private Q_SLOTS:
             page->Navigate(failing);
             QTRY_VERIFY_WITH_TIMEOUT(page->CurrentURL() == failing && !page->Busy(), 60000);
             QTRY_VERIFY_WITH_TIMEOUT(lock->isHidden(), 20000);
-            QTest::qWait(500);  // the engine's late reports of the error page change nothing
-            QVERIFY2(lock->isHidden(), qPrintable(failing));
+            // The engine's late reports of the error page change nothing.
+            QVERIFY2(holdsFor([&] { return lock->isHidden(); }), qPrintable(failing));
             QCOMPARE(page->SecureLockIcon(), int(WebEngine::LockUnsecure));
 
             page->Navigate(secure);
@@ -101,8 +103,7 @@ private Q_SLOTS:
         pages.OpenPage(refusedAddress(), true, LoadKind::Navigate, false);
         TkrWebBrowser *failedPage = pages.ActivePageBrowser();
         QTRY_VERIFY_WITH_TIMEOUT(!failedPage->Busy() && failedPage->CurrentURL().startsWith(QLatin1String("https:")), 60000);
-        QTest::qWait(500);
-        QVERIFY(lock->isHidden());
+        QVERIFY(holdsFor([&] { return lock->isHidden(); }));
         window.FormClose();
     }
 };

@@ -16,6 +16,7 @@
 #include "settings/TkrSettings.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/TestHttpServer.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@
 using namespace ondrel;
 using ondrel::test::CannedResponse;
 using ondrel::test::TestHttpServer;
+using ondrel::test::holdsFor;
 
 namespace {
 
@@ -119,8 +121,7 @@ private Q_SLOTS:
         m_pages->OpenInActivePage(url("/file.bin"), LoadKind::Navigate);
         QTRY_COMPARE_WITH_TIMEOUT(m_started, 1, 30000);
         QVERIFY(waitIdle());
-        QTest::qWait(300);
-        QCOMPARE(m_pages->TabText(0), QStringLiteral("A page"));
+        QVERIFY(holdsFor([&] { return m_pages->TabText(0) == QStringLiteral("A page"); }, 300));
         QCOMPARE(m_pages->ImageIndex(0), kImageComplete);
         QCOMPARE(m_pages->pageUrl(0), url("/page"));
         QVERIFY(!m_pages->IsUnavailable(0));

@@ -11,6 +11,7 @@
 #include "settings/TkrSettings.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "support/TestHttpServer.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@
 using namespace ondrel;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
+using ondrel::test::holdsFor;
 using ondrel::test::pageScript;
 
 namespace {
@@ -197,8 +199,7 @@ private Q_SLOTS:
         QCOMPARE(strip()->tabAt(closedPlace.center()), -1);
         sendMouse(strip(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, button);
         sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button);
-        QTest::qWait(100);
-        QCOMPARE(titles(), QStringLiteral("a c d"));
+        QVERIFY(holdsFor([&] { return titles() == QStringLiteral("a c d"); }, 300));
         // Once the pointer leaves, the tabs close up.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(strip(), &leave);
@@ -217,8 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_pages->PageCount(), 2);
         sendMouse(strip(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, button);
         sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button);
-        QTest::qWait(100);
-        QCOMPARE(titles(), QStringLiteral("a b"));
+        QVERIFY(holdsFor([&] { return titles() == QStringLiteral("a b"); }, 300));
     }
 
     // ---- the mouse rules ----

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <functional>
+
+namespace ondrel::test {
+
+// For checks that something does not happen: the condition is checked while the event loop runs
+// for the time late reports need to arrive, and must hold at every check, so a state that flips
+// and flips back is caught too.
+inline bool holdsFor(const std::function<bool()> &condition, int ms = 500) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (!condition()) return false;
+        QTest::qWait(10);
+    }
+    return condition();
+}
+
+}  // namespace ondrel::test
