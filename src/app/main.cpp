@@ -104,13 +104,14 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     QString screenshotFile;
-    if (first == QLatin1String("--screenshot")) {
-        if (arguments.size() < 3) {
+    // Taken with its file wherever it stands, so that neither is handed on as an address.
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"), 1); at > 0) {
+        if (at + 1 >= arguments.size()) {
             std::fputs("ondrel: --screenshot needs a file name\n", stderr);
             return 2;
         }
-        screenshotFile = arguments.at(2);
-        arguments.remove(1, 2);
+        screenshotFile = arguments.at(at + 1);
+        arguments.remove(at, 2);
         arguments.insert(1, QStringLiteral("-new"));  // a screenshot always shows a window of its own
     }
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
         QTest::newRow("software") << QStringLiteral("software") << QStringList();
         // Taken as an option, not as an address (that would open a second page, shown first).
         QTest::newRow("without the first-run question") << QString() << QStringList{QStringLiteral("--no-first-run")};
+        QTest::newRow("the first-run option before it") << QString() << QStringList{QStringLiteral("before:--no-first-run")};
     }
     void screenshotShowsTheLoadedPage() {
         QFETCH(QString, rendering);
@@ -58,8 +59,13 @@ private Q_SLOTS:
         environment.remove(QStringLiteral("ONDREL_RENDERING"));
         if (!rendering.isEmpty()) environment.insert(QStringLiteral("ONDREL_RENDERING"), rendering);
         process.setProcessEnvironment(environment);
+        // An option marked "before:" goes in front of the screenshot option.
+        QStringList before;
+        for (const QString &option : std::as_const(options))
+            if (option.startsWith(QLatin1String("before:"))) before << option.mid(7);
+        options.removeIf([](const QString &option) { return option.startsWith(QLatin1String("before:")); });
         process.start(QStringLiteral(ONDREL_BINARY),
-                      QStringList{QStringLiteral("--screenshot"), file} + options +
+                      before + QStringList{QStringLiteral("--screenshot"), file} + options +
                           QStringList{server.url(QStringLiteral("/red")).toString()});
         // The page comes from this process's server: keep the event loop running while waiting.
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
