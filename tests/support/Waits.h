@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include <functional>
@@ -11,12 +10,9 @@ namespace ondrel::test {
 // for the time late reports need to arrive, and must hold at every check, so a state that flips
 // and flips back is caught too.
 inline bool holdsFor(const std::function<bool()> &condition, int ms = 500) {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (!condition()) return false;
-        QTest::qWait(10);
-    }
-    return condition();
+    // qWaitFor runs the event loop and checks between its slices; it ends early only when the
+    // condition broke.
+    return !QTest::qWaitFor([&] { return !condition(); }, ms) && condition();
 }
 
 }  // namespace ondrel::test
