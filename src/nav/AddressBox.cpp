@@ -212,6 +212,8 @@ void TkrURLBox::SetHistory(HistoryStore *history) {
     });
     connect(history, &HistoryStore::urlRemoved, this, [this](const QString &url) { m_suggestions.Remove(url); });
     connect(history, &HistoryStore::reset, this, [this] { m_suggestions.Load(m_history->EntriesByTime()); });
+    // Words typed while the history was being indexed get their suggestions now.
+    if (lineEdit()->hasFocus() && !m_typed.isEmpty() && currentText() == m_typed) showSuggestions(m_typed);
 }
 
 void TkrURLBox::ShowAddress(const QString &address) {

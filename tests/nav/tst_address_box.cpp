@@ -434,6 +434,23 @@ private Q_SLOTS:
         QVERIFY(!m_box->suggestionList()->isVisible());
     }
 
+    void wordsTypedBeforeTheHistoryIsReadAreSuggestedOnceItIs() {
+        // The window attaches the history a moment after start; a person may type before that.
+        m_history->RecordVisit(QStringLiteral("https://news.test/"), QStringLiteral("World news"));
+        m_box->SetHistory(nullptr);
+        type(QStringLiteral("world"));
+        QVERIFY(!m_box->suggestionList()->isVisible());
+        m_box->SetHistory(m_history.get());
+        QVERIFY(m_box->suggestionList()->isVisible());
+        QCOMPARE(m_box->suggestionList()->count(), 1);
+        // Once the person has left the box, nothing comes up.
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Escape);
+        m_pages->setFocus();
+        QTRY_VERIFY(!m_box->lineEdit()->hasFocus());
+        m_box->SetHistory(m_history.get());
+        QVERIFY(!m_box->suggestionList()->isVisible());
+    }
+
     void suggestionsAreTenRowsAtLeastAsWideAsTheBox() {
         for (int i = 0; i < 15; ++i)
             m_history->RecordVisit(QStringLiteral("https://recipes.test/%1").arg(i),
