@@ -468,7 +468,8 @@ void FavoritesWindowPart::organizeFavorites(const QString &folder, bool links) {
 void FavoritesWindowPart::organizeGroups() {
     if (m_groupsDialogOpen) return;
     m_groupsDialogOpen = true;
-    TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window);
+    TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window,
+                              m_settings->CurrentLanguage());
     connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this, [this](const QString &path) { m_groups->OpenGroupFile(path); });
     connect(&dialog, &TFrmOrganizeGroups::openPageRequested, this,
             [this](const TRichURLList &page) { m_pages->OpenPage(page, true, LoadKind::Restore, true); });

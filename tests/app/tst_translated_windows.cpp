@@ -309,7 +309,7 @@ private Q_SLOTS:
         dialogs << std::make_shared<AddFavoriteDialog>(favorites, QStringLiteral("a page"));
         dialogs << std::make_shared<OrganizeFavoritesDialog>(favorites, m_hive.get(), QStringLiteral("Order\\Favorites\\"), false);
         dialogs << std::make_shared<AddExternalToolDialog>();
-        dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false);
+        dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
         for (const auto &dialog : std::as_const(dialogs)) {
