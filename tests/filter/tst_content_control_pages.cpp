@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
         m_server.setPage(QStringLiteral("/hiding"),
                          "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
-                         "<div class='content'>c</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
+                         "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
     }
 
     void cleanupTestCase() { m_engine.reset(); }
@@ -275,11 +275,13 @@ private Q_SLOTS:
         QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/banner.gif")));
     }
 
-    // An imported list's hiding rules hide their elements (generic and for this site), its
-    // checked rules block, and its exception lets its address through.
+    // An imported list's hiding rules hide their elements (generic and for this site) except
+    // where the site is excepted, its checked rules block, and its exception lets its address
+    // through.
     void importedListHidesAndBlocks() {
         m_settings->SetContentFilter(true);
-        importList("##.sponsor\n127.0.0.1###side-ad\n/adserver/*$image\n@@/adserver/house-ad.\n");
+        importList("##.sponsor\n127.0.0.1###side-ad\n##.promo\n127.0.0.1#@#.promo\n~127.0.0.1##.teaser\n"
+                   "/adserver/*$image\n@@/adserver/house-ad.\n");
         TkrWebBrowser *page = open(url(QStringLiteral("/hiding")));
         QVERIFY(page);
         const auto display = [&](const char *selector) {
@@ -289,6 +291,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(display(".sponsor"), QStringLiteral("none"), 20000);
         QCOMPARE(display("#side-ad"), QStringLiteral("none"));
         QCOMPARE(display(".content"), QStringLiteral("block"));
+        QCOMPARE(display(".promo"), QStringLiteral("block"));
+        QCOMPARE(display(".teaser"), QStringLiteral("block"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/house-ad.gif")), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('other').complete")).toBool(), true, 20000);
         QVERIFY(!m_server.wasRequested(QStringLiteral("/adserver/x.gif")));
