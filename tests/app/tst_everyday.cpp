@@ -13,6 +13,8 @@
 #include "pages/PageRules.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -52,6 +54,7 @@ class EverydayTest : public QObject {
     ScriptedQuestions m_questions{true};
     ondrel::test::FakeRegistration m_registration{true};
     InputFilterPart m_inputFilter;
+    NavBarsWindowPart m_navBars{QString()};
     TestHttpServer m_server;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
@@ -61,13 +64,11 @@ class EverydayTest : public QObject {
         m_settings = std::make_unique<TkrSettings>(*m_hive);  // the mode is read at creation
         QString commandLine = QStringLiteral("ondrel");
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
-        auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {&m_inputFilter}});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
+        auto window = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                    {.commandLine = commandLine,
+                                                     .parts = {&m_inputFilter, &m_navBars},
+                                                     .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         window->activateWindow();
-        if (!window->startUpDone()) opened.wait(30000);
         QElapsedTimer loading;
         loading.start();
         while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
