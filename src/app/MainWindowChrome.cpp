@@ -173,6 +173,9 @@ void TFrmMain::createFindBar() {
 
 void TFrmMain::applyDerivedTexts() {
     const auto command = [this](const QString &name) { return m_registry.Contains(name) ? m_registry.Find(name) : nullptr; };
+    // The address band is named after the command that goes to it.
+    if (QAction *focus = command(QStringLiteral("actOther_SetFocusToUrlBox")))
+        m_bands.value(QStringLiteral("tlbUrlBox"))->setWindowTitle(StripCaption(focus->text()));
     if (QAction *custom = command(QStringLiteral("actTab_AutoRefresh_Custom"))) {
         custom->setToolTip(StripCaption(custom->text()));
         custom->setStatusTip(custom->toolTip());

@@ -4,7 +4,6 @@
 #include "common/MenuTable.h"
 #include "favorites/SidePanel.h"
 #include "host/ZTWebBrowser.h"
-#include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "nav/AddressBox.h"
 #include "nav/SearchBox.h"
@@ -41,25 +40,15 @@ void NavBarsWindowPart::Created(WindowContext &context) {
 
 void NavBarsWindowPart::createAddressBox(WindowContext &context) {
     m_addressBox = new TkrURLBox(context.settings, context.pages);
-    m_addressBand = context.band(QStringLiteral("tlbUrlBox"));
-    if (m_addressBand) {
-        m_addressBand->addWidget(m_addressBox);
-        m_addressBand->addAction(m_addressBox->goAction());
+    if (QToolBar *band = context.band(QStringLiteral("tlbUrlBox"))) {
+        band->addWidget(m_addressBox);
+        band->addAction(m_addressBox->goAction());
     }
     context.commands.Register(m_addressBox->goAction());
     context.commands.Register(m_addressBox->focusAction());
     context.window.addAction(m_addressBox->focusAction());
     context.commands.Register(m_addressBox->newTabAction());
     context.menus.Add(QStringLiteral("pmiTools"), {m_addressBox->newTabAction()->objectName()});
-    // The band is named after the command that goes to it, in every language.
-    nameAddressBand();
-    if (MessageTable *table = InstalledMessageTable())
-        connect(table, &MessageTable::changed, this, &NavBarsWindowPart::nameAddressBand,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-}
-
-void NavBarsWindowPart::nameAddressBand() {
-    if (m_addressBand && m_addressBox) m_addressBand->setWindowTitle(StripCaption(m_addressBox->focusAction()->text()));
 }
 
 void NavBarsWindowPart::createSearchBox(WindowContext &context) {

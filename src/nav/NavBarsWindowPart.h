@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QString>
 
-class QToolBar;
-
 namespace ondrel {
 
 class HistoryStore;
@@ -46,7 +44,6 @@ private:
     // takes the input focus (not from the search box).
     void showAddress(const QString &address, bool focusPage);
     void postRefreshFromActivePage();
-    void nameAddressBand();
 
     QString m_languageFolder;
     HistoryStore *m_history;
@@ -54,7 +51,6 @@ private:
     QPointer<PageArea> m_pages;
     QPointer<TkrURLBox> m_addressBox;
     QPointer<TkrSearchBox> m_searchBox;
-    QPointer<QToolBar> m_addressBand;
     QPointer<SidePanel> m_panel;
     QPointer<TkrSideSearch> m_sideSearch;
 };
