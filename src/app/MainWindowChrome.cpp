@@ -111,7 +111,7 @@ void TFrmMain::createActions() {
 }
 
 QMenu *TFrmMain::addMenu(const char *name) {
-    auto *menu = new QMenu(this);
+    auto *menu = new QMenu(m_menuBar);
     menu->setObjectName(QLatin1String(name));
     // The menu bar's entries carry the menu's name (and caption) too.
     if (m_menuTable.Entries(QStringLiteral("mnuMain")).contains(menu->objectName())) menu->menuAction()->setObjectName(menu->objectName());
@@ -122,6 +122,8 @@ QMenu *TFrmMain::addMenu(const char *name) {
 
 void TFrmMain::createMenus() {
     const QString separator = MenuTable::kSeparator;
+    m_menuBar = new QMenuBar;
+    m_menuBar->setObjectName(QStringLiteral("mnuMain"));
     m_menuTable.Add(QStringLiteral("mnuMain"), {QStringLiteral("pmiFile"), QStringLiteral("pmiEdit"), QStringLiteral("pmiView"),
                                                 QStringLiteral("pmiTools"), QStringLiteral("pmiHelp")});
     for (const auto &[name, entries] : kMenuEntries) {
@@ -137,12 +139,9 @@ void TFrmMain::createMenus() {
                              "actView_PreviousTab2", "actView_NextTab2"})
         addAction(m_registry.Find(QLatin1String(name)));
     createTabMenu();
-    m_menuBar = new QMenuBar;
-    m_menuBar->setObjectName(QStringLiteral("mnuMain"));
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tlbMainMenu"));
     ApplyBuiltInText(*bar, objectName());
-    bar->addWidget(m_menuBar);
     m_bands.insert(bar->objectName(), bar);
 }
 
@@ -162,7 +161,10 @@ void TFrmMain::buildMenus() {
             }
         }
     }
-    m_bandLayout->ApplyButtonLayout(*m_bands.value(QStringLiteral("tlbMainMenu")));
+    // The bar joins its band once it has its menus (an empty one would stay hidden there).
+    QToolBar *band = m_bands.value(QStringLiteral("tlbMainMenu"));
+    band->addWidget(m_menuBar);
+    m_bandLayout->ApplyButtonLayout(*band);
 }
 
 void TFrmMain::createFindBar() {

@@ -683,7 +683,9 @@ private Q_SLOTS:
 
         auto *tools = window->findChild<QMenu *>(QStringLiteral("pmiTools"));
         QCOMPARE(part.toolsMenu, tools);
-        QVERIFY(window->findChild<QMenuBar *>()->actions().contains(tools->menuAction()));
+        auto *menuBar = window->findChild<QMenuBar *>();
+        QVERIFY(menuBar->isVisible());
+        QVERIFY(menuBar->actions().contains(tools->menuAction()));
         const QStringList toolsEntries = entryNames(*tools);
         QCOMPARE(toolsEntries.mid(0, 3), (QStringList{"actTest_Probe", "-", "actOther_LockCurrentTab"}));
 
