@@ -7,13 +7,13 @@
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
+#include "StartUpPages.h"
 #include "chrome/BandLayout.h"
 #include "chrome/StatusBarPanels.h"
 #include "commands/PageCommands.h"
 #include "favorites/SidePanel.h"
 #include "common/BrowserEnums.h"
 #include "dialogs/Questions.h"
-#include "favorites/GroupFile.h"
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Languages.h"
@@ -64,7 +64,6 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
 }
 
 TFrmMain::~TFrmMain() {
-    qApp->removeEventFilter(this);
     if (!m_closed) m_pages->DestroyAllPages();
 }
 
@@ -110,7 +109,6 @@ void TFrmMain::FormCreate() {
         // The engine lets some of a page go only seconds later: once more, then.
         if (std::exchange(m_trimsAfterClose, m_trimsAfterClose + 1) == 0) m_trimAfterClose.start(kLateTrimAfterCloseMs);
     });
-    qApp->installEventFilter(this);
     QMetaObject::invokeMethod(this, &TFrmMain::DeferredStartUp, Qt::QueuedConnection);
 }
 
@@ -140,50 +138,14 @@ void TFrmMain::ApplyTranslationExtras(const TkrTrans &) {
     postRefreshFromActivePage();
 }
 
-void TFrmMain::restoreSession(const QString &document) {
-    m_pages->OpenPageList(GroupFile::readGroupDocument(document));
-}
-
 void TFrmMain::OpenStartUpPages() {
-    bool restored = false;
-    // The crashed sessions stay stored while the question is open (a second crash then loses
-    // nothing); they go when refused, or together with the writing of the restored pages' entry.
-    if (const auto crashed = m_settings.FindOrphanedPages(QString::fromLatin1(kClassName))) {
-        QString ownEntry;
-        if (!crashed->document.isEmpty() && m_questions.AskYesNo(kCaption, Msg("CKR_RestoreLastSession"), false)) {
-            restoreSession(crashed->document);
-            restored = m_pages->PageCount() > 0;
-            // Until the pages report their own state, the entry holds the pages as restored.
-            if (restored) ownEntry = m_pages->SessionText();
-            if (restored && ownEntry.isEmpty()) ownEntry = crashed->pages;
-        }
-        m_settings.ReplaceOrphanedPages(crashed->entries, m_handle, ownEntry);
-    }
-    if (!restored) {
-        QStringList arguments;
-        if (CommandLine::SplitCommandLine(CommandLine::CommandLineWithoutNew(m_rawCommandLine), arguments) > 0) {
-            OpenCommandLineItems(arguments, *m_pages);
-        } else {
-            const TRichURLList blank{QString(), QStringLiteral("about:blank"), QString()};
-            switch (StartUpMode(m_settings.StartUpMode())) {
-            case StartUpMode::BlankPage:
-                if (m_pages->PageCount() == 0) m_pages->OpenPage(blank, true, LoadKind::Navigate, false);
-                break;
-            case StartUpMode::StartPage:
-                m_pages->OpenPage({QString(), m_settings.StartPage(), QString()}, true, LoadKind::Navigate, true);
-                break;
-            case StartUpMode::StartUpGroup:
-                if (QFileInfo::exists(m_settings.StartUpGroup()))
-                    m_pages->OpenPageList(GroupFile::readGroupFile(m_settings.StartUpGroup()));
-                break;
-            case StartUpMode::LastVisited:
-                if (const auto last = m_settings.LastVisited()) restoreSession(*last);
-                break;
-            }
-        }
-    }
-    if (m_pages->PageCount() == 0)
-        m_pages->OpenPage({QString(), QStringLiteral("about:blank"), QString()}, true, LoadKind::Navigate, false);
+    StartUpPages{.pages = *m_pages,
+                 .settings = m_settings,
+                 .questions = m_questions,
+                 .windowClass = QString::fromLatin1(kClassName),
+                 .windowHandle = m_handle,
+                 .rawCommandLine = m_rawCommandLine}
+        .Open();
 }
 
 void TFrmMain::tmrInitLinksTimer() {
@@ -354,13 +316,6 @@ void TFrmMain::changeEvent(QEvent *event) {
         postRefreshFromActivePage();
     }
     QMainWindow::changeEvent(event);
-}
-
-bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
-    // Every button release on the close-all button also closes the unavailable pages.
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAllButton"))
-        m_registry.Run(QStringLiteral("actFile_CloseAll_UnavailablePages"));
-    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace ondrel

@@ -88,7 +88,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -104,7 +103,6 @@ private:
     bool placementHeld() const;
     bool partsAgreeToClose();
     void buildMenus();
-    void restoreSession(const QString &document);
     QAction *addCommand(const char *name, std::function<void()> run);
     QMenu *addMenu(const char *name);
     // Texts made from other texts: band captions and hints taken from commands.
@@ -112,7 +110,6 @@ private:
     WindowContext &partContext();
     void connectPages();
     void focusPageAtStart();
-    void createPageControlBar();
     void showActiveTitle(const QString &title);
     // Whether a person has typed into the text box that has the input focus.
     bool typingInABox() const;

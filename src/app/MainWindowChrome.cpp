@@ -206,20 +206,8 @@ void TFrmMain::createBands() {
     // Pictures with the caption beside them; only the buttons of high priority show it.
     standard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     standard->setIconSize(QSize(22, 22));
-    for (const char *name : {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_StopCurrent", "actView_RefreshCurrent",
-                             "actView_GoTo_Home", "actFile_New_BlankPage"}) {
-        QAction *command = m_registry.Find(QLatin1String(name));
-        if (qstrcmp(name, "actView_GoTo_Back") != 0) command->setPriority(QAction::LowPriority);
-        standard->addAction(command);
-    }
-    for (const auto &[name, travelMenu] : {std::pair{"actView_GoTo_Back", m_commands->backMenu()},
-                                           std::pair{"actView_GoTo_Forward", m_commands->forwardMenu()}}) {
-        if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(m_registry.Find(QLatin1String(name))))) {
-            button->setMenu(travelMenu);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-    }
-    createPageControlBar();
+    m_commands->AddNavigationButtons(*standard);
+    m_commands->CreatePageControlBar();
 
     for (const char *name : {"tlbUrlBox", "tlbLinks", "tlbSearch", "tlbPlugins"}) makeBand(name);
 
@@ -274,40 +262,6 @@ void TFrmMain::saveLayout() {
         m_bandLayout->Save();
     }
     m_sidePanel->Store(m_settings);
-}
-
-void TFrmMain::createPageControlBar() {
-    auto *bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("tlbPageControl"));
-    ApplyBuiltInText(*bar, objectName());
-    bar->setIconSize(QSize(16, 16));
-    QAction *reopen = m_registry.Find(QStringLiteral("tlbPageControl_Reopen"));
-    QAction *closeAll = m_registry.Find(QStringLiteral("tlbPageControl_CloseAll"));
-    // The button's main part reopens the last closed page; its arrow lists the closed pages.
-    auto *reopenButton = new QToolButton;
-    reopenButton->setObjectName(QStringLiteral("tlbPageControl_ReopenButton"));
-    reopenButton->setDefaultAction(reopen);
-    reopenButton->setMenu(m_commands->reopenMenu());
-    reopenButton->setPopupMode(QToolButton::MenuButtonPopup);
-    reopenButton->setAutoRaise(true);
-    reopenButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addWidget(reopenButton);
-    // The Tabs menu lists the pages; it opens below its button.
-    auto *tabsButton = new QToolButton;
-    tabsButton->setObjectName(QStringLiteral("sbTabs"));
-    ApplyBuiltInText(*tabsButton, objectName());
-    tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
-    tabsButton->setMenu(m_pages->tabsMenu());
-    m_pages->setTabsMenuAnchor(tabsButton);
-    tabsButton->setPopupMode(QToolButton::InstantPopup);
-    tabsButton->setAutoRaise(true);
-    bar->addWidget(tabsButton);
-    bar->addAction(closeAll);
-    if (auto *button = bar->widgetForAction(closeAll)) {
-        button->setObjectName(QStringLiteral("tlbPageControl_CloseAllButton"));
-        button->installEventFilter(this);
-    }
-    m_pages->addTabRowWidget(bar);
 }
 
 void TFrmMain::connectPages() {
