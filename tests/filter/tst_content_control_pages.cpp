@@ -2,6 +2,7 @@
 // loopback server whose log shows which requests arrived.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "filter/FilterDialogs.h"
@@ -356,12 +357,10 @@ private Q_SLOTS:
         MessageTable messages;
         InstallMessageTable(&messages);
         QMainWindow window;
-        auto *menuBar = new QMenuBar(&window);
-        QMenu *tools = menuBar->addMenu(QStringLiteral("Tools"));
-        window.setMenuBar(menuBar);
         CommandRegistry commands;
-        WindowContext context{window, *m_settings, *m_pages, commands, {}, {},
-                              [tools](const QString &name) { return name == u"pmiTools" ? tools : nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+                              .commands = commands, .menus = menus};
         m_control->Created(context);
         QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
         QVERIFY(filterSwitch && filterSwitch->isCheckable());
@@ -371,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(filterSwitch->isChecked());
         m_settings->SetContentFilter(false);
         QVERIFY(!filterSwitch->isChecked());
-        QVERIFY(tools->actions().contains(filterSwitch));
+        QVERIFY(menus.Entries(QStringLiteral("pmiTools")).contains(filterSwitch->objectName()));
         QVERIFY(commands.Find(QStringLiteral("actTools_OrganizeContentFilter")));
         QVERIFY(commands.Find(QStringLiteral("actTools_PopupSettings")));
 
