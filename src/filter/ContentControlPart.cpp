@@ -3,7 +3,7 @@
 #include "FilterDialogs.h"
 #include "common/CommandRegistry.h"
 #include "common/PageOpener.h"
-#include "dialogs/Questions.h"
+#include "common/Questions.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
