@@ -4,7 +4,7 @@
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
 #include "common/PageOpener.h"
-#include "dialogs/Questions.h"
+#include "common/Questions.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
