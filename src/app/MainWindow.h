@@ -104,7 +104,6 @@ private:
     bool partsAgreeToClose();
     void buildMenus();
     QAction *addCommand(const char *name, std::function<void()> run);
-    QMenu *addMenu(const char *name);
     // Texts made from other texts: band captions and hints taken from commands.
     void applyDerivedTexts();
     WindowContext &partContext();

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "CommandLineItems.h"
+#include "WindowMenus.h"
 
 #include "chrome/BandLayout.h"
 #include "chrome/WindowPlacement.h"
@@ -37,36 +38,6 @@ namespace {
 
 // The bands in their design-time order.
 const char *const kBandNames[] = {"tlbMainMenu", "tlbStandardBtn", "tlbUrlBox", "tlbLinks", "tlbSearch", "tlbPlugins"};
-
-struct MenuEntries {
-    const char *menu;
-    std::initializer_list<const char *> entries;  // null: a separator
-};
-
-// The window's own menus and entries; the parts add theirs to the same table.
-const MenuEntries kMenuEntries[] = {
-    {"pmiFile",
-     {"actFile_New_BlankPage", "actFile_New_BlankTab", "actFile_New_CurPage", "actFile_New_HomePage", "actFile_New_FromClipboard",
-      "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr, "actFile_CloseCurPage",
-      "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent", "actFile_CloseAll_UnavailablePages",
-      "actFile_CloseAll_FromList", nullptr, "actFile_Properties", nullptr, "actFile_Exit"}},
-    {"pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear", nullptr, "pmiEdit_Find"}},
-    {"pmiView",
-     {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
-      "actView_RefreshCurrent", "actView_RefreshAll", "actView_RefreshUnavailablePages", "actView_ViewSource", nullptr,
-      "actView_StatusBar", "actView_NavigateBar", "actView_NavigateBar_Favorites", "actView_NavigateBar_Search",
-      "actView_NavigateBar_History", nullptr, "actView_LockToolBars", nullptr, "pmiView_Zoom"}},
-    {"pmiView_Zoom",
-     {"actView_Zoom_In", "actView_Zoom_Out", nullptr, "actView_Zoom_150", "actView_Zoom_120", "actView_Zoom_Normal",
-      "actView_Zoom_80", "actView_Zoom_50", nullptr, "actView_Zoom_Toggle", "actView_Zoom_ApplyToAll"}},
-    {"pmiTools",
-     {"actOther_LockCurrentTab", nullptr, "actOptions_NoScriptMsg", "actOptions_DisableStatusBarTextEffect",
-      "actOptions_LoadPagesWhenShown"}},
-    {"pmTab",
-     {"actFile_CloseCurPage", "actFile_CloseAll_KeepCurrent", nullptr, "actView_RefreshCurrent", "actFile_New_CurPage",
-      "actOther_LockCurrentTab", nullptr, "actEdit_UnDoClose"}},
-};
-
 
 }  // namespace
 
@@ -110,29 +81,8 @@ void TFrmMain::createActions() {
     m_lockBandsCommand->setCheckable(true);
 }
 
-QMenu *TFrmMain::addMenu(const char *name) {
-    auto *menu = new QMenu(m_menuBar);
-    menu->setObjectName(QLatin1String(name));
-    // The menu bar's entries carry the menu's name (and caption) too.
-    if (m_menuTable.Entries(QStringLiteral("mnuMain")).contains(menu->objectName())) menu->menuAction()->setObjectName(menu->objectName());
-    ApplyBuiltInText(*menu, objectName());
-    m_menuTable.AddSubMenu(menu->objectName(), menu);
-    return menu;
-}
-
 void TFrmMain::createMenus() {
-    const QString separator = MenuTable::kSeparator;
-    m_menuBar = new QMenuBar;
-    m_menuBar->setObjectName(QStringLiteral("mnuMain"));
-    m_menuTable.Add(QStringLiteral("mnuMain"), {QStringLiteral("pmiFile"), QStringLiteral("pmiEdit"), QStringLiteral("pmiView"),
-                                                QStringLiteral("pmiTools"), QStringLiteral("pmiHelp")});
-    for (const auto &[name, entries] : kMenuEntries) {
-        QStringList list;
-        for (const char *entry : entries) list << (entry ? QLatin1String(entry) : separator);
-        m_menuTable.Add(QLatin1String(name), list);
-        addMenu(name);
-    }
-    addMenu("pmiHelp");
+    m_menuBar = CreateWindowMenus(m_menuTable, objectName());
     connect(m_menuTable.SubMenu(QStringLiteral("pmiFile")), &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
@@ -146,21 +96,7 @@ void TFrmMain::createMenus() {
 }
 
 void TFrmMain::buildMenus() {
-    for (const QString &name : m_menuTable.Menus()) {
-        QWidget *menu = name == m_menuBar->objectName() ? static_cast<QWidget *>(m_menuBar) : m_menuTable.SubMenu(name);
-        if (!menu) continue;
-        for (const QString &entry : m_menuTable.Entries(name)) {
-            if (entry == MenuTable::kSeparator) {
-                auto *separator = new QAction(menu);
-                separator->setSeparator(true);
-                menu->addAction(separator);
-            } else if (QMenu *subMenu = m_menuTable.SubMenu(entry)) {
-                menu->addAction(subMenu->menuAction());
-            } else if (QAction *command = m_registry.Find(entry)) {
-                menu->addAction(command);
-            }
-        }
-    }
+    BuildMenus(*m_menuBar, m_menuTable, m_registry);
     // The bar joins its band once it has its menus (an empty one would stay hidden there).
     QToolBar *band = m_bands.value(QStringLiteral("tlbMainMenu"));
     band->addWidget(m_menuBar);
