@@ -2,6 +2,7 @@
 // error pages and blank pages left out.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "dialogs/Questions.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
@@ -61,7 +62,9 @@ private Q_SLOTS:
         m_window->resize(800, 600);
         m_window->show();
         m_part = std::make_unique<HistoryWindowPart>(*m_history);
-        WindowContext context{*m_window, *m_settings, *m_pages, m_commands, [](const QString &) { return nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = *m_window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+                              .commands = m_commands, .menus = menus};
         m_part->Created(context);
     }
 
