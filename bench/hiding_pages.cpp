@@ -53,7 +53,7 @@ double loadOnce(PageArea &pages, const QString &url) {
     timer.start();
     if (pages.PageCount() == 0) pages.OpenPage(url, true, LoadKind::Navigate, false);
     else pages.ActivePageBrowser()->Navigate(url);
-    QTest::qWaitFor([&] { return !complete.isEmpty(); }, 120000);
+    if (!QTest::qWaitFor([&] { return !complete.isEmpty(); }, 120000)) std::fprintf(stderr, "hiding_pages: %s did not load\n", qPrintable(url));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(requested(QStringLiteral("/alpha-two")));
         QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(QStringLiteral("alpha")));
-        QTest::qWaitFor([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
+        (void)QTest::qWaitFor([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
         keepScreenshot(QStringLiteral("address-suggestions"));
         QCOMPARE(m_desktop.programWindows().size(), 2);  // the suggestions beside the window
         // Wide enough to read, inside the window and the screen, below the bars.

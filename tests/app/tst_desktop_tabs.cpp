@@ -183,7 +183,7 @@ class TestDesktopTabs : public QObject {
             const QString before = title();
             seen << before;
             desktop().key(QStringLiteral("ctrl+Tab"));
-            QTest::qWaitFor([&] { return title() != before; }, 3000);
+            (void)QTest::qWaitFor([&] { return title() != before; }, 3000);
         }
         return seen;
     }
