@@ -7,14 +7,13 @@
 #include "CommandLine.h"
 #include "CommandLineItems.h"
 #include "SingleInstance.h"
+#include "StartUpPages.h"
 #include "chrome/BandLayout.h"
 #include "chrome/StatusBarPanels.h"
 #include "commands/PageCommands.h"
 #include "favorites/SidePanel.h"
-#include "nav/AddressBox.h"
 #include "common/BrowserEnums.h"
 #include "dialogs/Questions.h"
-#include "favorites/GroupFile.h"
 #include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Languages.h"
@@ -25,18 +24,20 @@
 #include "platform/MemoryTrim.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
-#include "tools/BrowserRegistration.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include <malloc.h>
+
+#include <algorithm>
 
 namespace ondrel {
 
@@ -50,18 +51,11 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
     : QMainWindow(parent),
       m_settings(dependencies.settings),
       m_questions(dependencies.questions),
-      m_registration(dependencies.registration),
       m_rawCommandLine(dependencies.rawCommandLine),
       m_applicationHandle(dependencies.applicationHandle),
       m_parts(dependencies.parts),
       m_ownEngine(dependencies.engine ? nullptr : std::make_unique<EngineProfile>()),
       m_engine(dependencies.engine ? *dependencies.engine : *m_ownEngine),
-      m_favIconStarter(dependencies.favIconStarter),
-      m_feedGenerator(dependencies.feedGenerator),
-      m_downloadRunning(dependencies.downloadRunning),
-      m_languageFolder(dependencies.languageFolder.isEmpty() ? LanguageFolder() : dependencies.languageFolder),
-      m_newWindows(dependencies.newWindows),
-      m_fullScreen(dependencies.fullScreen),
       m_handle(LiveWindows::newHandle()),
       m_alive(std::make_unique<LiveWindow>(m_handle, QString::fromLatin1(kClassName))) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -70,21 +64,19 @@ TFrmMain::TFrmMain(const Dependencies &dependencies, QWidget *parent)
 }
 
 TFrmMain::~TFrmMain() {
-    qApp->removeEventFilter(this);
     if (!m_closed) m_pages->DestroyAllPages();
 }
 
 void TFrmMain::FormCreate() {
     setFont(QApplication::font("QMenu"));
     UseFallbackIconTheme();
+    PageServices services;
+    for (WindowPart *part : m_parts) part->OfferPageServices(services);
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
-                           {m_engine.pageHostFactory(), m_favIconStarter, m_feedGenerator, m_newWindows});
+                           {m_engine.pageHostFactory(), services.favIconStarter, services.feedGenerator, services.newWindows});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
-    hooks.refreshAddress = [this] {
-        if (TkrWebBrowser *browser = m_pages->ActivePageBrowser())
-            showActiveAddress(PageArea::DisplayAddress(browser->CurrentURL()), true);
-    };
+    hooks.refreshAddress = [this] { focusActivePage(); };
     hooks.startProgram = [this](const QStringList &arguments) { return startProgram(arguments); };
     m_commands = new PageCommands(*m_pages, m_settings, m_questions, m_registry, this, hooks);
     createActions();
@@ -105,6 +97,7 @@ void TFrmMain::FormCreate() {
     m_engine.ApplyUserAgent(m_settings.AddUserAgent());
     connectPages();
     for (WindowPart *part : m_parts) part->Created(partContext());
+    buildMenus();
     applyDerivedTexts();
     ApplyCommandIcons(m_registry);
     m_initLinksTimer.setSingleShot(true);
@@ -116,7 +109,6 @@ void TFrmMain::FormCreate() {
         // The engine lets some of a page go only seconds later: once more, then.
         if (std::exchange(m_trimsAfterClose, m_trimsAfterClose + 1) == 0) m_trimAfterClose.start(kLateTrimAfterCloseMs);
     });
-    qApp->installEventFilter(this);
     QMetaObject::invokeMethod(this, &TFrmMain::DeferredStartUp, Qt::QueuedConnection);
 }
 
@@ -139,104 +131,31 @@ void TFrmMain::DeferredStartUp() {
     Q_EMIT startUpPagesOpened();
 }
 
-void TFrmMain::SwitchLanguage(const QString &path) {
-    if (QFileInfo(path).isFile()) {
-        m_settings.SetCurrentLanguage(path);
-        const TkrTrans language(path);
-        language.TranslateWindow(*this);
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window != this && !window->objectName().isEmpty() && language.file().hasSection(window->objectName()))
-                language.TranslateWindow(*window);
-        m_settings.SetSidebarURL(SidePanelPageForLanguage(path, m_languageFolder, m_settings.VendorSidePage()));
-        // A search page in view shows the new language's page at once; a hidden one at its next showing.
-        if (m_sidePanel->isVisible() && m_sidePanel->CurrentSheet() == SidePanel::Search &&
-            m_registry.Contains(QStringLiteral("actBar_Search_Refresh")))
-            m_registry.Run(QStringLiteral("actBar_Search_Refresh"));
-    }
-    postRefreshFromActivePage();
-}
-
 void TFrmMain::ApplyTranslationExtras(const TkrTrans &) {
     applyDerivedTexts();
     m_statusPanels->Refresh();
     m_commands->UpdateReopenButton();
-}
-
-void TFrmMain::restoreSession(const QString &document) {
-    m_pages->OpenPageList(GroupFile::readGroupDocument(document));
+    postRefreshFromActivePage();
 }
 
 void TFrmMain::OpenStartUpPages() {
-    bool restored = false;
-    // The crashed sessions stay stored while the question is open (a second crash then loses
-    // nothing); they go when refused, or together with the writing of the restored pages' entry.
-    if (const auto crashed = m_settings.FindOrphanedPages(QString::fromLatin1(kClassName))) {
-        QString ownEntry;
-        if (!crashed->document.isEmpty() && m_questions.AskYesNo(kCaption, Msg("CKR_RestoreLastSession"), false)) {
-            restoreSession(crashed->document);
-            restored = m_pages->PageCount() > 0;
-            // Until the pages report their own state, the entry holds the pages as restored.
-            if (restored) ownEntry = m_pages->SessionText();
-            if (restored && ownEntry.isEmpty()) ownEntry = crashed->pages;
-        }
-        m_settings.ReplaceOrphanedPages(crashed->entries, m_handle, ownEntry);
-    }
-    if (!restored) {
-        QStringList arguments;
-        if (CommandLine::SplitCommandLine(CommandLine::CommandLineWithoutNew(m_rawCommandLine), arguments) > 0) {
-            OpenCommandLineItems(arguments, *m_pages);
-        } else {
-            const TRichURLList blank{QString(), QStringLiteral("about:blank"), QString()};
-            switch (StartUpMode(m_settings.StartUpMode())) {
-            case StartUpMode::BlankPage:
-                if (m_pages->PageCount() == 0) m_pages->OpenPage(blank, true, LoadKind::Navigate, false);
-                break;
-            case StartUpMode::StartPage:
-                m_pages->OpenPage({QString(), m_settings.StartPage(), QString()}, true, LoadKind::Navigate, true);
-                break;
-            case StartUpMode::StartUpGroup:
-                if (QFileInfo::exists(m_settings.StartUpGroup()))
-                    m_pages->OpenPageList(GroupFile::readGroupFile(m_settings.StartUpGroup()));
-                break;
-            case StartUpMode::LastVisited:
-                if (const auto last = m_settings.LastVisited()) restoreSession(*last);
-                break;
-            }
-        }
-    }
-    if (m_pages->PageCount() == 0)
-        m_pages->OpenPage({QString(), QStringLiteral("about:blank"), QString()}, true, LoadKind::Navigate, false);
+    StartUpPages{.pages = *m_pages,
+                 .settings = m_settings,
+                 .questions = m_questions,
+                 .windowClass = QString::fromLatin1(kClassName),
+                 .windowHandle = m_handle,
+                 .rawCommandLine = m_rawCommandLine}
+        .Open();
 }
 
 void TFrmMain::tmrInitLinksTimer() {
     m_initLinksTimer.stop();
     for (WindowPart *part : m_parts) part->LinksTimer(partContext());
-    m_registration.RegisterGroupFileAssociation();
-    AskDefaultBrowser();
     m_settings.CheckForUpdate(false);
 }
 
-void TFrmMain::AskDefaultBrowser() {
-    const qint64 runs = m_settings.AppRunTimes() + 1;
-    m_settings.SetAppRunTimes(runs);
-    const int mode = m_settings.AskDefaultBrowserMode();
-    const bool due = mode == 0 || (mode == 1 && runs > 10);
-    if (!due || m_registration.IsDefaultBrowser()) return;
-    bool askAgain = true;
-    const QString text = Msg("CKR_NotCurrentlyDefaultBrowser").replace(QLatin1String("%s"), QStringLiteral("Ondrel " ONDREL_VERSION));
-    const QString check = Msg("CKR_AlwaysCheckDefaultBrowser").replace(QLatin1String("%s"), kCaption);
-    const int answer = m_questions.AskWithDontAsk(kCaption, text, check, askAgain, true);
-    if (!askAgain) m_settings.SetAskDefaultBrowserMode(2);
-    if (answer == Questions::kYes) {
-        m_settings.SetAskDefaultBrowserMode(0);
-        m_registration.MakeDefaultBrowser();
-    }
-}
-
 bool TFrmMain::FormCloseQuery() {
-    bool agreed = true;
-    if (m_downloadRunning && m_downloadRunning())
-        agreed = m_questions.AskYesNo(kCaption, Msg("CKR_CancelDownloadMsg"), true);
+    bool agreed = partsAgreeToClose();
     const int count = m_pages->PageCount();
     const bool onlyBlank = count == 1 && m_pages->IsBlankPage(0);
     if (agreed && m_settings.ConfirmCloseApp() && count > 0 && !onlyBlank) {
@@ -248,6 +167,17 @@ bool TFrmMain::FormCloseQuery() {
     m_closing = agreed;
     m_pages->setStopOpening(agreed);
     return agreed;
+}
+
+bool TFrmMain::partsAgreeToClose() {
+    for (const WindowPart *part : m_parts)
+        if (const QString question = part->CloseQuestion(); !question.isEmpty() && !m_questions.AskYesNo(kCaption, question, true))
+            return false;
+    return true;
+}
+
+bool TFrmMain::placementHeld() const {
+    return std::any_of(m_parts.begin(), m_parts.end(), [](const WindowPart *part) { return part->HoldsPlacement(); });
 }
 
 void TFrmMain::FormClose() {
@@ -267,10 +197,17 @@ void TFrmMain::FormClose() {
 
 WindowContext &TFrmMain::partContext() {
     if (!m_partContext)
-        m_partContext.reset(new WindowContext{*this, m_settings, *m_pages, m_registry,
-                                              [this](const QString &name) { return band(name); },
-                                              [this] { return m_pages->activeView(); },
-                                              [this](const QString &name) { return m_menus.value(name); }});
+        m_partContext = std::make_unique<WindowContext>(WindowContext{
+            .window = *this,
+            .settings = m_settings,
+            .pages = *m_pages,
+            .opener = *m_pages,
+            .commands = m_registry,
+            .menus = m_menuTable,
+            .band = [this](const QString &name) { return band(name); },
+            .menu = [this](const QString &name) { return m_menuTable.SubMenu(name); },
+            .sidePanel = m_sidePanel,
+        });
     return *m_partContext;
 }
 
@@ -298,11 +235,6 @@ void TFrmMain::postRefreshFromActivePage() {
             if (m_closing) return;
             TkrWebBrowser *browser = m_pages->ActivePageBrowser();
             showActiveTitle(browser ? m_pages->ShownTitle(browser) : QString());
-            if (browser) {
-                if (m_pages->IsBlankPage(browser)) showActiveAddress(QString(), false);
-                else showActiveAddress(PageArea::DisplayAddress(m_pages->pageUrl(m_pages->IndexOf(browser))), false);
-                m_addressBox->ShowPageIcon(browser->FavIcon());
-            }
             m_statusPanels->Refresh();
         },
         Qt::QueuedConnection);
@@ -357,11 +289,25 @@ void TFrmMain::focusPageAtStart() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_addressBox->hasFocus() && !m_addressBox->currentText().isEmpty()) return;  // typed into already
+            if (typingInABox()) return;
             TkrWebBrowser *browser = m_pages->ActivePageBrowser();
             if (browser && !m_pages->IsBlankPage(browser)) browser->setFocus();
         },
         Qt::QueuedConnection);
+}
+
+bool TFrmMain::typingInABox() const {
+    const QWidget *focus = QApplication::focusWidget();
+    if (const auto *box = qobject_cast<const QComboBox *>(focus); box && box->isEditable()) return !box->currentText().isEmpty();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(focus)) return !edit->text().isEmpty();
+    return false;
+}
+
+void TFrmMain::focusActivePage() {
+    // After going back or forward the page has the input focus, unless a person is in a box.
+    const QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<const QComboBox *>(focus) || qobject_cast<const QLineEdit *>(focus) || !isActiveWindow()) return;
+    if (TkrWebBrowser *browser = m_pages->ActivePageBrowser()) browser->setFocus();
 }
 
 void TFrmMain::changeEvent(QEvent *event) {
@@ -370,17 +316,6 @@ void TFrmMain::changeEvent(QEvent *event) {
         postRefreshFromActivePage();
     }
     QMainWindow::changeEvent(event);
-}
-
-bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
-    // Every button release on the close-all button also closes the unavailable pages.
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("tlbPageControl_CloseAllButton"))
-        m_registry.Run(QStringLiteral("actFile_CloseAll_UnavailablePages"));
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this &&
-        handleApplicationCommand(static_cast<QKeyEvent *>(event)->key()))
-        return true;
-    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace ondrel

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "common/WindowPart.h"
-#include "host/HostServices.h"
 #include "i18n/TkrTrans.h"
 
 #include <memory>
@@ -17,6 +17,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -24,15 +25,11 @@ class QToolBar;
 namespace ondrel {
 
 class BandLayout;
-class BrowserRegistration;
 class SidePanel;
 class StatusBarPanels;
 class TkrFindBar;
-class TkrSearchBox;
-class TkrURLBox;
 class EngineProfile;
 class LiveWindow;
-class NewWindowDecider;
 class PageArea;
 class PageCommands;
 class Questions;
@@ -46,28 +43,16 @@ public:
     static constexpr const char *kClassName = "TFrmMain";
     static constexpr const char *kCoolBarName = "clbMain";
 
+    // What the window is made with; the subsystems' shares come in as parts.
     struct Dependencies {
         TkrSettings &settings;
         Questions &questions;
-        BrowserRegistration &registration;
-        QString rawCommandLine;
+        QString rawCommandLine = {};
         quint32 applicationHandle = 0;
         // The subsystems' shares in the window's life, called in this order.
         std::vector<WindowPart *> parts = {};
         // The engine profile of the pages; nothing: the process's default profile.
         EngineProfile *engine = nullptr;
-        // Starts fetching a page's site icon; nothing: no icons are fetched.
-        FavIconFetchStarter favIconStarter = {};
-        // Turns raw feed documents into pages; nothing: feeds stay as the engine shows them.
-        FeedPageGenerator *feedGenerator = nullptr;
-        // Whether a download is running (or paused); nothing: none ever runs.
-        std::function<bool()> downloadRunning = {};
-        // The folder of the language files; empty: the program's own.
-        QString languageFolder = {};
-        // Judges the pages' new windows (the pop-up blocker); nothing: the engine's own rule.
-        NewWindowDecider *newWindows = nullptr;
-        // Whether the window is in full-screen mode; nothing: never.
-        std::function<bool()> fullScreen = {};
     };
 
     explicit TFrmMain(const Dependencies &dependencies, QWidget *parent = nullptr);
@@ -85,12 +70,9 @@ public:
     void DeferredStartUp();
     void OpenStartUpPages();
     void tmrInitLinksTimer();
-    void AskDefaultBrowser();
     bool FormCloseQuery();
     void FormClose();
     void WriteRecoveryEntry();
-    // The languages menu's click: the language in effect from now on, in every open window.
-    void SwitchLanguage(const QString &path);
     void ApplyTranslationExtras(const TkrTrans &trans) override;
     // The hand-over of a second start's command line; 1 when this window took it over.
     int ReceiveCommandLine(const QByteArray &commandLine);
@@ -106,7 +88,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -119,36 +100,31 @@ private:
     void createSidePanel();
     void applyStoredLayout();
     void saveLayout();
-    bool inFullScreen() const { return m_fullScreen && m_fullScreen(); }
-    bool handleApplicationCommand(int key);
-    void restoreSession(const QString &document);
+    bool placementHeld() const;
+    bool partsAgreeToClose();
+    void buildMenus();
     QAction *addCommand(const char *name, std::function<void()> run);
-    void createLanguagesMenu(QMenu &view);
+    QMenu *addMenu(const char *name);
     // Texts made from other texts: band captions and hints taken from commands.
     void applyDerivedTexts();
     WindowContext &partContext();
     void connectPages();
     void focusPageAtStart();
-    void createPageControlBar();
     void showActiveTitle(const QString &title);
-    void showActiveAddress(const QString &address, bool focusPage);
+    // Whether a person has typed into the text box that has the input focus.
+    bool typingInABox() const;
+    void focusActivePage();
     bool startProgram(const QStringList &arguments);
 
     TkrSettings &m_settings;
     Questions &m_questions;
-    BrowserRegistration &m_registration;
     QString m_rawCommandLine;
     quint32 m_applicationHandle;
     std::vector<WindowPart *> m_parts;
     std::unique_ptr<EngineProfile> m_ownEngine;
     EngineProfile &m_engine;
-    FavIconFetchStarter m_favIconStarter;
-    FeedPageGenerator *m_feedGenerator = nullptr;
-    std::function<bool()> m_downloadRunning;
-    QString m_languageFolder;
-    NewWindowDecider *m_newWindows = nullptr;
-    std::function<bool()> m_fullScreen;
     CommandRegistry m_registry;
+    MenuTable m_menuTable;
     std::unique_ptr<WindowContext> m_partContext;
     quint32 m_handle;
     std::unique_ptr<LiveWindow> m_alive;
@@ -156,14 +132,15 @@ private:
     PageArea *m_pages = nullptr;
     PageCommands *m_commands = nullptr;
     StatusBarPanels *m_statusPanels = nullptr;
-    TkrURLBox *m_addressBox = nullptr;
-    TkrSearchBox *m_searchBox = nullptr;
     TkrFindBar *m_findBar = nullptr;
     QSplitter *m_splitter = nullptr;
     SidePanel *m_sidePanel = nullptr;
     std::unique_ptr<BandLayout> m_bandLayout;
     QHash<QString, QToolBar *> m_bands;
-    QHash<QString, QMenu *> m_menus;
+    QMenuBar *m_menuBar = nullptr;
+    QAction *m_statusBarCommand = nullptr;
+    QAction *m_sidePanelCommand = nullptr;
+    QAction *m_lockBandsCommand = nullptr;
     QTimer m_initLinksTimer;
     // Gives the memory of closed pages back to the system once the engine has let it go.
     static constexpr int kTrimAfterCloseMs = 1500;

@@ -21,6 +21,7 @@
 #include "host/EngineProfile.h"
 #include "host/RenderingPath.h"
 #include "i18n/LanguageChooser.h"
+#include "i18n/LanguagesPart.h"
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
@@ -29,6 +30,7 @@
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "tools/BrowserRegistration.h"
+#include "tools/DefaultBrowserPart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,26 +185,26 @@ int main(int argc, char *argv[]) {
     ondrel::SiteIcons siteIcons(ondrel::SiteIcons::defaultPath());
     ondrel::FavIconWindowPart favIcons(siteIcons);
     ondrel::InputFilterPart inputFilter;
-    ondrel::NavBarsWindowPart navBars(languageFolder);
     ondrel::HistoryStore history(ondrel::HistoryStore::defaultPath());
+    ondrel::NavBarsWindowPart navBars(languageFolder, &history);
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FavoritesWindowPart favoritesPart(history, &siteIcons);
     ondrel::FeedWindowPart feeds;
-    ondrel::FeedReader feedReader;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
     ondrel::DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
     ondrel::FullScreenPart fullScreen;
-    ondrel::TFrmMain window({settings, questions, registration, raw, applicationWindow.handle(),
-                             {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                              &contentControl, &fullScreen},
-                             &engine,
-                             [&favIcons](const QString &icon, const QString &page, QObject *target) {
-                                 favIcons.StartFetch(icon, page, target);
-                             },
-                             &feedReader,
-                             [&downloads] { return downloads.runningCount() > 0; }, languageFolder,
-                             &contentControl.popupBlocker(), [&fullScreen] { return fullScreen.IsFullScreen(); }});
+    ondrel::LanguagesPart languages(languageFolder);
+    ondrel::DefaultBrowserPart defaultBrowser(registration, questions);
+    ondrel::TFrmMain window({
+        .settings = settings,
+        .questions = questions,
+        .rawCommandLine = raw,
+        .applicationHandle = applicationWindow.handle(),
+        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
+                  &contentControl, &fullScreen, &defaultBrowser},
+        .engine = &engine,
+    });
     qCDebug(lcTrace) << "window made";
     dialogQuestions.setParent(&window);
     applicationWindow.setHandler([&window](const QByteArray &commandLine) { return window.ReceiveCommandLine(commandLine); });

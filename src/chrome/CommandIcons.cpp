@@ -45,9 +45,6 @@ const QHash<QString, QStringList> &iconTable() {
             {QStringLiteral("actFile_New_FromClipboard"), {QStringLiteral("edit-paste")}},
             {QStringLiteral("actFile_New_KRV"), {QStringLiteral("window-new")}},
             {QStringLiteral("actFile_OpenLink"), {QStringLiteral("document-open")}},
-            {QStringLiteral("actFile_OpenFile"), {QStringLiteral("document-open")}},
-            {QStringLiteral("actFile_SaveAs"), {QStringLiteral("document-save-as")}},
-            {QStringLiteral("actFile_Print"), {QStringLiteral("document-print")}},
             {QStringLiteral("actFile_CloseCurPage"), close},
             {QStringLiteral("actFile_CloseAll_All"), close},
             {QStringLiteral("tlbPageControl_CloseAll"), close},
@@ -58,7 +55,6 @@ const QHash<QString, QStringList> &iconTable() {
             {QStringLiteral("pmiEdit_Find"), {QStringLiteral("edit-find")}},
             {QStringLiteral("actOther_LockCurrentTab"), {QStringLiteral("system-lock-screen"), QStringLiteral("changes-prevent")}},
             {QStringLiteral("actFavorites_Add"), {QStringLiteral("bookmark-new")}},
-            {QStringLiteral("actOptions_Options"), {QStringLiteral("preferences-system"), QStringLiteral("document-properties")}},
         };
     }();
     return table;

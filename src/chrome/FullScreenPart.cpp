@@ -3,20 +3,18 @@
 #include "FullScreenMode.h"
 #include "PageFullScreen.h"
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "i18n/TkrTrans.h"
 #include "pages/PageArea.h"
 
 #include <QAction>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QToolBar>
 
 namespace ondrel {
 
 void FullScreenPart::Created(WindowContext &context) {
-    auto *pages = dynamic_cast<PageArea *>(&context.pages);
-    if (!pages) return;
+    PageArea *pages = &context.pages;
     QMainWindow &window = context.window;
     m_page = new PageFullScreen(window, *pages);
     m_mode = new FullScreenMode(window, context.settings, *pages, context.commands);
@@ -32,14 +30,7 @@ void FullScreenPart::Created(WindowContext &context) {
     window.addAction(command);
     context.commands.Register(command);
 
-    if (auto *view = window.findChild<QMenu *>(QStringLiteral("pmiView"))) {
-        QAction *statusBar = context.commands.Contains(QStringLiteral("actView_StatusBar"))
-                                 ? context.commands.Find(QStringLiteral("actView_StatusBar"))
-                                 : nullptr;
-        const QList<QAction *> entries = view->actions();
-        const qsizetype at = entries.indexOf(statusBar);
-        view->insertAction(at >= 0 && at + 1 < entries.size() ? entries.at(at + 1) : nullptr, command);
-    }
+    context.menus.Add(QStringLiteral("pmiView"), {command->objectName()}, MenuTable::After(QStringLiteral("actView_StatusBar")));
     if (QToolBar *standard = context.band(QStringLiteral("tlbStandardBtn"))) {
         standard->addAction(command);
         if (QWidget *button = standard->widgetForAction(command)) button->setObjectName(QStringLiteral("ToolBtn_FullScreen"));

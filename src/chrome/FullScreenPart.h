@@ -17,6 +17,7 @@ class FullScreenPart : public QObject, public WindowPart {
 public:
     void Created(WindowContext &context) override;
     void Close(WindowContext &context) override;
+    bool HoldsPlacement() const override { return IsFullScreen(); }
 
     // Whether the window is full screen, in the program's mode or for a page's element (its
     // placement and bands are not stored then).

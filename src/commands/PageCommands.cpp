@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QMenu>
 #include <QScreen>
 #include <QUrl>
@@ -277,7 +278,9 @@ void PageCommands::createArrangement() {
         if (shift()) m_pages.ArrangeTiled(true);
         else m_pages.ArrangeHalves(true);
     });
-    QAction *mark = add("actTab_Mark", QKeySequence(), [] {});
+    // In a menu the entry opens the marks; run by its name (a gesture, a script), it shows them
+    // at the mouse to choose the active page's mark from.
+    QAction *mark = add("actTab_Mark", QKeySequence(), [this] { m_pages.markMenu()->popup(QCursor::pos()); });
     mark->setMenu(m_pages.markMenu());
 }
 

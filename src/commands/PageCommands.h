@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QWidget;
 
 namespace ondrel {
@@ -69,9 +71,19 @@ public:
     void BuildReopenMenu();
     QString ReopenHint() const;
 
+    // ---- buttons ----
+    // Back (with its picture's caption beside it), forward, stop, refresh, home and new page,
+    // back and forward with the travel log on their arrows.
+    void AddNavigationButtons(QToolBar &band);
+    // The bar beside the tabs: reopen (with the closed pages), the Tabs menu and close all.
+    QToolBar *CreatePageControlBar();
+
 Q_SIGNALS:
     // A zoom command changed the active page's zoom (or every page's).
     void zoomChanged(int percent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A command with its built-in text, registered by name.
@@ -94,6 +106,7 @@ private:
     QMenu *m_forwardMenu = nullptr;
     QMenu *m_reopenMenu = nullptr;
     QAction *m_reopenSeparator = nullptr;
+    QPointer<QWidget> m_closeAllButton;
 };
 
 }  // namespace ondrel

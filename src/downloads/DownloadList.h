@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Downloads.h"
+#include "common/DownloadJob.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "i18n/Messages.h"
 #include "platform/FileLock.h"
+#include "platform/Sqlite.h"
 #include "platform/StoreFile.h"
 
 #include <QDir>
@@ -25,16 +26,8 @@ const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS downloads(id INTEGER PRIMARY KEY, url TEXT NOT NULL, path TEXT NOT NULL,"
     " size INTEGER NOT NULL, finished INTEGER NOT NULL)";
 
-QString columnText(sqlite3_stmt *stmt, int column) {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
-}
-
-bool isBusy(sqlite3 *db) { return IsBusy(db); }
-
-using FileCheck = StoreCheck;
-
 // A missing or empty file is usable, and so is a sound database whose only table is the downloads'.
-FileCheck checkFile(const QString &path, int waitMs) { return CheckStoreFile(path, {QStringLiteral("downloads")}, waitMs); }
+StoreCheck checkFile(const QString &path, int waitMs) { return CheckStoreFile(path, {QStringLiteral("downloads")}, waitMs); }
 
 }  // namespace
 
@@ -54,15 +47,15 @@ QString DownloadStore::defaultPath() {
 
 void DownloadStore::open() {
     switch (checkFile(m_path, m_waitMs)) {
-    case FileCheck::Busy: report(State::Locked, "CKR_DownloadStoreLocked"); return;
-    case FileCheck::Unreadable: report(State::Unusable, "CKR_DownloadStoreUnusable"); return;
-    case FileCheck::Usable: openFile(); return;
-    case FileCheck::Damaged: break;
+    case StoreCheck::Busy: report(State::Locked, "CKR_DownloadStoreLocked"); return;
+    case StoreCheck::Unreadable: report(State::Unusable, "CKR_DownloadStoreUnusable"); return;
+    case StoreCheck::Usable: openFile(); return;
+    case StoreCheck::Damaged: break;
     }
     // Only one process moves the file aside; the others wait for the lock and find the new one.
     FileLock lock(m_path + QStringLiteral(".lock"));
     lock.lock(10000);
-    if (checkFile(m_path, m_waitMs) != FileCheck::Damaged) {
+    if (checkFile(m_path, m_waitMs) != StoreCheck::Damaged) {
         openFile();
         return;
     }
@@ -80,7 +73,7 @@ bool DownloadStore::openFile() {
     m_db = OpenDurableStore(m_path, m_waitMs);
     if (!m_db) {
         // A file that refuses writing may still be read; a locked one is tried again later.
-        if (checkFile(m_path, m_waitMs) == FileCheck::Busy) {
+        if (checkFile(m_path, m_waitMs) == StoreCheck::Busy) {
             report(State::Locked, "CKR_DownloadStoreLocked");
             return false;
         }
@@ -95,8 +88,8 @@ bool DownloadStore::openFile() {
         report(State::ReadOnly, "CKR_DownloadStoreReadOnly");
         return true;
     }
-    if (!exec(kSchema)) {
-        const bool busy = isBusy(m_db);
+    if (!SqlExec(m_db, kSchema)) {
+        const bool busy = IsBusy(m_db);
         closeDb();
         if (busy) report(State::Locked, "CKR_DownloadStoreLocked");
         else report(State::Unusable, "CKR_DownloadStoreUnusable");
@@ -107,10 +100,7 @@ bool DownloadStore::openFile() {
     return true;
 }
 
-void DownloadStore::closeDb() {
-    if (m_db) sqlite3_close_v2(m_db);
-    m_db = nullptr;
-}
+void DownloadStore::closeDb() { CloseStore(m_db); }
 
 void DownloadStore::report(State state, const char *problemKey, const QString &detail) {
     const bool changed = state != m_state || qstrcmp(problemKey, m_problemKey) != 0 || detail != m_problemDetail;
@@ -126,55 +116,39 @@ QString DownloadStore::problem() const {
     return m_problemKey ? Msg(m_problemKey).replace(QStringLiteral("%s"), m_problemDetail) : QString();
 }
 
-bool DownloadStore::exec(const char *sql) const { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 QList<FinishedDownload> DownloadStore::load() const {
     QList<FinishedDownload> out;
-    sqlite3_stmt *stmt = nullptr;
-    if (!isOpen() || sqlite3_prepare_v2(m_db, "SELECT url, path, size, finished FROM downloads ORDER BY id", -1, &stmt, nullptr) != SQLITE_OK)
-        return out;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        out.append({columnText(stmt, 0), columnText(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
-    sqlite3_finalize(stmt);
+    if (!isOpen()) return out;
+    SqlQuery q(m_db, "SELECT url, path, size, finished FROM downloads ORDER BY id");
+    while (q.next()) out.append({q.text(0), q.text(1), q.integer(2), q.integer(3)});
     return out;
 }
 
 bool DownloadStore::insert(const FinishedDownload &download) {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "INSERT INTO downloads(url, path, size, finished) VALUES(?, ?, ?, ?)", -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    const QByteArray url = download.url.toUtf8();
-    const QByteArray path = download.path.toUtf8();
-    sqlite3_bind_text(stmt, 1, url.constData(), int(url.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(stmt, 3, download.size);
-    sqlite3_bind_int64(stmt, 4, download.finishedAt);
-    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_finalize(stmt);
-    return ok;
+    SqlQuery q(m_db, "INSERT INTO downloads(url, path, size, finished) VALUES(?, ?, ?, ?)");
+    return q.bind(download.url).bind(download.path).bind(download.size).bind(download.finishedAt).run();
 }
 
 bool DownloadStore::writePending() {
     // One step: a clearing and the downloads finished after it, or nothing.
     if (m_state != State::Kept) return false;
     if (m_pending.isEmpty() && !m_clearPending) return true;
-    bool ok = exec("BEGIN IMMEDIATE");
-    if (ok && m_clearPending) ok = exec("DELETE FROM downloads");
+    SqlTransaction transaction(m_db);
+    bool ok = transaction.begun();
+    if (ok && m_clearPending) ok = SqlExec(m_db, "DELETE FROM downloads");
     for (qsizetype i = 0; ok && i < m_pending.size(); ++i) ok = insert(m_pending.at(i));
-    if (ok && exec("COMMIT")) {
+    if (ok && transaction.commit()) {
         m_pending.clear();
         m_clearPending = false;
         report(State::Kept, keptProblem(), m_movedAside);
         return true;
     }
-    const bool busy = isBusy(m_db);
-    const int code = sqlite3_errcode(m_db);
-    exec("ROLLBACK");
-    if (code == SQLITE_READONLY) {  // the file stopped taking writes: this run's downloads are not kept
+    const SqlFailure failure = transaction.rollBack();
+    if (failure == SqlFailure::ReadOnly) {  // the file stopped taking writes: this run's downloads are not kept
         m_pending.clear();
         m_clearPending = false;
         report(State::ReadOnly, "CKR_DownloadStoreReadOnly");
-    } else if (busy) {
+    } else if (failure == SqlFailure::Busy) {
         report(State::Kept, "CKR_DownloadStoreLocked");
     }
     return false;  // busy or a passing failure: what waits is tried again

@@ -63,7 +63,6 @@ private:
     bool openFile();
     bool writePending();
     bool insert(const FinishedDownload &download);
-    bool exec(const char *sql) const;
     void report(State state, const char *problemKey, const QString &detail = QString());
     // What a working store still tells: that a damaged file was moved aside.
     const char *keptProblem() const;

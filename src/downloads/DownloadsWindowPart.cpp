@@ -3,6 +3,7 @@
 #include "DownloadList.h"
 #include "DownloadsWindow.h"
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
 #include <QStatusBar>
 
 namespace ondrel {
@@ -50,10 +50,11 @@ void DownloadsWindowPart::Created(WindowContext &context) {
     connect(action, &QAction::triggered, this, &DownloadsWindowPart::ShowWindow);
     context.window.addAction(action);
     context.commands.Register(action);
-    if (QMenu *tools = context.menu ? context.menu(QStringLiteral("pmiTools")) : nullptr) {
-        tools->addSeparator();
-        tools->addAction(action);
-    }
+    context.menus.Add(QStringLiteral("pmiTools"), {MenuTable::kSeparator, action->objectName()});
+}
+
+QString DownloadsWindowPart::CloseQuestion() const {
+    return m_list.runningCount() > 0 ? Msg("CKR_CancelDownloadMsg") : QString();
 }
 
 void DownloadsWindowPart::Close(WindowContext &) {

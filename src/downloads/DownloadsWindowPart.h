@@ -24,6 +24,8 @@ public:
     ~DownloadsWindowPart() override;
 
     void Created(WindowContext &context) override;
+    // While a download runs (or waits paused), the window asks before it closes.
+    QString CloseQuestion() const override;
     void Close(WindowContext &context) override;
 
     DownloadsWindow *window() const { return m_window; }

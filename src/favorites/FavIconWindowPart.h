@@ -18,6 +18,7 @@ public:
     explicit FavIconWindowPart(SiteIcons &icons) : m_icons(icons) {}
     // The reply reaches the target's "FavIconReply(QImage, QString)" unless the target is gone.
     void StartFetch(const QString &iconAddress, const QString &pageAddress, QObject *target);
+    void OfferPageServices(PageServices &services) override;
     void Close(WindowContext &context) override;
 
 private:

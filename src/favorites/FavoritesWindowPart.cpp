@@ -1,6 +1,7 @@
 #include "FavoritesWindowPart.h"
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "favorites/BookmarkImport.h"
 #include "favorites/BookmarkImportJob.h"
 #include "favorites/FavBar.h"
@@ -47,30 +48,6 @@ namespace ondrel {
 
 namespace {
 
-struct CommandText {
-    const char *name;
-    const char *key;
-};
-
-// The commands of this part with the message of their caption.
-const CommandText kCommands[] = {
-    {"actFavorites_Add", "CKR_ActFavoritesAdd"},
-    {"actFavorites_Organize", "CKR_ActFavoritesOrganize"},
-    {"actFavorites_Import", "CKR_ActFavoritesImport"},
-    {"actFavorites_Export", "CKR_ActFavoritesExport"},
-    {"actOther_OrganizeLinks", "CKR_ActOrganizeLinks"},
-    {"actView_ToolBar_Links", "CKR_ActToolBarLinks"},
-    {"actGroups_AddCurToGroups", "CKR_ActGroupsAddCur"},
-    {"actGroups_AddAllToGroups", "CKR_ActGroupsAddAll"},
-    {"actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll"},
-    {"actGroups_OrganizeGroups", "CKR_ActGroupsOrganize"},
-    {"actOther_ExternalTools", "CKR_ActExtToolsRun"},
-    {"actOther_ExternalTools_Add", "CKR_ActExtToolsAdd"},
-    {"actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize"},
-    {"actBar_Favorites_RefreshTree", "CKR_TreeRefresh"},
-    {"actBar_History_RefreshTree", "CKR_TreeRefresh"},
-};
-
 bool shiftHeld() { return QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
 
 // Runs a desktop entry's program (or hands any other file to the desktop).
@@ -99,8 +76,10 @@ QAction *FavoritesWindowPart::addCommand(WindowContext &context, const char *nam
                                          std::function<void()> run) {
     auto *action = new QAction(Msg(captionKey), &context.window);
     action->setObjectName(QLatin1String(name));
+    action->setProperty("captionKey", QByteArray(captionKey));
     connect(action, &QAction::triggered, this, std::move(run));
     context.commands.Register(action);
+    m_ownCommands << action;
     return action;
 }
 
@@ -108,9 +87,7 @@ void FavoritesWindowPart::Created(WindowContext &context) {
     m_window = &context.window;
     m_settings = &context.settings;
     m_hive = &context.settings.hive();
-    m_commands = &context.commands;
-    m_pages = context.window.findChild<PageArea *>();
-    if (!m_pages) return;
+    m_pages = &context.pages;
     m_opener = std::make_unique<FavoriteOpener>(*m_pages, context.settings);
     m_groups = std::make_unique<GroupCommands>(*m_pages, context.settings, &context.window);
     createCommands(context);
@@ -125,76 +102,78 @@ void FavoritesWindowPart::Created(WindowContext &context) {
 }
 
 void FavoritesWindowPart::createCommands(WindowContext &context) {
-    addCommand(context, "actFavorites_Add", "CKR_ActFavoritesAdd", [this] { addFavorite(); });
-    addCommand(context, "actFavorites_Organize", "CKR_ActFavoritesOrganize",
-               [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
-    addCommand(context, "actFavorites_Import", "CKR_ActFavoritesImport", [this] { importBookmarks(); });
-    addCommand(context, "actFavorites_Export", "CKR_ActFavoritesExport", [this] { exportBookmarks(); });
+    Commands &c = m_command;
+    c.addFavorite = addCommand(context, "actFavorites_Add", "CKR_ActFavoritesAdd", [this] { addFavorite(); });
+    c.organizeFavorites = addCommand(context, "actFavorites_Organize", "CKR_ActFavoritesOrganize",
+                                     [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
+    c.importBookmarks = addCommand(context, "actFavorites_Import", "CKR_ActFavoritesImport", [this] { importBookmarks(); });
+    c.exportBookmarks = addCommand(context, "actFavorites_Export", "CKR_ActFavoritesExport", [this] { exportBookmarks(); });
     addCommand(context, "actOther_OrganizeLinks", "CKR_ActOrganizeLinks", [this] {
         organizeFavorites(ShellFolders::LinksFolder(), true);
         if (m_linksBar) m_linksBar->Rebuild();
     });
-    QAction *links = addCommand(context, "actView_ToolBar_Links", "CKR_ActToolBarLinks", [this] {
-        if (QToolBar *band = m_window->findChild<QToolBar *>(QStringLiteral("tlbLinks")))
-            band->setVisible(m_commands->Find(QStringLiteral("actView_ToolBar_Links"))->isChecked());
+    c.linksBar = addCommand(context, "actView_ToolBar_Links", "CKR_ActToolBarLinks", [this] {
+        if (m_linksBand) m_linksBand->setVisible(m_command.linksBar->isChecked());
     });
-    links->setCheckable(true);
-    addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); });
-    addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); });
-    addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); });
-    addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); });
-    addCommand(context, "actOther_ExternalTools", "CKR_ActExtToolsRun", [this] {
-        const QString last = m_settings->LastExtTool();
-        if (QFileInfo(last).isFile()) launch(last);
-        else m_commands->Run(QStringLiteral("actOther_ExternalTools_Add"));
-    });
-    addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
+    c.linksBar->setCheckable(true);
+    c.groups = {addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); }),
+                addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); }),
+                addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); }),
+                addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); })};
+    c.addTool = addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
         AddExternalToolDialog dialog(m_window);
         if (dialog.exec() == QDialog::Accepted)
             ShellFolders::AddTool(ShellFolders::ExtToolsFolder(), dialog.Name(), dialog.Command());
         if (m_extToolsMenu) m_extToolsMenu->SetBuildOnceOnPop();
     });
-    addCommand(context, "actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize",
-               [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
-    addCommand(context, "actBar_Favorites_RefreshTree", "CKR_TreeRefresh", [this] {
+    addCommand(context, "actOther_ExternalTools", "CKR_ActExtToolsRun", [this] {
+        const QString last = m_settings->LastExtTool();
+        if (QFileInfo(last).isFile()) launch(last);
+        else m_command.addTool->trigger();
+    });
+    c.organizeTools = addCommand(context, "actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize",
+                                 [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
+    c.refreshFavoritesTree = addCommand(context, "actBar_Favorites_RefreshTree", "CKR_TreeRefresh", [this] {
         if (m_favTree) m_favTree->RefreshTree();
     });
-    addCommand(context, "actBar_History_RefreshTree", "CKR_TreeRefresh", [this] {
+    c.refreshHistoryTree = addCommand(context, "actBar_History_RefreshTree", "CKR_TreeRefresh", [this] {
         if (m_historyTree) m_historyTree->RefreshTree();
     });
     // Pictures for the side panel's bars (the theme's, when it has them).
-    const std::pair<const char *, const char *> icons[] = {{"actFavorites_Organize", "bookmarks-organize"},
-                                                           {"actBar_Favorites_RefreshTree", "view-refresh"},
-                                                           {"actBar_History_RefreshTree", "view-refresh"}};
-    for (const auto &[name, icon] : icons)
-        if (QAction *action = m_commands->Find(QLatin1String(name)); action && action->icon().isNull())
-            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+    const std::pair<QAction *, const char *> icons[] = {{c.organizeFavorites, "bookmarks-organize"},
+                                                        {c.refreshFavoritesTree, "view-refresh"},
+                                                        {c.refreshHistoryTree, "view-refresh"}};
+    for (const auto &[action, icon] : icons)
+        if (action->icon().isNull()) action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
 }
 
-QMenu *FavoritesWindowPart::addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey) {
-    auto *menu = new ShellPopupMenu(Msg(captionKey), bar);
+QMenu *FavoritesWindowPart::addMenu(WindowContext &context, const char *name, const char *captionKey) {
+    auto *menu = new ShellPopupMenu(Msg(captionKey), &context.window);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
     menu->menuAction()->setProperty("captionKey", QByteArray(captionKey));
-    bar->insertMenu(before, menu);
+    context.menus.AddSubMenu(menu->objectName(), menu);
     return menu;
 }
 
 void FavoritesWindowPart::createMenus(WindowContext &context) {
-    auto *bar = context.window.findChild<QMenuBar *>(QStringLiteral("mnuMain"));
-    if (!bar) return;
-    auto *tools = bar->findChild<QMenu *>(QStringLiteral("pmiTools"));
-    QAction *before = tools ? tools->menuAction() : nullptr;
-    const auto command = [this](const char *name) { return m_commands->Find(QLatin1String(name)); };
+    // A menu of the menu bar opens below its entry, as far as the screen goes.
+    const auto limitHeight = [](QMenu *menu) {
+        for (QObject *shownOn : menu->menuAction()->associatedObjects())
+            if (auto *bar = qobject_cast<QMenuBar *>(shownOn)) LimitMenuHeight(menu, bar);
+    };
+    context.menus.Add(QStringLiteral("mnuMain"), {QStringLiteral("pmFavorites"), QStringLiteral("pmGroups"), QStringLiteral("pmHistory")},
+                      MenuTable::Before(QStringLiteral("pmiTools")));
+    const Commands &c = m_command;
 
-    QMenu *favorites = addMenu(bar, before, "pmFavorites", "CKR_MenuFavorites");
+    QMenu *favorites = addMenu(context, "pmFavorites", "CKR_MenuFavorites");
     m_favMenu = std::make_unique<TCustomShellMenu>(favorites, std::make_shared<FolderSource>(ShellFolders::FavoritesFolder()));
     m_favMenu->SetOrder(m_hive, MenuOrder::FavoritesMenuKey());
     m_favMenu->SetMarkUnavailableOffline(true);
     m_favMenu->SetSiteIcons(m_siteIcons);
-    m_favMenu->SetFixedActions({command("actFavorites_Add"), command("actFavorites_Organize")});
-    connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, favorites] {
-        LimitMenuHeight(favorites, bar);
+    m_favMenu->SetFixedActions({c.addFavorite, c.organizeFavorites});
+    connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, limitHeight, favorites] {
+        limitHeight(favorites);
         m_favMenu->SetSortByName(m_settings->FavSortByName());
     });
     connect(m_favMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
@@ -202,15 +181,14 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     connect(m_favMenu.get(), &TCustomShellMenu::OnEntryContextMenu, this,
             [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
 
-    QMenu *groups = addMenu(bar, before, "pmGroups", "CKR_MenuGroups");
+    QMenu *groups = addMenu(context, "pmGroups", "CKR_MenuGroups");
     m_groupsMenu = std::make_unique<TCustomShellMenu>(groups, std::make_shared<FolderSource>(ShellFolders::GroupsFolder()));
     m_groupsMenu->SetSysImg(true);
     m_groupsMenu->SetShowOpenAll(false);
     m_groupsMenu->SetOrder(m_hive, MenuOrder::GroupsMenuKey());
-    m_groupsMenu->SetFixedActions({command("actGroups_AddCurToGroups"), command("actGroups_AddAllToGroups"),
-                                   command("actGroups_SaveAllAsGroup"), command("actGroups_OrganizeGroups")});
-    connect(m_groupsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, groups] {
-        LimitMenuHeight(groups, bar);
+    m_groupsMenu->SetFixedActions(c.groups);
+    connect(m_groupsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, limitHeight, groups] {
+        limitHeight(groups);
         if (!m_fmGroups) {
             m_fmGroups = std::make_unique<TkrFolderMonitor>();
             m_fmGroups->SetFilter(TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName);
@@ -222,47 +200,43 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     });
     connect(m_groupsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { m_groups->OpenGroupFile(n.id); });
 
-    QMenu *history = addMenu(bar, before, "pmHistory", "CKR_MenuHistory");
+    QMenu *history = addMenu(context, "pmHistory", "CKR_MenuHistory");
     m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
     m_historyMenu->SetSiteIcons(m_siteIcons);
     m_historyMenu->SetMarkUnavailableOffline(true);
     // The history changes with every page: each pop-up shows it as it is.
-    connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this, bar, history] {
-        LimitMenuHeight(history, bar);
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnPopup, this, [this, limitHeight, history] {
+        limitHeight(history);
         m_historyMenu->SetBuildOnceOnPop();
     });
     connect(m_historyMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), true); });
     connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
 
-    if (tools) {
-        auto *extTools = new ShellPopupMenu(Msg("CKR_MenuExtTools"), tools);
-        extTools->setObjectName(QStringLiteral("pmExtTools"));
-        extTools->menuAction()->setProperty("captionKey", QByteArray("CKR_MenuExtTools"));
-        tools->insertMenu(tools->actions().value(0), extTools);
-        tools->insertSeparator(tools->actions().value(1));
-        m_extToolsMenu = std::make_unique<TCustomShellMenu>(extTools, std::make_shared<FolderSource>(ShellFolders::ExtToolsFolder()));
-        m_extToolsMenu->SetFixedActions({command("actOther_ExternalTools_Add"), command("actOther_ExternalTools_Organize")});
-        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, extTools] {
-            if (const QScreen *screen = extTools->screen()) extTools->setMaximumHeight(screen->geometry().height() - 70);
-            m_extToolsMenu->SetBuildOnceOnPop();
-        });
-        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { runExternalTool(n.id); });
-        connect(m_extToolsMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &nodes) {
-            for (const ShellNode &n : nodes) launch(n.id);
-        });
-    }
-    if (auto *file = bar->findChild<QMenu *>(QStringLiteral("pmiFile"))) {
-        QAction *exit = m_commands->Contains(QStringLiteral("actFile_Exit")) ? command("actFile_Exit") : nullptr;
-        QAction *separator = file->insertSeparator(exit);
-        file->insertAction(separator, command("actFavorites_Import"));
-        file->insertAction(separator, command("actFavorites_Export"));
-    }
-    if (auto *view = bar->findChild<QMenu *>(QStringLiteral("pmiView"))) view->addAction(command("actView_ToolBar_Links"));
+    auto *extTools = new ShellPopupMenu(Msg("CKR_MenuExtTools"), &context.window);
+    extTools->setObjectName(QStringLiteral("pmExtTools"));
+    extTools->menuAction()->setProperty("captionKey", QByteArray("CKR_MenuExtTools"));
+    context.menus.AddSubMenu(extTools->objectName(), extTools);
+    context.menus.Add(QStringLiteral("pmiTools"), {extTools->objectName(), MenuTable::kSeparator}, MenuTable::AtStart());
+    m_extToolsMenu = std::make_unique<TCustomShellMenu>(extTools, std::make_shared<FolderSource>(ShellFolders::ExtToolsFolder()));
+    m_extToolsMenu->SetFixedActions({c.addTool, c.organizeTools});
+    connect(m_extToolsMenu.get(), &TCustomShellMenu::OnPopup, this, [this, extTools] {
+        if (const QScreen *screen = extTools->screen()) extTools->setMaximumHeight(screen->geometry().height() - 70);
+        m_extToolsMenu->SetBuildOnceOnPop();
+    });
+    connect(m_extToolsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { runExternalTool(n.id); });
+    connect(m_extToolsMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &nodes) {
+        for (const ShellNode &n : nodes) launch(n.id);
+    });
+    context.menus.Add(QStringLiteral("pmiFile"),
+                      {c.importBookmarks->objectName(), c.exportBookmarks->objectName(), MenuTable::kSeparator},
+                      MenuTable::Before(QStringLiteral("actFile_Exit")));
+    context.menus.Add(QStringLiteral("pmiView"), {c.linksBar->objectName()});
 }
 
 void FavoritesWindowPart::createLinksBar(WindowContext &context) {
     QToolBar *band = context.band(QStringLiteral("tlbLinks"));
     if (!band) return;
+    m_linksBand = band;
     m_linksBar = std::make_unique<TFavBar>(band, m_hive);
     m_linksBar->SetSiteIcons(m_siteIcons);
     // A tab dragged onto the bar stands for its page: title, address and site icon.
@@ -281,17 +255,15 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
     connect(m_linksBar.get(), &TFavBar::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
     connect(m_linksBar.get(), &TFavBar::OnEntryContextMenu, this,
             [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
-    if (QAction *toggle = m_commands->Find(QStringLiteral("actView_ToolBar_Links"))) {
-        toggle->setChecked(!band->isHidden());
-        connect(band, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
-    }
+    m_command.linksBar->setChecked(!band->isHidden());
+    connect(band, &QToolBar::visibilityChanged, m_command.linksBar, &QAction::setChecked);
 }
 
 void FavoritesWindowPart::createTrees(WindowContext &context) {
-    auto *panel = context.window.findChild<SidePanel *>(QStringLiteral("pnlMain_Left"));
+    SidePanel *panel = context.sidePanel;
     if (!panel) return;
     // Each sheet: its commands on a small bar above the tree.
-    const auto install = [&](int sheet, TCustomSHTree *tree, const char *barName, std::initializer_list<const char *> commands) {
+    const auto install = [&](int sheet, TCustomSHTree *tree, const char *barName, std::initializer_list<QAction *> commands) {
         QWidget *page = panel->SheetWidget(sheet);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -299,10 +271,9 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
         auto *bar = new QToolBar;
         bar->setObjectName(QLatin1String(barName));
         bar->setIconSize(QSize(16, 16));
-        for (const char *name : commands) {
+        for (QAction *command : commands) {
             // A picture alone where there is one (its caption as the hint), else the caption.
             auto *button = new QToolButton;
-            QAction *command = m_commands->Find(QLatin1String(name));
             button->setDefaultAction(command);
             button->setAutoRaise(true);
             const auto restyle = [button] {
@@ -322,7 +293,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_favTree->SetShowRootFolder(true);
     m_favTree->SetSiteIcons(m_siteIcons);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
-    install(SidePanel::Favorites, m_favTree, "tlbFavorites", {"actFavorites_Add", "actFavorites_Organize", "actBar_Favorites_RefreshTree"});
+    install(SidePanel::Favorites, m_favTree, "tlbFavorites", {m_command.addFavorite, m_command.organizeFavorites, m_command.refreshFavoritesTree});
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
     connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
@@ -331,7 +302,7 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_historyTree->setObjectName(QStringLiteral("tvHistory"));
     m_historyTree->SetReadOnly(true);
     m_historyTree->SetSiteIcons(m_siteIcons);
-    install(SidePanel::History, m_historyTree, "tlbHistory", {"actBar_History_RefreshTree"});
+    install(SidePanel::History, m_historyTree, "tlbHistory", {m_command.refreshHistoryTree});
     connect(m_historyTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), true); });
     connect(m_historyTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
@@ -392,12 +363,12 @@ void FavoritesWindowPart::Close(WindowContext &context) {
 }
 
 void FavoritesWindowPart::retranslate() {
-    for (const CommandText &command : kCommands)
-        if (QAction *action = m_commands->Contains(QLatin1String(command.name)) ? m_commands->Find(QLatin1String(command.name)) : nullptr)
-            action->setText(Msg(command.key));
-    if (m_window)
-        for (QAction *action : m_window->findChildren<QAction *>())
-            if (action->property("captionKey").isValid()) action->setText(Msg(action->property("captionKey").toByteArray().constData()));
+    // Every command and menu of this part carries the message of its caption.
+    QList<QAction *> captioned = m_ownCommands;
+    for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()})
+        if (menu && menu->PopupMenu()) captioned << menu->PopupMenu()->menuAction();
+    for (QAction *action : captioned)
+        if (action && action->property("captionKey").isValid()) action->setText(Msg(action->property("captionKey").toByteArray().constData()));
     for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()}) {
         if (!menu) continue;
         menu->SetEmptyCaption(Msg("CKR_EmptyMenuCaption"));
@@ -468,7 +439,8 @@ void FavoritesWindowPart::organizeFavorites(const QString &folder, bool links) {
 void FavoritesWindowPart::organizeGroups() {
     if (m_groupsDialogOpen) return;
     m_groupsDialogOpen = true;
-    TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window);
+    TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window,
+                              m_settings->CurrentLanguage());
     connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this, [this](const QString &path) { m_groups->OpenGroupFile(path); });
     connect(&dialog, &TFrmOrganizeGroups::openPageRequested, this,
             [this](const TRichURLList &page) { m_pages->OpenPage(page, true, LoadKind::Restore, true); });

@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QToolBar;
 
 namespace ondrel {
 
@@ -61,7 +62,7 @@ private:
     void retranslate();
     void startMonitors();
     QAction *addCommand(WindowContext &context, const char *name, const char *captionKey, std::function<void()> run);
-    QMenu *addMenu(QMenuBar *bar, QAction *before, const char *name, const char *captionKey);
+    QMenu *addMenu(WindowContext &context, const char *name, const char *captionKey);
     void showEntryMenu(const ShellNode &node, const QPoint &globalPos, bool history);
     void openNode(const ShellNode &node, bool shift, bool history);
     void openNodes(const QList<ShellNode> &nodes, bool history);
@@ -79,7 +80,21 @@ private:
     TkrSettings *m_settings = nullptr;
     RegistryHive *m_hive = nullptr;
     PageArea *m_pages = nullptr;
-    CommandRegistry *m_commands = nullptr;
+    // The commands of this part that its menus, bars and trees show.
+    struct Commands {
+        QAction *addFavorite = nullptr;
+        QAction *organizeFavorites = nullptr;
+        QAction *importBookmarks = nullptr;
+        QAction *exportBookmarks = nullptr;
+        QAction *linksBar = nullptr;
+        QList<QAction *> groups;
+        QAction *addTool = nullptr;
+        QAction *organizeTools = nullptr;
+        QAction *refreshFavoritesTree = nullptr;
+        QAction *refreshHistoryTree = nullptr;
+    } m_command;
+    QList<QAction *> m_ownCommands;
+    QPointer<QToolBar> m_linksBand;
     std::unique_ptr<FavoriteOpener> m_opener;
     std::unique_ptr<GroupCommands> m_groups;
     std::unique_ptr<TCustomShellMenu> m_favMenu;

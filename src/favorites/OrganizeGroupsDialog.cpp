@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -47,13 +48,18 @@ PageEntry readEntry(const QString &pageState) {
 
 }  // namespace
 
-TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent)
+TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent,
+                                       const QString &languagePath)
     : QDialog(parent), m_tree(new TCustomSHTree(std::make_shared<FolderSource>(groupsFolder))), m_list(new QTreeWidget),
-      m_delete(new QPushButton(Msg("CKR_TreeDelete"))), m_update(new QPushButton(Msg("CKR_GroupUpdate"))),
-      m_up(new QPushButton(Msg("CKR_GroupUp"))), m_down(new QPushButton(Msg("CKR_GroupDown"))),
-      m_startUp(new QCheckBox(Msg("CKR_GroupOpenAtStartUp"))) {
-    setObjectName(QStringLiteral("TFrmOrganizeGroups"));
-    setWindowTitle(Msg("CKR_OrganizeGroupsTitle"));
+      m_delete(new QPushButton), m_update(new QPushButton), m_up(new QPushButton), m_down(new QPushButton),
+      m_startUp(new QCheckBox), m_titleLabel(new QLabel(this)) {
+    setObjectName(QStringLiteral("FrmOrganizeGroups"));
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
+    m_update->setObjectName(QStringLiteral("btnUpdate"));
+    m_up->setObjectName(QStringLiteral("btnUp"));
+    m_down->setObjectName(QStringLiteral("btnDown"));
+    m_titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    m_titleLabel->hide();
     setMinimumSize(640, 346);
     static_cast<FolderSource *>(m_tree->Source())->SetLowerCaseKeys(false);
     m_tree->setObjectName(QStringLiteral("tvGroups"));
@@ -66,8 +72,9 @@ TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive
 
     m_list->setObjectName(QStringLiteral("lvOrgShortCut"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({Msg("CKR_GroupColumnTitle"), Msg("CKR_GroupColumnUrl")});
-    m_list->setColumnWidth(0, 180);
+    m_list->setHeaderLabels({QString(), QString()});
+    m_list->setColumnWidth(0, 120);
+    m_list->setColumnWidth(1, 235);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setDragEnabled(true);
     m_list->setAcceptDrops(true);
@@ -95,8 +102,8 @@ TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive
     splitter->setSizes({200, 440});
 
     auto *buttons = new QDialogButtonBox;
-    buttons->addButton(Msg("CKR_BtnOk"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Msg("CKR_BtnCancel"), QDialogButtonBox::RejectRole);
+    m_ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (m_changed) SaveGroup();
         accept();
@@ -130,7 +137,16 @@ TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive
     connect(m_up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { MoveSelected(1); });
     updateButtons();
+    TranslateNewWindow(*this, languagePath);
     m_tree->setFocus();
+}
+
+void TFrmOrganizeGroups::ApplyTranslationExtras(const TkrTrans &trans) {
+    QTreeWidgetItem *header = m_list->headerItem();
+    header->setText(0, m_titleLabel->text());
+    header->setText(1, trans.text(*this, QStringLiteral("URLColumn"), header->text(1)));
+    m_ok->setText(Msg("CKR_BtnOk"));
+    m_cancel->setText(Msg("CKR_BtnCancel"));
 }
 
 void TFrmOrganizeGroups::onTreeSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous) {
@@ -229,12 +245,12 @@ void TFrmOrganizeGroups::askForUpdate() {
     QTreeWidgetItem *item = m_list->currentItem();
     if (!item) return;
     QDialog dialog(this);
-    dialog.setWindowTitle(StripCaption(Msg("CKR_GroupUpdate")));
+    dialog.setWindowTitle(StripCaption(m_update->text()));
     auto *title = new QLineEdit(item->text(0));
     auto *url = new QLineEdit(item->text(1));
     auto *form = new QFormLayout;
-    form->addRow(Msg("CKR_GroupColumnTitle"), title);
-    form->addRow(Msg("CKR_GroupColumnUrl"), url);
+    form->addRow(m_list->headerItem()->text(0), title);
+    form->addRow(m_list->headerItem()->text(1), url);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(Msg("CKR_BtnOk"), QDialogButtonBox::AcceptRole);
     buttons->addButton(Msg("CKR_BtnCancel"), QDialogButtonBox::RejectRole);

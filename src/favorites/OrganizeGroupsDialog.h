@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RichUrl.h"
+#include "i18n/TkrTrans.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -18,13 +20,17 @@ class RegistryHive;
 class TCustomSHTree;
 
 // "Organize Groups": the groups folder as a tree, and the pages of the chosen group as a list
-// to delete, update, reorder and open; OK saves a changed group.
-class TFrmOrganizeGroups : public QDialog {
+// to delete, update, reorder and open; OK saves a changed group. Its texts are those of the
+// window "FrmOrganizeGroups" of the language file in effect.
+class TFrmOrganizeGroups : public QDialog, public TranslationExtras {
     Q_OBJECT
 public:
     using SaveQuestion = std::function<QMessageBox::StandardButton()>;
 
-    TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent = nullptr);
+    TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent = nullptr,
+                       const QString &languagePath = QString());
+
+    void ApplyTranslationExtras(const TkrTrans &trans) override;
 
     TCustomSHTree *Tree() const { return m_tree; }
     QTreeWidget *List() const { return m_list; }
@@ -72,6 +78,9 @@ private:
     QPushButton *m_up;
     QPushButton *m_down;
     QCheckBox *m_startUp;
+    QLabel *m_titleLabel;  // hidden: holds the title column's text for translators
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
     QString m_shownPath;
     QString m_startUpGroup;
     bool m_changed = false;

@@ -1,6 +1,7 @@
 #include "SiteIcons.h"
 
 #include "platform/FileLock.h"
+#include "platform/Sqlite.h"
 #include "platform/StoreFile.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <sqlite3.h>
 
 namespace ondrel {
 
@@ -27,39 +27,6 @@ const char *const kSchema =
 constexpr int kMaxPages = 20000;
 constexpr int kWritesBetweenPrunes = 200;
 constexpr int kLargestIcon = 256 * 1024;  // bytes of an encoded icon; larger ones are not kept
-
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql) {
-        if (db) sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    Statement &bind(const QString &text) {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement &bindBlob(const QByteArray &bytes) {
-        sqlite3_bind_blob(m_stmt, ++m_index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    bool run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
-    QString text(int column) const {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
-                                 sqlite3_column_bytes(m_stmt, column));
-    }
-    QByteArray blob(int column) const {
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)), sqlite3_column_bytes(m_stmt, column));
-    }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-    int m_index = 0;
-};
 
 // A web page's address as the icons know it: without its fragment.
 QString pageKey(const QString &pageUrl) {
@@ -99,9 +66,8 @@ bool SiteIcons::open(const QString &path) {
     close();
     m_db = OpenDurableStore(path, 3000);
     // The icons can be fetched again: a lost last write costs nothing, a sync per page would.
-    if (!m_db || sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db, "SELECT count(*) FROM icons, pages LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!m_db || !SqlExec(m_db, "PRAGMA synchronous=NORMAL") || !SqlExec(m_db, kSchema) ||
+        !SqlExec(m_db, "SELECT count(*) FROM icons, pages LIMIT 1")) {
         close();
         return false;
     }
@@ -111,14 +77,13 @@ bool SiteIcons::open(const QString &path) {
 
 void SiteIcons::openInMemory() {
     close();
-    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    m_db = OpenMemoryStore();
+    SqlExec(m_db, kSchema);
     m_persistent = false;
 }
 
 void SiteIcons::close() {
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    CloseStore(m_db);
     m_persistent = false;
 }
 
@@ -129,9 +94,9 @@ void SiteIcons::Remember(const QString &pageUrl, const QString &iconUrl, const Q
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!icon.save(&buffer, "PNG") || png.size() > kLargestIcon) return;
-    Statement storeIcon(m_db, "INSERT OR REPLACE INTO icons(url, image) VALUES(?, ?)");
-    Statement storePage(m_db, "INSERT OR REPLACE INTO pages(url, host, icon) VALUES(?, ?, ?)");
-    if (!storeIcon.bind(iconUrl).bindBlob(png).run() || !storePage.bind(page).bind(hostOf(pageUrl)).bind(iconUrl).run()) return;
+    SqlQuery storeIcon(m_db, "INSERT OR REPLACE INTO icons(url, image) VALUES(?, ?)");
+    SqlQuery storePage(m_db, "INSERT OR REPLACE INTO pages(url, host, icon) VALUES(?, ?, ?)");
+    if (!storeIcon.bind(iconUrl).bind(png).run() || !storePage.bind(page).bind(hostOf(pageUrl)).bind(iconUrl).run()) return;
     m_decoded.insert(iconUrl, QIcon(QPixmap::fromImage(icon)));
     if (++m_writesSincePrune >= kWritesBetweenPrunes) prune();
     Q_EMIT iconStored(hostOf(pageUrl));
@@ -140,9 +105,9 @@ void SiteIcons::Remember(const QString &pageUrl, const QString &iconUrl, const Q
 void SiteIcons::prune() {
     m_writesSincePrune = 0;
     const QByteArray oldPages = "DELETE FROM pages WHERE rowid <= (SELECT max(rowid) FROM pages) - " + QByteArray::number(kMaxPages);
-    Statement pages(m_db, oldPages.constData());
+    SqlQuery pages(m_db, oldPages.constData());
     pages.run();
-    Statement icons(m_db, "DELETE FROM icons WHERE url NOT IN (SELECT icon FROM pages)");
+    SqlQuery icons(m_db, "DELETE FROM icons WHERE url NOT IN (SELECT icon FROM pages)");
     icons.run();
     m_decoded.clear();
 }
@@ -150,9 +115,9 @@ void SiteIcons::prune() {
 QString SiteIcons::iconUrlOfPage(const QString &pageUrl) const {
     const QString page = pageKey(pageUrl);
     if (page.isEmpty()) return QString();
-    Statement own(m_db, "SELECT icon FROM pages WHERE url = ?");
+    SqlQuery own(m_db, "SELECT icon FROM pages WHERE url = ?");
     if (own.bind(page).next()) return own.text(0);
-    Statement site(m_db, "SELECT icon FROM pages WHERE host = ? ORDER BY rowid DESC LIMIT 1");
+    SqlQuery site(m_db, "SELECT icon FROM pages WHERE host = ? ORDER BY rowid DESC LIMIT 1");
     if (site.bind(hostOf(pageUrl)).next()) return site.text(0);
     return QString();
 }
@@ -165,7 +130,7 @@ QIcon SiteIcons::IconOfPage(const QString &pageUrl) const {
 QIcon SiteIcons::IconAt(const QString &iconUrl) const {
     if (iconUrl.isEmpty()) return QIcon();
     if (const auto known = m_decoded.constFind(iconUrl); known != m_decoded.cend()) return *known;
-    Statement q(m_db, "SELECT image FROM icons WHERE url = ?");
+    SqlQuery q(m_db, "SELECT image FROM icons WHERE url = ?");
     QIcon icon;
     if (q.bind(iconUrl).next()) {
         const QImage image = QImage::fromData(q.blob(0), "PNG");

@@ -17,12 +17,10 @@ bool FeedReader::GenerateFeedPage(const QString &text, int mode, QString &page) 
     return ondrel::GenerateFeedPage(text, mode, page);
 }
 
+void FeedWindowPart::OfferPageServices(PageServices &services) { services.feedGenerator = &m_reader; }
+
 void FeedWindowPart::Created(WindowContext &context) {
-    m_pages = dynamic_cast<PageArea *>(&context.pages);
-    if (!m_pages) {
-        qCritical("The feed button needs the window's page area");
-        return;
-    }
+    m_pages = &context.pages;
     QMainWindow &window = context.window;
     m_feed = new QAction(Msg("CKR_RSS"), &window);
     m_feed->setObjectName(QStringLiteral("actOther_RSS"));

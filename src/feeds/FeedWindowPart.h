@@ -21,13 +21,15 @@ public:
 
 // The feed reader's share in the main window: the commands actOther_RSS and
 // actOther_RSS_OpenAll, the feed button on the standard band with its menu pmRSS listing the
-// feeds the active page announces, kept enabled exactly while the active page has feeds.
+// feeds the active page announces, kept enabled exactly while the active page has feeds; the
+// pages show raw feed documents as readable pages.
 class FeedWindowPart : public QObject, public WindowPart {
     Q_OBJECT
 public:
     // Entries of pmRSS that stay whatever the page announces carry this tag as their data.
     static constexpr int kFixedEntryTag = 1000;
 
+    void OfferPageServices(PageServices &services) override;
     void Created(WindowContext &context) override;
 
     QAction *feedAction() const { return m_feed; }
@@ -42,6 +44,7 @@ private:
     void openFeed(const QString &address, bool activate);
     void updateEnabled();
 
+    FeedReader m_reader;
     QPointer<PageArea> m_pages;
     QAction *m_feed = nullptr;
     QAction *m_openAll = nullptr;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cstdio>
 #include <map>
 
 namespace ondrel {
@@ -83,13 +84,7 @@ CompiledFilterLists::Match CompiledFilterLists::matchUrl(const QString &url) con
 
 namespace {
 
-const QString kHide = QStringLiteral("{display:none!important}\n");
-
-QJsonObject toObject(const std::map<QString, QString> &map) {
-    QJsonObject object;
-    for (const auto &[key, value] : map) object.insert(key, value);
-    return object;
-}
+const QString kHide = QStringLiteral("{display:none!important}");
 
 QJsonObject toSet(const QStringList &sites) {
     QJsonObject object;
@@ -97,52 +92,88 @@ QJsonObject toSet(const QStringList &sites) {
     return object;
 }
 
-}  // namespace
+// The hiding rules of all lists, gathered within the bounds.
+struct HidingSheets {
+    QString generic;                        // one "selector{...}" line after another
+    std::map<QString, QString> perSite;     // site -> its own lines
+    std::map<QString, QJsonArray> excepted; // site -> generic selectors not applied there
+    qsizetype siteChars = 0;
+    qsizetype dropped = 0;
 
-QString BuildHidingScript(const QList<AdblockList> &lists) {
+    // Within a rule's length of the bound: no further generic rule is looked at.
+    bool genericFull() const { return generic.size() + 256 > kMaxGenericHidingChars; }
+    bool addGeneric(const QString &selector) {
+        if (generic.size() + selector.size() + kHide.size() + 1 > kMaxGenericHidingChars) return false;
+        generic += selector + kHide + QLatin1Char('\n');
+        return true;
+    }
+    bool addForSite(const QString &site, const QString &selector, bool exception) {
+        const qsizetype size = site.size() + selector.size() + kHide.size() + 8;
+        if (siteChars + size > kMaxSiteHidingChars) return false;
+        siteChars += size;
+        if (exception) excepted[site].append(selector);
+        else perSite[site] += selector + kHide + QLatin1Char('\n');
+        return true;
+    }
+};
+
+HidingSheets gatherHiding(const QList<AdblockList> &lists) {
     QSet<QString> genericExceptions;
     for (const AdblockList &list : lists)
         for (const HidingRule &rule : list.hiding)
             if (rule.exception && rule.domains.isEmpty() && rule.notDomains.isEmpty()) genericExceptions.insert(rule.selector);
-
-    QString generic = QStringLiteral("\n");
+    HidingSheets sheets;
     QSet<QString> genericSeen;
-    std::map<QString, QString> perSite;     // site -> style sheet text
-    std::map<QString, QJsonArray> removed;  // site -> generic lines not applied there
+    for (const AdblockList &list : lists)
+        for (const HidingRule &rule : list.hiding) {
+            bool kept = true;
+            if (rule.exception) {
+                for (const QString &site : rule.domains) kept = sheets.addForSite(site, rule.selector, true) && kept;
+            } else if (genericExceptions.contains(rule.selector)) {
+                continue;
+            } else if (rule.domains.isEmpty()) {
+                if (sheets.genericFull()) kept = false;
+                else if (genericSeen.contains(rule.selector)) continue;
+                else {
+                    genericSeen.insert(rule.selector);
+                    kept = sheets.addGeneric(rule.selector);
+                    for (const QString &site : rule.notDomains) kept = sheets.addForSite(site, rule.selector, true) && kept;
+                }
+            } else {
+                for (const QString &site : rule.domains) kept = sheets.addForSite(site, rule.selector, false) && kept;
+            }
+            if (!kept) ++sheets.dropped;
+        }
+    return sheets;
+}
+
+}  // namespace
+
+QString BuildHidingScript(const QList<AdblockList> &lists) {
+    const HidingSheets sheets = gatherHiding(lists);
+    if (sheets.dropped > 0)
+        std::fprintf(stderr, "Ondrel: %lld element-hiding rules of the filter lists are not applied: the lists hide more than "
+                             "the bounds each page can take.\n", static_cast<long long>(sheets.dropped));
+    if (sheets.generic.isEmpty() && sheets.perSite.empty()) return QString();
+
     QStringList offSites, genericOffSites;
     for (const AdblockList &list : lists) {
         offSites += list.hidingOffSites;
         genericOffSites += list.genericOffSites;
-        for (const HidingRule &rule : list.hiding) {
-            if (rule.exception) {
-                for (const QString &site : rule.domains) removed[site].append(QLatin1Char('\n') + rule.selector + kHide);
-                continue;
-            }
-            if (genericExceptions.contains(rule.selector)) continue;
-            if (rule.domains.isEmpty()) {
-                if (!genericSeen.contains(rule.selector)) {
-                    genericSeen.insert(rule.selector);
-                    generic += rule.selector + kHide;
-                }
-                for (const QString &site : rule.notDomains) removed[site].append(QLatin1Char('\n') + rule.selector + kHide);
-                continue;
-            }
-            for (const QString &site : rule.domains) perSite[site] += rule.selector + kHide;
-        }
     }
-    if (generic.size() == 1 && perSite.empty()) return QString();
-
-    QJsonObject removedObject;
-    for (const auto &[site, lines] : removed) removedObject.insert(site, lines);
+    QJsonObject perSite, excepted;
+    for (const auto &[site, lines] : sheets.perSite) perSite.insert(site, lines);
+    for (const auto &[site, selectors] : sheets.excepted) excepted.insert(site, selectors);
     QJsonObject data;
-    data.insert(QStringLiteral("g"), generic);
-    data.insert(QStringLiteral("s"), toObject(perSite));
-    data.insert(QStringLiteral("x"), removedObject);
+    data.insert(QStringLiteral("g"), sheets.generic);
+    data.insert(QStringLiteral("s"), perSite);
+    data.insert(QStringLiteral("x"), excepted);
     data.insert(QStringLiteral("off"), toSet(offSites));
     data.insert(QStringLiteral("goff"), toSet(genericOffSites));
     const QString json = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
     // Runs in the program's own world as each document is created; the page's scripts neither
-    // see nor reach it. The sheet hides the elements, so hidden advertising leaves no box.
+    // see nor reach it. The sheet hides the elements, so hidden advertising leaves no box. A
+    // site's exceptions take their generic lines out in one pass over the sheet.
     return QStringLiteral(R"((function () {
   'use strict';
   var D = %1;
@@ -153,9 +184,15 @@ QString BuildHidingScript(const QList<AdblockList> &lists) {
   for (var h = host; h; ) { sites.push(h); var dot = h.indexOf('.'); if (dot < 0) break; h = h.slice(dot + 1); }
   function listed(set) { return sites.some(function (s) { return set[s] === 1; }); }
   if (listed(D.off)) return;
-  var css = listed(D.goff) ? '\n' : D.g;
-  sites.forEach(function (s) { if (D.x[s]) D.x[s].forEach(function (line) { css = css.split(line).join('\n'); }); });
-  sites.forEach(function (s) { if (D.s[s]) css += D.s[s]; });
+  var css = listed(D.goff) ? '' : D.g;
+  var except = null;
+  sites.forEach(function (s) {
+    if (!D.x[s]) return;
+    except = except || Object.create(null);
+    D.x[s].forEach(function (selector) { except[selector + '%2'] = 1; });
+  });
+  if (except && css) css = css.split('\n').filter(function (line) { return !except[line]; }).join('\n');
+  sites.forEach(function (s) { if (D.s[s]) css += '\n' + D.s[s]; });
   if (css.length < 2) return;
   function attach() {
     var style = document.createElement('style');
@@ -172,7 +209,7 @@ QString BuildHidingScript(const QList<AdblockList> &lists) {
     else document.addEventListener('readystatechange', attach, { once: true });
   }
 })();)")
-        .arg(json);
+        .arg(json, kHide);
 }
 
 }  // namespace ondrel

@@ -50,6 +50,13 @@ private:
     QString m_hidingScript;
 };
 
+// Every document gets the whole script, so what it carries is bounded: the generic sheet at
+// kMaxGenericHidingChars (the published EasyList needs about half of it) and the sites' own
+// rules and exceptions together at kMaxSiteHidingChars (EasyList: about a third). Rules beyond
+// the bounds are left out, first come first kept, and the number left out is printed.
+inline constexpr qsizetype kMaxGenericHidingChars = 1024 * 1024;
+inline constexpr qsizetype kMaxSiteHidingChars = 2 * 1024 * 1024;
+
 // The element-hiding script: per document, the generic selectors (unless the site turns them
 // off) and the site's own, minus the site's exceptions, as a style sheet that hides them.
 QString BuildHidingScript(const QList<AdblockList> &lists);

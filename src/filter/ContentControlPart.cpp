@@ -2,15 +2,15 @@
 
 #include "FilterDialogs.h"
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "common/PageOpener.h"
-#include "dialogs/Questions.h"
+#include "common/Questions.h"
 #include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 
 #include <QAction>
 #include <QMainWindow>
-#include <QMenu>
 #include <QUrl>
 
 namespace ondrel {
@@ -29,6 +29,8 @@ ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questio
     m_engine.setImageShiftClickHandler([this](const QString &imageUrl) { return AddFilterFromImage(imageUrl); });
     connect(&m_lists, &FilterListManager::compiledChanged, this, &ContentControlPart::applyLists);
 }
+
+void ContentControlPart::OfferPageServices(PageServices &services) { services.newWindows = &m_popups; }
 
 void ContentControlPart::LinksTimer(WindowContext &) { StartFilterLists(); }
 
@@ -73,7 +75,7 @@ void ContentControlPart::Created(WindowContext &context) {
     });
     QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", "CKR_MenuOrganizeContentFilter",
                                    [this] { ShowContentFilterDialog(); });
-    PageOpener *pages = &context.pages;
+    PageOpener *pages = &context.opener;
     QAction *allow = addCommand(context, "actTools_AddToAllowedSites", "CKR_MenuAllowPopups", [this, pages] {
         if (pages->ActivePageIndex() >= 0) m_popups.AskAllowSite(pages->PageAddress(pages->ActivePageIndex()));
     });
@@ -81,16 +83,10 @@ void ContentControlPart::Created(WindowContext &context) {
     QAction *popupSettings = addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings",
                                         [this] { ShowPopupSettings(); });
 
-    if (QMenu *tools = context.menu ? context.menu(QStringLiteral("pmiTools")) : nullptr) {
-        tools->addSeparator();
-        tools->addActions({allow, popupSettings});
-        tools->addSeparator();
-        tools->addActions({filterSwitch, organize});
-    }
-    if (auto *tabMenu = context.window.findChild<QMenu *>(QStringLiteral("pmTab"))) {
-        tabMenu->addSeparator();
-        tabMenu->addAction(allow);
-    }
+    const QString separator = MenuTable::kSeparator;
+    context.menus.Add(QStringLiteral("pmiTools"), {separator, allow->objectName(), popupSettings->objectName(), separator,
+                                                   filterSwitch->objectName(), organize->objectName()});
+    context.menus.Add(QStringLiteral("pmTab"), {separator, allow->objectName()});
 }
 
 void ContentControlPart::Close(WindowContext &) {

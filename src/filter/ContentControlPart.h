@@ -36,6 +36,8 @@ public:
     FilterListManager &filterLists() { return m_lists; }
     ZoneMap &zones() { return m_zones; }
 
+    // The pages' new windows are judged by the pop-up blocker.
+    void OfferPageServices(PageServices &services) override;
     void Created(WindowContext &context) override;
     // Shortly after the window is shown: the kept lists start converting then, so that the
     // conversion does not compete with the first page for the processor.

@@ -1,7 +1,7 @@
 #include "FilterDialogs.h"
 
 #include "FilterLists.h"
-#include "dialogs/Questions.h"
+#include "common/Questions.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 

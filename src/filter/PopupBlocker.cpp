@@ -1,6 +1,6 @@
 #include "PopupBlocker.h"
 
-#include "dialogs/Questions.h"
+#include "common/Questions.h"
 #include "i18n/Messages.h"
 #include "settings/TkrSettings.h"
 

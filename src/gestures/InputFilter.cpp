@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QHash>
 #include <QSet>
 #include <QWheelEvent>
 #include <QWidget>
@@ -45,6 +46,18 @@ const QSet<int> &keysFor(Qt::KeyboardModifiers modifiers) {
     if (modifiers == Qt::AltModifier) return alt;
     if (modifiers == Qt::NoModifier) return none;
     return nothing;
+}
+
+// The keys of a keyboard's browser and media row, by the command each runs.
+const QHash<int, const char *> &browserKeys() {
+    static const QHash<int, const char *> commands = {
+        {Qt::Key_Back, "actView_GoTo_Back"},           {Qt::Key_Forward, "actView_GoTo_Forward"},
+        {Qt::Key_Refresh, "actView_RefreshCurrent"},   {Qt::Key_Stop, "actView_StopCurrent"},
+        {Qt::Key_Search, "actView_NavigateBar_Search"}, {Qt::Key_Favorites, "actView_NavigateBar_Favorites"},
+        {Qt::Key_HomePage, "actView_GoTo_Home"},       {Qt::Key_New, "actFile_New_BlankPage"},
+        {Qt::Key_Find, "pmiEdit_Find"},
+    };
+    return commands;
 }
 
 // Shift+Tab arrives as Backtab; the keypad's modifier does not count.
@@ -115,6 +128,8 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *event) {
     const bool mouse = isMouseEvent(type);
     if (!mouse && type != QEvent::Wheel && type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     if (m_sendingOwn || !watched->isWidgetType()) return false;
+    if (type == QEvent::KeyPress && filterBrowserKey(*static_cast<QWidget *>(watched), static_cast<QKeyEvent &>(*event)))
+        return true;
     if (mouse) trackRightButton(*event);
     TkrWebBrowser *page = m_pages.ActivePageBrowser();
     if (!page) return false;
@@ -310,6 +325,18 @@ bool InputFilter::insideZoomArea(QWidget &target, TkrWebBrowser &page) const {
 
 // ---- keys ----
 
+bool InputFilter::filterBrowserKey(QWidget &target, const QKeyEvent &event) {
+    if (target.window() != &m_window) return false;
+    if (event.key() == Qt::Key_Close) {
+        m_pages.PostClosePage(m_pages.ActivePageBrowser(), CloseMode::AskIfLocked);
+        return true;
+    }
+    const char *name = browserKeys().value(event.key());
+    if (!name) return false;
+    m_commands.Run(QLatin1String(name));
+    return true;
+}
+
 bool InputFilter::filterKey(QWidget &target, QKeyEvent &event) {
     if (target.window() != &m_window) return false;
     const QKeyCombination combination = normalised(event);
@@ -327,9 +354,7 @@ bool InputFilter::filterKey(QWidget &target, QKeyEvent &event) {
 }
 
 void InputFilterPart::Created(WindowContext &context) {
-    auto *pages = dynamic_cast<PageArea *>(&context.pages);
-    if (!pages) return;
-    new InputFilter(context.window, *pages, context.settings, context.commands);
+    new InputFilter(context.window, context.pages, context.settings, context.commands);
 }
 
 }  // namespace ondrel

@@ -26,8 +26,9 @@ class TkrWebBrowser;
 // The application-wide input filter: it sees every input event of the program before its
 // widget does. In order: mouse gestures drawn with the right button over the active page, the
 // extra mouse buttons (back and forward), the wheel over the tab strip and Ctrl+wheel zoom, the
-// middle-button rules, the keys the main window takes away from pages and controls, and the
-// record of recent mouse input over the active page. With no page open no rule applies.
+// middle-button rules, the keyboard's browser keys, the keys the main window takes away from
+// pages and controls, and the record of recent mouse input over the active page. With no page
+// open only the browser keys apply.
 class InputFilter : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +61,8 @@ private:
     bool filterMiddleButton(const QMouseEvent &event, TkrWebBrowser &page);
     bool filterWheel(QWidget &target, QWheelEvent &event, TkrWebBrowser &page, bool insidePage);
     bool filterKey(QWidget &target, QKeyEvent &event);
+    // The browser and media keys of a keyboard run their commands anywhere in the window.
+    bool filterBrowserKey(QWidget &target, const QKeyEvent &event);
     bool insideZoomArea(QWidget &target, TkrWebBrowser &page) const;
     void recordInput(const QEvent &event, TkrWebBrowser &page);
     void trackRightButton(const QEvent &event);

@@ -1,6 +1,7 @@
 #include "HistoryStore.h"
 
 #include "platform/FileLock.h"
+#include "platform/Sqlite.h"
 #include "platform/StoreFile.h"
 
 #include <QDateTime>
@@ -30,45 +31,6 @@ const char *const kSchema =
     "CREATE INDEX IF NOT EXISTS urls_host ON urls(host);";
 
 const char *const kColumns = "u.url, u.title, u.host, u.last_visit, u.visit_count";
-
-// One prepared statement, finalized when it goes out of scope.
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_stmt != nullptr; }
-    Statement &bind(const QString &text) {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement &bind(qint64 number) {
-        sqlite3_bind_int64(m_stmt, ++m_index, number);
-        return *this;
-    }
-    Statement &bind(const QVariant &value) {
-        return value.typeId() == QMetaType::QString ? bind(value.toString()) : bind(value.toLongLong());
-    }
-    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    bool run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
-    QString text(int column) const {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
-                                 sqlite3_column_bytes(m_stmt, column));
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-    int m_index = 0;
-};
-
-QString firstText(sqlite3 *db, const char *sql) {
-    Statement q(db, sql);
-    return q.next() ? q.text(0) : QString();
-}
 
 const QStringList kTables = {QStringLiteral("urls"), QStringLiteral("visits")};
 
@@ -121,8 +83,6 @@ bool HistoryStore::IsRecordable(const QString &url) {
 
 QString HistoryStore::SiteOf(const QString &url) { return QUrl(url).host().toLower(); }
 
-bool HistoryStore::exec(const char *sql) const { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 HistoryStore::Opened HistoryStore::openFile(const QString &path, int waitMs) {
     close();
     switch (CheckStoreFile(path, kTables, waitMs)) {
@@ -158,7 +118,7 @@ void HistoryStore::retryFile() {
             m_db = memory;
             return;
         }
-        sqlite3_close_v2(memory);
+        CloseStore(memory);
         m_locked = false;
         if (opened == Opened::No) recoverDamagedFile();
     }
@@ -171,16 +131,15 @@ void HistoryStore::retryFile() {
 
 bool HistoryStore::writePending() {
     if (m_pending.isEmpty()) return true;
-    if (!exec("BEGIN IMMEDIATE")) return false;
+    SqlTransaction transaction(m_db);
+    if (!transaction.begun()) return false;
     bool ok = true;
     for (qsizetype i = 0; ok && i < m_pending.size(); ++i) ok = apply(m_pending.at(i), nullptr, nullptr);
-    if (ok && exec("COMMIT")) {
+    if (ok && transaction.commit()) {
         m_pending.clear();
         return true;
     }
-    const bool busy = IsBusy(m_db);
-    exec("ROLLBACK");
-    if (!busy) {
+    if (transaction.rollBack() != SqlFailure::Busy) {
         std::fprintf(stderr, "Ondrel: %lld visits could not be written to the history %s.\n", qint64(m_pending.size()),
                      qPrintable(m_filePath));
         m_pending.clear();
@@ -190,11 +149,9 @@ bool HistoryStore::writePending() {
 
 HistoryStore::Outcome HistoryStore::transaction(const Write &w, HistoryEntry *entry, bool *changed) {
     if (!m_db) return Outcome::Failed;
-    if (!exec("BEGIN IMMEDIATE")) return IsBusy(m_db) ? Outcome::Busy : Outcome::Failed;
-    if (apply(w, entry, changed) && exec("COMMIT")) return Outcome::Done;
-    const bool busy = IsBusy(m_db);
-    exec("ROLLBACK");
-    return busy ? Outcome::Busy : Outcome::Failed;
+    SqlTransaction transaction(m_db);
+    if (transaction.begun() && apply(w, entry, changed) && transaction.commit()) return Outcome::Done;
+    return transaction.rollBack() == SqlFailure::Busy ? Outcome::Busy : Outcome::Failed;
 }
 
 bool HistoryStore::submit(const Write &w, HistoryEntry *entry, bool *changed) {
@@ -216,7 +173,7 @@ bool HistoryStore::submit(const Write &w, HistoryEntry *entry, bool *changed) {
 bool HistoryStore::apply(const Write &w, HistoryEntry *entry, bool *changed) {
     switch (w.kind) {
     case Write::Visit: {
-        Statement upsert(m_db,
+        SqlQuery upsert(m_db,
                          "INSERT INTO urls(url, host, title, visit_count, last_visit) VALUES(?, ?, ?, 1, ?) "
                          "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, last_visit = max(last_visit, excluded.last_visit), "
                          "title = CASE WHEN excluded.title = '' THEN title ELSE excluded.title END "
@@ -226,57 +183,52 @@ bool HistoryStore::apply(const Write &w, HistoryEntry *entry, bool *changed) {
         const qint64 id = upsert.integer(0);
         if (entry) *entry = {w.url, upsert.text(1), SiteOf(w.url), upsert.integer(3), int(upsert.integer(2))};
         upsert.run();  // finish the statement before the next one
-        Statement visit(m_db, "INSERT INTO visits(url_id, time) VALUES(?, ?)");
+        SqlQuery visit(m_db, "INSERT INTO visits(url_id, time) VALUES(?, ?)");
         return visit.bind(id).bind(w.from).run();
     }
     case Write::Title: {
-        Statement q(m_db, "UPDATE urls SET title = ? WHERE url = ? AND title <> ?");
+        SqlQuery q(m_db, "UPDATE urls SET title = ? WHERE url = ? AND title <> ?");
         if (!q.bind(w.title).bind(w.url).bind(w.title).run()) return false;
         if (changed) *changed = sqlite3_changes(m_db) > 0;
         return true;
     }
     case Write::RemoveUrl: {
-        Statement visits(m_db, "DELETE FROM visits WHERE url_id = (SELECT id FROM urls WHERE url = ?)");
-        Statement urls(m_db, "DELETE FROM urls WHERE url = ?");
+        SqlQuery visits(m_db, "DELETE FROM visits WHERE url_id = (SELECT id FROM urls WHERE url = ?)");
+        SqlQuery urls(m_db, "DELETE FROM urls WHERE url = ?");
         const bool ok = visits.bind(w.url).run() && urls.bind(w.url).run();
         if (changed) *changed = ok && sqlite3_changes(m_db) > 0;
         return ok;
     }
     case Write::RemoveRange: {
-        Statement visits(m_db, "DELETE FROM visits WHERE time >= ? AND time < ?");
+        SqlQuery visits(m_db, "DELETE FROM visits WHERE time >= ? AND time < ?");
         // What is left of each address: its remaining visits, or nothing.
-        return visits.bind(w.from).bind(w.to).run() && exec("DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
-               exec("UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
+        return visits.bind(w.from).bind(w.to).run() && SqlExec(m_db, "DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
+               SqlExec(m_db, "UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
                     "last_visit = (SELECT max(time) FROM visits WHERE url_id = urls.id) "
                     "WHERE visit_count <> (SELECT count(*) FROM visits WHERE url_id = urls.id)");
     }
-    case Write::RemoveAll: return exec("DELETE FROM visits") && exec("DELETE FROM urls");
+    case Write::RemoveAll: return SqlExec(m_db, "DELETE FROM visits") && SqlExec(m_db, "DELETE FROM urls");
     }
     return false;
 }
 
 void HistoryStore::openInMemory() {
     close();
-    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_db = OpenMemoryStore();
     prepareSchema();
     m_persistent = false;
 }
 
 bool HistoryStore::prepareSchema() {
-    if (firstText(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('urls', 'visits', 'visits_time', "
-                        "'visits_url', 'urls_host')") == QLatin1String("5"))
+    if (SqlFirstText(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('urls', 'visits', 'visits_time', "
+                           "'visits_url', 'urls_host')") == QLatin1String("5"))
         return true;
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    if (!exec(kSchema) || !exec("COMMIT")) {
-        exec("ROLLBACK");
-        return false;
-    }
-    return true;
+    SqlTransaction transaction(m_db);
+    return transaction.begun() && SqlExec(m_db, kSchema) && transaction.commit();
 }
 
 void HistoryStore::close() {
-    if (m_db) sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    CloseStore(m_db);
     m_persistent = false;
 }
 
@@ -322,8 +274,11 @@ bool HistoryStore::SetTitle(const QString &url, const QString &title) {
 QList<HistoryEntry> HistoryStore::entries(const char *sql, const QList<QVariant> &binds) const {
     QList<HistoryEntry> list;
     if (!m_db) return list;
-    Statement q(m_db, sql);
-    for (const QVariant &value : binds) q.bind(value);
+    SqlQuery q(m_db, sql);
+    for (const QVariant &value : binds) {
+        if (value.typeId() == QMetaType::QString) q.bind(value.toString());
+        else q.bind(value.toLongLong());
+    }
     while (q.next()) list.append({q.text(0), q.text(1), q.text(2), q.integer(3), int(q.integer(4))});
     return list;
 }
@@ -347,7 +302,7 @@ QList<HistoryEntry> HistoryStore::EntriesByTime(qint64 from, qint64 to) const {
 QStringList HistoryStore::Sites(qint64 from, qint64 to) const {
     QStringList sites;
     if (!m_db) return sites;
-    Statement q(m_db, "SELECT DISTINCT u.host FROM visits v JOIN urls u ON u.id = v.url_id "
+    SqlQuery q(m_db, "SELECT DISTINCT u.host FROM visits v JOIN urls u ON u.id = v.url_id "
                       "WHERE v.time >= ? AND v.time < ? ORDER BY u.host");
     q.bind(from).bind(to);
     while (q.next()) sites.append(q.text(0));
@@ -360,7 +315,7 @@ QList<HistoryEntry> HistoryStore::EntriesOfSite(const QString &site, qint64 from
                    {site.toLower(), from, to});
 }
 
-int HistoryStore::Count() const { return m_db ? firstText(m_db, "SELECT count(*) FROM urls").toInt() : 0; }
+int HistoryStore::Count() const { return m_db ? SqlFirstText(m_db, "SELECT count(*) FROM urls").toInt() : 0; }
 
 bool HistoryStore::DeleteUrl(const QString &url) {
     if (!m_db) return false;
@@ -386,7 +341,7 @@ bool HistoryStore::Clear() {
 
 bool HistoryStore::ChangedElsewhere() {
     if (!m_db) return false;
-    const qint64 version = firstText(m_db, "PRAGMA data_version").toLongLong();
+    const qint64 version = SqlFirstText(m_db, "PRAGMA data_version").toLongLong();
     const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
     m_dataVersion = version;
     return changed;

@@ -97,7 +97,6 @@ private:
     bool prepareSchema();
     void recoverDamagedFile();
     void close();
-    bool exec(const char *sql) const;
     QList<HistoryEntry> entries(const char *sql, const QList<QVariant> &binds) const;
 
     QString m_filePath;

@@ -2,7 +2,6 @@
 
 #include "HistoryStore.h"
 #include "host/ZTWebBrowser.h"
-#include "nav/AddressBox.h"
 #include "pages/PageArea.h"
 
 #include <QMainWindow>
@@ -11,14 +10,8 @@ namespace ondrel {
 
 HistoryWindowPart::HistoryWindowPart(HistoryStore &store, QObject *parent) : QObject(parent), m_store(store) {}
 
-void HistoryWindowPart::LinksTimer(WindowContext &context) {
-    // Indexing a long history takes a moment: done once the window is up, not before.
-    if (auto *box = context.window.findChild<TkrURLBox *>(QStringLiteral("cbURL"))) box->SetHistory(&m_store);
-}
-
 void HistoryWindowPart::Created(WindowContext &context) {
-    auto *pages = dynamic_cast<PageArea *>(&context.pages);
-    if (!pages) return;
+    PageArea *pages = &context.pages;
     // The engine reports a failed load just after its error page completes: the visit is
     // judged once that report had its chance.
     connect(

@@ -1,36 +1,21 @@
 #include "QtWebEngine.h"
 
-#include <atomic>
-
 #include "DocumentCompletion.h"
 #include "EngineProfile.h"
-#include "HistoryStream.h"
+#include "EngineScripts.h"
 #include "PageDialogs.h"
-#include "common/StartupTrace.h"
 #include "Permissions.h"
 #include "common/BrowserEnums.h"
+#include "common/StartupTrace.h"
 #include "i18n/Messages.h"
 
 #include <QAction>
 #include <QAuthenticator>
-#include <QCryptographicHash>
-#include <QUuid>
-#include <QWebEngineCertificateError>
-#include <QDataStream>
-#include <QDateTime>
-#include <QEventLoop>
-#include <QMenu>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPageSetupDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QGuiApplication>
-#include <QWebEngineContextMenuRequest>
-#include <QMenu>
+#include <QPrinter>
 #include <QTimer>
-#include <QWebEngineContextMenuRequest>
+#include <QWebEngineCertificateError>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -41,43 +26,12 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineView>
+
+#include <atomic>
 
 namespace ondrel {
 
 namespace {
-
-// The address of the link at a point (CSS pixels of the top document), through frames whose
-// documents this world can reach; an empty text when there is none.
-const char kLinkAtScript[] = R"JS(
-(function(x, y) {
-  var doc = document, el = null;
-  for (var depth = 0; depth < 16; ++depth) {
-    el = doc.elementFromPoint(x, y);
-    if (!el) return '';
-    var tag = el.tagName ? el.tagName.toUpperCase() : '';
-    if (tag !== 'IFRAME' && tag !== 'FRAME') break;
-    var inner = null;
-    try { inner = el.contentDocument; } catch (e) {}
-    if (!inner) return '';
-    var box = el.getBoundingClientRect();
-    x -= box.left + el.clientLeft;
-    y -= box.top + el.clientTop;
-    doc = inner;
-  }
-  for (var node = el; node; node = node.parentNode) {
-    if (!node.getAttribute) continue;
-    var name = node.localName;
-    if (name !== 'a' && name !== 'area') continue;
-    var href = node.getAttribute('href');
-    if (href === null) href = node.getAttributeNS('http://www.w3.org/1999/xlink', 'href');
-    if (href === null) continue;
-    try { return new URL(href, node.baseURI).href; } catch (e) { return ''; }
-  }
-  return '';
-})(%1, %2)
-)JS";
 
 // The engine's destinations in the program's numbering (the two orders differ).
 NewWindowDestination destinationOf(QWebEngineNewWindowRequest::DestinationType type) {
@@ -90,110 +44,17 @@ NewWindowDestination destinationOf(QWebEngineNewWindowRequest::DestinationType t
     return NewWindowDestination::Tab;
 }
 
-// A drop of a page's menu left pending longer than this no longer applies.
-constexpr qint64 kStaleMenuMs = 1500;
-// How long a look-up of the link under a press waits for the engine's word on it.
-constexpr int kMenuWaitMs = 400;
-
 const int kFontSizes[] = {12, 14, 16, 20, 24};
 const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
 constexpr qreal kEngineMinZoom = 0.25;
 constexpr qreal kEngineMaxZoom = 5.0;
 
-// Set up in the program's world on every top document: the channel to the program, which
-// also carries the frames' reports (DocumentCompletion).
-const char kProgramScript[] = R"JS(
-(function() {
-  if (window.__ondrelReady) return;
-  window.__ondrelReady = true;
-  new QWebChannel(qt.webChannelTransport, function(channel) {
-    var bridge = channel.objects.ondrelBridge;
-    window.__ondrelExternal = channel.objects.external || null;
-    window.__ondrelBridge = bridge;
-    (window.__ondrelQueued || []).forEach(function(q) { bridge[q[0]](q[1]); });
-    window.__ondrelQueued = [];
-  });
-  // The page's window moves and sizes, reported by the page world's stand-ins.
-  document.addEventListener('ondrel-window', function(e) {
-    var detail = typeof e.detail === 'string' ? e.detail : '';
-    var bridge = window.__ondrelBridge;
-    if (bridge) bridge.windowRequest(detail);
-    else (window.__ondrelQueued = window.__ondrelQueued || []).push(['windowRequest', detail]);
-  });
-  // Page scripts ask the program through a DOM event carrying JSON; the answer comes back the same way.
-  document.addEventListener('ondrel-external', function(e) {
-    var request;
-    try { request = JSON.parse(e.detail); } catch (x) { return; }
-    var ext = window.__ondrelExternal;
-    function answer(result) {
-      document.dispatchEvent(new CustomEvent('ondrel-external-result',
-        { detail: JSON.stringify({ id: request.id, result: result === undefined ? null : result }) }));
-    }
-    if (!ext || typeof request.name !== 'string') { answer(null); return; }
-    ext.invoke(request.name, Array.isArray(request.args) ? request.args : [], answer);
-  });
-})();
-)JS";
-
-// Set up in the page's world of the top-level document: window.moveTo, moveBy, resizeTo and
-// resizeBy keep their own checks and also tell the program what was asked, with the numbers
-// converted as the engine converts them.
-const char kWindowPlacementScript[] = R"JS(
-(function() {
-  ['moveTo', 'moveBy', 'resizeTo', 'resizeBy'].forEach(function(op) {
-    var original = window[op];
-    if (typeof original !== 'function') return;
-    window[op] = function(a, b) {
-      var result = original.apply(window, arguments);
-      document.dispatchEvent(new CustomEvent('ondrel-window', { detail: JSON.stringify({ op: op, a: a | 0, b: b | 0 }) }));
-      return result;
-    };
-  });
-})();
-)JS";
-
-const char kSnapshotScript[] = R"JS(
-(function() {
-  var d = document, r = { url: d.URL, charset: d.characterSet || '', contentType: d.contentType || '',
-                          links: [], rawXml: false, xml: '' };
-  var isHtml = (typeof HTMLDocument !== 'undefined') && (d instanceof HTMLDocument);
-  if (isHtml) {
-    var ls = d.getElementsByTagName('link');
-    for (var i = 0; i < ls.length; ++i) {
-      var l = ls[i];
-      r.links.push({ rel: l.getAttribute('rel') || '', type: l.getAttribute('type') || '',
-                     title: l.getAttribute('title') || '', href: l.getAttribute('href') || '',
-                     hasHref: l.hasAttribute('href') });
-    }
-    // A feed shown as plain text: one PRE holding the XML.
-    var b = d.body;
-    if (b && b.children.length === 1 && b.firstElementChild.tagName === 'PRE' &&
-        (/xml/i.test(r.contentType) || /^text\/plain$/i.test(r.contentType))) {
-      var text = b.firstElementChild.textContent;
-      var parsed = new DOMParser().parseFromString(text, 'application/xml');
-      if (parsed.documentElement && !parsed.getElementsByTagName('parsererror').length) {
-        r.rawXml = true;
-        r.xml = new XMLSerializer().serializeToString(parsed.documentElement);
-      }
-    }
-  } else if (d.documentElement) {
-    // The engine's XML tree view keeps the original document in a hidden element.
-    var source = d.getElementById('webkit-xml-viewer-source-xml');
-    var root = source ? source.firstElementChild : d.documentElement;
-    if (root) {
-      r.rawXml = true;
-      r.xml = new XMLSerializer().serializeToString(root);
-    }
-  }
-  return r;
-})()
-)JS";
-
+// The channel's own script, then the program's use of it.
 QString programScriptSource() {
     QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QString source;
     if (channelJs.open(QIODevice::ReadOnly)) source = QString::fromUtf8(channelJs.readAll());
-    return source + QLatin1Char('\n') + QString::fromUtf8(kProgramScript);
+    return source + QLatin1Char('\n') + EngineScript(u"program-world");
 }
 
 QWebEngineHttpRequest requestFor(const QUrl &url, const NavigateArgs &args) {
@@ -220,130 +81,8 @@ QString rendererGoneHtml(const QUrl &address) {
              Msg("CKR_PageGoneReload").toHtmlEscaped());
 }
 
-// What identifies the certificate a site showed: the SHA-256 of its own certificate.
-QByteArray fingerprintOf(const QWebEngineCertificateError &error) {
-    const QList<QSslCertificate> chain = error.certificateChain();
-    if (chain.isEmpty()) return QByteArrayLiteral("no-certificate:") + QByteArray::number(int(error.type()));
-    return QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex();
-}
-
-bool sameDocumentAddress(const QUrl &a, const QUrl &b) {
-    return !a.isEmpty() && a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
-}
-
-QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
-    QList<TravelEntry> out;
-    for (const QWebEngineHistoryItem &item : items) out.append({item.url().toString(), item.title()});
-    return out;
-}
-
-}  // namespace
-
-// ---- QtEnginePage ----
-
-QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine, QObject *parent)
-    : QWebEnginePage(profile, parent), m_engine(engine) {}
-
-bool QtEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {
-    return m_engine && m_engine->onAcceptNavigation(url, int(type), isMainFrame);
-}
-
-void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                            const QString &source) {
-    // Script errors never open a dialog; they are only reported.
-    if (m_engine) m_engine->onScriptMessage(int(level), message, line, source);
-}
-
-bool QtEnginePage::abandonWhileWaiting() {
-    if (m_waiting == 0) return false;
-    m_engine = nullptr;
-    setParent(nullptr);
-    return true;
-}
-
-QtEnginePage::DialogAnswer QtEnginePage::askAndWait(int kind, const QUrl &securityOrigin, const QString &msg,
-                                                    const QString &value) {
-    // The engine waits for the answer on this call: only a local event loop can give it. The
-    // box still covers this page only, and the rest of the program stays usable.
-    DialogAnswer answer;
-    if (!m_engine || !m_engine->dialogs()) return answer;
-    PageDialogRequest request{PageDialogRequest::Kind(kind),
-                              securityOrigin.host().isEmpty() ? securityOrigin.toString() : securityOrigin.host(), msg,
-                              value};
-    ++m_waiting;
-    const PageDialogAnswer given = m_engine->dialogs()->askAndWait(request);
-    --m_waiting;
-    if (!m_engine) {
-        if (m_waiting == 0) deleteLater();
-        return answer;
-    }
-    return {given.accepted, given.value};
-}
-
-void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg) {
-    askAndWait(PageDialogRequest::Alert, securityOrigin, msg, QString());
-}
-
-bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) {
-    // The engine asks "leave this page?" through here too, with a text of its own.
-    const bool leaving = msg.startsWith(QLatin1String("Are you sure you want to leave this page?"));
-    return askAndWait(leaving ? PageDialogRequest::Leave : PageDialogRequest::Confirm, securityOrigin, msg, QString())
-        .accepted;
-}
-
-bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
-                                    QString *result) {
-    const DialogAnswer answer = askAndWait(PageDialogRequest::Prompt, securityOrigin, msg, defaultValue);
-    if (answer.accepted && result) *result = answer.value;
-    return answer.accepted;
-}
-
-// ---- MainFrameRequestWatch ----
-
-void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
-    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
-    method = info.requestMethod();
-    url = info.requestUrl();
-    if (mainFrameRequested) mainFrameRequested();
-}
-
-// ---- EngineBridge ----
-
-EngineBridge::EngineBridge(QtWebEngine *engine) : m_engine(engine) {}
-
-void EngineBridge::frameLoaded(const QString &url) { m_engine->m_completion.FrameReported(url); }
-
-void EngineBridge::documentCreated(const QString &) { m_engine->m_completion.ScriptStarted(); }
-
-void EngineBridge::documentLoaded(const QString &url) { m_engine->m_completion.TopReported(url); }
-
-void EngineBridge::statusText(const QString &text) {
-    // A page's status text is one line of reasonable length.
-    constexpr int kMaxStatusText = 1024;
-    QString line = text.left(kMaxStatusText);
-    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    emit m_engine->StatusTextChange(line);
-}
-
-void EngineBridge::windowRequest(const QString &json) {
-    // The page's own world may send anything: only an object with a known op and two numbers counts.
-    const QJsonObject request = QJsonDocument::fromJson(json.toUtf8()).object();
-    const QString op = request.value(QStringLiteral("op")).toString();
-    const QJsonValue first = request.value(QStringLiteral("a"));
-    const QJsonValue second = request.value(QStringLiteral("b"));
-    if (!first.isDouble() || !second.isDouble()) return;
-    const int a = qBound(-1000000, first.toInt(), 1000000);
-    const int b = qBound(-1000000, second.toInt(), 1000000);
-    if (op == u"moveTo") emit m_engine->WindowMoveTo(a, b);
-    else if (op == u"moveBy") emit m_engine->WindowMoveBy(a, b);
-    else if (op == u"resizeTo") emit m_engine->WindowResizeTo(a, b);
-    else if (op == u"resizeBy") emit m_engine->WindowResizeBy(a, b);
-}
-
-// ---- QtWebEngine ----
-
-namespace {
 std::atomic<int> s_live{0};
+
 }  // namespace
 
 int QtWebEngine::LiveCount() { return s_live.load(); }
@@ -468,7 +207,7 @@ void QtWebEngine::installProgramScripts() {
     m_page->scripts().insert(status);
     QWebEngineScript placement;
     placement.setName(QStringLiteral("ondrel-window-placement"));
-    placement.setSourceCode(QString::fromUtf8(kWindowPlacementScript));
+    placement.setSourceCode(EngineScript(u"window-placement"));
     placement.setInjectionPoint(QWebEngineScript::DocumentCreation);
     placement.setWorldId(QWebEngineScript::MainWorld);
     placement.setRunsOnSubFrames(false);
@@ -570,52 +309,8 @@ QString QtWebEngine::LocationName() const { return m_page->title(); }
 
 bool QtWebEngine::HasDocument() const { return !m_page->url().isEmpty(); }
 
-QList<TravelEntry> QtWebEngine::BackEntries() const {
-    QList<TravelEntry> back = entriesOf(m_page->history()->backItems(INT_MAX));
-    std::reverse(back.begin(), back.end());
-    return back;
-}
-
-QList<TravelEntry> QtWebEngine::ForwardEntries() const { return entriesOf(m_page->history()->forwardItems(INT_MAX)); }
-
-bool QtWebEngine::TravelBy(int offset) {
-    QWebEngineHistory *history = m_page->history();
-    const int target = history->currentItemIndex() + offset;
-    if (offset == 0 || target < 0 || target >= history->count()) return false;
-    history->goToItem(history->itemAt(target));
-    return true;
-}
-
-bool QtWebEngine::HistoryStreamingAvailable() {
-    static int available = -1;
-    if (available < 0) {
-        QWebEnginePage probe;
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << *probe.history();
-        available = HistoryStream::StreamFormatOf(bytes) == HistoryStream::kStreamFormat ? 1 : 0;
-    }
-    return available == 1;
-}
-
-bool QtWebEngine::RebuildTravelLog(const QList<TravelEntry> &backNearestFirst, const TravelEntry &current,
-                                   const QList<TravelEntry> &forwardNearestFirst) {
-    if (!HistoryStreamingAvailable() || !HistoryStream::IsRestorableUrl(current.url)) return false;
-    QList<TravelEntry> entries(backNearestFirst.crbegin(), backNearestFirst.crend());
-    const int currentIndex = int(entries.size());
-    entries.append(current);
-    entries.append(forwardNearestFirst);
-    const QByteArray bytes = HistoryStream::Build(entries, currentIndex);
-    if (bytes.isEmpty()) return false;
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    in >> *m_page->history();
-    return in.status() == QDataStream::Ok;
-}
-
 void QtWebEngine::QueryDocument(SnapshotCallback callback) {
-    m_page->runJavaScript(QString::fromUtf8(kSnapshotScript), kProgramWorld, [callback](const QVariant &result) {
+    m_page->runJavaScript(EngineScript(u"document-snapshot"), kProgramWorld, [callback](const QVariant &result) {
         DocumentSnapshot snapshot;
         const QVariantMap map = result.toMap();
         if (!map.isEmpty()) {
@@ -737,11 +432,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
     // The engine reports the failure after its error page finished loading: the lock that
     // its address may have shown meanwhile goes now.
     m_loadFailed = true;
-    if (m_refusedCertificate.active() && sameDocumentAddress(m_refusedCertificate.url, info.url())) {
-        m_certificateWarning = std::exchange(m_refusedCertificate, {});
-        m_certificateWarning.errorName = info.errorString();
-        showCertificateWarning();
-    }
+    showCertificateWarning(info.url(), info.errorString());
     updateSecureLock();
     NavigateErrorEvent event;
     event.url = info.url();
@@ -754,13 +445,6 @@ void QtWebEngine::onUrlChanged(const QUrl &url) {
     if (!m_goneUrl.isEmpty() && url.scheme() == u"data") return;  // the internal page's own address
     emit NavigateComplete2(url.toString());
     updateSecureLock();
-}
-
-void QtWebEngine::updateSecureLock() {
-    const int state = currentSecureLock();
-    if (state == m_secureLock) return;
-    m_secureLock = state;
-    emit SetSecureLockIcon(state);
 }
 
 void QtWebEngine::updateCommandState() {
@@ -826,72 +510,6 @@ void QtWebEngine::showRendererGonePage() {
     m_page->setHtml(rendererGoneHtml(m_goneUrl));
 }
 
-// ---- certificates and the lock ----
-
-CertificateExceptions &QtWebEngine::certificateExceptions() const {
-    return CertificateExceptions::ForProfile(m_page->profile());
-}
-
-int QtWebEngine::currentSecureLock() const {
-    const QUrl url = m_page->url();
-    if (m_certificateWarning.active() || sameDocumentAddress(m_refusedCertificate.url, url)) return LockCertificateError;
-    // Encrypted only when the document itself came over https; during its load nothing is known.
-    if (url.scheme() != u"https" || m_loadFailed || !m_loadSucceeded) return LockUnsecure;
-    if (certificateExceptions().HasException(url.host())) return LockCertificateError;
-    return m_mixedContent ? LockMixed : LockSecure;
-}
-
-void QtWebEngine::onCertificateError(QWebEngineCertificateError &error) {
-    // Only what the person accepted for this host in this run goes through; everything else
-    // is refused, and a refused page (not a part of one) shows the warning once its load fails.
-    const QUrl url = error.url();
-    const QByteArray fingerprint = fingerprintOf(error);
-    if (certificateExceptions().IsAllowed(url.host(), fingerprint)) {
-        error.acceptCertificate();
-        return;
-    }
-    error.rejectCertificate();
-    const bool topLevel = sameDocumentAddress(url, m_requestWatch.url) || sameDocumentAddress(url, m_lastMainFrameUrl);
-    if (!topLevel) return;
-    m_refusedCertificate = {};
-    m_refusedCertificate.url = url;
-    m_refusedCertificate.errorCode = int(error.type());
-    m_refusedCertificate.fingerprint = fingerprint;
-    m_refusedCertificate.overridable = error.isOverridable();
-    m_refusedCertificate.nonce = QUuid::createUuid().toString(QUuid::Id128);
-}
-
-void QtWebEngine::showCertificateWarning() {
-    // The engine's error document stays the page's entry (its address, back and reload work
-    // as for any failed page); its content becomes the program's warning.
-    RunIsolatedScript(CertificateWarningScript(m_certificateWarning));
-    updateSecureLock();
-}
-
-bool QtWebEngine::onCertificateWarningLink(const QUrl &url) {
-    const CertificateWarning::Action action = m_certificateWarning.ActionOf(url);
-    if (action == CertificateWarning::Action::None) return false;
-    const CertificateWarning warning = m_certificateWarning;
-    // Acted on later: the engine is still in the middle of this navigation.
-    QTimer::singleShot(0, this, [this, action, warning] {
-        if (action == CertificateWarning::Action::Proceed) {
-            certificateExceptions().Allow(warning.url.host(), warning.fingerprint);
-            Navigate(warning.url);
-        } else if (m_page->history()->canGoBack()) {
-            m_page->history()->back();
-        } else {
-            Navigate(QUrl(QStringLiteral("about:blank")));
-        }
-    });
-    return true;
-}
-
-void QtWebEngine::onMixedContent() {
-    if (m_mixedContent) return;
-    m_mixedContent = true;
-    updateSecureLock();
-}
-
 void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {
     const auto feature = m_pendingFeatures.constFind({origin, permission});
     if (feature == m_pendingFeatures.constEnd()) return;
@@ -913,83 +531,9 @@ void QtWebEngine::onLogin(const QUrl &url, QAuthenticator *authenticator, const 
     *authenticator = QAuthenticator();
 }
 
-QPrinter *QtWebEngine::printer() {
-    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return m_printer.get();
-}
-
-bool QtWebEngine::PrintTo(QPrinter *target) {
-    if (!m_view || !HasDocument()) return false;
-    QEventLoop loop;
-    bool success = false;
-    const auto connection = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool ok) {
-        success = ok;
-        loop.quit();
-    });
-    m_view->print(target);
-    loop.exec();
-    disconnect(connection);
-    return success;
-}
-
-void QtWebEngine::ShowPrintPreview() {
-    if (!HasDocument()) return;
-    QPrintPreviewDialog dialog(printer(), m_view);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
-    dialog.exec();
-}
-
-void QtWebEngine::ShowPageSetup() {
-    QPageSetupDialog dialog(printer(), m_view);
-    dialog.exec();
-}
-
 void QtWebEngine::ViewSource() {
     if (!HasDocument()) return;
     OpenInNewWindow(QUrl(QStringLiteral("view-source:") + m_page->url().toString()), 0);
-}
-
-void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
-    if (m_pressLinkKnown && (viewPoint - m_heldMenuPoint).manhattanLength() <= 2) {
-        const bool opens = m_pressLink.isValid() && m_pressLink.scheme() != u"javascript";
-        callback(opens ? m_pressLink : QUrl());
-        return;
-    }
-    if (menuOnItsWay()) {
-        // The engine's word on the press is still coming: wait for it a little.
-        m_linkQuery = {viewPoint, std::move(callback)};
-        m_linkQueryTimer.start(kMenuWaitMs);
-        return;
-    }
-    findLinkByScript(viewPoint, std::move(callback));
-}
-
-void QtWebEngine::findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
-    // Widget pixels are CSS pixels times the page's zoom (the body's own zoom keeps the viewport's).
-    const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
-    const QString script = QString::fromLatin1(kLinkAtScript).arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);
-    QPointer<QtWebEngine> self(this);
-    RunIsolatedScript(script, [self, callback = std::move(callback)](const QVariant &result) {
-        if (!self) return;
-        const QUrl url(result.toString());
-        const bool opens = url.isValid() && !url.isRelative() && url.scheme() != u"javascript";
-        callback(opens ? url : QUrl());
-    });
-}
-
-void QtWebEngine::answerLinkQuery() {
-    m_linkQueryTimer.stop();
-    LinkQuery query = std::exchange(m_linkQuery, {});
-    if (query.callback) LinkAt(query.point, std::move(query.callback));
-}
-
-bool QtWebEngine::menuOnItsWay() const {
-    switch (m_menuHold) {
-    case MenuHold::Holding: return true;
-    case MenuHold::ShowOnArrival:
-    case MenuHold::DropOnArrival: return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
-    default: return false;
-    }
 }
 
 void QtWebEngine::ExitFullScreen() {
@@ -1005,56 +549,5 @@ void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done
 }
 
 void QtWebEngine::StopFinding() { m_page->findText(QString()); }
-
-void QtWebEngine::HoldContextMenu() {
-    m_menuHold = MenuHold::Holding;
-    m_pressLinkKnown = false;
-}
-
-void QtWebEngine::ReleaseContextMenu(bool show) {
-    if (m_menuHold == MenuHold::Arrived) {
-        m_menuHold = MenuHold::None;
-        if (show) showContextMenu(m_heldMenuPoint);
-        return;
-    }
-    if (m_menuHold != MenuHold::Holding) return;
-    m_menuHold = show ? MenuHold::ShowOnArrival : MenuHold::DropOnArrival;
-    m_menuReleasedAt = QDateTime::currentMSecsSinceEpoch();
-}
-
-void QtWebEngine::onContextMenuRequested(const QPoint &viewPoint) {
-    const bool expected = menuOnItsWay();
-    if (expected) {
-        m_heldMenuPoint = viewPoint;
-        // The engine's own reading of what lies under the press, frames of other sites included.
-        if (const QWebEngineContextMenuRequest *request = m_view->lastContextMenuRequest()) {
-            m_pressLink = request->linkUrl();
-            m_pressLinkKnown = true;
-        }
-    }
-    const MenuHold hold = m_menuHold;
-    m_menuHold = hold == MenuHold::Holding || hold == MenuHold::Arrived ? MenuHold::Arrived : MenuHold::None;
-    if (m_linkQuery.callback) answerLinkQuery();
-    // Shown now unless the button is still down or a gesture asked to drop it; a drop that
-    // went stale (the page never asked) no longer holds back a menu asked for later.
-    if (hold == MenuHold::None || hold == MenuHold::ShowOnArrival || (hold == MenuHold::DropOnArrival && !expected))
-        showContextMenu(viewPoint);
-}
-
-void QtWebEngine::showContextMenu(const QPoint &viewPoint) {
-    if (!m_view) return;
-    // An image may take the click for itself (Shift + right click adds a content filter).
-    const QWebEngineContextMenuRequest *request = m_view->lastContextMenuRequest();
-    if (request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage) {
-        bool handled = false;
-        emit ImageContextMenu(request->mediaUrl(), &handled);
-        if (handled || !m_view) return;
-    }
-    if (m_contextMenu) m_contextMenu->close();
-    QMenu *menu = m_view->createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_contextMenu = menu;
-    menu->popup(m_view->mapToGlobal(viewPoint));
-}
 
 }  // namespace ondrel

@@ -178,10 +178,13 @@ private:
     // ---- certificates and the lock ----
     void onCertificateError(class QWebEngineCertificateError &error);
     bool onCertificateWarningLink(const QUrl &url);
-    void showCertificateWarning();
+    // Shows the warning in the engine's error document when the failed load is the refused page.
+    void showCertificateWarning(const QUrl &failedUrl, const QString &errorName);
     void onMixedContent();
     int currentSecureLock() const;
     CertificateExceptions &certificateExceptions() const;
+    // Whether two addresses name the same document (they differ at most in their fragment).
+    static bool SameDocument(const QUrl &a, const QUrl &b);
     void onContextMenuRequested(const QPoint &viewPoint);
     bool menuOnItsWay() const;
     void answerLinkQuery();

@@ -24,8 +24,49 @@ class QWebEngineProfile;
 
 namespace ondrel {
 
+class TZTBaseWB;
+class TZTCustomWB;
+class TZTAdvBrowser;
+
+// What a page host reports to its owner. The owner gives them all in one call (SetEvents) and
+// takes them all back in one call (ClearEvents); an event left empty is not reported.
+struct HostEvents {
+    std::function<void(TZTBaseWB *, BeforeNavigateEvent &)> OnBeforeNavigate2;
+    std::function<void(TZTBaseWB *, NewWindowEvent &)> OnNewWindow3;
+    std::function<void(TZTBaseWB *, const QString &)> OnNavigateComplete2;
+    std::function<void(TZTBaseWB *, bool topLevel, const QString &url)> OnDocumentComplete;
+    std::function<void(TZTBaseWB *, NavigateErrorEvent &)> OnNavigateError;
+    std::function<void(TZTBaseWB *, const QString &)> OnTitleChange;
+    std::function<void(TZTBaseWB *, const QString &)> OnStatusTextChange;
+    std::function<void(TZTBaseWB *, int progress, int maximum)> OnProgressChange;
+    std::function<void(TZTBaseWB *, int command, bool enabled)> OnCommandStateChange;
+    std::function<void(TZTBaseWB *)> OnDownloadBegin;
+    std::function<void(TZTBaseWB *)> OnDownloadComplete;
+    std::function<void(TZTBaseWB *, int state)> OnSetSecureLockIcon;
+    std::function<void(TZTBaseWB *, bool)> OnPrivacyImpactedStateChange;
+    std::function<void(TZTBaseWB *, bool isChildWindow, bool &cancel)> OnWindowClosing;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetLeft;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetTop;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetWidth;
+    std::function<void(TZTBaseWB *, int)> OnWindowSetHeight;
+    // A script of the page moved or resized its window, with the numbers it gave.
+    std::function<void(TZTBaseWB *, int left, int top)> OnWindowMoveTo;
+    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowMoveBy;
+    std::function<void(TZTBaseWB *, int width, int height)> OnWindowResizeTo;
+    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowResizeBy;
+    // An element of the page asks to fill the screen (on) or leaves it; the handler sets
+    // accept when it shows the page alone on the screen. Without a handler nothing is accepted.
+    std::function<void(TZTBaseWB *, bool on, bool &accept)> OnFullScreen;
+    // Whether the host may be closed (a close request without a handler is refused).
+    std::function<bool(TZTCustomWB *)> OnCloseQuery;
+    std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
+    std::function<void(TZTAdvBrowser *, bool found)> OnRSSFeedDiscovery;
+    std::function<void(TZTAdvBrowser *, const QIcon &)> OnFavIconChanged;
+};
+
 // The host of one page engine: keeps the engine's state and turns its events into its own.
-class TZTBaseWB : public QWidget {
+// Its events are fields of its own too, so that one of them can be set alone.
+class TZTBaseWB : public QWidget, public HostEvents {
     Q_OBJECT
 public:
     // Without an engine, a Qt WebEngine page on the given profile (the default one when null).
@@ -33,6 +74,10 @@ public:
     ~TZTBaseWB() override;
 
     WebEngine *Engine() const { return m_engine; }
+
+    // Replaces every event at once; ClearEvents leaves none.
+    void SetEvents(HostEvents events) { static_cast<HostEvents &>(*this) = std::move(events); }
+    void ClearEvents() { SetEvents({}); }
 
     // ---- engine wrappers ----
     void Navigate(const QString &url, const NavigateArgs &args = {});
@@ -65,34 +110,6 @@ public:
     QWidget *PermissionBar() const { return m_permissionBar; }
     // Answers the question the bar shows, as its buttons do.
     void AnswerPermission(bool allow);
-
-    // ---- events (the owner assigns them) ----
-    std::function<void(TZTBaseWB *, BeforeNavigateEvent &)> OnBeforeNavigate2;
-    std::function<void(TZTBaseWB *, NewWindowEvent &)> OnNewWindow3;
-    std::function<void(TZTBaseWB *, const QString &)> OnNavigateComplete2;
-    std::function<void(TZTBaseWB *, bool topLevel, const QString &url)> OnDocumentComplete;
-    std::function<void(TZTBaseWB *, NavigateErrorEvent &)> OnNavigateError;
-    std::function<void(TZTBaseWB *, const QString &)> OnTitleChange;
-    std::function<void(TZTBaseWB *, const QString &)> OnStatusTextChange;
-    std::function<void(TZTBaseWB *, int progress, int maximum)> OnProgressChange;
-    std::function<void(TZTBaseWB *, int command, bool enabled)> OnCommandStateChange;
-    std::function<void(TZTBaseWB *)> OnDownloadBegin;
-    std::function<void(TZTBaseWB *)> OnDownloadComplete;
-    std::function<void(TZTBaseWB *, int state)> OnSetSecureLockIcon;
-    std::function<void(TZTBaseWB *, bool)> OnPrivacyImpactedStateChange;
-    std::function<void(TZTBaseWB *, bool isChildWindow, bool &cancel)> OnWindowClosing;
-    std::function<void(TZTBaseWB *, int)> OnWindowSetLeft;
-    std::function<void(TZTBaseWB *, int)> OnWindowSetTop;
-    std::function<void(TZTBaseWB *, int)> OnWindowSetWidth;
-    std::function<void(TZTBaseWB *, int)> OnWindowSetHeight;
-    // A script of the page moved or resized its window, with the numbers it gave.
-    std::function<void(TZTBaseWB *, int left, int top)> OnWindowMoveTo;
-    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowMoveBy;
-    std::function<void(TZTBaseWB *, int width, int height)> OnWindowResizeTo;
-    std::function<void(TZTBaseWB *, int dx, int dy)> OnWindowResizeBy;
-    // An element of the page asks to fill the screen (on) or leaves it; the handler sets
-    // accept when it shows the page alone on the screen. Without a handler nothing is accepted.
-    std::function<void(TZTBaseWB *, bool on, bool &accept)> OnFullScreen;
 
 protected:
     // Each records its state, then fires the event.
@@ -176,10 +193,8 @@ public:
     // gets whether a page took it; false also when no link is there.
     void OpenLinkAt(const QPoint &viewPoint, bool background, std::function<void(bool opened)> done = {});
 
-    // Whether the host may be closed (a close request without a handler is refused).
-    std::function<bool(TZTCustomWB *)> OnCloseQuery;
-    std::function<void(TZTCustomWB *, const QString &message, int line, const QString &source)> OnScriptError;
     // Shift + right click on an image: true when the handler took it instead of the context menu.
+    // Set by whoever makes the host (the engine profile), not one of the owner's events.
     std::function<bool(TZTCustomWB *, const QString &imageUrl)> OnImageShiftClick;
 
 protected:
@@ -250,9 +265,6 @@ public:
 
     void SetFeedPageGenerator(FeedPageGenerator *generator) { m_feedGenerator = generator; }
     void SetFavIconFetchStarter(FavIconFetchStarter starter) { m_favIconStarter = std::move(starter); }
-
-    std::function<void(TZTAdvBrowser *, bool found)> OnRSSFeedDiscovery;
-    std::function<void(TZTAdvBrowser *, const QIcon &)> OnFavIconChanged;
 
     // The favicon fetcher's reply: the icon (null when none) and the address it fetched.
     Q_INVOKABLE void FavIconReply(const QImage &icon, const QString &address);

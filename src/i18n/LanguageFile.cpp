@@ -1,6 +1,9 @@
 #include "LanguageFile.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextDecoding.h"
+
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <variant>
@@ -11,9 +14,33 @@ namespace {
 
 constexpr int kProfileBuffer = 2048;
 
-QString decodeLanguageText(const QByteArray &bytes) {
-    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
-    return QString::fromUtf8(body);  // invalid sequences become U+FFFD
+// The 8-bit (or double-byte) code page in which the desktop of that language wrote its text
+// files, by the language identifiers of the file's "Info" section.
+const char *codePageOfLanguage(int primary, int sub) {
+    switch (primary) {
+    case 0x01: case 0x20: case 0x29: return "windows-1256";                  // Arabic, Urdu, Farsi
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x44:
+        return "windows-1251";                                                 // Cyrillic
+    case 0x04: return sub == 0x02 || sub == 0x04 ? "GBK" : "Big5";         // Chinese
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
+        return "windows-1250";                                                 // Central European
+    case 0x08: return "windows-1253";                                         // Greek
+    case 0x0D: return "windows-1255";                                         // Hebrew
+    case 0x11: return "Shift_JIS";                                            // Japanese
+    case 0x12: return "windows-949";                                          // Korean
+    case 0x1A: return sub == 0x03 ? "windows-1251" : "windows-1250";        // Serbian, Croatian
+    case 0x1E: return "windows-874";                                          // Thai
+    case 0x1F: return "windows-1254";                                         // Turkish
+    case 0x25: case 0x26: case 0x27: return "windows-1257";                  // Baltic
+    case 0x2A: return "windows-1258";                                         // Vietnamese
+    case 0x43: return sub == 0x02 ? "windows-1251" : "windows-1254";        // Uzbek
+    default: return "windows-1252";                                           // Western
+    }
+}
+
+QString decodeInCodePage(QByteArrayView bytes, int primaryLanguage, int subLanguage) {
+    QStringDecoder decoder(codePageOfLanguage(primaryLanguage, subLanguage));
+    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
 }
 
 // The lines of the text, or the bound the text exceeds.
@@ -42,8 +69,20 @@ QString unquoted(const QString &value) {
 }  // namespace
 
 LanguageFile LanguageFile::parse(const QByteArray &bytes) {
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    bool utf8 = false;
+    const QString text = decodeUtf8Exactly(body, &utf8);
+    if (utf8) return parseText(text);
+    // Not UTF-8: a file written in its language's code page. The language identifiers are
+    // digits, which every code page writes alike, so a byte-wise reading finds them.
+    const LanguageFile bytewise = parseText(QString::fromLatin1(body));
+    return parseText(decodeInCodePage(body, bytewise.infoNumber(QStringLiteral("PrimaryLanguageID")),
+                                      bytewise.infoNumber(QStringLiteral("SublanguageID"))));
+}
+
+LanguageFile LanguageFile::parseText(const QString &text) {
     LanguageFile file;
-    auto split = splitLines(decodeLanguageText(bytes));
+    auto split = splitLines(text);
     if (auto *refusal = std::get_if<QString>(&split)) {
         file.m_refusal = *refusal;
         return file;

@@ -7,8 +7,9 @@
 
 namespace ondrel {
 
-// A language file held in memory. Language files are UTF-8; bytes that are not valid UTF-8 are
-// read as replacement characters. The rules:
+// A language file held in memory. Language files are UTF-8; a file that is not valid UTF-8 was
+// written in the code page of its language (its "PrimaryLanguageID" and "SublanguageID"; Western
+// when it names none) and is read in that code page. The rules:
 // - lines end at carriage returns and line feeds and are never trimmed;
 // - an empty line, or one starting with ";", is skipped;
 // - "[name]" opens a section named by the text between the brackets, blanks included; lines
@@ -56,6 +57,7 @@ private:
         QString name;
         QList<Line> lines;
     };
+    static LanguageFile parseText(const QString &text);
     const Section *find(const QString &section) const;
 
     QList<Section> m_sections;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "favorites/GroupFile.h"
+#include "common/RichUrl.h"
 
 #include <QList>
 #include <optional>

@@ -1,4 +1,4 @@
-// The pages: opening, loading, locking and closing them on the page list, and its views.
+// The pages: opening, loading, locking and closing them on the page list.
 
 #include "PageArea.h"
 
@@ -14,16 +14,9 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMdiArea>
-#include <QPainter>
 #include <QScopeGuard>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace ondrel {
 
@@ -46,37 +39,23 @@ struct NoDrawing {
     ~NoDrawing() { widget->setUpdatesEnabled(before); }
 };
 
-QIcon stateIcon(int image) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (image == kImageLocked) {
-        painter.setPen(QPen(QColor(0x66, 0x55, 0x00), 2));
-        painter.drawArc(QRect(4, 1, 8, 9), 0, 180 * 16);
-        painter.fillRect(QRect(3, 7, 10, 8), QColor(0xd4, 0xa0, 0x17));
-    } else if (image >= 1 && image <= 5) {
-        painter.setPen(QColor(0x33, 0x66, 0x99));
-        painter.drawEllipse(QRect(1, 1, 13, 13));
-        painter.setBrush(QColor(0x33, 0x66, 0x99));
-        painter.drawPie(QRect(1, 1, 13, 13), 90 * 16, -image * 72 * 16);
-    } else {
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.setBrush(QColor(0xf0, 0xf4, 0xff));
-        painter.drawRect(QRect(2, 1, 11, 13));
-    }
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 // ---- page area ----
 
 PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_questions(questions), m_services(std::move(services)),
-      m_model(settings, questions) {
-    createViews(childWindows);
+      m_model(settings, questions), m_views(std::make_unique<PageViews>(m_model, settings, childWindows, this)),
+      m_loads({[this] { return ActivePageBrowser(); }, [this] { return m_stopOpening; },
+               [this] { return m_settings.LoadPagesWhenShown(); },
+               [this](TkrWebBrowser *browser, const QString &stateText) { showParkedPage(browser, stateText); }}) {
+    // The views follow the model first; then the area acts on the change.
     connect(&m_model, &PageListModel::changed, this, &PageArea::onModelChanged);
+    connect(m_views.get(), &PageViews::closeRequested, this,
+            [this](TkrWebBrowser *browser) { PostClosePage(browser, CloseMode::AskIfLocked); });
+    connect(m_views.get(), &PageViews::tabMoved, this, &PageArea::onActivePageChanged);
+    connect(m_views.get(), &PageViews::itemsDropped, this, &PageArea::itemsDropped);
+    connect(m_views.get(), &PageViews::tabHovered, this, &PageArea::tabHovered);
     // Blank pages show their texts in the language in effect.
     if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &PageArea::rewriteBlankPages);
 }
@@ -88,145 +67,15 @@ void PageArea::rewriteBlankPages() {
 
 PageArea::~PageArea() {
     DestroyAllPages();
-    // Pages still waiting for the event loop go now, before the engine's profile.
-    for (const QPointer<QWidget> &holder : std::as_const(m_dying)) delete holder.data();
-}
-
-// ---- views ----
-
-// The strip's panel: as high as its rows of tabs want while the window has the room; short of
-// room it gives way down to one row rather than make the window taller.
-class TabStripPanel : public QWidget {
-public:
-    void setRowsHeight(int wanted, int oneRow) {
-        if (wanted == m_wanted && minimumHeight() == oneRow && maximumHeight() == wanted) return;
-        m_wanted = wanted;
-        setMinimumHeight(oneRow);
-        setMaximumHeight(wanted);
-        updateGeometry();
-    }
-    QSize sizeHint() const override {
-        QSize size = QWidget::sizeHint();
-        if (m_wanted >= 0) size.setHeight(m_wanted);
-        return size;
-    }
-
-private:
-    int m_wanted = -1;
-};
-
-QWidget *PageArea::tabStripPanel() const { return m_tabStrip; }
-
-QWidget *PageArea::pageClient() const { return m_mdi ? static_cast<QWidget *>(m_mdi) : m_stack; }
-
-void PageArea::createViews(bool childWindows) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_tabBar = new TkrPageControl;
-    m_tabBar->setObjectName(QStringLiteral("pgcWebBrowser"));
-    m_tabBar->setDocumentMode(true);
-    m_tabBar->setExpanding(false);
-    m_tabBar->setElideMode(Qt::ElideNone);
-    m_tabBar->setUsesScrollButtons(true);
-    m_tabBar->setShowCloseBtn(true);
-    m_tabBar->setLookProvider([this](int index) { return tabLook(index); });
-    m_tabStrip = new TabStripPanel;
-    m_tabStrip->setObjectName(QStringLiteral("pnlTabStrip"));
-    m_tabRow = new QHBoxLayout(m_tabStrip);
-    m_tabRow->setContentsMargins(0, 0, 0, 0);
-    m_tabRow->setSpacing(0);
-    // The tabs touch the pages: the room the strip has above them (below for bottom tabs) stays free.
-    m_tabRow->addWidget(m_tabBar, 1, Qt::AlignBottom);
-    layout->addWidget(m_tabStrip);
-    m_tabBar->installEventFilter(this);
-    if (childWindows) {
-        m_mdi = new QMdiArea;
-        m_mdi->setObjectName(QStringLiteral("mdiPages"));
-        m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The area has no border of its own: a maximised window's page reaches the edges.
-        m_mdi->setFrameShape(QFrame::NoFrame);
-        m_mdi->viewport()->installEventFilter(this);
-        layout->addWidget(m_mdi, 1);
-        connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageArea::updateCoveredViews);
-        // A press anywhere in a child window brings it to the front.
-        new PressWatcher([this](QWidget *widget) { raiseChildWindowOf(widget); }, this);
-    } else {
-        m_stack = new QStackedWidget;
-        m_stack->setObjectName(QStringLiteral("pnlPageClient"));
-        layout->addWidget(m_stack, 1);
-    }
-    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_syncViews) m_model.setActive(index);
-    });
-    connectTabStrip();
-    ApplyTabSettings();
-    connect(&m_settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
-        if (name.startsWith(QLatin1String("Tab")) || name.startsWith(QLatin1String("ActiveTab")) ||
-            name.startsWith(QLatin1String("InactiveTab")))
-            ApplyTabSettings();
-    });
+    // The views go now, and with them the pages still waiting for the event loop, before the
+    // engine's profile.
+    m_views.reset();
 }
 
 void PageArea::onModelChanged(const PageChange &change) {
-    {
-        Depth sync(m_syncViews);
-        switch (change.kind) {
-        case PageChange::Inserted:
-            m_tabBar->insertTab(change.index, m_model.at(change.index)->tabText);
-            updateTabIcon(change.index);
-            break;
-        case PageChange::Removed: m_tabBar->removeTab(change.index); break;
-        case PageChange::Moved: m_tabBar->moveTab(change.from, change.index); break;
-        case PageChange::Activated: showActivePageView(); break;
-        case PageChange::Content:
-            if (change.fields & PageChange::TabText) m_tabBar->setTabText(change.index, m_model.at(change.index)->tabText);
-            if (change.fields & PageChange::Icon) updateTabIcon(change.index);
-            if (change.fields & PageChange::Mark) m_tabBar->update();
-            break;
-        }
-        if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());
-    }
-    if (change.kind == PageChange::Inserted || change.kind == PageChange::Removed) UpdateStripHeight();
-    if (change.kind == PageChange::Activated) startParkedLoadOfActivePage();
-    if (change.kind == PageChange::Activated && !m_batch) onActivePageChanged();
-}
-
-void PageArea::showActivePageView() {
-    const PageHolder holder = m_holders.value(ActivePageBrowser());
-    if (m_stack && holder.panel) showStackPanel(holder.panel);
-    if (m_mdi && holder.form) {
-        // A chosen page is shown: a minimised window comes back in the state it had before.
-        if (holder.form->placementState == PlacementState::Minimized)
-            holder.form->setPlacementState(holder.form->stateBeforeMinimized);
-        if (m_mdi->activeSubWindow() != holder.form) m_mdi->setActiveSubWindow(holder.form);
-        // The active page is always shown as its placement says, whatever happened to the others.
-        if (holder.form->isHidden() || holder.form->isMaximized() || holder.form->isMinimized())
-            holder.form->applyPlacementState();
-    }
-}
-
-// Panels out of view have their drawing switched off, so that switching it off and on for the
-// stack or the whole window (showing another panel, closing pages) passes over them instead of
-// visiting every widget of every page.
-void PageArea::showStackPanel(QWidget *panel) {
-    QWidget *previous = m_stack->currentWidget();
-    panel->setUpdatesEnabled(true);
-    if (previous == panel) return;
-    m_stack->setCurrentWidget(panel);
-    if (previous) previous->setUpdatesEnabled(false);
-}
-
-void PageArea::updateTabIcon(int index) {
-    const TPageRec *rec = m_model.at(index);
-    if (!rec) return;
-    const QIcon favIcon = rec->Browser->FavIcon();
-    const bool showFavIcon = (rec->imageIndex == kImageComplete || rec->imageIndex == kImageIdle) && !favIcon.isNull();
-    m_tabBar->setTabIcon(index, showFavIcon ? favIcon : stateIcon(rec->imageIndex));
-    m_tabBar->setTabData(index, rec->imageIndex);
-    if (TkrMDIForm *form = m_holders.value(rec->Browser).form)
-        form->setWindowIcon(favIcon.isNull() ? stateIcon(kImageIdle) : favIcon);
+    if (change.kind != PageChange::Activated) return;
+    startParkedLoadOfActivePage();
+    if (!m_batch) onActivePageChanged();
 }
 
 void PageArea::onActivePageChanged() {
@@ -234,66 +83,6 @@ void PageArea::onActivePageChanged() {
     // Only the active page may take the input focus by itself.
     for (int i = 0; i < m_model.count(); ++i) BrowserAt(i)->Engine()->SetFocusOnNavigation(i == active && !m_stopOpening);
     Q_EMIT activePageChanged();
-}
-
-PageArea::PageHolder PageArea::createHolder(TkrWebBrowser *&browser) {
-    PageHolder holder;
-    holder.panel = new QWidget;
-    holder.panel->setObjectName(QStringLiteral("pnlPage"));
-    holder.panel->setAutoFillBackground(true);
-    if (m_mdi) {
-        holder.form = new TkrMDIForm;
-        holder.form->setAttribute(Qt::WA_DeleteOnClose, false);
-        // The active page's window, also while the focus is outside the area (the address bar).
-        const TkrMDIForm *active = childFormAt(ActivePageIndex());
-        holder.form->placementState = active ? MirroredPlacementState(active->shownPlacementState()) : PlacementState::Maximized;
-        holder.form->setWidget(holder.panel);
-        holder.form->installEventFilter(this);
-        // The window that came to the front holds the active page.
-        connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
-            if (const int index = IndexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
-        });
-        connect(holder.form, &TkrMDIForm::minimized, this, [this, form = holder.form] { activateFrontWindowInsteadOf(form); },
-                Qt::QueuedConnection);
-        m_mdi->addSubWindow(holder.form);
-    } else {
-        holder.panel->hide();
-        holder.panel->setUpdatesEnabled(false);
-        m_stack->addWidget(holder.panel);
-    }
-    auto *panelLayout = new QVBoxLayout(holder.panel);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-    browser = m_services.hostFactory(holder.panel);
-    // A child window's page is shown only once it is known not to lie behind others: a page
-    // view that was shown once keeps its drawing memory.
-    if (m_mdi) browser->hide();
-    panelLayout->addWidget(browser);
-    return holder;
-}
-
-void PageArea::releaseHolder(TkrWebBrowser *browser) {
-    const PageHolder holder = m_holders.take(browser);
-    QWidget *outer = holder.form ? static_cast<QWidget *>(holder.form) : holder.panel;
-    if (!outer) return;
-    if (holder.form) {
-        m_pageOfForm.remove(holder.form);
-        holder.form->onCloseRequest = nullptr;
-        holder.form->removeEventFilter(this);
-        m_mdi->removeSubWindow(holder.form);
-    }
-    outer->hide();
-    outer->setParent(nullptr);
-    // Deleted from the event loop: the engine may still be inside one of its callbacks.
-    outer->deleteLater();
-    m_dying.removeAll(nullptr);
-    m_dying.append(outer);
-    updateCoveredViews();
-}
-
-TkrMDIForm *PageArea::childFormAt(int index) const { return m_holders.value(BrowserAt(index)).form; }
-
-void PageArea::setWindowTitleOf(const TkrWebBrowser *browser, const QString &title) {
-    if (TkrMDIForm *form = m_holders.value(browser).form) form->setWindowTitle(title);
 }
 
 // ---- access ----
@@ -310,9 +99,17 @@ int PageArea::ImageIndex(int index) const {
 
 QString PageArea::pageUrl(int index) const {
     const TPageRec *rec = PageAt(index);
-    if (!rec) return QString();
-    const QString url = rec->Browser->CurrentURL();
-    return url.isEmpty() ? rec->openingAddress : url;
+    return rec ? AddressOf(*rec) : QString();
+}
+
+bool PageArea::IsPageAvailableOffline(int index) const {
+    const TPageRec *rec = PageAt(index);
+    return rec && PageAvailableOffline(*rec);
+}
+
+int PageArea::PageMark(int index) const {
+    const TPageRec *rec = PageAt(index);
+    return rec ? rec->markColor : -1;
 }
 
 QString PageArea::ShownTitle(const TkrWebBrowser *browser) const {
@@ -334,30 +131,7 @@ bool PageArea::IsLoading() const {
     return false;
 }
 
-QString PageArea::DisplayAddress(const QString &url) {
-    if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return FileURLToPath(url);
-    return url;
-}
-
-void PageArea::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget, 0, Qt::AlignVCenter); }
-
-void PageArea::SetTabsAtBottom(bool bottom) {
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    column->removeWidget(m_tabStrip);
-    column->insertWidget(bottom ? column->count() : 0, m_tabStrip);
-    m_tabBar->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
-    m_tabRow->setAlignment(m_tabBar, bottom ? Qt::AlignTop : Qt::AlignBottom);
-    UpdateStripHeight();
-}
-
-int PageArea::StripRows() const { return m_tabBar->rowCount(); }
-
-void PageArea::UpdateStripHeight() {
-    const int rows = StripRows();
-    if (m_model.count() == 0 || rows < 1) return;
-    const int rowHeight = m_tabBar->tabRect(0).height();
-    m_tabStrip->setRowsHeight(rows * rowHeight + 5, rowHeight + 5);
-}
+QString PageArea::DisplayAddress(const QString &url) { return ReadableAddress(url); }
 
 // ---- creating pages ----
 
@@ -372,51 +146,21 @@ int PageArea::NewPage(int position) {
 int PageArea::addPage(int position) {
     qCDebug(lcTrace) << "page create" << m_model.count();
     Depth batch(m_batch);
-    const bool activate = m_settings.AlwaysActiveNewPage();
-    TkrMDIForm *activeForm = childFormAt(ActivePageIndex());
-    TkrWebBrowser *browser = nullptr;
-    PageHolder holder;
-    {
-        Depth sync(m_syncViews);
-        holder = createHolder(browser);
-    }
-    m_holders.insert(browser, holder);
-    if (holder.form) m_pageOfForm.insert(holder.form, browser);
+    // The host waits inside the area until the views take it into its holder, as the model
+    // takes the page in.
+    TkrWebBrowser *browser = m_services.hostFactory(this);
     browser->ApplyPageDefaults(quint32(m_settings.DownloadAndExecution()));
     browser->SetShowScriptError(false);
     if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);
     browser->SetFeedPageGenerator(m_services.feedGenerator);
     m_latest = browser;
-    attachHandlers(browser);
-    if (TkrMDIForm *form = holder.form) {
-        form->onCloseRequest = [this, browser] { PostClosePage(browser, CloseMode::AskIfLocked); };
-        form->setWindowTitle(Msg("CKR_LoadingDoc"));
-        // Scripts may move and resize their page's child window, clamped into the area; the
-        // window then has a normal placement and a red frame.
-        browser->OnWindowMoveTo = [form](TZTBaseWB *, int left, int top) { form->scriptMoveTo(left, top); };
-        browser->OnWindowMoveBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptMoveBy(dx, dy); };
-        browser->OnWindowResizeTo = [form](TZTBaseWB *, int width, int height) { form->scriptResizeTo(width, height); };
-        browser->OnWindowResizeBy = [form](TZTBaseWB *, int dx, int dy) { form->scriptResizeBy(dx, dy); };
-    }
-
+    browser->SetEvents(pageEvents(browser));
     auto rec = std::make_unique<TPageRec>();
     rec->Browser = browser;
     rec->tabText = Msg("CKR_LoadingDoc");
-    const int index = m_model.insert(std::move(rec), position, activate);
+    const int index = m_model.insert(std::move(rec), position, m_settings.AlwaysActiveNewPage());
     qCDebug(lcTrace) << "page created" << index;
     setImage(index, kImageIdle);
-
-    if (holder.form) {
-        {
-            Depth sync(m_syncViews);
-            Depth placing(m_placingWindow);
-            holder.form->applyPlacementState();
-            // Showing the new window activates it; the active page's window stays in front.
-            if (activeForm && IndexOf(browser) != ActivePageIndex()) m_mdi->setActiveSubWindow(activeForm);
-            else m_mdi->setActiveSubWindow(holder.form);
-        }
-        updateCoveredViews();
-    }
     return index;
 }
 
@@ -430,14 +174,14 @@ TkrWebBrowser *PageArea::LoadIntoPage(TkrWebBrowser *browser, const QString &tex
         const std::optional<ParsedPageState> state = ReadPageState(text);
         if (!state || state->current.url.isEmpty()) return nullptr;
         rec.openingAddress = state->current.url;
-        startLoad(browser, text, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
+        m_loads.start(browser, text, [text](TkrWebBrowser *page) { page->OpenPageState(text); });
     } else {
         QUrl url(text);
         if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
         rec.openingAddress = url.toString();
         PageStateDocument pending;
         pending.current = {url.toString(), QString()};
-        startLoad(browser, WritePageState(pending), [address = url.toString()](TkrWebBrowser *page) {
+        m_loads.start(browser, WritePageState(pending), [address = url.toString()](TkrWebBrowser *page) {
             qCDebug(lcTrace) << "navigate" << address;
             page->Navigate(address);
         });
@@ -496,11 +240,8 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
             other->setEnabled(false);
             disabled.append(other);
         }
-    ++m_deferLoads;
-    const auto startLoadsAtTheEnd = qScopeGuard([this] {
-        --m_deferLoads;
-        schedulePendingLoads();
-    });
+    m_loads.hold();
+    const auto startLoadsAtTheEnd = qScopeGuard([this] { m_loads.resume(); });
     for (int i = 0; i < wanted.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_stopOpening) break;
@@ -535,74 +276,22 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     return opened;
 }
 
-void PageArea::startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load) {
-    dropPendingLoad(browser);
-    if (m_deferLoads == 0) {
-        load(browser);
-        return;
-    }
-    m_pendingLoads.append({browser, stateText, std::move(load)});
-}
-
-void PageArea::schedulePendingLoads() {
-    if (m_loadTurnScheduled || m_deferLoads > 0 || m_pendingLoads.isEmpty()) return;
-    m_loadTurnScheduled = true;
-    QTimer::singleShot(0, this, &PageArea::startNextPendingLoad);
-}
-
-const PageArea::PendingLoad *PageArea::pendingLoadOf(const TkrWebBrowser *browser) const {
-    for (const PendingLoad &pending : m_pendingLoads)
-        if (pending.browser == browser) return &pending;
-    return nullptr;
-}
-
-void PageArea::parkBackgroundLoads() {
-    for (PendingLoad &pending : m_pendingLoads) {
-        if (!pending.browser || pending.parked || pending.browser == ActivePageBrowser()) continue;
-        pending.parked = true;
-        const int index = IndexOf(pending.browser);
-        if (index < 0) continue;
-        const std::optional<ParsedPageState> state = ReadPageState(pending.stateText);
-        const TravelEntry current = state ? state->current : TravelEntry{};
-        m_model.at(index)->loadRequested = false;
-        setTabText(index, current.title.isEmpty() ? current.url : current.title);
-        setWindowTitleOf(pending.browser, current.title.isEmpty() ? current.url : current.title);
-        setImage(index, kImageIdle);
-    }
+void PageArea::showParkedPage(TkrWebBrowser *browser, const QString &stateText) {
+    const int index = IndexOf(browser);
+    if (index < 0) return;
+    const std::optional<ParsedPageState> state = ReadPageState(stateText);
+    const TravelEntry current = state ? state->current : TravelEntry{};
+    m_model.at(index)->loadRequested = false;
+    setTabText(index, current.title.isEmpty() ? current.url : current.title);
+    setWindowTitleOf(browser, current.title.isEmpty() ? current.url : current.title);
+    setImage(index, kImageIdle);
 }
 
 void PageArea::startParkedLoadOfActivePage() {
     TkrWebBrowser *active = ActivePageBrowser();
-    for (PendingLoad &pending : m_pendingLoads) {
-        if (pending.browser != active || !pending.parked) continue;
-        pending.parked = false;
-        if (TPageRec *rec = m_model.recordOf(active)) rec->loadRequested = true;
-        setTabText(IndexOf(active), Msg("CKR_LoadingDoc"));
-        schedulePendingLoads();
-        return;
-    }
-}
-
-void PageArea::startNextPendingLoad() {
-    m_loadTurnScheduled = false;
-    if (m_deferLoads > 0) return;  // a list is still opening; its end starts the loads
-    m_pendingLoads.removeIf([](const PendingLoad &pending) { return !pending.browser; });
-    if (m_stopOpening) m_pendingLoads.clear();
-    if (m_settings.LoadPagesWhenShown()) parkBackgroundLoads();
-    qsizetype next = -1;
-    for (qsizetype i = 0; i < m_pendingLoads.size(); ++i) {
-        if (m_pendingLoads.at(i).parked) continue;
-        if (next < 0 || m_pendingLoads.at(i).browser == ActivePageBrowser()) next = i;
-    }
-    if (next < 0) return;
-    const PendingLoad pending = m_pendingLoads.takeAt(next);
-    if (std::any_of(m_pendingLoads.cbegin(), m_pendingLoads.cend(), [](const PendingLoad &p) { return !p.parked; }))
-        schedulePendingLoads();
-    pending.load(pending.browser);
-}
-
-void PageArea::dropPendingLoad(const TkrWebBrowser *browser) {
-    m_pendingLoads.removeIf([browser](const PendingLoad &pending) { return pending.browser == browser; });
+    if (!m_loads.unpark(active)) return;
+    if (TPageRec *rec = m_model.recordOf(active)) rec->loadRequested = true;
+    setTabText(IndexOf(active), Msg("CKR_LoadingDoc"));
 }
 
 int PageArea::OpenUrlList(const QStringList &urls) {
@@ -642,8 +331,8 @@ QString PageArea::SessionText(bool *ok) const {
     for (int i = 0; i < m_model.count(); ++i) {
         bool produced = false;
         QString state;
-        if (const PendingLoad *pending = pendingLoadOf(BrowserAt(i))) {
-            state = pending->stateText;
+        if (const std::optional<QString> waiting = m_loads.waitingState(BrowserAt(i))) {
+            state = *waiting;
             produced = true;
         } else {
             state = BrowserAt(i)->SavePageState(&produced);
@@ -686,41 +375,21 @@ void PageArea::ClosePageAt(int index, bool askIfLocked) {
 }
 
 void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
+    // Nothing of the page reaches the area any more; while it leaves, the close's rule for its
+    // pop-ups holds.
+    HostEvents leaving;
     if (suppressPopups) {
-        browser->OnNewWindow3 = [this](TZTBaseWB *, NewWindowEvent &event) {
+        leaving.OnNewWindow3 = [this](TZTBaseWB *, NewWindowEvent &event) {
             event.cancel = true;
             m_model.countBlockedPopup();
         };
-    } else {
-        browser->OnNewWindow3 = nullptr;
-    }
-    // Leaving the document runs its unload scripts.
-    browser->Navigate(QStringLiteral("about:blank"));
-    if (suppressPopups) {
-        browser->OnBeforeNavigate2 = [](TZTBaseWB *, BeforeNavigateEvent &event) {
+        leaving.OnBeforeNavigate2 = [](TZTBaseWB *, BeforeNavigateEvent &event) {
             if (!IsAboutBlank(event.url.toString())) event.cancel = true;
         };
-    } else {
-        browser->OnBeforeNavigate2 = nullptr;
     }
-    browser->OnFavIconChanged = nullptr;
-    browser->OnDocumentComplete = nullptr;
-    browser->OnTitleChange = nullptr;
-    browser->OnProgressChange = nullptr;
-    browser->OnSetSecureLockIcon = nullptr;
-    browser->OnCommandStateChange = nullptr;
-    browser->OnStatusTextChange = nullptr;
-    browser->OnNavigateError = nullptr;
-    browser->OnWindowClosing = nullptr;
-    browser->OnWindowMoveTo = nullptr;
-    browser->OnWindowMoveBy = nullptr;
-    browser->OnWindowResizeTo = nullptr;
-    browser->OnWindowResizeBy = nullptr;
-    browser->OnCloseQuery = nullptr;
-    browser->OnRSSFeedDiscovery = nullptr;
-    browser->OnDownloadBegin = nullptr;
-    browser->OnDownloadComplete = nullptr;
-    browser->OnFullScreen = nullptr;
+    browser->SetEvents(std::move(leaving));
+    // Leaving the document runs its unload scripts.
+    browser->Navigate(QStringLiteral("about:blank"));
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
@@ -729,8 +398,8 @@ void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
     if (remember) RememberClosedPage(browser);
     detachHandlers(browser, suppressPopups);
     if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
+    // The views release the page's holder as the model lets it go.
     m_model.remove(IndexOf(browser));
-    releaseHolder(browser);
     if (remember) askForRecoveryEntry();
     Q_EMIT pageCountChanged(PageCount());
     Q_EMIT memoryTrimDue();
@@ -816,10 +485,10 @@ void PageArea::PostClosePage(TkrWebBrowser *browser, CloseMode mode) {
 
 bool PageArea::RememberClosedPage(TkrWebBrowser *browser) {
     bool remembered = false;
-    if (const PendingLoad *pending = browser ? pendingLoadOf(browser) : nullptr) {
-        const std::optional<ParsedPageState> state = ReadPageState(pending->stateText);
+    if (const std::optional<QString> waiting = m_loads.waitingState(browser)) {
+        const std::optional<ParsedPageState> state = ReadPageState(*waiting);
         if (state && !state->current.url.isEmpty())
-            remembered = m_model.closed().Remember(state->current.title, state->current.url, pending->stateText);
+            remembered = m_model.closed().Remember(state->current.title, state->current.url, *waiting);
     } else if (browser) {
         const QString url = browser->CurrentURL();
         if (!url.isEmpty() && !IsAboutBlank(url)) {
@@ -883,7 +552,7 @@ void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
 }
 
 void PageArea::StopAll() {
-    m_pendingLoads.clear();
+    m_loads.clear();
     for (int i = m_model.count() - 1; i >= 0; --i) {
         m_model.at(i)->loadRequested = false;
         BrowserAt(i)->Stop();
@@ -895,7 +564,7 @@ void PageArea::StopCurrent() {
     if (index < 0) return;
     TkrWebBrowser *browser = BrowserAt(index);
     m_model.at(index)->loadRequested = false;
-    dropPendingLoad(browser);
+    m_loads.drop(browser);
     browser->Stop();
     if (TabText(index) == Msg("CKR_LoadingDoc")) onTitleChange(browser, browser->LastTitle());
 }

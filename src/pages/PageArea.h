@@ -9,49 +9,31 @@
 #include "pages/MdiForm.h"
 #include "pages/PageControl.h"
 #include "pages/PageListModel.h"
+#include "pages/PageLoadQueue.h"
+#include "pages/PageViews.h"
 
-#include <QHash>
 #include <QList>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QHBoxLayout;
 class QMdiArea;
 class QMenu;
-class QStackedWidget;
-class QTabBar;
 
 namespace ondrel {
 
 class Questions;
-class TabStripPanel;
-class TkrTabsMenu;
 class TkrSettings;
 class TkrWebBrowser;
 struct BeforeNavigateEvent;
 struct NavigateErrorEvent;
 struct NewWindowEvent;
 
-// Sees every mouse press of the program before its receiver does.
-class PressWatcher : public QObject {
-    Q_OBJECT
-public:
-    PressWatcher(std::function<void(QWidget *)> onPress, QObject *parent);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    std::function<void(QWidget *)> m_onPress;
-};
-
 // The pages of the main window: the opening and closing operations and the pages' events on
-// the page list model, and the views that show it (the tab strip above or below, and either a
-// stack of page panels or the child-window area).
+// the page list model. The views that show the list (PageViews) and the queue of the engine
+// loads (PageLoadQueue) are its parts.
 class PageArea : public QWidget, public PageOpener {
     Q_OBJECT
 public:
@@ -130,48 +112,48 @@ public:
     TkrWebBrowser *BrowserAt(int index) const { return m_model.browserAt(index); }
     int IndexOf(const TkrWebBrowser *browser) const { return m_model.indexOf(browser); }
     const TPageRec *PageAt(int index) const { return m_model.at(index); }
-    TkrPageControl *tabBar() const { return m_tabBar; }
+    TkrPageControl *tabBar() const { return m_views->tabBar(); }
     // The tab menu shown by a right click on a tab (the window's; reversed once for tabs at the bottom).
-    void setTabMenu(QMenu *menu) { m_tabMenu = menu; }
-    QMenu *tabMenu() const { return m_tabMenu; }
+    void setTabMenu(QMenu *menu) { m_views->setTabMenu(menu); }
+    QMenu *tabMenu() const { return m_views->tabMenu(); }
     // The Tabs menu: one numbered entry per page in tab order; choosing one activates its page.
-    QMenu *tabsMenu();
+    QMenu *tabsMenu() { return m_views->tabsMenu(); }
     // The widget the Tabs menu opens below; the menu's height is limited from there.
-    void setTabsMenuAnchor(QWidget *anchor);
+    void setTabsMenuAnchor(QWidget *anchor) { m_views->setTabsMenuAnchor(anchor); }
     // Whether the page can be shown without the network: a local address, or a page whose
     // document completed without an error (the engine holds it).
     bool IsPageAvailableOffline(int index) const;
     // The marks sub-menu: "Cancel", a separator and the seven colours; made on first use.
-    QMenu *markMenu();
+    QMenu *markMenu() { return m_views->markMenu(); }
     // Marks a page's tab with a colour reference (-1: none).
     void SetPageMark(int index, int color) { m_model.setMark(index, color); }
     int PageMark(int index) const;
     // Reads the tab strip's settings again (colours, hints, position).
-    void ApplyTabSettings();
+    void ApplyTabSettings() { m_views->ApplyTabSettings(); }
 
     // ---- child-window arrangement ----
     // The active window toggles between maximised and normal; with all, every window takes its state.
-    void ArrangeMaximize(bool all);
+    void ArrangeMaximize(bool all) { m_views->ArrangeMaximize(all); }
     // Cascade and tiling of the windows: their bounds become their normal bounds (state 0).
-    void ArrangeCascade();
-    void ArrangeTiled(bool sideBySide);
+    void ArrangeCascade() { m_views->ArrangeCascade(); }
+    void ArrangeTiled(bool sideBySide) { m_views->ArrangeTiled(sideBySide); }
     // Every window takes one of two halves, alternating by tab index (the active one keeps its half).
-    void ArrangeHalves(bool sideBySide);
+    void ArrangeHalves(bool sideBySide) { m_views->ArrangeHalves(sideBySide); }
     // Puts a widget at the end of the row of the tab strip.
-    void addTabRowWidget(QWidget *widget);
+    void addTabRowWidget(QWidget *widget) { m_views->addTabRowWidget(widget); }
     // The tab strip above the pages or below them.
-    void SetTabsAtBottom(bool bottom);
+    void SetTabsAtBottom(bool bottom) { m_views->SetTabsAtBottom(bottom); }
     // The panel holding the tab strip and the widgets of its row.
-    QWidget *tabStripPanel() const;
+    QWidget *tabStripPanel() const { return m_views->tabStripPanel(); }
     // Rows of tabs the strip shows (0 without tabs).
-    int StripRows() const;
+    int StripRows() const { return m_views->StripRows(); }
     // With a page and a row of tabs, the strip's panel is as high as its rows of tabs + 5 pixels.
-    void UpdateStripHeight();
-    QMdiArea *mdiArea() const { return m_mdi; }
+    void UpdateStripHeight() { m_views->UpdateStripHeight(); }
+    QMdiArea *mdiArea() const { return m_views->mdiArea(); }
     // The widget the pages are shown in: the stack of page panels or the child-window area.
-    QWidget *pageClient() const;
-    TkrMDIForm *childFormAt(int index) const;
-    bool childWindowMode() const { return m_mdi != nullptr; }
+    QWidget *pageClient() const { return m_views->pageClient(); }
+    TkrMDIForm *childFormAt(int index) const { return m_views->childFormAt(index); }
+    bool childWindowMode() const { return m_views->childWindowMode(); }
     QString TabText(int index) const;
     int ImageIndex(int index) const;
     void SetActivePage(int index) { m_model.setActive(index); }
@@ -220,35 +202,12 @@ Q_SIGNALS:
     void pageFullScreenRequested(ondrel::TkrWebBrowser *browser, bool on, bool *accept);
 
 private:
-    // What shows one page: its panel, and in child-window mode the window around it.
-    struct PageHolder {
-        QWidget *panel = nullptr;
-        TkrMDIForm *form = nullptr;
-    };
-
-    // ---- views ----
-    void createViews(bool childWindows);
-    void connectTabStrip();
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void raiseChildWindowOf(QWidget *widget);
-    // The active page's window was minimised: the page of the front window becomes the active one.
-    void activateFrontWindowInsteadOf(const TkrMDIForm *minimized);
-    TkrPageControl::TabLook tabLook(int index) const;
-    void showTabMenu(const QPoint &globalPos);
-    void onModelChanged(const PageChange &change);
-    void showTab(int index);
-    void updateTabIcon(int index);
-    void showActivePageView();
-    void showStackPanel(QWidget *panel);
-    void updateCoveredViews();
-    void onActivePageChanged();
-    PageHolder createHolder(TkrWebBrowser *&browser);
-    void releaseHolder(TkrWebBrowser *browser);
-
     // ---- pages and their events ----
+    void onModelChanged(const PageChange &change);
+    void onActivePageChanged();
     void refreshPagesWhere(const std::function<bool(int)> &chosen);
     int addPage(int position);
-    void attachHandlers(TkrWebBrowser *browser);
+    HostEvents pageEvents(TkrWebBrowser *browser);
     void detachHandlers(TkrWebBrowser *browser, bool suppressPopups);
     void onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event);
     void onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event);
@@ -263,61 +222,27 @@ private:
     void onWindowClosing(TkrWebBrowser *browser, bool isChildWindow, bool &cancel);
     void setTabText(int index, const QString &text) { m_model.setTabText(index, text); }
     void setImage(int index, int image) { m_model.setImage(index, image); }
-    void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title);
+    void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title) { m_views->setWindowTitleOf(browser, title); }
     void writeBlankPage(TkrWebBrowser *browser);
     void rewriteBlankPages();
     void reopen(const TRichURLList &record);
     bool askYesNo(const QString &text);
-    // Engine loads asked for while a list opens wait until the list is in place and then start
-    // one per turn of the event loop, the active page's first: the engine does its work only
-    // from the program's own event loop, never from a nested one.
-    // With "load pages when shown", a list's background pages wait (parked) until first shown,
-    // showing their saved title; until its load starts, a page's state is the one it waits with.
-    void startLoad(TkrWebBrowser *browser, const QString &stateText, std::function<void(TkrWebBrowser *)> load);
-    void startNextPendingLoad();
-    void schedulePendingLoads();  // one load per turn of the event loop, never two chains
-    void dropPendingLoad(const TkrWebBrowser *browser);
-    void parkBackgroundLoads();
+    // A background page's load waits until it is shown: it shows the title it waits with.
+    void showParkedPage(TkrWebBrowser *browser, const QString &stateText);
     void startParkedLoadOfActivePage();
-    struct PendingLoad {
-        QPointer<TkrWebBrowser> browser;
-        QString stateText;
-        std::function<void(TkrWebBrowser *)> load;
-        bool parked = false;
-    };
-    const PendingLoad *pendingLoadOf(const TkrWebBrowser *browser) const;
-    QList<PendingLoad> m_pendingLoads;
-    int m_deferLoads = 0;
-    bool m_loadTurnScheduled = false;
+    void askForRecoveryEntry();
+    void releaseRecoveryEntry();
 
     TkrSettings &m_settings;
     Questions &m_questions;
     Services m_services;
     PageListModel m_model;
-    TkrPageControl *m_tabBar = nullptr;
-    QMenu *m_tabMenu = nullptr;
-    QMenu *m_markMenu = nullptr;
-    TkrTabsMenu *m_tabsMenu = nullptr;
-    void fillTabsMenu();
-    bool m_tabMenuReversed = false;
-    TabStripPanel *m_tabStrip = nullptr;
-    QHBoxLayout *m_tabRow = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QMdiArea *m_mdi = nullptr;
-    QHash<const TkrWebBrowser *, PageHolder> m_holders;
-    QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
-    // Bursts of window events (a window coming to the front moves, restacks and changes the
-    // state of several) check the covered views once, from the event loop.
-    PostedOnce m_coveredViewsUpdate{this, [this] { updateCoveredViews(); }};
+    std::unique_ptr<PageViews> m_views;
+    PageLoadQueue m_loads;
     QPointer<TkrWebBrowser> m_latest;
-    QList<QPointer<QWidget>> m_dying;  // removed pages not yet deleted
     bool m_stopOpening = false;
-    int m_batch = 0;       // while above 0 the active page's change is handled once, at the end
-    int m_syncViews = 0;   // while above 0 the views' own change signals are not handled
-    int m_placingWindow = 0;  // while above 0 a new child window is being placed
+    int m_batch = 0;  // while above 0 the active page's change is handled once, at the end
     int m_pendingCloses = 0;
-    void askForRecoveryEntry();
-    void releaseRecoveryEntry();
     int m_recoveryBatch = 0;     // while above 0 the recovery entry is asked for once, at the end
     bool m_recoveryHeld = false;  // the recovery entry was asked for during the batch
 };

@@ -12,33 +12,51 @@
 
 namespace ondrel {
 
-void PageArea::attachHandlers(TkrWebBrowser *browser) {
-    const auto self = [browser] { return browser; };
-    browser->OnBeforeNavigate2 = [this, self](TZTBaseWB *, BeforeNavigateEvent &e) { onBeforeNavigate(self(), e); };
-    browser->OnNavigateError = [this, self](TZTBaseWB *, NavigateErrorEvent &e) { onNavigateError(self(), e); };
-    browser->OnDocumentComplete = [this, self](TZTBaseWB *, bool top, const QString &url) { onDocumentComplete(self(), top, url); };
-    browser->OnTitleChange = [this, self](TZTBaseWB *, const QString &title) { onTitleChange(self(), title); };
-    browser->OnStatusTextChange = [this, self](TZTBaseWB *, const QString &text) { onStatusText(self(), text); };
-    browser->OnProgressChange = [this, self](TZTBaseWB *, int, int) { onProgress(self()); };
-    browser->OnSetSecureLockIcon = [this, self](TZTBaseWB *, int state) {
-        if (IsActivePage(self())) Q_EMIT activeSecureLock(state);
+HostEvents PageArea::pageEvents(TkrWebBrowser *browser) {
+    HostEvents events;
+    events.OnBeforeNavigate2 = [this, browser](TZTBaseWB *, BeforeNavigateEvent &e) { onBeforeNavigate(browser, e); };
+    events.OnNavigateError = [this, browser](TZTBaseWB *, NavigateErrorEvent &e) { onNavigateError(browser, e); };
+    events.OnDocumentComplete = [this, browser](TZTBaseWB *, bool top, const QString &url) {
+        onDocumentComplete(browser, top, url);
     };
-    browser->OnCommandStateChange = [this, self](TZTBaseWB *, int, bool) { onCommandState(self()); };
-    browser->OnFavIconChanged = [this, self](TZTAdvBrowser *, const QIcon &) { onFavIcon(self()); };
-    browser->OnRSSFeedDiscovery = [this, self](TZTAdvBrowser *, bool found) { onFeedFound(self(), found); };
-    browser->OnNewWindow3 = [this, self](TZTBaseWB *, NewWindowEvent &e) { onNewWindow(self(), e); };
-    browser->OnWindowClosing = [this, self](TZTBaseWB *, bool child, bool &cancel) { onWindowClosing(self(), child, cancel); };
-    browser->OnCloseQuery = [this, self](TZTCustomWB *) {
-        if (const int index = IndexOf(self()); index >= 0) ClosePageAt(index, false);
+    events.OnTitleChange = [this, browser](TZTBaseWB *, const QString &title) { onTitleChange(browser, title); };
+    events.OnStatusTextChange = [this, browser](TZTBaseWB *, const QString &text) { onStatusText(browser, text); };
+    events.OnProgressChange = [this, browser](TZTBaseWB *, int, int) { onProgress(browser); };
+    events.OnSetSecureLockIcon = [this, browser](TZTBaseWB *, int state) {
+        if (IsActivePage(browser)) Q_EMIT activeSecureLock(state);
+    };
+    events.OnCommandStateChange = [this, browser](TZTBaseWB *, int, bool) { onCommandState(browser); };
+    events.OnFavIconChanged = [this, browser](TZTAdvBrowser *, const QIcon &) { onFavIcon(browser); };
+    events.OnRSSFeedDiscovery = [this, browser](TZTAdvBrowser *, bool found) { onFeedFound(browser, found); };
+    events.OnNewWindow3 = [this, browser](TZTBaseWB *, NewWindowEvent &e) { onNewWindow(browser, e); };
+    events.OnWindowClosing = [this, browser](TZTBaseWB *, bool child, bool &cancel) { onWindowClosing(browser, child, cancel); };
+    events.OnCloseQuery = [this, browser](TZTCustomWB *) {
+        if (const int index = IndexOf(browser); index >= 0) ClosePageAt(index, false);
         return false;
     };
-    browser->OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
-    browser->OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
-    browser->OnFullScreen = [this, self](TZTBaseWB *, bool on, bool &accept) {
+    events.OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    events.OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    events.OnFullScreen = [this, browser](TZTBaseWB *, bool on, bool &accept) {
         // Only the page in view may fill the screen.
-        if (on && !IsActivePage(self())) return;
-        Q_EMIT pageFullScreenRequested(self(), on, &accept);
+        if (on && !IsActivePage(browser)) return;
+        Q_EMIT pageFullScreenRequested(browser, on, &accept);
     };
+    // Scripts may move and resize their page's child window, clamped into the area; the window
+    // then has a normal placement and a red frame. Without child windows nothing moves.
+    const auto form = [this, browser] { return childFormAt(IndexOf(browser)); };
+    events.OnWindowMoveTo = [form](TZTBaseWB *, int left, int top) {
+        if (TkrMDIForm *f = form()) f->scriptMoveTo(left, top);
+    };
+    events.OnWindowMoveBy = [form](TZTBaseWB *, int dx, int dy) {
+        if (TkrMDIForm *f = form()) f->scriptMoveBy(dx, dy);
+    };
+    events.OnWindowResizeTo = [form](TZTBaseWB *, int width, int height) {
+        if (TkrMDIForm *f = form()) f->scriptResizeTo(width, height);
+    };
+    events.OnWindowResizeBy = [form](TZTBaseWB *, int dx, int dy) {
+        if (TkrMDIForm *f = form()) f->scriptResizeBy(dx, dy);
+    };
+    return events;
 }
 
 void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event) {

@@ -4,9 +4,25 @@
 #include "dialogs/Questions.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
+#include "nav/UrlFunctions.h"
 #include "settings/TkrSettings.h"
 
 namespace ondrel {
+
+QString AddressOf(const TPageRec &page) {
+    const QString url = page.Browser->CurrentURL();
+    return url.isEmpty() ? page.openingAddress : url;
+}
+
+bool PageAvailableOffline(const TPageRec &page) {
+    // A page that completed without an error holds its document in the engine's cache.
+    return IsAvailableOffline(AddressOf(page)) || (page.topComplete && page.NavigateErrorCode == 0);
+}
+
+QString ReadableAddress(const QString &url) {
+    if (url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return FileURLToPath(url);
+    return url;
+}
 
 PageListModel::PageListModel(TkrSettings &settings, Questions &questions, QObject *parent)
     : QObject(parent), m_settings(settings), m_questions(questions) {

@@ -33,6 +33,14 @@ struct TPageRec {
     int markColor = -1;  // the tab's mark as a colour reference 0x00BBGGRR; -1: none
 };
 
+// The page's address: the engine's once it has one, else the address being opened.
+QString AddressOf(const TPageRec &page);
+// Whether the page can be shown without the network: a local address, or a page whose
+// document completed without an error (the engine holds it).
+bool PageAvailableOffline(const TPageRec &page);
+// The address a person reads for a page (a local file as its path).
+QString ReadableAddress(const QString &url);
+
 // What changed in the page list; indices are those after the change (a removed page's before).
 struct PageChange {
     enum Kind { Inserted, Removed, Moved, Activated, Content };

@@ -1,20 +1,13 @@
-// The tab strip's behaviour on the pages (mouse rules, menus, marks, settings) and the
-// arrangement of the child windows.
+// The tab strip's behaviour on the pages: mouse rules, menus, marks, settings.
 
-#include "PageArea.h"
-
-#include "i18n/TkrTrans.h"
+#include "PageViews.h"
 
 #include "PageRules.h"
 #include "TabsMenu.h"
-#include "nav/UrlFunctions.h"
-#include "i18n/Messages.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QMdiArea>
-#include <QRegion>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -42,23 +35,13 @@ QIcon swatchIcon(const QColor &color) {
 
 }  // namespace
 
-PressWatcher::PressWatcher(std::function<void(QWidget *)> onPress, QObject *parent)
-    : QObject(parent), m_onPress(std::move(onPress)) {
-    qApp->installEventFilter(this);
-}
-
-bool PressWatcher::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) m_onPress(static_cast<QWidget *>(watched));
-    return false;
-}
-
-void PageArea::ApplyTabSettings() {
+void PageViews::ApplyTabSettings() {
     TkrPageControl::Colors colors;
-    const QColor windowText = palette().color(QPalette::WindowText);
+    const QColor windowText = m_area->palette().color(QPalette::WindowText);
     colors.styleDrawing = m_settings.TabWinDefColor();
-    colors.active = settingColor(m_settings.ActiveTabColor(), palette().color(QPalette::Button));
+    colors.active = settingColor(m_settings.ActiveTabColor(), m_area->palette().color(QPalette::Button));
     colors.activeText = settingColor(m_settings.ActiveTabFontColor(), windowText);
-    colors.inactive = settingColor(m_settings.InactiveTabColor(), palette().color(QPalette::Button));
+    colors.inactive = settingColor(m_settings.InactiveTabColor(), m_area->palette().color(QPalette::Button));
     colors.inactiveText = settingColor(m_settings.InactiveTabFontColor(), windowText);
     m_tabBar->setColors(colors);
     m_tabBar->setShowHints(m_settings.TabsShowHint());
@@ -68,38 +51,34 @@ void PageArea::ApplyTabSettings() {
     m_tabBar->setMultiLine(m_settings.TabsMultiLine());
 }
 
-TkrPageControl::TabLook PageArea::tabLook(int index) const {
+TkrPageControl::TabLook PageViews::tabLook(int index) const {
     TkrPageControl::TabLook look;
-    const TPageRec *rec = PageAt(index);
+    const TPageRec *rec = m_model.at(index);
     if (!rec) return look;
     look.icon = rec->Browser->FavIcon();
     look.imageIndex = rec->imageIndex;
     look.mark = rec->markColor;
     const QString title = rec->Browser->LastTitle();
-    const QString address = DisplayAddress(pageUrl(index));
+    const QString address = ReadableAddress(AddressOf(*rec));
     if (!title.isEmpty() || !address.isEmpty()) look.hint = title + QLatin1Char('\n') + address;
     return look;
 }
 
-int PageArea::PageMark(int index) const {
-    const TPageRec *rec = PageAt(index);
-    return rec ? rec->markColor : -1;
-}
-
-void PageArea::connectTabStrip() {
+void PageViews::connectTabStrip() {
     m_tabBar->setDragDataProvider([this](int index, QMimeData &data) {
-        const QString url = pageUrl(index);
+        const TPageRec *rec = m_model.at(index);
+        const QString url = rec ? AddressOf(*rec) : QString();
         if (!url.isEmpty()) data.setUrls({QUrl(url)});
     });
     connect(m_tabBar, &TkrPageControl::closeButtonClicked, this,
-            [this] { PostClosePage(ActivePageBrowser(), CloseMode::AskIfLocked); });
+            [this] { Q_EMIT closeRequested(activeBrowser()); });
     connect(m_tabBar, &TkrPageControl::tabRightPressed, this, [this](int index, Qt::KeyboardModifiers modifiers) {
         if (m_settings.TabsCtrlRightClose() && modifiers.testFlag(Qt::ControlModifier)) {
-            PostClosePage(BrowserAt(index), CloseMode::AskIfLocked);
+            Q_EMIT closeRequested(m_model.browserAt(index));
             return;
         }
         // The tab menu works on the tab that was clicked.
-        SetActivePage(index);
+        m_model.setActive(index);
     });
     connect(m_tabBar, &TkrPageControl::tabRightReleased, this,
             [this](int, const QPoint &globalPos, Qt::KeyboardModifiers modifiers) {
@@ -107,26 +86,26 @@ void PageArea::connectTabStrip() {
                 showTabMenu(globalPos);
             });
     connect(m_tabBar, &TkrPageControl::tabMiddlePressed, this, [this](int index) {
-        if (m_settings.TabsMBTNClose()) PostClosePage(BrowserAt(index), CloseMode::AskIfLocked);
+        if (m_settings.TabsMBTNClose()) Q_EMIT closeRequested(m_model.browserAt(index));
     });
     connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int index) {
         // The active page's tab chosen again: a minimised window of it comes back.
-        if (index >= 0 && index == ActivePageIndex()) showActivePageView();
+        if (index >= 0 && index == m_model.activeIndex()) showActivePageView();
     });
     connect(m_tabBar, &TkrPageControl::tabDoubleClicked, this, [this] {
-        if (m_settings.TabsDblClose()) PostClosePage(ActivePageBrowser(), CloseMode::AskIfLocked);
+        if (m_settings.TabsDblClose()) Q_EMIT closeRequested(activeBrowser());
         else if (childWindowMode()) ArrangeMaximize(false);
     });
     connect(m_tabBar, &TkrPageControl::tabDropped, this, [this](int from, int to) {
         m_model.move(from, to);
-        onActivePageChanged();
+        Q_EMIT tabMoved();
     });
-    connect(m_tabBar, &TkrPageControl::filesDropped, this, &PageArea::itemsDropped);
-    connect(m_tabBar, &TkrPageControl::tabHovered, this, &PageArea::tabHovered);
-    connect(m_tabBar, &TkrPageControl::rowCountChanged, this, &PageArea::UpdateStripHeight);
+    connect(m_tabBar, &TkrPageControl::filesDropped, this, &PageViews::itemsDropped);
+    connect(m_tabBar, &TkrPageControl::tabHovered, this, &PageViews::tabHovered);
+    connect(m_tabBar, &TkrPageControl::rowCountChanged, this, &PageViews::UpdateStripHeight);
 }
 
-void PageArea::showTabMenu(const QPoint &globalPos) {
+void PageViews::showTabMenu(const QPoint &globalPos) {
     if (!m_tabMenu) return;
     if (m_tabBar->tabsAtBottom() && !m_tabMenuReversed) {
         // Opened upwards from the bottom strip, the menu reads from the bottom: reversed once.
@@ -138,16 +117,16 @@ void PageArea::showTabMenu(const QPoint &globalPos) {
     m_tabMenu->popup(globalPos);
 }
 
-QMenu *PageArea::markMenu() {
+QMenu *PageViews::markMenu() {
     if (m_markMenu) return m_markMenu;
-    m_markMenu = new QMenu(this);
+    m_markMenu = new QMenu(m_area);
     m_markMenu->setObjectName(QStringLiteral("pmTabMark"));
     ApplyBuiltInText(*m_markMenu, QStringLiteral("FrmMain"));
     const auto mark = [this](int color) {
-        SetPageMark(ActivePageIndex(), color);
+        m_model.setMark(m_model.activeIndex(), color);
         m_tabBar->update();
     };
-    QAction *cancel = m_markMenu->addAction(swatchIcon(settingColor(m_settings.ActiveTabColor(), palette().color(QPalette::Button))),
+    QAction *cancel = m_markMenu->addAction(swatchIcon(settingColor(m_settings.ActiveTabColor(), m_area->palette().color(QPalette::Button))),
                                             QString());
     cancel->setObjectName(QStringLiteral("actTab_Mark_Cancel"));
     ApplyBuiltInText(*cancel, QStringLiteral("FrmMain"));
@@ -162,34 +141,27 @@ QMenu *PageArea::markMenu() {
     return m_markMenu;
 }
 
-QMenu *PageArea::tabsMenu() {
+QMenu *PageViews::tabsMenu() {
     if (m_tabsMenu) return m_tabsMenu;
-    m_tabsMenu = new TkrTabsMenu(this);
+    m_tabsMenu = new TkrTabsMenu(m_area);
     m_tabsMenu->setObjectName(QStringLiteral("pmTabs"));
     ApplyBuiltInText(*m_tabsMenu, QStringLiteral("FrmMain"));
     m_tabsMenu->setToolTipsVisible(true);
-    connect(m_tabsMenu, &QMenu::aboutToShow, this, &PageArea::fillTabsMenu);
+    connect(m_tabsMenu, &QMenu::aboutToShow, this, &PageViews::fillTabsMenu);
     return m_tabsMenu;
 }
 
-void PageArea::setTabsMenuAnchor(QWidget *anchor) {
+void PageViews::setTabsMenuAnchor(QWidget *anchor) {
     tabsMenu();
     m_tabsMenu->setAnchor(anchor);
 }
 
-bool PageArea::IsPageAvailableOffline(int index) const {
-    const TPageRec *rec = PageAt(index);
-    if (!rec) return false;
-    // A page that completed without an error holds its document in the engine's cache.
-    return IsAvailableOffline(pageUrl(index)) || (rec->topComplete && !IsUnavailable(index));
-}
-
-void PageArea::fillTabsMenu() {
+void PageViews::fillTabsMenu() {
     QList<QAction *> entries = m_tabsMenu->actions();
     while (entries.size() < m_model.count()) {
         QAction *entry = m_tabsMenu->addAction(QString());
         const int position = int(entries.size());
-        connect(entry, &QAction::triggered, this, [this, position] { SetActivePage(position); });
+        connect(entry, &QAction::triggered, this, [this, position] { m_model.setActive(position); });
         entries.append(entry);
     }
     QFont plain = m_tabsMenu->font();
@@ -200,127 +172,15 @@ void PageArea::fillTabsMenu() {
         QAction *entry = entries.at(i);
         entry->setVisible(i < m_model.count());
         if (i >= m_model.count()) continue;
-        const TkrWebBrowser *browser = BrowserAt(i);
-        const QString title = CutToBytes(browser->LastTitle().isEmpty() ? pageUrl(i) : browser->LastTitle(), 40);
+        const TPageRec &rec = *m_model.at(i);
+        const QString address = AddressOf(rec);
+        const QString title = CutToBytes(rec.Browser->LastTitle().isEmpty() ? address : rec.Browser->LastTitle(), 40);
         entry->setText(QStringLiteral("%1. %2").arg(i + 1).arg(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))));
-        entry->setToolTip(pageUrl(i));
-        entry->setFont(i == ActivePageIndex() ? bold : plain);  // the active page's entry is the default one
+        entry->setToolTip(address);
+        entry->setFont(i == m_model.activeIndex() ? bold : plain);  // the active page's entry is the default one
         const TkrPageControl::TabLook look = tabLook(i);
-        m_tabsMenu->setEntryLook(entry, {look.icon, look.imageIndex, IsPageAvailableOffline(i)});
+        m_tabsMenu->setEntryLook(entry, {look.icon, look.imageIndex, PageAvailableOffline(rec)});
     }
-}
-
-// ---- child-window arrangement ----
-
-bool PageArea::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_tabBar) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange || event->type() == QEvent::LayoutRequest)
-            UpdateStripHeight();
-        return false;
-    }
-    if (m_mdi && qobject_cast<TkrMDIForm *>(watched)) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-        case QEvent::ZOrderChange: m_coveredViewsUpdate.post(); break;
-        default: break;
-        }
-        return false;
-    }
-    if (m_mdi && watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
-        // Maximised and half windows follow the client area, once the resizing has settled.
-        for (int i = 0; i < m_model.count(); ++i) {
-            TkrMDIForm *form = childFormAt(i);
-            if (form && form->placementState != PlacementState::Minimized) form->PostPlacementRefresh();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void PageArea::activateFrontWindowInsteadOf(const TkrMDIForm *minimized) {
-    if (!m_mdi || childFormAt(ActivePageIndex()) != minimized || !minimized->isMinimized()) return;
-    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        if (*it == minimized || (*it)->isHidden() || (*it)->isMinimized()) continue;
-        if (const int index = IndexOf(m_pageOfForm.value(*it)); index >= 0) m_model.setActive(index);
-        return;
-    }
-}
-
-void PageArea::raiseChildWindowOf(QWidget *widget) {
-    if (widget->window() != window()) return;
-    for (QWidget *w = widget; w && w != m_mdi; w = w->parentWidget()) {
-        auto *form = qobject_cast<TkrMDIForm *>(w);
-        if (!form) continue;
-        if (form->mdiArea() == m_mdi && m_mdi->activeSubWindow() != form) m_mdi->setActiveSubWindow(form);
-        return;
-    }
-}
-
-// A child window hidden entirely behind others does not show its page: a hidden page view is
-// neither laid out nor painted by the engine, which is most of the cost of many open pages.
-void PageArea::updateCoveredViews() {
-    if (!m_mdi || m_placingWindow) return;
-    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
-    QRegion covered;
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        const QMdiSubWindow *window = *it;
-        TkrWebBrowser *browser = m_pageOfForm.value(window);
-        if (!browser || window->isHidden() || window->isMinimized()) continue;
-        const QRect bounds = window->geometry();
-        // Maximised windows all cover one rectangle: the common case needs no region arithmetic.
-        const bool hidden = (covered.rectCount() == 1 && covered.boundingRect().contains(bounds)) ||
-                            (QRegion(bounds) - covered).isEmpty();
-        if (browser->isHidden() != hidden) browser->setVisible(!hidden);
-        covered += bounds;
-    }
-}
-
-void PageArea::ArrangeMaximize(bool all) {
-    TkrMDIForm *active = childFormAt(ActivePageIndex());
-    if (!active) return;
-    const PlacementState state =
-        active->placementState == PlacementState::Maximized ? PlacementState::Normal : PlacementState::Maximized;
-    for (int i = 0; i < m_model.count(); ++i)
-        if (TkrMDIForm *form = childFormAt(i); form && (all || form == active)) form->setPlacementState(state);
-    showActivePageView();
-}
-
-void PageArea::ArrangeCascade() {
-    if (!m_mdi) return;
-    for (int i = 0; i < m_model.count(); ++i) childFormAt(i)->applyPlacementState(PlacementState::Normal);
-    m_mdi->cascadeSubWindows();
-    showActivePageView();
-}
-
-void PageArea::ArrangeTiled(bool sideBySide) {
-    if (!m_mdi || m_model.count() == 0) return;
-    const QRect client = m_mdi->viewport()->rect();
-    const int n = m_model.count();
-    for (int i = 0; i < n; ++i) {
-        TkrMDIForm *form = childFormAt(i);
-        form->applyPlacementState(PlacementState::Normal);
-        if (sideBySide) {
-            const int width = client.width() / n;
-            form->setGeometry(i * width, 0, i == n - 1 ? client.width() - i * width : width, client.height());
-        } else {
-            const int height = client.height() / n;
-            form->setGeometry(0, i * height, client.width(), i == n - 1 ? client.height() - i * height : height);
-        }
-    }
-    showActivePageView();
-}
-
-void PageArea::ArrangeHalves(bool sideBySide) {
-    TkrMDIForm *active = childFormAt(ActivePageIndex());
-    if (!active) return;
-    const PlacementState activeState = active->placementState;
-    for (int i = 0; i < m_model.count(); ++i)
-        childFormAt(i)->applyPlacementState(ArrangedHalf(sideBySide, i, ActivePageIndex(), activeState));
-    showActivePageView();
 }
 
 }  // namespace ondrel

@@ -1,6 +1,7 @@
 #include "RegistryHive.h"
 
 #include "FileLock.h"
+#include "Sqlite.h"
 #include "StoreFile.h"
 #include "TextDecoding.h"
 
@@ -20,75 +21,6 @@ namespace ondrel {
 namespace {
 
 QString foldName(const QString &name) { return name.toCaseFolded(); }
-
-// One prepared statement, reset after every use.
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    // Binds the arguments in order and hands the statement out; reset when the use ends.
-    class Use {
-    public:
-        explicit Use(sqlite3_stmt *stmt) : m_stmt(stmt) {}
-        ~Use() {
-            if (m_stmt) {
-                sqlite3_reset(m_stmt);
-                sqlite3_clear_bindings(m_stmt);
-            }
-        }
-        Use &bind(qint64 v) { sqlite3_bind_int64(m_stmt, ++m_index, v); return *this; }
-        Use &bind(const QString &v) {
-            const QByteArray utf8 = v.toUtf8();
-            sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        Use &bind(const QByteArray &v) {
-            sqlite3_bind_blob(m_stmt, ++m_index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        bool valid() const { return m_stmt != nullptr; }
-        bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-        bool run() {
-            if (!m_stmt) return false;
-            const int rc = sqlite3_step(m_stmt);
-            return rc == SQLITE_DONE || rc == SQLITE_ROW;
-        }
-        qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
-        QString text(int col) const {
-            return decodeUtf8Exactly(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
-                                                    sqlite3_column_bytes(m_stmt, col)));
-        }
-        QByteArray blob(int col) const {
-            const void *p = sqlite3_column_blob(m_stmt, col);
-            return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, col));
-        }
-
-    private:
-        sqlite3_stmt *m_stmt;
-        int m_index = 0;
-    };
-
-    Use use() const { return Use(m_stmt); }
-    bool ok() const { return m_stmt != nullptr; }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
-bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-// The first column of the first row of a query, as text; empty when there is none.
-QByteArray firstText(sqlite3 *db, const char *sql) {
-    sqlite3_stmt *stmt = nullptr;
-    QByteArray text;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return text;
-}
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -119,14 +51,14 @@ struct RegistryHive::Statements {
           clearValues(db, "DELETE FROM vals WHERE key = ?") {}
 
     bool allPrepared() const {
-        for (const Statement *s : {&keyId, &insertKey, &subKeys, &treeIds, &deleteTreeValues, &deleteTreeKeys, &value,
+        for (const SqlStatement *s : {&keyId, &insertKey, &subKeys, &treeIds, &deleteTreeValues, &deleteTreeKeys, &value,
                                    &values, &updateValue, &insertValue, &deleteValue, &clearValues})
             if (!s->ok()) return false;
         return true;
     }
 
-    Statement keyId, insertKey, subKeys, treeIds, deleteTreeValues, deleteTreeKeys;
-    Statement value, values, updateValue, insertValue, deleteValue, clearValues;
+    SqlStatement keyId, insertKey, subKeys, treeIds, deleteTreeValues, deleteTreeKeys;
+    SqlStatement value, values, updateValue, insertValue, deleteValue, clearValues;
 };
 
 RegValue RegValue::fromString(const QString &name, const QString &text) {
@@ -182,9 +114,9 @@ bool RegistryHive::isUsableFile(const QString &path) {
                               nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(db, 60000);
-        ok = firstText(db, "PRAGMA quick_check") == "ok";
+        ok = SqlFirstText(db, "PRAGMA quick_check") == QLatin1String("ok");
         // A sound database of some other kind is no hive either; one without tables becomes one.
-        if (ok && firstText(db, kTableCount) != "0") ok = Statements(db).allPrepared();
+        if (ok && SqlFirstText(db, kTableCount) != QLatin1String("0")) ok = Statements(db).allPrepared();
     }
     sqlite3_close_v2(db);
     return ok;
@@ -209,7 +141,7 @@ bool RegistryHive::openFile(const QString &path) {
 
 void RegistryHive::openInMemory() {
     close();
-    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_db = OpenMemoryStore();
     prepareSchema();
     m_persistent = false;
 }
@@ -217,10 +149,10 @@ void RegistryHive::openInMemory() {
 bool RegistryHive::prepareSchema() {
     // The tables are made in one step, so that no process ever finds half a schema; a complete
     // one needs no write lock, which another process may be holding.
-    if (firstText(m_db, kSchemaComplete) != "3") {
-        if (!exec(m_db, "BEGIN IMMEDIATE")) return false;
-        if (!exec(m_db, kSchema) || !exec(m_db, "COMMIT")) {
-            exec(m_db, "ROLLBACK");
+    if (SqlFirstText(m_db, kSchemaComplete) != QLatin1String("3")) {
+        if (!SqlExec(m_db, "BEGIN IMMEDIATE")) return false;
+        if (!SqlExec(m_db, kSchema) || !SqlExec(m_db, "COMMIT")) {
+            SqlExec(m_db, "ROLLBACK");
             return false;
         }
     }
@@ -230,8 +162,7 @@ bool RegistryHive::prepareSchema() {
 
 void RegistryHive::close() {
     m_stmts.reset();
-    if (m_db) sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    CloseStore(m_db);
     m_persistent = false;
     m_readOnly = false;
 }
@@ -278,7 +209,7 @@ qint64 RegistryHive::ensureKey(const QString &key) {
 bool RegistryHive::begin() {
     if (m_transactionDepth++ > 0) return true;
     m_transactionFailed = false;
-    if (exec(m_db, "BEGIN IMMEDIATE")) return true;
+    if (SqlExec(m_db, "BEGIN IMMEDIATE")) return true;
     m_transactionDepth = 0;
     return false;
 }
@@ -287,8 +218,8 @@ bool RegistryHive::finish(bool commit) {
     if (m_transactionDepth == 0) return false;
     if (!commit) m_transactionFailed = true;
     if (--m_transactionDepth > 0) return commit;
-    if (!m_transactionFailed && exec(m_db, "COMMIT")) return true;
-    exec(m_db, "ROLLBACK");
+    if (!m_transactionFailed && SqlExec(m_db, "COMMIT")) return true;
+    SqlExec(m_db, "ROLLBACK");
     return false;
 }
 

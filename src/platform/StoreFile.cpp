@@ -1,5 +1,7 @@
 #include "StoreFile.h"
 
+#include "Sqlite.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -10,33 +12,16 @@ namespace ondrel {
 
 sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs) {
     sqlite3 *db = nullptr;
-    const auto exec = [&db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL")) return db;
+        if (SqlExec(db, "PRAGMA journal_mode=WAL") && SqlExec(db, "PRAGMA synchronous=FULL")) return db;
     }
     sqlite3_close_v2(db);
     return nullptr;
 }
 
-bool IsBusy(sqlite3 *db) {
-    const int code = sqlite3_errcode(db);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
-namespace {
-
-QString firstText(sqlite3 *db, const QByteArray &sql) {
-    sqlite3_stmt *stmt = nullptr;
-    QString text;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
-    sqlite3_finalize(stmt);
-    return text;
-}
-
-}  // namespace
+bool IsBusy(sqlite3 *db) { return FailureOf(db) == SqlFailure::Busy; }
 
 StoreCheck CheckStoreFile(const QString &path, const QStringList &tables, int busyTimeoutMs) {
     const QFileInfo info(path);
@@ -48,10 +33,9 @@ StoreCheck CheckStoreFile(const QString &path, const QStringList &tables, int bu
         sqlite3_busy_timeout(db, busyTimeoutMs);
         QByteArray names;
         for (const QString &table : tables) names += (names.isEmpty() ? "'" : ", '") + table.toUtf8() + "'";
-        const bool sound = firstText(db, "PRAGMA quick_check") == QLatin1String("ok");
-        const bool onlyOurs =
-            sound && firstText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN (" + names + ")") ==
-                         QLatin1String("0");
+        const QByteArray otherTables = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN (" + names + ")";
+        const bool sound = SqlFirstText(db, "PRAGMA quick_check") == QLatin1String("ok");
+        const bool onlyOurs = sound && SqlFirstText(db, otherTables.constData()) == QLatin1String("0");
         if (IsBusy(db)) result = StoreCheck::Busy;
         else if (onlyOurs) result = StoreCheck::Usable;
     } else if (sqlite3_errcode(db) == SQLITE_CANTOPEN) {

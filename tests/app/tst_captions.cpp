@@ -12,6 +12,7 @@
 #include "nav/NavBarsWindowPart.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -87,15 +88,13 @@ private Q_SLOTS:
         m_feeds = std::make_unique<FeedWindowPart>();
         m_fullScreen = std::make_unique<FullScreenPart>();
         const QString commandLine = QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString();
-        TFrmMain::Dependencies dependencies{*m_settings, m_questions, m_registration, commandLine, 0,
-                                            {m_navBars.get(), m_feeds.get(), m_contentControl.get(), m_fullScreen.get()}};
-        dependencies.engine = m_engine.get();
-        dependencies.newWindows = &m_contentControl->popupBlocker();
-        m_window = std::make_unique<TFrmMain>(dependencies);
-        QSignalSpy opened(m_window.get(), &TFrmMain::startUpPagesOpened);
-        m_window->resize(1000, 700);
-        m_window->show();
-        if (!m_window->startUpDone()) QVERIFY(opened.wait(30000));
+        m_window = ondrel::test::StartMainWindow(
+            *m_settings, m_questions,
+            {.commandLine = commandLine,
+             .parts = {m_navBars.get(), m_feeds.get(), m_contentControl.get(), m_fullScreen.get()},
+             .engine = m_engine.get(),
+             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        QVERIFY(m_window->startUpDone());
         for (QMenu *menu : m_window->findChildren<QMenu *>()) Q_EMIT menu->aboutToShow();
     }
 

@@ -3,7 +3,6 @@
 // pressed and every gesture's command looked up, and the registry lists the names that were
 // asked for while no command had them.
 
-#include "app/MainWindow.h"
 #include "chrome/FullScreenPart.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadStore.h"
@@ -18,18 +17,20 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
+#include "i18n/LanguagesPart.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/SitePermissions.h"
 #include "support/FakeRegistration.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TempHive.h"
 #include "support/TestEnvironment.h"
+#include "tools/DefaultBrowserPart.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -38,10 +39,9 @@ using namespace ondrel;
 
 namespace {
 
-// The keys of the application-command table, each bound to a command name.
-const Qt::Key kBrowserKeys[] = {Qt::Key_Back,      Qt::Key_Forward,   Qt::Key_Refresh, Qt::Key_Stop,
-                                Qt::Key_Search,    Qt::Key_Favorites, Qt::Key_HomePage, Qt::Key_New,
-                                Qt::Key_Find,      Qt::Key_Open,      Qt::Key_Save,    Qt::Key_Printer};
+// The keys of a keyboard's browser row, each bound to a command name.
+const Qt::Key kBrowserKeys[] = {Qt::Key_Back,   Qt::Key_Forward,   Qt::Key_Refresh,  Qt::Key_Stop, Qt::Key_Search,
+                                Qt::Key_Favorites, Qt::Key_HomePage, Qt::Key_New, Qt::Key_Find};
 
 const GestureCommand kGestures[] = {
     GestureCommand::GoBack,      GestureCommand::GoForward,    GestureCommand::Stop,        GestureCommand::Refresh,
@@ -69,34 +69,30 @@ private Q_SLOTS:
         EngineProfile engine;
         SitePermissions sitePermissions(settings);
         engine.setPermissionMemory(&sitePermissions);
+        const QString languages = profile.filePath(QStringLiteral("languages"));
         ContentControlPart contentControl(settings, questions, engine, profile.filePath(QStringLiteral("lists")));
         SiteIcons siteIcons(profile.filePath(QStringLiteral("siteicons.sqlite")));
         FavIconWindowPart favIcons(siteIcons);
         InputFilterPart inputFilter;
-        NavBarsWindowPart navBars(profile.filePath(QStringLiteral("languages")));
         HistoryStore history(profile.filePath(QStringLiteral("history.sqlite")));
+        NavBarsWindowPart navBars(languages, &history);
         HistoryWindowPart historyPart(history);
         FavoritesWindowPart favoritesPart(history, &siteIcons);
         FeedWindowPart feeds;
-        FeedReader feedReader;
         DownloadStore downloadStore(profile.filePath(QStringLiteral("downloads.sqlite")));
         DownloadList downloads(&downloadStore);
         DownloadsWindowPart downloadsPart(engine.downloads(), downloads);
         FullScreenPart fullScreen;
-        auto window = std::make_unique<TFrmMain>(TFrmMain::Dependencies{
-            settings, questions, registration, QStringLiteral("ondrel"), 0,
-            {&inputFilter, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart, &contentControl,
-             &fullScreen},
-            &engine,
-            [&favIcons](const QString &icon, const QString &page, QObject *target) { favIcons.StartFetch(icon, page, target); },
-            &feedReader, [&downloads] { return downloads.runningCount() > 0; }, profile.filePath(QStringLiteral("languages")),
-            &contentControl.popupBlocker(), [&fullScreen] { return fullScreen.IsFullScreen(); }});
+        LanguagesPart languagesPart(languages);
+        DefaultBrowserPart defaultBrowser(registration, questions);
+        std::unique_ptr<TFrmMain> window = test::StartMainWindow(
+            settings, questions,
+            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
+                       &contentControl, &fullScreen, &defaultBrowser},
+             .engine = &engine,
+             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        QVERIFY(window->startUpDone());
         CommandRegistry &commands = window->commands();
-
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
-        if (!window->startUpDone()) QVERIFY(opened.wait(30000));
         // The links timer's steps have run once the group files' association is asked for.
         QTRY_COMPARE_WITH_TIMEOUT(registration.groupAssociations, 1, 20000);
 

@@ -13,6 +13,8 @@
 #include "pages/PageRules.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -52,22 +54,24 @@ class EverydayTest : public QObject {
     ScriptedQuestions m_questions{true};
     ondrel::test::FakeRegistration m_registration{true};
     InputFilterPart m_inputFilter;
+    NavBarsWindowPart m_navBars{QString()};
     TestHttpServer m_server;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
 
-    std::unique_ptr<TFrmMain> makeWindow(bool childWindows, const QStringList &paths) {
+    // The window with the input filter; the address and search bars only when asked for (their
+    // side search page is an engine page of its own).
+    std::unique_ptr<TFrmMain> makeWindow(bool childWindows, const QStringList &paths, bool withBars = false) {
         m_settings->SetMDIMode(childWindows);
         m_settings = std::make_unique<TkrSettings>(*m_hive);  // the mode is read at creation
         QString commandLine = QStringLiteral("ondrel");
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
-        auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {&m_inputFilter}});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
+        auto window = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                    {.commandLine = commandLine,
+                                                     .parts = withBars ? std::vector<WindowPart *>{&m_inputFilter, &m_navBars}
+                                                                       : std::vector<WindowPart *>{&m_inputFilter},
+                                                     .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         window->activateWindow();
-        if (!window->startUpDone()) opened.wait(30000);
         QElapsedTimer loading;
         loading.start();
         while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
@@ -193,7 +197,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, command);
-        auto window = makeWindow(false, {"/a", "/b"});
+        auto window = makeWindow(false, {"/a", "/b"}, true);
         QAction *action = window->action(command);
         QVERIFY(action);
         // The command itself is not run: only that it was reached, once.
@@ -228,7 +232,7 @@ private Q_SLOTS:
     }
     void keysStepThroughTabsInStripOrderWrapping() {
         QFETCH(bool, childWindows);
-        auto window = makeWindow(childWindows, {"/a", "/b", "/c"});
+        auto window = makeWindow(childWindows, {"/a", "/b", "/c"}, true);
         PageArea &pages = window->pages();
         pages.SetActivePage(0);
         pages.activeView()->focusProxy()->setFocus();
@@ -336,7 +340,7 @@ private Q_SLOTS:
     void theEnteredAddressStaysWhileItLoads() {
         QFETCH(bool, newPage);
         m_settings->SetOpenNewTab(newPage ? 51 : 51 & ~16);
-        auto window = makeWindow(false, {"/a"});
+        auto window = makeWindow(false, {"/a"}, true);
         auto *box = window->findChild<QComboBox *>(QStringLiteral("cbURL"));
         box->setFocus();
         box->setCurrentText(url("/slow"));

@@ -20,6 +20,7 @@
 #include "pages/PageControl.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -89,12 +90,9 @@ private Q_SLOTS:
         m_history = std::make_unique<HistoryStore>(QString());
         m_history->RecordVisit(QStringLiteral("https://visited.example/"), QStringLiteral("A visited page"));
         m_part = std::make_unique<FavoritesWindowPart>(*m_history);
-        m_window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, QStringLiteral("ondrel"), 0, {m_part.get()}});
-        QSignalSpy opened(m_window.get(), &TFrmMain::startUpPagesOpened);
-        m_window->resize(1000, 700);
-        m_window->show();
-        if (!m_window->startUpDone()) QVERIFY(opened.wait(30000));
+        m_window = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                 {.parts = {m_part.get()}, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        QVERIFY(m_window->startUpDone());
         m_window->tmrInitLinksTimer();
     }
 

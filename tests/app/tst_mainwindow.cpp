@@ -2,7 +2,9 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "common/MenuTable.h"
 #include "common/WindowPart.h"
+#include "favorites/SidePanel.h"
 #include "dialogs/Questions.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsWindowPart.h"
@@ -15,12 +17,16 @@
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "gestures/InputFilter.h"
+#include "nav/NavBarsWindowPart.h"
 #include "support/FakeRegistration.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/UnwritableFile.h"
 #include "tools/BrowserRegistration.h"
+#include "tools/DefaultBrowserPart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +37,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTcpServer>
 #include <QSignalSpy>
@@ -47,6 +55,7 @@ using namespace ondrel;
 using ondrel::test::FakeRegistration;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
+using ondrel::test::CommandLineOpening;
 
 namespace {
 
@@ -68,6 +77,40 @@ private:
     QStringList &m_calls;
 };
 
+// A part that uses the window only through its context: it opens a page, fills a sheet of the
+// side panel and puts a command into menus through the table.
+class ContextPart : public WindowPart {
+public:
+    QAction *command = nullptr;
+    QWidget *sheetContent = nullptr;
+    QMenu *toolsMenu = nullptr;
+    PageArea *pages = nullptr;
+
+    void Created(WindowContext &context) override {
+        pages = &context.pages;
+        command = new QAction(QStringLiteral("Probe"), &context.window);
+        command->setObjectName(QStringLiteral("actTest_Probe"));
+        context.commands.Register(command);
+        context.menus.Add(QStringLiteral("pmiView"), {command->objectName()}, MenuTable::After(QStringLiteral("actView_StatusBar")));
+        context.menus.Add(QStringLiteral("pmiTools"), {command->objectName(), MenuTable::kSeparator}, MenuTable::AtStart());
+        context.menus.Add(QStringLiteral("pmTab"), {command->objectName()}, MenuTable::Before(QStringLiteral("actEdit_UnDoClose")));
+        toolsMenu = context.menu(QStringLiteral("pmiTools"));
+        if (context.sidePanel) {
+            sheetContent = new QLabel(QStringLiteral("probe"));
+            sheetContent->setParent(context.sidePanel->SheetWidget(SidePanel::History));
+        }
+    }
+    void DeferredStartUp(WindowContext &context) override {
+        context.pages.OpenPage(QStringLiteral("about:blank"), false, LoadKind::Navigate, false);
+    }
+};
+
+QStringList entryNames(const QMenu &menu) {
+    QStringList names;
+    for (const QAction *entry : menu.actions()) names << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
+    return names;
+}
+
 QString pageState(const QUrl &url, const QString &title) {
     return QStringLiteral("<urlItem><url URL=\"%1\" title=\"%2\"/></urlItem>").arg(url.toString(), title);
 }
@@ -86,12 +129,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel"),
                                          std::vector<WindowPart *> parts = {}) {
-        auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, rawCommandLine, 0, std::move(parts)});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->show();
-        if (!window->startUpDone()) opened.wait(30000);
-        return window;
+        return ondrel::test::StartMainWindow(*m_settings, m_questions, {.commandLine = rawCommandLine, .parts = std::move(parts)});
     }
 
     QStringList openUrls(const TFrmMain &window) {
@@ -277,12 +315,10 @@ private Q_SLOTS:
         QByteArray body(32 * 1024 * 1024, 'x');
         m_server.setResponse(QStringLiteral("/big.bin"),
                              {200, "application/octet-stream", body, 0, {{"Content-Disposition", "attachment; filename=big.bin"}}});
-        auto window = std::make_unique<TFrmMain>(TFrmMain::Dependencies{
-            *m_settings, m_questions, m_registration, QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString(), 0,
-            {&part}, &engine, {}, nullptr, [&downloads] { return downloads.runningCount() > 0; }});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->show();
-        if (!window->startUpDone()) QVERIFY(opened.wait(30000));
+        auto window = ondrel::test::StartMainWindow(
+            *m_settings, m_questions,
+            {.commandLine = CommandLineOpening({m_server.url(QStringLiteral("/a"))}), .parts = {&part}, .engine = &engine});
+        QVERIFY(window->startUpDone());
         waitForLoads(*window);
         connect(&engine.downloads(), &DownloadHandler::started, this, [](DownloadJob *job) { job->pause(); });
         window->pages().LoadIntoPage(window->pages().BrowserAt(0), m_server.url(QStringLiteral("/big.bin")).toString(),
@@ -362,10 +398,10 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         m_settings->SetAskDefaultBrowserMode(mode);
         m_settings->SetAppRunTimes(runsBefore);
-        auto window = makeWindow();
+        DefaultBrowserPart part(m_registration, m_questions);
         m_questions.leaveChecked = false;  // the user unticks "always check"
         m_questions.dontAskAnswer = Questions::kNo;
-        window->AskDefaultBrowser();
+        part.AskDefaultBrowser(*m_settings);
         QCOMPARE(m_settings->AppRunTimes(), qint64(runsBefore + 1));
         QCOMPARE(m_questions.asked.size(), asked ? 1 : 0);
         if (asked) {
@@ -378,16 +414,17 @@ private Q_SLOTS:
 
     void defaultBrowserQuestionAnsweredYes() {
         m_settings->SetAskDefaultBrowserMode(0);
-        auto window = makeWindow();
+        DefaultBrowserPart part(m_registration, m_questions);
         m_questions.leaveChecked = true;
         m_questions.dontAskAnswer = Questions::kYes;
-        window->AskDefaultBrowser();
+        part.AskDefaultBrowser(*m_settings);
         QCOMPARE(m_registration.madeDefault, 1);
         QCOMPARE(m_settings->AskDefaultBrowserMode(), 0);
     }
 
     void browserKeysRunTheirCommands() {
-        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        InputFilterPart inputFilter;
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString(), {&inputFilter});
         waitForLoads(*window);
         auto *view = qobject_cast<QWebEngineView *>(window->pages().activeView());
         QVERIFY(view);
@@ -532,7 +569,8 @@ private Q_SLOTS:
     }
 
     void captionAndAddressFollowTheActivePage() {
-        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        NavBarsWindowPart navBars{QString()};
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString(), {&navBars});
         waitForLoads(*window);
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("[page /a] - Ondrel"), 20000);
         auto *address = window->findChild<QComboBox *>(QStringLiteral("cbURL"));
@@ -572,7 +610,8 @@ private Q_SLOTS:
     }
 
     void addressBarSendsALockedPageLoadToANewPage() {
-        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString());
+        NavBarsWindowPart navBars{QString()};
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString(), {&navBars});
         waitForLoads(*window);
         auto *address = window->findChild<QComboBox *>(QStringLiteral("cbURL"));
         window->action(QStringLiteral("actOther_LockCurrentTab"))->trigger();
@@ -620,13 +659,42 @@ private Q_SLOTS:
         RecordingPart second(QStringLiteral("second"), calls);
         m_settings->SetAskDefaultBrowserMode(2);
         const int associations = m_registration.groupAssociations;
-        auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second});
+        DefaultBrowserPart defaultBrowser(m_registration, m_questions);
+        auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second, &defaultBrowser});
         QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);  // the links timer has run
         QCOMPARE(m_registration.groupAssociations, associations + 1);  // group files registered at every start
         QCOMPARE(calls, (QStringList{"first:created:0:1", "second:created:0:1", "first:deferred:1:1", "second:deferred:1:1",
                                      "first:links:1:1", "second:links:1:1"}));
         QVERIFY(window->close());
         QCOMPARE(calls.mid(6), (QStringList{"first:close:1:1", "second:close:1:1"}));
+    }
+
+    // A part reaches the page area, the menus and the side panel through its context alone, and
+    // its entries of the menu table appear in their menus where the table puts them.
+    void partWorksThroughItsContext() {
+        m_settings->SetAskDefaultBrowserMode(2);
+        ContextPart part;
+        auto window = makeWindow(QStringLiteral("ondrel"), {&part});
+        QVERIFY(window->startUpDone());
+        QCOMPARE(part.pages, &window->pages());
+        QCOMPARE(window->pages().PageCount(), 2);  // the start-up page and the part's
+        QVERIFY(part.sheetContent);
+        QVERIFY(window->findChild<QWidget *>(QStringLiteral("pnlMain_Left"))->isAncestorOf(part.sheetContent));
+
+        auto *tools = window->findChild<QMenu *>(QStringLiteral("pmiTools"));
+        QCOMPARE(part.toolsMenu, tools);
+        auto *menuBar = window->findChild<QMenuBar *>();
+        QVERIFY(menuBar->isVisible());
+        QVERIFY(menuBar->actions().contains(tools->menuAction()));
+        const QStringList toolsEntries = entryNames(*tools);
+        QCOMPARE(toolsEntries.mid(0, 3), (QStringList{"actTest_Probe", "-", "actOther_LockCurrentTab"}));
+
+        const QStringList viewEntries = entryNames(*window->findChild<QMenu *>(QStringLiteral("pmiView")));
+        QCOMPARE(viewEntries.indexOf(QStringLiteral("actTest_Probe")), viewEntries.indexOf(QStringLiteral("actView_StatusBar")) + 1);
+        QCOMPARE(viewEntries.count(QStringLiteral("actTest_Probe")), 1);
+
+        const QStringList tabEntries = entryNames(*window->findChild<QMenu *>(QStringLiteral("pmTab")));
+        QCOMPARE(tabEntries.indexOf(QStringLiteral("actTest_Probe")) + 1, tabEntries.indexOf(QStringLiteral("actEdit_UnDoClose")));
     }
 
     void userAgentCarriesTheProductToken() {

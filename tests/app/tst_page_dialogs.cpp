@@ -1,6 +1,7 @@
 // Page dialogs on the real engine: they cover their page only, hand-overs open their pages
 // while one is open, a looping page can be stopped, and the answers reach the page.
 
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -55,13 +56,8 @@ class PageDialogsTest : public QObject {
     ondrel::test::FakeRegistration m_registration{true};
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &commandLine) {
-        auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {}});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(900, 700);
-        window->show();
-        if (!window->startUpDone()) opened.wait(30000);
-        return window;
+        return ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                             {.commandLine = commandLine, .beforeShow = [](TFrmMain &made) { made.resize(900, 700); }});
     }
 
     static PageDialogBox *openBox(const QWidget &window) { return window.findChild<PageDialogBox *>(); }

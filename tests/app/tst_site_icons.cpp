@@ -22,6 +22,8 @@
 #include "pages/TabsMenu.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -113,13 +115,12 @@ private Q_SLOTS:
         FavIconWindowPart favIcons(icons);
         HistoryWindowPart historyPart(history);
         FavoritesWindowPart favoritesPart(history, &icons);
-        TFrmMain window({*m_settings, m_questions, m_registration, QStringLiteral("ondrel"), 0,
-                         {&favIcons, &historyPart, &favoritesPart}, nullptr,
-                         [&favIcons](const QString &icon, const QString &page, QObject *target) { favIcons.StartFetch(icon, page, target); }});
-        QSignalSpy opened(&window, &TFrmMain::startUpPagesOpened);
-        window.resize(1100, 750);
-        window.show();
-        if (!window.startUpDone()) QVERIFY(opened.wait(30000));
+        NavBarsWindowPart navBars{QString(), &history};
+        const auto started = ondrel::test::StartMainWindow(
+            *m_settings, m_questions,
+            {.parts = {&favIcons, &navBars, &historyPart, &favoritesPart}, .beforeShow = [](TFrmMain &made) { made.resize(1100, 750); }});
+        TFrmMain &window = *started;
+        QVERIFY(window.startUpDone());
         window.tmrInitLinksTimer();
         PageArea &pages = window.pages();
         auto *address = window.findChild<TkrURLBox *>(QStringLiteral("cbURL"));

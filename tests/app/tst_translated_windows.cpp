@@ -20,7 +20,9 @@
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
+#include "i18n/LanguagesPart.h"
 #include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
@@ -184,19 +186,18 @@ class TranslatedWindowsTest : public QObject {
     ondrel::test::FakeRegistration m_registration{true};
     TestHttpServer m_server;
     QString m_marked;
+    // The languages of the window that makeWindow made last.
+    std::unique_ptr<LanguagesPart> m_languages;
 
     std::unique_ptr<TFrmMain> makeWindow(NavBarsWindowPart &navBars, const QString &languageFolder,
                                          const std::vector<WindowPart *> &moreParts = {}) {
         const QString commandLine = QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString();
-        TFrmMain::Dependencies dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {&navBars}};
-        dependencies.parts.insert(dependencies.parts.end(), moreParts.begin(), moreParts.end());
-        dependencies.languageFolder = languageFolder;
-        auto window = std::make_unique<TFrmMain>(dependencies);
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
-        if (!window->startUpDone()) opened.wait(30000);
-        return window;
+        m_languages = std::make_unique<LanguagesPart>(languageFolder);
+        std::vector<WindowPart *> parts{m_languages.get(), &navBars};
+        parts.insert(parts.end(), moreParts.begin(), moreParts.end());
+        return ondrel::test::StartMainWindow(
+            *m_settings, m_questions,
+            {.commandLine = commandLine, .parts = parts, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }
 
     // Opens every menu once, as a person would, so that menus built on opening exist.
@@ -309,7 +310,7 @@ private Q_SLOTS:
         dialogs << std::make_shared<AddFavoriteDialog>(favorites, QStringLiteral("a page"));
         dialogs << std::make_shared<OrganizeFavoritesDialog>(favorites, m_hive.get(), QStringLiteral("Order\\Favorites\\"), false);
         dialogs << std::make_shared<AddExternalToolDialog>();
-        dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false);
+        dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
         for (const auto &dialog : std::as_const(dialogs)) {
@@ -329,7 +330,7 @@ private Q_SLOTS:
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
         for (const QString &path : ListLanguageFiles(shipped)) {
-            window->SwitchLanguage(path);
+            m_languages->SwitchLanguage(path);
             TkrTrans language(path);
             language.TranslateWindow(closeAll);
             language.TranslateWindow(openLink);
@@ -394,7 +395,7 @@ private Q_SLOTS:
         // A file that has gone since the menu was built changes nothing.
         QTemporaryDir folder;
         const QString gone = folder.filePath(QStringLiteral("gone.ini"));
-        window->SwitchLanguage(gone);
+        m_languages->SwitchLanguage(gone);
         QCOMPARE(m_settings->CurrentLanguage(), shipped + QStringLiteral("/english.ini"));
     }
 

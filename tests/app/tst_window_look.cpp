@@ -7,6 +7,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -48,11 +49,8 @@ class WindowLookTest : public QObject {
         }
         QString commandLine = QStringLiteral("ondrel");
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
-        auto window = std::make_unique<TFrmMain>(TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {}});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
-        if (!window->startUpDone()) opened.wait(30000);
+        auto window = ondrel::test::StartMainWindow(
+            *m_settings, m_questions, {.commandLine = commandLine, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         QElapsedTimer loading;
         loading.start();
         while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);

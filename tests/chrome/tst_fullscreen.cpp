@@ -14,6 +14,8 @@
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "settings/ToolBarLayout.h"
+#include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -87,6 +89,7 @@ class FullScreenTest : public QObject {
     ondrel::test::FakeRegistration m_registration{true};
     std::unique_ptr<InputFilterPart> m_inputFilter;
     std::unique_ptr<FullScreenPart> m_part;
+    NavBarsWindowPart m_navBars{QString()};
     TestHttpServer m_server;
     const QRect m_normal{60, 50, 900, 640};
 
@@ -95,16 +98,14 @@ class FullScreenTest : public QObject {
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
         m_inputFilter = std::make_unique<InputFilterPart>();
         m_part = std::make_unique<FullScreenPart>();
-        TFrmMain::Dependencies dependencies{*m_settings, m_questions, m_registration, commandLine, 0,
-                                            {m_inputFilter.get(), m_part.get()}};
-        dependencies.fullScreen = [part = m_part.get()] { return part->IsFullScreen(); };
-        auto window = std::make_unique<TFrmMain>(dependencies);
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->setWindowState(Qt::WindowNoState);
-        window->setGeometry(m_normal);
-        window->show();
+        auto window = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                    {.commandLine = commandLine,
+                                                     .parts = {m_inputFilter.get(), &m_navBars, m_part.get()},
+                                                     .beforeShow = [this](TFrmMain &made) {
+                                                         made.setWindowState(Qt::WindowNoState);
+                                                         made.setGeometry(m_normal);
+                                                     }});
         window->activateWindow();
-        if (!window->startUpDone()) opened.wait(30000);
         // The tests check the pages they need; a window whose pages are still loading fails there.
         static_cast<void>(QTest::qWaitFor([&] { return !window->pages().IsLoading(); }, 30000));
         return window;

@@ -8,6 +8,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -68,10 +69,9 @@ private Q_SLOTS:
         settings.SetAskDefaultBrowserMode(2);
         test::ScriptedQuestions questions{true};
         test::FakeRegistration registration{true};
-        TFrmMain window({settings, questions, registration, QStringLiteral("ondrel"), 0, {}});
-        QSignalSpy opened(&window, &TFrmMain::startUpPagesOpened);
-        window.show();
-        if (!window.startUpDone()) QVERIFY(opened.wait(30000));
+        const auto started = ondrel::test::StartMainWindow(settings, questions);
+        TFrmMain &window = *started;
+        QVERIFY(window.startUpDone());
         auto *lock = window.findChild<QLabel *>(QStringLiteral("sbSecurity"));
         QVERIFY(lock);
         PageArea &pages = window.pages();

@@ -4,6 +4,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -40,10 +41,9 @@ private Q_SLOTS:
         ondrel::test::ScriptedQuestions questions{true};
         ondrel::test::FakeRegistration registration{true};
         const QString commandLine = QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/status")).toString();
-        TFrmMain window({settings, questions, registration, commandLine, 0, {}});
-        QSignalSpy opened(&window, &TFrmMain::startUpPagesOpened);
-        window.show();
-        if (!window.startUpDone()) QVERIFY(opened.wait(30000));
+        const auto started = ondrel::test::StartMainWindow(settings, questions, {.commandLine = commandLine});
+        TFrmMain &window = *started;
+        QVERIFY(window.startUpDone());
         QStringList shown;
         connect(window.statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString &text) { shown << text; });
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(QStringLiteral("Welcome to the page")), 30000);

@@ -202,6 +202,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
     }
 
+    // "Mark" run by its name shows the colours; the one chosen marks the active page.
+    void markCommandOffersTheMarks() {
+        pageThrough({"/a"});
+        pageThrough({"/b"});
+        QMenu *marks = m_pages->markMenu();
+        QVERIFY(m_registry.Run(QStringLiteral("actTab_Mark")));
+        QTRY_VERIFY(marks->isVisible());
+        QAction *green = nullptr;
+        for (QAction *entry : marks->actions())
+            if (entry->data().toInt() == 0x008000) green = entry;
+        QVERIFY(green);
+        green->trigger();
+        marks->hide();
+        QCOMPARE(m_pages->PageMark(m_pages->ActivePageIndex()), 0x008000);
+        QCOMPARE(m_pages->PageMark(0), -1);
+    }
+
     void newWindowCommandsStartTheProgram() {
         pageThrough({"/a"});
         trigger("actFile_New_KRV");

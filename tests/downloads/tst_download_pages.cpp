@@ -4,6 +4,7 @@
 // menu entry and keys.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "common/WindowPart.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsWindowPart.h"
@@ -115,7 +116,9 @@ private Q_SLOTS:
         DownloadsWindowPart part(handler(), list);
         QMainWindow window;
         CommandRegistry commands;
-        WindowContext context{window, *m_settings, *m_pages, commands, {}, {}};
+        MenuTable menus;
+        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+                              .commands = commands, .menus = menus};
         part.Created(context);
         const QString downloads = m_area->filePath(QStringLiteral("Downloads"));
         const QString elsewhere = m_area->filePath(QStringLiteral("elsewhere"));
@@ -159,14 +162,14 @@ private Q_SLOTS:
         DownloadList list(nullptr);
         DownloadsWindowPart part(handler(), list, [](const QString &) { return QString(); });
         QMainWindow window;
-        QMenu tools;
         CommandRegistry commands;
-        WindowContext context{window, *m_settings, *m_pages, commands, {}, {},
-                              [&tools](const QString &name) { return name == u"pmiTools" ? &tools : nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+                              .commands = commands, .menus = menus};
         part.Created(context);
         QAction *command = commands.Find(QStringLiteral("actTools_Downloads"));
         QVERIFY(command);
-        QVERIFY(tools.actions().contains(command));
+        QVERIFY(menus.Entries(QStringLiteral("pmiTools")).contains(command->objectName()));
         QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_J)));
         QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)));
         command->trigger();

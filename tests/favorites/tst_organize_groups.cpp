@@ -6,6 +6,7 @@
 #include "favorites/OrganizeGroupsDialog.h"
 #include "favorites/ShellTree.h"
 #include "host/PageState.h"
+#include "i18n/Messages.h"
 #include "platform/RegistryHive.h"
 #include "support/TestEnvironment.h"
 
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -62,6 +65,34 @@ private Q_SLOTS:
         QFile plain(m_groups + QStringLiteral("/Old.KRGrp"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.write("[Group]\r\nFirst=*http://first/\r\nSecond=http://second/\r\n");
+    }
+
+    // A language file's "FrmOrganizeGroups" section reaches the dialog: its caption, buttons,
+    // check box and columns; OK and Cancel come from the message texts.
+    void theLanguageFileTranslatesTheDialog() {
+        const QString path = m_dir.filePath(QStringLiteral("deutsch.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Consts]\nCKR_BtnCancel=Abbrechen\n[FrmOrganizeGroups]\nFrmOrganizeGroups=Gruppen verwalten\n"
+                   "btnDelete=&L\xc3\xb6schen\nchkStartUpGroup=Beim &Start\nlblTitle=Titel\nURLColumn=Adresse\n");
+        file.close();
+        MessageTable messages;
+        InstallMessageTable(&messages);
+        const auto uninstall = qScopeGuard([] { InstallMessageTable(nullptr); });
+        TFrmOrganizeGroups dialog(m_groups, m_hive.get(), false, nullptr, path);
+        QCOMPARE(dialog.objectName(), QStringLiteral("FrmOrganizeGroups"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Gruppen verwalten"));
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnDelete"))->text(), QStringLiteral("&Löschen"));
+        QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("chkStartUpGroup"))->text(), QStringLiteral("Beim &Start"));
+        QCOMPARE(dialog.List()->headerItem()->text(0), QStringLiteral("Titel"));
+        QCOMPARE(dialog.List()->headerItem()->text(1), QStringLiteral("Adresse"));
+        QStringList buttons;
+        for (const QPushButton *button : dialog.findChildren<QPushButton *>()) buttons << button->text();
+        QVERIFY2(buttons.contains(QStringLiteral("Abbrechen")), qPrintable(buttons.join(u',')));
+        // Names the file leaves out keep their English texts; the columns are as wide as specified.
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnUp"))->text(), QStringLiteral("Move &Up"));
+        QCOMPARE(dialog.List()->columnWidth(0), 120);
+        QCOMPARE(dialog.List()->columnWidth(1), 235);
     }
 
     void listsEditsAndSaves() {

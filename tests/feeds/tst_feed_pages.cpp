@@ -2,6 +2,7 @@
 // content runs nothing, and the feed button lists and opens what the active page announces.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "dialogs/Questions.h"
 #include "feeds/FeedWindowPart.h"
 #include "host/ZTWebBrowser.h"
@@ -251,8 +252,10 @@ private Q_SLOTS:
         band->setObjectName(QStringLiteral("tlbStandardBtn"));
         area.window().addToolBar(band);
         CommandRegistry registry;
-        WindowContext context{area.window(), area.settings(), *pages, registry,
-                              [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = area.window(), .settings = area.settings(), .pages = *pages, .opener = *pages,
+                              .commands = registry, .menus = menus,
+                              .band = [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
         FeedWindowPart part;
         part.Created(context);
         area.show();

@@ -237,6 +237,23 @@ private Q_SLOTS:
         QVERIFY(script.contains(QStringLiteral("\"quiet.test\":1")));
         QVERIFY(BuildHidingScript({AdblockList::parse(u"||a.test^")}).isEmpty());
     }
+
+    // Every document carries the script, so a list of any size gives one within the bounds:
+    // the first rules are kept, the rest left out.
+    void hidingScriptIsBoundedWhateverTheLists() {
+        QString generic, sites;
+        for (int i = 0; generic.size() < 3 * kMaxGenericHidingChars; ++i) generic += QStringLiteral("##.advert-%1\n").arg(i);
+        for (int i = 0; sites.size() < 3 * kMaxSiteHidingChars; ++i)
+            sites += QStringLiteral("site%1.test#@#.advert-%1\nshop%1.test##.promo-%1\n").arg(i);
+        const QString script = BuildHidingScript({AdblockList::parse(generic), AdblockList::parse(sites)});
+        QVERIFY2(script.size() < 2 * (kMaxGenericHidingChars + kMaxSiteHidingChars),
+                 qPrintable(QString::number(script.size())));
+        QVERIFY(script.contains(QStringLiteral(".advert-0{display:none!important}")));
+        QVERIFY(!script.contains(QStringLiteral(".advert-200000{")));
+        QVERIFY(script.contains(QStringLiteral("\"site0.test\":[\".advert-0\"]")));
+        QVERIFY(script.contains(QStringLiteral("\"shop0.test\":\".promo-0{display:none!important}\\n\"")));
+        QVERIFY(!script.contains(QStringLiteral("\"shop150000.test\"")));
+    }
 };
 
 ONDREL_TEST_MAIN(AdblockListTest)

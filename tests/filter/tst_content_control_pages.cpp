@@ -2,6 +2,7 @@
 // loopback server whose log shows which requests arrived.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "filter/FilterDialogs.h"
@@ -58,6 +59,8 @@ class ContentControlPagesTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
+    // The content filter's profile goes while the application still runs, not at the process's end.
+    std::unique_ptr<EngineProfile> m_engine;
     std::optional<test::PageAreaHarness> m_area;
     TkrSettings *m_settings = nullptr;
     std::unique_ptr<ContentControlPart> m_control;
@@ -67,7 +70,7 @@ class ContentControlPagesTest : public QObject {
 
     bool waitIdle() { return m_area->waitIdle(); }
     std::unique_ptr<ContentControlPart> makeControl() {
-        return std::make_unique<ContentControlPart>(*m_settings, m_area->questions(), test::sharedEngine(),
+        return std::make_unique<ContentControlPart>(*m_settings, m_area->questions(), *m_engine,
                                                     m_area->filePath(QStringLiteral("lists")));
     }
 
@@ -96,6 +99,7 @@ class ContentControlPagesTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        m_engine = std::make_unique<EngineProfile>();
         QVERIFY(m_server.listen());
         for (const char *name : {"a", "b", "x", "y"})
             m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title>" + name);
@@ -114,14 +118,16 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
         m_server.setPage(QStringLiteral("/hiding"),
                          "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
-                         "<div class='content'>c</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
+                         "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
     }
+
+    void cleanupTestCase() { m_engine.reset(); }
 
     void init() {
         m_area.emplace(false);
         m_settings = &m_area->settings();
         m_control = makeControl();
-        m_pages = &m_area->start({.services = {.newWindows = &m_control->popupBlocker()}});
+        m_pages = &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
     }
 
@@ -240,11 +246,13 @@ private Q_SLOTS:
         QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/banner.gif")));
     }
 
-    // An imported list's hiding rules hide their elements (generic and for this site), its
-    // checked rules block, and its exception lets its address through.
+    // An imported list's hiding rules hide their elements (generic and for this site) except
+    // where the site is excepted, its checked rules block, and its exception lets its address
+    // through.
     void importedListHidesAndBlocks() {
         m_settings->SetContentFilter(true);
-        importList("##.sponsor\n127.0.0.1###side-ad\n/adserver/*$image\n@@/adserver/house-ad.\n");
+        importList("##.sponsor\n127.0.0.1###side-ad\n##.promo\n127.0.0.1#@#.promo\n~127.0.0.1##.teaser\n"
+                   "/adserver/*$image\n@@/adserver/house-ad.\n");
         TkrWebBrowser *page = open(url(QStringLiteral("/hiding")));
         QVERIFY(page);
         const auto display = [&](const char *selector) {
@@ -254,6 +262,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(display(".sponsor"), QStringLiteral("none"), 20000);
         QCOMPARE(display("#side-ad"), QStringLiteral("none"));
         QCOMPARE(display(".content"), QStringLiteral("block"));
+        QCOMPARE(display(".promo"), QStringLiteral("block"));
+        QCOMPARE(display(".teaser"), QStringLiteral("block"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/house-ad.gif")), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('other').complete")).toBool(), true, 20000);
         QVERIFY(!m_server.wasRequested(QStringLiteral("/adserver/x.gif")));
@@ -317,12 +327,10 @@ private Q_SLOTS:
         MessageTable messages;
         InstallMessageTable(&messages);
         QMainWindow window;
-        auto *menuBar = new QMenuBar(&window);
-        QMenu *tools = menuBar->addMenu(QStringLiteral("Tools"));
-        window.setMenuBar(menuBar);
         CommandRegistry commands;
-        WindowContext context{window, *m_settings, *m_pages, commands, {}, {},
-                              [tools](const QString &name) { return name == u"pmiTools" ? tools : nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+                              .commands = commands, .menus = menus};
         m_control->Created(context);
         QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
         QVERIFY(filterSwitch && filterSwitch->isCheckable());
@@ -332,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(filterSwitch->isChecked());
         m_settings->SetContentFilter(false);
         QVERIFY(!filterSwitch->isChecked());
-        QVERIFY(tools->actions().contains(filterSwitch));
+        QVERIFY(menus.Entries(QStringLiteral("pmiTools")).contains(filterSwitch->objectName()));
         QVERIFY(commands.Find(QStringLiteral("actTools_OrganizeContentFilter")));
         QVERIFY(commands.Find(QStringLiteral("actTools_PopupSettings")));
 

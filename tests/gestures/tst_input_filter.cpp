@@ -13,6 +13,8 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "nav/NavBarsWindowPart.h"
+#include "support/MainWindowFixture.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -67,19 +69,18 @@ class InputFilterTest : public QObject {
     ScriptedQuestions m_questions{true};
     ondrel::test::FakeRegistration m_registration{true};
     InputFilterPart m_inputFilter;
+    NavBarsWindowPart m_navBars{QString()};
     TestHttpServer m_server;
     TestHttpServer m_otherSite;  // another origin, for frames
 
     std::unique_ptr<TFrmMain> makeWindow(const QStringList &paths) {
         QString commandLine = QStringLiteral("ondrel");
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
-        auto window = std::make_unique<TFrmMain>(
-            TFrmMain::Dependencies{*m_settings, m_questions, m_registration, commandLine, 0, {&m_inputFilter}});
-        QSignalSpy opened(window.get(), &TFrmMain::startUpPagesOpened);
-        window->resize(1000, 700);
-        window->show();
+        auto window = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                    {.commandLine = commandLine,
+                                                     .parts = {&m_inputFilter, &m_navBars},
+                                                     .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         window->activateWindow();
-        if (!window->startUpDone()) opened.wait(30000);
         QElapsedTimer loading;
         loading.start();
         while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);

@@ -2,6 +2,7 @@
 // error pages and blank pages left out.
 
 #include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "dialogs/Questions.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
@@ -40,7 +41,9 @@ private Q_SLOTS:
         m_history = std::make_unique<HistoryStore>(m_area.filePath(QStringLiteral("history.sqlite")));
         m_pages = &m_area.start();
         m_part = std::make_unique<HistoryWindowPart>(*m_history);
-        WindowContext context{m_area.window(), m_area.settings(), *m_pages, m_commands, [](const QString &) { return nullptr; }};
+        MenuTable menus;
+        WindowContext context{.window = m_area.window(), .settings = m_area.settings(), .pages = *m_pages, .opener = *m_pages,
+                              .commands = m_commands, .menus = menus};
         m_part->Created(context);
     }
 

@@ -1,6 +1,8 @@
-// The engine's events reach the host from the real engine, with pages from a loopback server.
+// The engine's events reach the host from the real engine, with pages from a loopback server;
+// the host's owner sets and clears them all at once (on a fake engine).
 
 #include "HostTestSupport.h"
+#include "support/FakeEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -13,9 +15,95 @@
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
+using ondrel::test::FakeEngine;
 using ondrel::test::TestHttpServer;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
+
+namespace {
+
+// Every event of the host, each adding its name to the list when it is reported.
+HostEvents recordingEvents(QStringList &seen) {
+    HostEvents events;
+    const auto note = [&seen](const char *name) { seen << QLatin1String(name); };
+    events.OnBeforeNavigate2 = [note](TZTBaseWB *, BeforeNavigateEvent &) { note("before navigate"); };
+    events.OnNewWindow3 = [note](TZTBaseWB *, NewWindowEvent &) { note("new window"); };
+    events.OnNavigateComplete2 = [note](TZTBaseWB *, const QString &) { note("navigate complete"); };
+    events.OnDocumentComplete = [note](TZTBaseWB *, bool, const QString &) { note("document complete"); };
+    events.OnNavigateError = [note](TZTBaseWB *, NavigateErrorEvent &) { note("navigate error"); };
+    events.OnTitleChange = [note](TZTBaseWB *, const QString &) { note("title"); };
+    events.OnStatusTextChange = [note](TZTBaseWB *, const QString &) { note("status text"); };
+    events.OnProgressChange = [note](TZTBaseWB *, int, int) { note("progress"); };
+    events.OnCommandStateChange = [note](TZTBaseWB *, int, bool) { note("command state"); };
+    events.OnDownloadBegin = [note](TZTBaseWB *) { note("download begin"); };
+    events.OnDownloadComplete = [note](TZTBaseWB *) { note("download complete"); };
+    events.OnSetSecureLockIcon = [note](TZTBaseWB *, int) { note("lock"); };
+    events.OnPrivacyImpactedStateChange = [note](TZTBaseWB *, bool) { note("privacy"); };
+    events.OnWindowClosing = [note](TZTBaseWB *, bool, bool &) { note("window closing"); };
+    events.OnWindowSetLeft = [note](TZTBaseWB *, int) { note("set left"); };
+    events.OnWindowSetTop = [note](TZTBaseWB *, int) { note("set top"); };
+    events.OnWindowSetWidth = [note](TZTBaseWB *, int) { note("set width"); };
+    events.OnWindowSetHeight = [note](TZTBaseWB *, int) { note("set height"); };
+    events.OnWindowMoveTo = [note](TZTBaseWB *, int, int) { note("move to"); };
+    events.OnWindowMoveBy = [note](TZTBaseWB *, int, int) { note("move by"); };
+    events.OnWindowResizeTo = [note](TZTBaseWB *, int, int) { note("resize to"); };
+    events.OnWindowResizeBy = [note](TZTBaseWB *, int, int) { note("resize by"); };
+    events.OnFullScreen = [note](TZTBaseWB *, bool, bool &) { note("full screen"); };
+    events.OnCloseQuery = [note](TZTCustomWB *) {
+        note("close query");
+        return false;
+    };
+    events.OnScriptError = [note](TZTCustomWB *, const QString &, int, const QString &) { note("script error"); };
+    events.OnRSSFeedDiscovery = [note](TZTAdvBrowser *, bool) { note("feed discovery"); };
+    events.OnFavIconChanged = [note](TZTAdvBrowser *, const QIcon &) { note("site icon"); };
+    return events;
+}
+
+// Makes the fake engine report each of its events once, and the host its close question and
+// a site icon.
+void reportEverything(TkrWebBrowser &host, FakeEngine &engine) {
+    BeforeNavigateEvent before;
+    before.url = QUrl(QStringLiteral("http://a.test/"));
+    Q_EMIT engine.BeforeNavigate2(&before);
+    NewWindowEvent newWindow;
+    Q_EMIT engine.NewWindow3(&newWindow);
+    Q_EMIT engine.NavigateComplete2(QStringLiteral("http://a.test/"));
+    engine.location = QStringLiteral("http://a.test/");
+    Q_EMIT engine.DocumentComplete(true, engine.location);
+    NavigateErrorEvent error;
+    Q_EMIT engine.NavigateError(&error);
+    Q_EMIT engine.TitleChange(QStringLiteral("A"));
+    Q_EMIT engine.StatusTextChange(QStringLiteral("text"));
+    Q_EMIT engine.ProgressChange(50, 100);
+    Q_EMIT engine.CommandStateChange(WebEngine::CommandBack, true);
+    Q_EMIT engine.DownloadBegin();
+    Q_EMIT engine.DownloadComplete();
+    Q_EMIT engine.SetSecureLockIcon(WebEngine::LockUnsecure);
+    Q_EMIT engine.PrivacyImpactedStateChange(true);
+    bool cancel = false;
+    Q_EMIT engine.WindowClosing(false, &cancel);
+    Q_EMIT engine.WindowSetLeft(1);
+    Q_EMIT engine.WindowSetTop(2);
+    Q_EMIT engine.WindowSetWidth(3);
+    Q_EMIT engine.WindowSetHeight(4);
+    Q_EMIT engine.WindowMoveTo(1, 2);
+    Q_EMIT engine.WindowMoveBy(1, 2);
+    Q_EMIT engine.WindowResizeTo(1, 2);
+    Q_EMIT engine.WindowResizeBy(1, 2);
+    bool accept = false;
+    Q_EMIT engine.FullScreenRequested(true, &accept);
+    host.close();
+    Q_EMIT engine.ScriptError(QStringLiteral("error"), 1, QStringLiteral("source"));
+    host.FavIconReply(QImage(), host.FavIconURL());
+}
+
+const QStringList kEveryEvent{
+    "before navigate", "feed discovery", "new window", "navigate complete", "document complete", "navigate error",
+    "title", "status text", "progress", "command state", "download begin", "download complete", "lock", "privacy",
+    "window closing", "set left", "set top", "set width", "set height", "move to", "move by", "resize to", "resize by",
+    "full screen", "close query", "script error", "site icon"};
+
+}  // namespace
 
 class HostEventsTest : public QObject {
     Q_OBJECT
@@ -25,6 +113,28 @@ private:
     QUrl url(const QString &path) const { return m_server.url(path); }
 
 private Q_SLOTS:
+    // The owner's events arrive together, go together, and a new set replaces the whole old one.
+    void eventsAreSetAndClearedAsOne() {
+        auto *engine = new FakeEngine;
+        TkrWebBrowser host(nullptr, engine);
+        QStringList seen;
+        host.SetEvents(recordingEvents(seen));
+        reportEverything(host, *engine);
+        QCOMPARE(seen, kEveryEvent);
+
+        seen.clear();
+        host.ClearEvents();
+        reportEverything(host, *engine);
+        QCOMPARE(seen, QStringList());
+
+        HostEvents titleOnly;
+        titleOnly.OnTitleChange = [&seen](TZTBaseWB *, const QString &title) { seen << title; };
+        host.SetEvents(recordingEvents(seen));
+        host.SetEvents(titleOnly);
+        reportEverything(host, *engine);
+        QCOMPARE(seen, QStringList{QStringLiteral("A")});
+    }
+
     void initTestCase() {
         QVERIFY(m_server.listen());
         m_server.setPage(QStringLiteral("/a.html"), "<html><head><title>Page A</title></head><body>A</body></html>");

@@ -114,14 +114,39 @@ private slots:
         QCOMPARE(file.hasSection(QStringLiteral("W")), !refused);
     }
 
-    void invalidBytesAreReplaced() {
+    void filesNotInUtf8AreReadInTheirLanguagesCodePage_data() {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QByteArray>("caption");  // as the file holds it
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German, Western") << QByteArray("PrimaryLanguageID=7\nSublanguageID=1") << QByteArray("&K\xe4se \xd6l")
+                                         << QStringLiteral("&Käse Öl");
+        QTest::newRow("Russian, Cyrillic") << QByteArray("PrimaryLanguageID=25\nSublanguageID=1") << QByteArray("\xd4\xe0\xe9\xeb")
+                                           << QStringLiteral("Файл");
+        QTest::newRow("Polish, Central European") << QByteArray("PrimaryLanguageID=21") << QByteArray("Zamkni\xea \xb3\xb9")
+                                                  << QStringLiteral("Zamknię łą");
+        QTest::newRow("Greek") << QByteArray("PrimaryLanguageID=8") << QByteArray("\xc1\xf1\xf7\xe5\xdf\xef")
+                               << QStringLiteral("Αρχείο");
+        QTest::newRow("Japanese, Shift JIS") << QByteArray("PrimaryLanguageID=17") << QByteArray("\x83\x74\x83\x40\x83\x43\x83\x8b")
+                                             << QStringLiteral("ファイル");
+        QTest::newRow("Chinese simplified, GBK") << QByteArray("PrimaryLanguageID=4\nSublanguageID=2") << QByteArray("\xce\xc4\xbc\xfe")
+                                                 << QStringLiteral("文件");
+        QTest::newRow("Chinese traditional, Big5") << QByteArray("PrimaryLanguageID=$4\nSublanguageID=1") << QByteArray("\xc0\xc9\xae\xd7")
+                                                   << QStringLiteral("檔案");
+        QTest::newRow("no language named: Western") << QByteArray("Language=x") << QByteArray("Caf\xe9")
+                                                    << QStringLiteral("Café");
+        QTest::newRow("UTF-8 stays UTF-8") << QByteArray("PrimaryLanguageID=25") << QByteArray("K\xc3\xa4se \xd0\xa4")
+                                           << QStringLiteral("Käse Ф");
+    }
+    void filesNotInUtf8AreReadInTheirLanguagesCodePage() {
+        QFETCH(QByteArray, info);
+        QFETCH(QByteArray, caption);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("bad.ini"));
-        writeFile(path, "[Consts]\nCKR_BtnOk=K\xc3\xa4se \xff\xfe ok\nCKR_BtnNo=N\xe2\x82\n[Info]\nLanguage=\x80" "Deutsch");
+        const QString path = dir.filePath(QStringLiteral("language.ini"));
+        // The "Info" section may stand after the texts, as it does in some files.
+        writeFile(path, "[FrmMain]\r\nactFile_Exit=" + caption + "\r\n[Info]\r\n" + info + "\r\n");
         const LanguageFile file = LanguageFile::load(path);
-        QCOMPARE(file.value(QStringLiteral("Consts"), QStringLiteral("CKR_BtnOk")), QStringLiteral("Käse \uFFFD\uFFFD ok"));
-        QVERIFY(file.value(QStringLiteral("Consts"), QStringLiteral("CKR_BtnNo")).startsWith(u'N'));
-        QCOMPARE(file.infoValue(QStringLiteral("Language")), QStringLiteral("\uFFFDDeutsch"));
+        QCOMPARE(file.value(QStringLiteral("FrmMain"), QStringLiteral("actFile_Exit")), expected);
     }
 
     void infoValuesAsTheProfileReaderGivesThem_data() {

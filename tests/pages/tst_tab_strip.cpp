@@ -1,5 +1,7 @@
-// The tab strip and the child windows on real pages: drawing, the close button, the mouse
-// rules, marks, and the placement and arrangement of child windows.
+// The tab strip and the child windows: drawing, the close button, the mouse rules, marks, and
+// the placement and arrangement of child windows. Most of it runs on fake engines, whose pages
+// complete as a test says; what the engine itself does with shown, hidden and scripted pages
+// runs on real pages of a loopback server.
 
 #include "host/EngineProfile.h"
 #include "host/HostTestSupport.h"
@@ -9,6 +11,7 @@
 #include "pages/TabsMenu.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/FakeEngine.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
@@ -34,6 +37,7 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::FakeEngine;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 using ondrel::test::holdsFor;
@@ -41,9 +45,20 @@ using ondrel::test::pageScript;
 
 namespace {
 
-PageArea::Services pageServices() {
+// Pages on the real engine, or on fake engines that never start it.
+enum class Engine { Fake, Real };
+
+PageArea::Services pageServices(Engine engine) {
+    if (engine == Engine::Fake) return {[](QWidget *parent) { return new TkrWebBrowser(parent, new FakeEngine); }, nullptr};
     static EngineProfile profile;
     return {profile.pageHostFactory(), nullptr};
+}
+
+FakeEngine *fakeEngineOf(TkrWebBrowser *browser) { return static_cast<FakeEngine *>(browser->Engine()); }
+
+// The title the loopback server's page of that name has.
+QString titleOfPage(const QString &name) {
+    return name == QLatin1String("amp") ? QStringLiteral("Tom & Jerry") : name;
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint &at,
@@ -91,18 +106,25 @@ class TabStripTest : public QObject {
     std::unique_ptr<TkrSettings> m_settings;
     ScriptedQuestions m_questions{true};
     std::unique_ptr<PageArea> m_pages;
+    Engine m_engine = Engine::Fake;
 
-    void makePages(bool childWindows) {
+    void makePages(bool childWindows, Engine engine = Engine::Fake) {
         m_pages.reset();
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, childWindows, pageServices());
+        m_engine = engine;
+        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, childWindows, pageServices(engine));
         m_pages->resize(800, 600);
         m_pages->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pages.get()));
     }
 
+    // Opens the server's pages of these names, each activated, and waits until they are loaded;
+    // on fake engines each page completes its navigation at once, with the server page's title.
     bool openPages(const QStringList &names) {
-        for (const QString &name : names)
-            m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
+        for (const QString &name : names) {
+            const QUrl url = m_server.url(QLatin1Char('/') + name);
+            TkrWebBrowser *page = m_pages->OpenPage(url.toString(), true, LoadKind::Navigate, false);
+            if (m_engine == Engine::Fake && page) fakeEngineOf(page)->completeNavigation(url, titleOfPage(name));
+        }
         QElapsedTimer timer;
         timer.start();
         while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
@@ -664,8 +686,13 @@ private Q_SLOTS:
     // the monitor below its button less 40 pixels, and scrolls.
     void tabsMenuGreysUnavailablePagesAndFitsTheMonitor() {
         QVERIFY(openPages({"a"}));
-        m_pages->OpenPage(QStringLiteral("http://127.0.0.1:1/unreachable"), false, LoadKind::Navigate, false);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(1), 60000);
+        TkrWebBrowser *unreachable =
+            m_pages->OpenPage(QStringLiteral("http://127.0.0.1:1/unreachable"), false, LoadKind::Navigate, false);
+        NavigateErrorEvent refused;
+        refused.url = QUrl(QStringLiteral("http://127.0.0.1:1/unreachable"));
+        refused.statusCode = -102;  // the engine's "connection refused"
+        Q_EMIT fakeEngineOf(unreachable)->NavigateError(&refused);
+        QVERIFY(m_pages->IsUnavailable(1));
         QVERIFY(m_pages->IsPageAvailableOffline(0));
         QVERIFY(!m_pages->IsPageAvailableOffline(1));
         auto *menu = static_cast<TkrTabsMenu *>(m_pages->tabsMenu());
@@ -799,6 +826,7 @@ private Q_SLOTS:
     // A page opened in the background is hidden from its first document on, and shown once
     // its tab is chosen.
     void backgroundPagesAreHiddenUntilShown() {
+        makePages(false, Engine::Real);
         m_pages->OpenPage(m_server.url(QStringLiteral("/a")).toString(), true, LoadKind::Navigate, false);
         m_pages->OpenPage(m_server.url(QStringLiteral("/b")).toString(), false, LoadKind::Navigate, false);
         QTRY_VERIFY_WITH_TIMEOUT(!m_pages->IsLoading(), 60000);
@@ -813,7 +841,7 @@ private Q_SLOTS:
     // Pages of child windows hidden behind others are hidden from the engine too (it neither lays
     // them out nor paints them); a window that comes forward, or is no longer covered, shows again.
     void coveredChildWindowsHideTheirPages() {
-        makePages(true);
+        makePages(true, Engine::Real);
         QVERIFY(openPages({"a", "b", "c"}));
         m_pages->SetActivePage(2);
         QTRY_COMPARE(visibilityOf(2), QStringLiteral("visible"));
@@ -838,7 +866,7 @@ private Q_SLOTS:
     // A minimised child window whose tab is chosen comes back in the state it had and shows its
     // page; a page opened meanwhile is not minimised.
     void minimisedWindowComesBackWhenItsTabIsChosen() {
-        makePages(true);
+        makePages(true, Engine::Real);
         QVERIFY(openPages({"a", "b"}));
         TkrMDIForm *form = m_pages->childFormAt(1);
         QCOMPARE(m_pages->ActivePageIndex(), 1);
@@ -877,6 +905,8 @@ private Q_SLOTS:
         m_pages->ReopenLastClosed();
         QTRY_COMPARE(m_pages->PageCount(), 2);
         QCOMPARE(newest()->placementState, PlacementState::Normal);
+        // The reopened page streams its history into the engine; the fake one completes it here.
+        fakeEngineOf(m_pages->LatestCreated())->completeNavigation(m_server.url(QStringLiteral("/b")), QStringLiteral("b"));
         m_pages->SetActivePage(0);
         m_pages->ArrangeMaximize(false);
         outside.setFocus();
@@ -998,7 +1028,7 @@ private Q_SLOTS:
     // A press anywhere in a child window behind brings it to the front and makes its page the
     // active one, by the window's activation notice.
     void pressInAChildWindowActivatesIt() {
-        makePages(true);
+        makePages(true, Engine::Real);
         QVERIFY(openPages({"a", "b", "c"}));
         m_pages->ArrangeTiled(true);
         m_pages->SetActivePage(2);
@@ -1047,7 +1077,7 @@ private Q_SLOTS:
 
     // The page's own scripts move and size its child window, clamped into the area.
     void pageScriptsMoveAndSizeTheirChildWindow() {
-        makePages(true);
+        makePages(true, Engine::Real);
         QVERIFY(openPages({"a", "b"}));
         m_pages->SetActivePage(0);
         TkrMDIForm *form = m_pages->childFormAt(0);

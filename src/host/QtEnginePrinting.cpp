@@ -1,0 +1,43 @@
+#include "QtWebEngine.h"
+
+#include <QEventLoop>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+// Printing a page: to a printer, in a preview, and the page setup, all with one printer per page.
+
+namespace ondrel {
+
+QPrinter *QtWebEngine::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+bool QtWebEngine::PrintTo(QPrinter *target) {
+    if (!m_view || !HasDocument()) return false;
+    QEventLoop loop;
+    bool success = false;
+    const auto connection = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool ok) {
+        success = ok;
+        loop.quit();
+    });
+    m_view->print(target);
+    loop.exec();
+    disconnect(connection);
+    return success;
+}
+
+void QtWebEngine::ShowPrintPreview() {
+    if (!HasDocument()) return;
+    QPrintPreviewDialog dialog(printer(), m_view);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { PrintTo(p); });
+    dialog.exec();
+}
+
+void QtWebEngine::ShowPageSetup() {
+    QPageSetupDialog dialog(printer(), m_view);
+    dialog.exec();
+}
+
+}  // namespace ondrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ondrel {
+
+class TkrWebBrowser;
+
+// Engine loads asked for while a list of pages opens wait until the list is in place and then
+// start one per turn of the event loop, the active page's first: the engine does its work only
+// from the program's own event loop, never from a nested one. With "load pages when shown" the
+// background pages' loads wait (parked) until their page is first shown. Until its load starts,
+// a page's state is the one it waits with.
+class PageLoadQueue : public QObject {
+    Q_OBJECT
+public:
+    using Load = std::function<void(TkrWebBrowser *)>;
+
+    // What the queue asks at each turn.
+    struct Context {
+        // The page in view: its load goes first, and it is never parked.
+        std::function<TkrWebBrowser *()> activePage;
+        // True: nothing more is loaded and what waits is dropped (the program is closing).
+        std::function<bool()> stopped;
+        // True: background pages wait until they are shown.
+        std::function<bool()> loadWhenShown;
+        // A background page's load was parked; the page shows the state it waits with.
+        std::function<void(TkrWebBrowser *, const QString &stateText)> parked;
+    };
+
+    explicit PageLoadQueue(Context context, QObject *parent = nullptr);
+    ~PageLoadQueue() override;
+
+    // Runs the load now, or keeps it while loads are held; replaces a load the page waits with.
+    void start(TkrWebBrowser *browser, const QString &stateText, Load load);
+    // Loads asked for until the matching resume() wait; the last resume schedules them.
+    void hold() { ++m_holds; }
+    void resume();
+    // The page's waiting load goes (the page closes or loads something else).
+    void drop(const TkrWebBrowser *browser);
+    void clear() { m_waiting.clear(); }
+    // The state the page waits with, when its load has not started.
+    std::optional<QString> waitingState(const TkrWebBrowser *browser) const;
+    // A parked load of the page is queued again (it is now shown); true when there was one.
+    bool unpark(const TkrWebBrowser *browser);
+    int size() const { return int(m_waiting.size()); }
+
+private:
+    struct Waiting {
+        QPointer<TkrWebBrowser> browser;
+        QString stateText;
+        Load load;
+        bool parked = false;
+    };
+
+    void schedule();  // one load per turn of the event loop, never two chains
+    void startNext();
+    void parkBackgroundLoads();
+    const Waiting *waitingOf(const TkrWebBrowser *browser) const;
+
+    Context m_context;
+    QList<Waiting> m_waiting;
+    int m_holds = 0;
+    bool m_turnScheduled = false;
+};
+
+}  // namespace ondrel
