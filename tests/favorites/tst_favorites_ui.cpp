@@ -14,7 +14,6 @@
 #include "history/HistoryStore.h"
 #include "platform/RegistryHive.h"
 #include "support/TestEnvironment.h"
-#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -333,7 +332,8 @@ void TestFavoritesUi::linksBarButtonsAndOneRebuildPerBurst() {
         QVERIFY(QFile::rename(staging + name, links + name));
     }
     QTRY_COMPARE_WITH_TIMEOUT(bar.Buttons().size(), 103, 5000);
-    QVERIFY(test::holdsFor([&] { return bar.RebuildCount() == before + 1; }, 300));
+    QTest::qWait(300);
+    QCOMPARE(bar.RebuildCount(), before + 1);
 }
 
 void TestFavoritesUi::linksBarTakesDroppedPages() {

@@ -5,14 +5,15 @@
 #include "filter/CompiledFilter.h"
 #include "filter/ContentFilter.h"
 #include "i18n/Messages.h"
+#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/PublishedFilterLists.h"
-#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -190,8 +191,9 @@ private Q_SLOTS:
         QVERIFY(list.hiding.size() > 10000);
         QVERIFY(privacy.patterns.size() > 40000);
 
-        test::TempHive hive;
-        TkrSettings &settings = hive.settings();
+        QTemporaryDir dir;
+        RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
+        TkrSettings settings(hive);
         settings.SaveFilterPatterns({QStringLiteral("*/my-own-ad/*")});
         ContentFilter filter(settings);
         filter.setLists(CompiledFilterLists::compile({list, privacy}));

@@ -2,9 +2,13 @@
 // and F3 (wrapping at both ends), a text that is not there, the marks following the active
 // page, a new document counted afresh, and Escape giving the page its focus back.
 
+#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/FindBar.h"
-#include "support/PageAreaHarness.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -12,9 +16,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include <optional>
+#include <QVBoxLayout>
 
 using namespace ondrel;
 
@@ -22,12 +26,18 @@ class FindBarTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    std::optional<test::PageAreaHarness> m_area;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     TkrFindBar *m_bar = nullptr;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() { return m_area->waitIdle(); }
+    bool waitIdle() {
+        return QTest::qWaitFor([this] { return !m_pages->IsLoading(); }, 60000);
+    }
     TkrWebBrowser *open(const char *path) {
         TkrWebBrowser *page = m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
         [&] { QVERIFY(waitIdle()); }();
@@ -45,13 +55,28 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_area.emplace();
-        m_pages = &m_area->start();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        static EngineProfile profile;
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        layout->addWidget(m_pages);
         m_bar = new TkrFindBar(*m_pages);
-        m_area->window().addAction(m_bar->findAction());
+        m_window->addAction(m_bar->findAction());
+        m_window->resize(800, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    void cleanup() { m_area.reset(); }
+    void cleanup() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
 
     void countsWhileTypingAndStepsBothWays() {
         open("/three");

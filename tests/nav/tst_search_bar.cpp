@@ -3,12 +3,16 @@
 // with wrapping, and marking again when the next document completes.
 
 #include "dialogs/Questions.h"
+#include "host/EngineProfile.h"
+#include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/PageHighlight.h"
 #include "nav/SearchBox.h"
 #include "nav/SearchWords.h"
-#include "support/PageAreaHarness.h"
-#include "support/PageScripts.h"
+#include "pages/PageArea.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -16,16 +20,27 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include <optional>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
 
 using namespace ondrel;
-using ondrel::test::pageScript;
 
 Q_DECLARE_METATYPE(ondrel::FindResult)
 
 namespace {
+
+// Runs a script in the page's own world, as the page's scripts would see the document.
+QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
+    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
+    return result->second;
+}
 
 const char *const kMarkA =
     "<font +=\"\" id=\"{BAC8EC78-FFEF-4C82-9EA7-89D9047D2366}\" color=\"black\" style=\"BACKGROUND-COLOR: chartreuse\">";
@@ -36,25 +51,42 @@ class SearchBarTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    std::optional<test::PageAreaHarness> m_area;
-    TkrSettings *m_settings = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
+    std::unique_ptr<TkrSettings> m_settings;
+    test::ScriptedQuestions m_questions{true};
+    std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     TkrSearchBox *m_box = nullptr;
     QList<bool> m_beeps;  // true: the warning beep
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() { return m_area->waitIdle(); }
+    bool waitIdle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
+        return !m_pages->IsLoading();
+    }
     TkrWebBrowser *open(const char *path) {
         TkrWebBrowser *page = m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
         [&] { QVERIFY(waitIdle()); }();
         return page;
     }
     bool highlight(TkrWebBrowser *page, const QString &text) {
-        return test::waitForAnswer<bool>([&](auto found) { HighlightWords(*m_pages, page, text, found); }).value_or(false);
+        std::optional<bool> answer;
+        HighlightWords(*m_pages, page, text, [&answer](bool found) { answer = found; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
+        return answer.value_or(false);
     }
     FindResult findNext(TkrWebBrowser *page, const QString &word) {
-        return test::waitForAnswer<FindResult>([&](auto result) { FindNextWord(page, word, result); })
-            .value_or(FindResult::NotFound);
+        std::optional<FindResult> answer;
+        FindNextWord(page, word, [&answer](FindResult r) { answer = r; });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
+        return answer.value_or(FindResult::NotFound);
     }
 
 private Q_SLOTS:
@@ -71,19 +103,31 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_area.emplace();
-        m_settings = &m_area->settings();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_settings = std::make_unique<TkrSettings>(*m_hive);
         m_settings->SetSearchEngine(url("/").chopped(1) + QStringLiteral("/search.php?q=[%UTF8URL%]&in=all"));
-        m_pages = &m_area->make();
+        static EngineProfile profile;
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
         m_box = new TkrSearchBox(*m_settings, *m_pages);
         m_beeps.clear();
         m_box->beep = [this](bool warning) { m_beeps << warning; };
-        m_area->layout().insertWidget(0, m_box);
-        m_area->show();
+        layout->addWidget(m_box);
+        layout->addWidget(m_pages);
+        m_window->resize(800, 600);
+        m_window->show();
         ForgetLastMatch();
     }
 
-    void cleanup() { m_area.reset(); }
+    void cleanup() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_settings.reset();
+        m_hive.reset();
+        m_dir.reset();
+    }
 
     void splitWords_data() {
         QTest::addColumn<QString>("text");
@@ -175,7 +219,7 @@ private Q_SLOTS:
     }
 
     void focusCommandSelectsTheText() {
-        QVERIFY(QTest::qWaitForWindowActive(&m_area->window()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_box->setEditText(QStringLiteral("old words"));
         QCOMPARE(m_box->focusAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_E)}));

@@ -1,11 +1,10 @@
 // Lock files, live-window markers (with real second processes) and memory trimming.
 
+#include "ChildProcess.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/MemoryTrim.h"
-#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
-#include "support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,9 +24,6 @@ using ondrel::LiveWindow;
 using ondrel::MemoryTrim;
 using ondrel::test::ChildProcess;
 namespace LiveWindows = ondrel::LiveWindows;
-
-// The second process the platform tests start.
-const QString kChild = QStringLiteral(PLATFORM_CHILD);
 
 class PlatformLocksTest : public QObject {
     Q_OBJECT
@@ -108,7 +104,7 @@ private Q_SLOTS:
 
     void lockOfAKilledProcessNeverBlocks() {
         const QString path = newLockPath();
-        ChildProcess child(kChild, {QStringLiteral("hold-lock"), path});
+        ChildProcess child({QStringLiteral("hold-lock"), path});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("locked ")), QStringLiteral("1"));
         QVERIFY(FileLock::isHeldByAnyone(path));
@@ -121,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(FileLock::isHeldByAnyone(path));
 
         // And the other way round: a child cannot take what this process holds.
-        ChildProcess second(kChild, {QStringLiteral("hold-lock"), path});
+        ChildProcess second({QStringLiteral("hold-lock"), path});
         QVERIFY(second.start());
         QCOMPARE(second.waitForLine(QStringLiteral("locked ")), QStringLiteral("0"));
         second.release();
@@ -233,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, className);
         QFETCH(bool, killed);
         const quint32 handle = LiveWindows::newHandle();
-        ChildProcess child(kChild, {QStringLiteral("live-window"), QString::number(handle), className});
+        ChildProcess child({QStringLiteral("live-window"), QString::number(handle), className});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("registered ")), QStringLiteral("1"));
         const auto childHandle = child.waitForLine(QStringLiteral("own-handle "));
@@ -280,8 +276,8 @@ private Q_SLOTS:
         trim.setEnabled(false);
         QVERIFY(!trim.isEnabled());
         const int stopped = trim.trimCount();
-        // Ten periods: a running timer would have ticked.
-        QVERIFY(ondrel::test::holdsFor([&] { return trim.trimCount() == stopped; }, 200));
+        QTest::qWait(200);  // ten periods: a running timer would have ticked
+        QCOMPARE(trim.trimCount(), stopped);
         trim.setEnabled(false);
         QCOMPARE(trim.trimCount(), stopped);
 

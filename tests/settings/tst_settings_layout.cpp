@@ -3,14 +3,13 @@
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "settings/ToolBarLayout.h"
-#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace ondrel;
 
@@ -74,8 +73,8 @@ class TestSettingsLayout : public QObject {
     Q_OBJECT
 
 private:
-    std::optional<test::TempHive> m_temp;
-    RegistryHive *m_hive = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RegistryHive> m_hive;
 
     std::unique_ptr<TkrSettings> start() { return std::make_unique<TkrSettings>(*m_hive, kProgramKey); }
     std::optional<qint32> posInt(const char *name) const { return m_hive->readInteger(kPos, QLatin1String(name)); }
@@ -83,11 +82,13 @@ private:
 
 private slots:
     void init() {
-        m_temp.emplace();
-        m_hive = &m_temp->hive();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
     }
     void cleanup() {
-        m_temp.reset();
+        m_hive.reset();
+        m_dir.reset();
     }
 
     // ---- window placement ----
