@@ -21,9 +21,16 @@ QAction *CommandRegistry::Find(const QString &name) const {
     QAction *action = m_actions.value(name);
     if (!action) {
         qCritical("ondrel: unknown command \"%s\"", qUtf8Printable(name));
+        m_unknownAsked.insert(name);
         Q_EMIT unknownCommand(name);
     }
     return action;
+}
+
+QStringList CommandRegistry::UnknownNamesAsked() const {
+    QStringList names(m_unknownAsked.begin(), m_unknownAsked.end());
+    names.sort();
+    return names;
 }
 
 QAction *CommandRegistry::ForShortcut(const QKeySequence &key) const {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,12 +29,16 @@ public:
     // Runs the command when it is enabled; false for an unknown or disabled command.
     bool Run(const QString &name) const;
     QStringList Names() const { return m_actions.keys(); }
+    // Every name asked for (Find, Run) while no command had it, sorted: the callers' faults
+    // so far, whether the name came later or never.
+    QStringList UnknownNamesAsked() const;
 
 Q_SIGNALS:
     void unknownCommand(const QString &name) const;
 
 private:
     QHash<QString, QAction *> m_actions;
+    mutable QSet<QString> m_unknownAsked;
 };
 
 }  // namespace ondrel

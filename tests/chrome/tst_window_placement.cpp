@@ -4,17 +4,18 @@
 #include "chrome/WindowPlacement.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 
@@ -31,8 +32,8 @@ class TestWindowPlacement : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
+    std::optional<test::TempHive> m_temp;
+    RegistryHive *m_hive = nullptr;
 
     std::unique_ptr<TkrSettings> start() { return std::make_unique<TkrSettings>(*m_hive, kProgramKey); }
     std::optional<qint32> posInt(const char *name) const { return m_hive->readInteger(kPos, QLatin1String(name)); }
@@ -92,13 +93,11 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_temp.emplace();
+        m_hive = &m_temp->hive();
     }
     void cleanup() {
-        m_hive.reset();
-        m_dir.reset();
+        m_temp.reset();
     }
 
     void aNormalWindowComesBackWhereItWas() {
@@ -177,7 +176,7 @@ private slots:
             placementOnTwoMonitors();
             return;
         }
-        const QString config = m_dir->filePath(QStringLiteral("two-monitors.json"));
+        const QString config = m_temp->filePath(QStringLiteral("two-monitors.json"));
         QFile file(config);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"screens": [{"name": "Left", "x": 0, "y": 0, "width": 800, "height": 600},

@@ -2,13 +2,9 @@
 
 #include "commands/PageCommands.h"
 #include "common/CommandRegistry.h"
-#include "host/EngineProfile.h"
 #include "dialogs/Questions.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -18,10 +14,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
@@ -42,13 +38,9 @@ class CommandsTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    ondrel::test::ScriptedQuestions m_questions{true};
-    EngineProfile m_profile;
+    std::optional<ondrel::test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     CommandRegistry m_registry;
-    std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     PageCommands *m_commands = nullptr;
     QStringList m_started;
@@ -56,12 +48,7 @@ class CommandsTest : public QObject {
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
 
-    bool waitIdle(int timeoutMs = 60000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < timeoutMs) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle(int timeoutMs = 60000) { return m_area->waitIdle(timeoutMs); }
 
     TkrWebBrowser *pageThrough(const QList<const char *> &paths) {
         TkrWebBrowser *browser = m_pages->OpenPage(url(paths.first()), true, LoadKind::Navigate, false);
@@ -85,13 +72,10 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_area.emplace();
+        m_settings = &m_area->settings();
         m_settings->SetStartPage(url("/home"));
-        m_window = std::make_unique<QWidget>();
-        m_pages = new PageArea(*m_settings, m_questions, false, {m_profile.pageHostFactory(), {}}, m_window.get());
-        m_pages->resize(800, 600);
+        m_pages = &m_area->make();
         m_started.clear();
         m_addressRefreshes = 0;
         PageCommands::Hooks hooks;
@@ -100,17 +84,11 @@ private Q_SLOTS:
             m_started << arguments.join(QLatin1Char('|'));
             return true;
         };
-        m_commands = new PageCommands(*m_pages, *m_settings, m_questions, m_registry, m_window.get(), hooks);
-        m_window->show();
+        m_commands = new PageCommands(*m_pages, *m_settings, m_area->questions(), m_registry, &m_area->window(), hooks);
+        m_area->show();
     }
 
-    void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     void backMenuListsTheLogNearestFirst() {
         TkrWebBrowser *browser = pageThrough({"/a", "/amp", "/c", "/d"});

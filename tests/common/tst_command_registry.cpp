@@ -48,6 +48,22 @@ private Q_SLOTS:
         QVERIFY(!registry.Contains(QStringLiteral("actNo_Such")));  // asking whether it exists is quiet
     }
 
+    void unknownNamesAskedAreKept() {
+        CommandRegistry registry;
+        int runs = 0;
+        auto late = command("actLate", &runs);
+        QCOMPARE(registry.UnknownNamesAsked(), QStringList());
+        QTest::ignoreMessage(QtCriticalMsg, "ondrel: unknown command \"actNever\"");
+        registry.Run(QStringLiteral("actNever"));
+        QTest::ignoreMessage(QtCriticalMsg, "ondrel: unknown command \"actLate\"");
+        registry.Find(QStringLiteral("actLate"));
+        registry.Contains(QStringLiteral("actOptional"));  // asking whether it exists is no fault
+        // Registered after it was asked for: its caller got nothing, so it stays a fault.
+        QVERIFY(registry.Register(late.get()));
+        QCOMPARE(registry.Find(QStringLiteral("actLate")), late.get());
+        QCOMPARE(registry.UnknownNamesAsked(), (QStringList{QStringLiteral("actLate"), QStringLiteral("actNever")}));
+    }
+
     void aNameIsTakenOnce() {
         CommandRegistry registry;
         int runs = 0;

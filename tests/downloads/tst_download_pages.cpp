@@ -8,17 +8,13 @@
 #include "common/WindowPart.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsWindowPart.h"
-#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
-#include "pages/PageArea.h"
 #include "pages/PageRules.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
-#include "support/Waits.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +22,11 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
@@ -38,11 +34,6 @@ using ondrel::test::TestHttpServer;
 using ondrel::test::holdsFor;
 
 namespace {
-
-EngineProfile &engineProfile() {
-    static EngineProfile profile;
-    return profile;
-}
 
 CannedResponse attachment(const QByteArray &fileName) {
     return {200, "application/octet-stream", QByteArray(4096, 'x'), 0,
@@ -55,16 +46,14 @@ class DownloadPagesTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
-    std::unique_ptr<PageArea> m_pages;
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
+    PageArea *m_pages = nullptr;
     int m_started = 0;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() { return QTest::qWaitFor([this] { return !m_pages->IsLoading(); }, 60000); }
-    DownloadHandler &handler() { return engineProfile().downloads(); }
+    bool waitIdle() { return m_area->waitIdle(); }
+    DownloadHandler &handler() { return test::sharedEngine().downloads(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -79,25 +68,16 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, PageArea::Services{engineProfile().pageHostFactory(), {}});
-        m_pages->resize(800, 600);
-        m_pages->show();
+        m_area.emplace();
+        m_settings = &m_area->settings();
+        m_pages = &m_area->start();
         handler().setAskWhere(false);
-        handler().setFolder(m_dir->filePath(QStringLiteral("saved")));
+        handler().setFolder(m_area->filePath(QStringLiteral("saved")));
         handler().setChooser({});
         m_started = 0;
     }
 
-    void cleanup() {
-        m_pages.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     // An address typed for a new page: the page that was opened for it is an idle blank page
     // once the download has started, not a page loading forever.
@@ -140,8 +120,8 @@ private Q_SLOTS:
         WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
                               .commands = commands, .menus = menus};
         part.Created(context);
-        const QString downloads = m_dir->filePath(QStringLiteral("Downloads"));
-        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+        const QString downloads = m_area->filePath(QStringLiteral("Downloads"));
+        const QString elsewhere = m_area->filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         // Another dialog was last in another folder.
         QFileDialog other(nullptr, QString(), elsewhere);

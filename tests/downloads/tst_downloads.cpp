@@ -8,10 +8,12 @@
 #include "downloads/DownloadsWindow.h"
 #include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/TestImages.h"
 #include "support/UnwritableFile.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,7 @@
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
+using ondrel::test::holdsFor;
 using ondrel::test::TestHttpServer;
 
 namespace {
@@ -63,29 +65,6 @@ QStringList urlsIn(const QString &storePath) {
     return urls;
 }
 
-// downloads_child holding the store locked until release() or the end of the object.
-class StoreLocker {
-public:
-    StoreLocker(const QString &mode, const QString &storePath) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(DOWNLOADS_CHILD), {mode, storePath});
-    }
-    ~StoreLocker() { release(); }
-    bool holding() {
-        while (!m_output.contains('\n') && m_process.waitForReadyRead(30000)) m_output += m_process.readAllStandardOutput();
-        return m_output.startsWith("holding 1");
-    }
-    void release() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.write("go\n");
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(30000);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 }  // namespace
 
@@ -201,11 +180,14 @@ private Q_SLOTS:
         // A right click on the image gives the engine what lies under it; then "Save image".
         QWidget *surface = m_page->view()->focusProxy();
         QVERIFY(surface);
-        QVERIFY(QTest::qWaitFor([&] {
-            QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-            QTest::qWait(300);
+        const auto imageUnderMenu = [&] {
             const QWebEngineContextMenuRequest *request = m_page->view()->lastContextMenuRequest();
             return request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
+        };
+        // Clicked again while the engine has not yet laid the image out under the pointer.
+        QVERIFY(QTest::qWaitFor([&] {
+            QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
+            return QTest::qWaitFor(imageUnderMenu, 1000);
         }, 20000));
         for (QWidget *menu : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu *>(menu)) menu->close();
@@ -247,9 +229,7 @@ private Q_SLOTS:
         m_page->Navigate(m_server.url(QStringLiteral("/report")));
         QTRY_COMPARE_WITH_TIMEOUT(m_suggested.size(), 2, 60000);
         QCOMPARE(m_server.requestCount(QStringLiteral("/report")), requests + 1);
-        QTest::qWait(200);
-        QCOMPARE(m_list->rowCount(), 1);
-        QVERIFY(QDir(folder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(holdsFor([&] { return m_list->rowCount() == 1 && QDir(folder()).entryList(QDir::Files).isEmpty(); }, 200));
     }
 
     void cancelledDownloadLeavesNothing() {
@@ -258,8 +238,8 @@ private Q_SLOTS:
         const DownloadJob::State state = download(QStringLiteral("/big"));
         disconnect(connection);
         QCOMPARE(state, DownloadJob::State::Cancelled);
-        QTest::qWait(500);  // anything the engine would still write
-        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // Nor does anything the engine would still write.
+        QVERIFY(holdsFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }));
         QCOMPARE(m_list->runningCount(), 0);
     }
 
@@ -401,8 +381,9 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         const QString path = mode == u"writing" ? storeWithOneDownload(QStringLiteral("locked.sqlite"))
                                                 : m_dir->filePath(QStringLiteral("locked.sqlite"));
-        StoreLocker locker(mode, path);
-        QVERIFY(locker.holding());
+        test::ChildProcess locker(QStringLiteral(DOWNLOADS_CHILD), {mode, path});
+        QVERIFY(locker.start());
+        QVERIFY(locker.says(QStringLiteral("holding 1"), 30000));
         DownloadStore &store = useStore(path);
         const int earlierRows = mode == u"writing" ? 1 : 0;  // readable, or not yet
         QCOMPARE(m_list->rowCount(), earlierRows);
@@ -413,6 +394,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->rowCount(), earlierRows + 1);
         QVERIFY(!store.problem().isEmpty());
         locker.release();
+        QVERIFY(locker.finish(30000));
 
         const QStringList expected{QStringLiteral("https://earlier.example/"), m_server.url(QStringLiteral("/report")).toString()};
         QTRY_VERIFY_WITH_TIMEOUT(!store.needsRetry(), 30000);

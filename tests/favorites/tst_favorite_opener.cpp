@@ -7,11 +7,8 @@
 #include "favorites/FavoriteOpener.h"
 #include "favorites/ShellFolder.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
 #include "support/FakeEngine.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,15 +17,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace ondrel;
 
 class TestFavoriteOpener : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
-    std::unique_ptr<PageArea> m_pages;
+    std::optional<test::PageAreaHarness> m_area;
+    PageArea *m_pages = nullptr;
     std::unique_ptr<FavoriteOpener> m_opener;
     QStringList m_shell;
 
@@ -59,20 +56,19 @@ class TestFavoriteOpener : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_hive = std::make_unique<RegistryHive>(QString());
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false,
-                                             PageArea::Services{[](QWidget *parent) { return new TkrWebBrowser(parent, new test::FakeEngine); }, {}});
+        m_area.emplace();
+        m_pages = &m_area->make(
+            {.services = {[](QWidget *parent) { return new TkrWebBrowser(parent, new test::FakeEngine); }}});
         m_pages->OpenPage(QStringLiteral("https://start.example/"), true, LoadKind::Navigate, false);
         // The fake engine shows the page, so it is no blank page to reuse.
         static_cast<test::FakeEngine *>(m_pages->ActivePageBrowser()->Engine())->location = QStringLiteral("https://start.example/");
         m_shell.clear();
-        m_opener = std::make_unique<FavoriteOpener>(*m_pages, *m_settings);
+        m_opener = std::make_unique<FavoriteOpener>(*m_pages, m_area->settings());
         m_opener->setShellOpen([this](const QString &what) { m_shell << what; });
     }
     void cleanup() {
         m_opener.reset();
-        m_pages.reset();
+        m_area.reset();
     }
 
     void pagesOpenByTheBitsAndShift() {

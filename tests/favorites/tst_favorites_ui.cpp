@@ -14,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "platform/RegistryHive.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -332,8 +333,7 @@ void TestFavoritesUi::linksBarButtonsAndOneRebuildPerBurst() {
         QVERIFY(QFile::rename(staging + name, links + name));
     }
     QTRY_COMPARE_WITH_TIMEOUT(bar.Buttons().size(), 103, 5000);
-    QTest::qWait(300);
-    QCOMPARE(bar.RebuildCount(), before + 1);
+    QVERIFY(test::holdsFor([&] { return bar.RebuildCount() == before + 1; }, 300));
 }
 
 void TestFavoritesUi::linksBarTakesDroppedPages() {

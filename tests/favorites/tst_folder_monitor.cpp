@@ -3,6 +3,7 @@
 // watched once it is named again.
 
 #include "favorites/FolderMonitor.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QtTest>
 
 using namespace ondrel;
+using ondrel::test::holdsFor;
+using ondrel::test::settles;
 
 namespace {
 
@@ -46,8 +49,7 @@ void TestFolderMonitor::aBurstGivesOneReport() {
     QVERIFY(changes.wait(5000));
     QCOMPARE(monitor.DelayTime(), 400);
     // Nothing more arrives for the burst.
-    QTest::qWait(800);
-    QCOMPARE(changes.count(), 1);
+    QVERIFY(holdsFor([&] { return changes.count() == 1; }, 800));
 }
 
 void TestFolderMonitor::reportsAtOnceWithoutDelay() {
@@ -71,13 +73,13 @@ void TestFolderMonitor::watchesSubFoldersMadeLater() {
     QSignalSpy changes(&monitor, &TkrFolderMonitor::OnChange);
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a/b")));
     QVERIFY(changes.wait(5000));
-    QTest::qWait(200);
+    QVERIFY(settles([&] { return changes.count(); }, 200));  // the folders' own reports are in
     changes.clear();
     writeFile(dir.filePath(QStringLiteral("a/b/deep.url")));
     QVERIFY(changes.wait(5000));
     // Without the subtree, a change deep down is not reported.
     monitor.SetMonitorSubtree(false);
-    QTest::qWait(100);
+    QVERIFY(settles([&] { return changes.count(); }, 100));
     changes.clear();
     writeFile(dir.filePath(QStringLiteral("a/b/deeper.url")));
     QVERIFY(!changes.wait(500));
@@ -97,15 +99,15 @@ void TestFolderMonitor::stoppingDropsPendingReports() {
     monitor.SetActive(false);
     QVERIFY(!monitor.Watching());
     writeFile(dir.filePath(QStringLiteral("y.url")));
-    QTest::qWait(700);
-    QCOMPARE(changes.count(), 0);
+    QVERIFY(holdsFor([&] { return changes.isEmpty(); }, 700));
     // Deleting a running monitor joins its worker at once.
     auto *other = new TkrFolderMonitor;
     other->SetFolderName(dir.path());
     other->SetActive(true);
     writeFile(dir.filePath(QStringLiteral("z.url")));
     delete other;
-    QTest::qWait(100);
+    // Reports on their way to it go nowhere.
+    QVERIFY(holdsFor([&] { return changes.isEmpty(); }, 100));
 }
 
 void TestFolderMonitor::aMissingFolderIsWatchedOnceItExists() {

@@ -6,22 +6,17 @@
 #include "common/CommandRegistry.h"
 #include "favorites/FavoriteOpener.h"
 #include "favorites/GroupCommands.h"
-#include "favorites/ShellFolder.h"
 #include "favorites/GroupFile.h"
-#include "host/EngineProfile.h"
+#include "favorites/ShellFolder.h"
 #include "host/PageState.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ondrel;
@@ -56,22 +51,14 @@ class GroupsEngineTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    QTemporaryDir m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
-    std::unique_ptr<QMainWindow> m_window;
+    test::PageAreaHarness m_area;
     PageArea *m_pages = nullptr;
     std::unique_ptr<GroupCommands> m_groups;
     QString m_chosen;
     QStringList m_notices;
 
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle() { return m_area.waitIdle(); }
+    QString filePath(const char *name) const { return m_area.filePath(QLatin1String(name)); }
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
     void visit(TkrWebBrowser *browser, const char *path) {
         m_pages->LoadIntoPage(browser, url(path), LoadKind::Navigate);
@@ -85,23 +72,15 @@ private Q_SLOTS:
         for (const char *name : {"a1", "a2", "a3", "b1", "b2", "c1", "c2", "c3"})
             m_server.setPage(QStringLiteral("/") + QLatin1String(name),
                              "<title>Page " + QByteArray(name) + "</title><p>" + QByteArray(name));
-        m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        static EngineProfile profile;
-        m_window = std::make_unique<QMainWindow>();
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
-        m_window->setCentralWidget(m_pages);
-        m_window->resize(800, 600);
-        m_window->show();
-        m_groups = std::make_unique<GroupCommands>(*m_pages, *m_settings, m_window.get());
+        m_pages = &m_area.start();
+        m_groups = std::make_unique<GroupCommands>(*m_pages, m_area.settings(), &m_area.window());
         m_groups->setFileChooser([this](const QString &, bool) { return m_chosen; });
         m_groups->setNotice([this](const QString &text) { m_notices << text; });
     }
 
     void cleanupTestCase() {
         m_groups.reset();
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_area.close();
     }
 
     void aGroupOfThreePagesReopensWithEveryHistory() {
@@ -130,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(before[1], (Shown{url("/b2") + QStringLiteral("|Page b2"), {url("/b1") + QStringLiteral("|Page b1")}, {}}));
         QCOMPARE(before[2].back.size(), 2);
 
-        m_chosen = m_dir.filePath(QStringLiteral("three.KRGrp"));
+        m_chosen = filePath("three.KRGrp");
         QVERIFY(m_groups->SaveAllPagesAsGroup());
         QCOMPARE(GroupFile::readGroupFile(m_chosen).size(), 3);
 
@@ -151,14 +130,14 @@ private Q_SLOTS:
     }
 
     void addingToAGroupKeepsWhatItHeld() {
-        const QString path = m_dir.filePath(QStringLiteral("grow.KRGrp"));
+        const QString path = filePath("grow.KRGrp");
         m_chosen = path;
         QVERIFY(m_groups->AddCurrentPageToGroup());  // a file that does not exist yet
         QCOMPARE(GroupFile::readGroupFile(path).size(), 1);
         QVERIFY(m_groups->AddAllPagesToGroup());
         QCOMPARE(GroupFile::readGroupFile(path).size(), 1 + m_pages->PageCount());
         // A plain group is rewritten in the XML form with its entries first.
-        const QString plain = m_dir.filePath(QStringLiteral("plain.KRGrp"));
+        const QString plain = filePath("plain.KRGrp");
         QFile file(plain);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Group]\r\nFirst=*" + url("/a1").toUtf8() + "\r\nBlank=about:blank\r\n");
@@ -172,7 +151,7 @@ private Q_SLOTS:
     }
 
     void aDamagedGroupIsRefusedAndLeftAsItWas() {
-        const QString path = m_dir.filePath(QStringLiteral("damaged.KRGrp"));
+        const QString path = filePath("damaged.KRGrp");
         const QByteArray damaged = "<?xml version=\"1.0\"?><XMLURL><urlItem><url URL=\"http://x/\"";
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -190,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), damaged);
         QCOMPARE(m_notices.size(), 2);
         // A missing group opens nothing and says nothing.
-        QCOMPARE(m_groups->OpenGroupFile(m_dir.filePath(QStringLiteral("missing.KRGrp"))), 0);
+        QCOMPARE(m_groups->OpenGroupFile(filePath("missing.KRGrp")), 0);
         QCOMPARE(m_notices.size(), 2);
     }
 
@@ -199,9 +178,9 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         TkrWebBrowser *browser = m_pages->ActivePageBrowser();
         QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("Page a1"), 20000);
-        const QString path = m_dir.filePath(QStringLiteral("bookmarklet.url"));
+        const QString path = filePath("bookmarklet.url");
         QVERIFY(Shortcut::Write(path, QStringLiteral("javascript:void(document.title='ran '+document.body.textContent)")));
-        FavoriteOpener opener(*m_pages, *m_settings);
+        FavoriteOpener opener(*m_pages, m_area.settings());
         const int pages = m_pages->PageCount();
         opener.OpenFavorite(path, false);
         QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("ran a1"), 20000);
@@ -210,7 +189,7 @@ private Q_SLOTS:
     }
 
     void aFailedWriteLeavesTheOldFile() {
-        const QString folder = m_dir.filePath(QStringLiteral("locked"));
+        const QString folder = filePath("locked");
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/kept.KRGrp");
         QVERIFY(GroupFile::writeGroupFile(path, QStringLiteral("<urlItem><url URL=\"http://kept/\" title=\"Kept\"/></urlItem>")));

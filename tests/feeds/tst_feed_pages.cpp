@@ -5,32 +5,28 @@
 #include "common/MenuTable.h"
 #include "dialogs/Questions.h"
 #include "feeds/FeedWindowPart.h"
-#include "host/EngineProfile.h"
-#include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
+#include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWebEngineView>
 
 #include <memory>
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
-using ondrel::test::ScriptedQuestions;
+using ondrel::test::holdsFor;
+using ondrel::test::navigateAndWait;
+using ondrel::test::pageScript;
+using ondrel::test::programScript;
 using ondrel::test::TestHttpServer;
 
 namespace {
@@ -74,40 +70,6 @@ QByteArray simpleFeed(const char *title) {
            "</title><item><title>Only item</title></item></channel></rss>";
 }
 
-// Runs a script in the program's own world (it runs even where the page's scripts are off).
-QVariant programScript(TZTBaseWB *host, const QString &script) {
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    host->Engine()->RunIsolatedScript(script, [result](const QVariant &v) { *result = {true, v}; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->first && timer.elapsed() < 30000) QTest::qWait(20);
-    return result->second;
-}
-
-// Runs a script in the page's own world; nothing comes back while the page's scripts are off.
-QVariant pageScript(TZTBaseWB *host, const QString &script) {
-    auto *engine = qobject_cast<QtWebEngine *>(host->Engine());
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
-    return result->second;
-}
-
-bool navigateAndWait(TZTBaseWB &host, const QUrl &url, int timeoutMs = 60000) {
-    QSignalSpy spy(host.Engine(), &WebEngine::DocumentComplete);
-    host.Navigate(url.toString());
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        for (const QList<QVariant> &args : spy)
-            if (args.at(0).toBool()) return true;
-        spy.wait(200);
-    }
-    return false;
-}
-
 // A generator that hands out markup with handlers as it is, to show the page's scripts are off.
 class UnsafeGenerator : public FeedPageGenerator {
 public:
@@ -130,11 +92,9 @@ class FeedPagesTest : public QObject {
 
     // Waits for the host to show the generated page.
     static bool converted(TkrWebBrowser &host) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!host.IsConvertedFeed() && timer.elapsed() < 300000) QTest::qWait(50);
-        return host.IsConvertedFeed();
+        return QTest::qWaitFor([&host] { return host.IsConvertedFeed(); }, 300000);
     }
+    static QString documentTitle(TkrWebBrowser &host) { return programScript(host, QStringLiteral("document.title")).toString(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -192,8 +152,7 @@ private Q_SLOTS:
         // The kept image loads and fails; had its handler survived, it would have run by now.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.querySelector('img[src$=\"missing.png\"]').complete")).toBool(), 30000);
-        QTest::qWait(300);
-        QCOMPARE(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("<b>Feed</b> title"));
+        QVERIFY(holdsFor([&] { return documentTitle(host) == QStringLiteral("<b>Feed</b> title"); }, 300));
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script,iframe,meta,object,embed').length")).toInt(), 0);
         QCOMPARE(programScript(&host, QStringLiteral(
                      "Array.from(document.querySelectorAll('*')).filter(e => Array.from(e.attributes).some("
@@ -220,8 +179,7 @@ private Q_SLOTS:
         QVERIFY(converted(host));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.getElementById('bad').complete")).toBool(), 30000);
-        QTest::qWait(300);
-        QCOMPARE(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("Raw"));
+        QVERIFY(holdsFor([&] { return documentTitle(host) == QStringLiteral("Raw"); }, 300));
 
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/script.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("script ran"), 30000);
@@ -283,31 +241,24 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/broken.xml"))));
         // The engine's own view of the document stays, with its error, never an empty page.
         QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.length > 0")).toBool(), 30000);
-        QTest::qWait(500);
-        QVERIFY(!host.IsConvertedFeed());
+        QVERIFY(holdsFor([&] { return !host.IsConvertedFeed(); }, 500));
         QVERIFY(programScript(&host, QStringLiteral("document.documentElement.textContent")).toString().contains(QStringLiteral("Broken")));
     }
 
     void feedButtonListsAndOpensFeeds() {
-        QTemporaryDir dir;
-        RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
-        TkrSettings settings(hive);
-        ScriptedQuestions questions(true);
-        EngineProfile profile;
-        QMainWindow window;
-        auto *pages = new PageArea(settings, questions, false, {profile.pageHostFactory(), {}, &m_reader});
-        window.setCentralWidget(pages);
+        test::PageAreaHarness area;
+        PageArea *pages = &area.make({.services = {.feedGenerator = &m_reader}, .size = QSize(900, 700)});
         auto *band = new QToolBar;
         band->setObjectName(QStringLiteral("tlbStandardBtn"));
-        window.addToolBar(band);
+        area.window().addToolBar(band);
         CommandRegistry registry;
         MenuTable menus;
-        WindowContext context{.window = window, .settings = settings, .pages = *pages, .opener = *pages, .commands = registry,
-                              .menus = menus, .band = [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
+        WindowContext context{.window = area.window(), .settings = area.settings(), .pages = *pages, .opener = *pages,
+                              .commands = registry, .menus = menus,
+                              .band = [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
         FeedWindowPart part;
         part.Created(context);
-        window.resize(900, 700);
-        window.show();
+        area.show();
 
         QAction *feed = registry.Find(QStringLiteral("actOther_RSS"));
         QVERIFY(feed && registry.Find(QStringLiteral("actOther_RSS_OpenAll")));

@@ -5,15 +5,14 @@
 #include "filter/CompiledFilter.h"
 #include "filter/ContentFilter.h"
 #include "i18n/Messages.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/PublishedFilterLists.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -191,9 +190,8 @@ private Q_SLOTS:
         QVERIFY(list.hiding.size() > 10000);
         QVERIFY(privacy.patterns.size() > 40000);
 
-        QTemporaryDir dir;
-        RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
-        TkrSettings settings(hive);
+        test::TempHive hive;
+        TkrSettings &settings = hive.settings();
         settings.SaveFilterPatterns({QStringLiteral("*/my-own-ad/*")});
         ContentFilter filter(settings);
         filter.setLists(CompiledFilterLists::compile({list, privacy}));

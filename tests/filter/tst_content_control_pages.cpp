@@ -6,14 +6,11 @@
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "filter/FilterDialogs.h"
-#include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
+#include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -28,41 +25,28 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
-using ondrel::test::ScriptedQuestions;
+using ondrel::test::pageScript;
 using ondrel::test::TestHttpServer;
 
 namespace {
-
-QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
-    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
-    return result->second;
-}
 
 // Runs a script that leaves its answer in window.__answer (for promises) and waits for it.
 QVariant asyncPageScript(TkrWebBrowser *browser, const QString &script) {
     pageScript(browser, QStringLiteral("window.__answer = undefined; %1; true").arg(script));
     QVariant answer;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
+    const bool answered = QTest::qWaitFor([&] {
         answer = pageScript(browser, QStringLiteral("window.__answer === undefined ? null : window.__answer"));
-        if (answer.isValid() && !answer.isNull()) break;
-        QTest::qWait(50);
-    }
-    return answer;
+        return answer.isValid() && !answer.isNull();
+    }, 20000);
+    return answered ? answer : QVariant();
 }
 
 QWidget *pageInput(TkrWebBrowser *browser) {
@@ -75,21 +59,19 @@ class ContentControlPagesTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<EngineProfile> m_engine;  // lives while the application does
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    ScriptedQuestions m_questions{false};
+    // The content filter's profile goes while the application still runs, not at the process's end.
+    std::unique_ptr<EngineProfile> m_engine;
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     std::unique_ptr<ContentControlPart> m_control;
-    std::unique_ptr<PageArea> m_pages;
+    PageArea *m_pages = nullptr;
 
     QString url(const QString &path) const { return m_server.url(path).toString(); }
 
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
+    bool waitIdle() { return m_area->waitIdle(); }
+    std::unique_ptr<ContentControlPart> makeControl() {
+        return std::make_unique<ContentControlPart>(*m_settings, m_area->questions(), *m_engine,
+                                                    m_area->filePath(QStringLiteral("lists")));
     }
 
     TkrWebBrowser *open(const QString &address, bool activate = true) {
@@ -105,7 +87,7 @@ class ContentControlPagesTest : public QObject {
 
     // An imported list made of the given lines, in force once converted.
     void importList(const QByteArray &lines) {
-        const QString path = m_dir->filePath(QStringLiteral("list.txt"));
+        const QString path = m_area->filePath(QStringLiteral("list.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Adblock Plus 2.0]\n! Title: Test list\n" + lines);
@@ -142,27 +124,17 @@ private Q_SLOTS:
     void cleanupTestCase() { m_engine.reset(); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_questions = ScriptedQuestions(false);
-        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
-                                                         m_dir->filePath(QStringLiteral("lists")));
-        PageArea::Services services{m_engine->pageHostFactory()};
-        services.newWindows = &m_control->popupBlocker();
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, services);
-        m_pages->resize(800, 600);
-        m_pages->show();
+        m_area.emplace(false);
+        m_settings = &m_area->settings();
+        m_control = makeControl();
+        m_pages = &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
     }
 
     void cleanup() {
-        m_pages.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_area->close();
         m_control.reset();
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
+        m_area.reset();
     }
 
     // A load-time window.open is refused and counted; a click on a target=_blank link opens
@@ -249,11 +221,11 @@ private Q_SLOTS:
 
     void countersAddUpAndAreStored() {
         m_settings->WriteCounter(QStringLiteral("Main"), QStringLiteral("ContentBlocked"), 10);
-        TkrSettings settings(*m_hive);
+        TkrSettings settings(m_area->hive());
         for (int i = 0; i < 3; ++i) settings.CountBlockedContent();
         QCOMPARE(settings.BlockedContentTotal(), 13);
         settings.StoreBlockedContent();
-        QCOMPARE(TkrSettings(*m_hive).BlockedContentTotal(), 13);
+        QCOMPARE(TkrSettings(m_area->hive()).BlockedContentTotal(), 13);
     }
 
     // Lists kept from an earlier run are converted only when the window's slower start step comes
@@ -262,10 +234,8 @@ private Q_SLOTS:
         m_settings->SetContentFilter(true);
         importList("/ad/banner.gif\n");
         m_control.reset();  // the next run: the page area opens no windows in this test
-        m_control = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
-                                                         m_dir->filePath(QStringLiteral("lists")));
-        QTest::qWait(1000);
-        QVERIFY(!m_control->filterLists().compiled());
+        m_control = makeControl();
+        QVERIFY(test::holdsFor([&] { return !m_control->filterLists().compiled(); }, 1000));
         QSignalSpy compiled(&m_control->filterLists(), &FilterListManager::compiledChanged);
         m_control->StartFilterLists();
         QVERIFY(compiled.wait(20000));
@@ -305,23 +275,23 @@ private Q_SLOTS:
         TkrWebBrowser *page = open(url(QStringLiteral("/ads")));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true, 20000);
-        m_questions.textAnswer = QStringLiteral("*/BANNER.gif");
+        m_area->questions().textAnswer = QStringLiteral("*/BANNER.gif");
         QTest::mouseClick(pageInput(page), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 30));
         QTRY_VERIFY_WITH_TIMEOUT(m_settings->FilterPatterns().contains(QStringLiteral("*/banner.gif")), 20000);
-        QCOMPARE(m_questions.asked.size(), 1);
-        QVERIFY(m_questions.asked.first().contains(url(QStringLiteral("/ad/banner.gif"))));
-        QVERIFY(m_questions.asked.first().startsWith(QStringLiteral("Copy and paste the URL below")));
+        QCOMPARE(m_area->questions().asked.size(), 1);
+        QVERIFY(m_area->questions().asked.first().contains(url(QStringLiteral("/ad/banner.gif"))));
+        QVERIFY(m_area->questions().asked.first().startsWith(QStringLiteral("Copy and paste the URL below")));
         // Without Shift the page's own menu shows, and nothing is asked.
         QTest::mouseClick(pageInput(page), Qt::RightButton, {}, QPoint(30, 30));
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 20000);
         QApplication::activePopupWidget()->close();
-        QCOMPARE(m_questions.asked.size(), 1);
+        QCOMPARE(m_area->questions().asked.size(), 1);
     }
 
     // The dialogs show the switches, the patterns and each imported list with its report.
     void dialogsShowListsAndSwitches() {
         importList("||ads.test^\n||pop.test^$popup\n##.ad\n");
-        ContentFilterDialog filterDialog(*m_settings, m_control->filterLists(), m_questions);
+        ContentFilterDialog filterDialog(*m_settings, m_control->filterLists(), m_area->questions());
         filterDialog.show();
         auto *lists = filterDialog.findChild<QTreeWidget *>(QStringLiteral("tvFilterLists"));
         QCOMPARE(lists->topLevelItemCount(), 1);
@@ -377,10 +347,10 @@ private Q_SLOTS:
         QAction *allow = commands.Find(QStringLiteral("actTools_AddToAllowedSites"));
         QCOMPARE(allow->shortcut(), QKeySequence(Qt::Key_F8));
         open(url(QStringLiteral("/a")));
-        m_questions.textAnswer = QStringLiteral("127.0.0.1:%1").arg(m_server.port());
+        m_area->questions().textAnswer = QStringLiteral("127.0.0.1:%1").arg(m_server.port());
         allow->trigger();
-        QCOMPARE(m_questions.proposedText, *m_questions.textAnswer);
-        QCOMPARE(m_settings->AllowedSites(), QStringList{*m_questions.textAnswer});
+        QCOMPARE(m_area->questions().proposedText, *m_area->questions().textAnswer);
+        QCOMPARE(m_settings->AllowedSites(), QStringList{*m_area->questions().textAnswer});
 
         // A language chosen while the window is open reaches the commands in its menus.
         messages.setTexts({{"CKR_MenuContentFilter", QStringLiteral("&Inhaltsfilter")},

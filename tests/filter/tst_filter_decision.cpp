@@ -9,15 +9,14 @@
 #include "filter/CompiledFilter.h"
 #include "filter/ContentFilter.h"
 #include "nav/Wildcard.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/PublishedFilterLists.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -98,8 +97,8 @@ private slots:
         const QString easyPrivacy = readPublishedList(QStringLiteral("easyprivacy.txt"));
         QVERIFY2(!easyList.isEmpty() && !easyPrivacy.isEmpty(), "scripts/install-deps.sh installs the test lists");
         m_lists = {AdblockList::parse(easyList), AdblockList::parse(easyPrivacy)};
-        QVERIFY(m_hive.isPersistent());
-        m_settings = std::make_unique<TkrSettings>(m_hive);
+        QVERIFY(m_hive.hive().isPersistent());
+        m_settings = &m_hive.settings();
         // The defaults, plus entries of the user's that the imported lists also know in another
         // case, an exception of the user's and a block of the user's.
         QStringList own = m_settings->FilterPatterns();
@@ -191,10 +190,9 @@ private:
         QVERIFY(excepted >= minimumEach / 10);
     }
 
-    QTemporaryDir m_folder;
-    RegistryHive m_hive{m_folder.filePath(QStringLiteral("registry.sqlite"))};
+    test::TempHive m_hive;
     QList<AdblockList> m_lists;
-    std::unique_ptr<TkrSettings> m_settings;
+    TkrSettings *m_settings = nullptr;
     std::unique_ptr<ContentFilter> m_filter;
     std::unique_ptr<PlainRule> m_rule;
 };

@@ -3,20 +3,21 @@
 
 #include "filter/AdblockList.h"
 #include "filter/FilterLists.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 using ondrel::test::TestHttpServer;
@@ -25,14 +26,13 @@ class FilterListsTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
+    std::optional<test::TempHive> m_hive;
+    TkrSettings *m_settings = nullptr;
 
-    QString folder() const { return m_dir->filePath(QStringLiteral("lists")); }
+    QString folder() const { return m_hive->filePath(QStringLiteral("lists")); }
 
     QString writeFile(const QString &name, const QByteArray &text) {
-        const QString path = m_dir->filePath(name);
+        const QString path = m_hive->filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return QString();
         file.write(text);
@@ -40,10 +40,7 @@ class FilterListsTest : public QObject {
     }
 
     static bool waitIdle(FilterListManager &lists) {
-        QElapsedTimer timer;
-        timer.start();
-        while (lists.busy() && timer.elapsed() < 30000) QTest::qWait(20);
-        return !lists.busy();
+        return QTest::qWaitFor([&lists] { return !lists.busy(); }, 30000);
     }
 
     static bool blocks(const FilterListManager &lists, const QString &url) {
@@ -54,9 +51,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_server.listen()); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_hive.emplace();
+        m_settings = &m_hive->settings();
     }
 
     void fileListIsTakenReportedAndKept() {
@@ -92,8 +88,12 @@ private Q_SLOTS:
         QVERIFY(lists.add(path));
         QVERIFY(waitIdle(lists));
         QVERIFY(blocks(lists, QStringLiteral("http://one.test/")));
-        QTest::qWait(1100);  // a later modification time
         writeFile(QStringLiteral("list.txt"), "[Adblock Plus 2.0]\n||two.test^\n");
+        // A later modification time than the one read, as an edit a while later leaves.
+        QFile changed(path);
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        changed.close();
         lists.refreshDue();
         QVERIFY(waitIdle(lists));
         QVERIFY(blocks(lists, QStringLiteral("http://two.test/")));
@@ -137,10 +137,10 @@ private Q_SLOTS:
     void unreadableOrWrongFilesAreRefused() {
         FilterListManager lists(*m_settings, folder());
         QString error;
-        QVERIFY(!lists.add(m_dir->filePath(QStringLiteral("missing.txt")), &error));
+        QVERIFY(!lists.add(m_hive->filePath(QStringLiteral("missing.txt")), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!lists.add(writeFile(QStringLiteral("page.html"), "<!DOCTYPE html><html></html>"), &error));
-        QVERIFY(!lists.add(m_dir->path(), &error));  // a folder
+        QVERIFY(!lists.add(m_hive->path(), &error));  // a folder
         QVERIFY(!lists.add(QStringLiteral("http://lists.example/list.txt"), &error));
         QCOMPARE(lists.entries().size(), 0);
     }

@@ -1,17 +1,17 @@
 // The pop-up blocker's rules, the zone map behind its trusted-sites switch, and the allowed-site dialog.
 
 #include "filter/PopupBlocker.h"
-#include "platform/RegistryHive.h"
 #include "platform/ZoneMap.h"
 #include "settings/TkrSettings.h"
 #include "support/ScriptedQuestions.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 using ondrel::test::ScriptedQuestions;
@@ -21,9 +21,8 @@ Q_DECLARE_METATYPE(ondrel::InputKind)
 class PopupBlockerTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
+    std::optional<test::TempHive> m_hive;
+    TkrSettings *m_settings = nullptr;
     std::unique_ptr<ZoneMap> m_zones;
     ScriptedQuestions m_questions;
     std::unique_ptr<PopupBlocker> m_blocker;
@@ -41,10 +40,9 @@ class PopupBlockerTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_zones = std::make_unique<ZoneMap>(*m_hive);
+        m_hive.emplace();
+        m_settings = &m_hive->settings();
+        m_zones = std::make_unique<ZoneMap>(m_hive->hive());
         m_questions = ScriptedQuestions(false);
         m_blocker = std::make_unique<PopupBlocker>(*m_settings, m_questions,
                                                    [this](const QString &url) { return int(m_zones->ZoneOf(url)); });
@@ -52,7 +50,6 @@ private Q_SLOTS:
     void cleanup() {
         m_blocker.reset();
         m_zones.reset();
-        m_settings.reset();
         m_hive.reset();
     }
 

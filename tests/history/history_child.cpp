@@ -6,39 +6,25 @@
 // closes.
 
 #include "history/HistoryStore.h"
+#include "support/StoreLockerChild.h"
 
 #include <QCoreApplication>
 
-#include <QFile>
-
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 namespace {
 
-bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 int holdLocked(const QString &path) {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) return 1;
-    const bool ok =
-        exec(db, "PRAGMA journal_mode=DELETE") &&
-        exec(db, "CREATE TABLE urls(id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, host TEXT NOT NULL, title TEXT NOT NULL DEFAULT '',"
-                 " visit_count INTEGER NOT NULL DEFAULT 0, last_visit INTEGER NOT NULL DEFAULT 0);"
-                 "CREATE TABLE visits(id INTEGER PRIMARY KEY, url_id INTEGER NOT NULL, time INTEGER NOT NULL);"
-                 "INSERT INTO urls VALUES(1, 'https://earlier.example/', 'earlier.example', 'Earlier', 1, 1700000000000);"
-                 "INSERT INTO visits VALUES(1, 1, 1700000000000);") &&
-        exec(db, "BEGIN EXCLUSIVE") && exec(db, "UPDATE urls SET title = 'uncommitted'");
-    std::printf("holding %d\n", ok ? 1 : 0);
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    exec(db, "ROLLBACK");
-    sqlite3_close(db);
-    return ok ? 0 : 1;
+    return ondrel::test::holdStoreLocked(
+        path,
+        {"PRAGMA journal_mode=DELETE",
+         "CREATE TABLE urls(id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, host TEXT NOT NULL, title TEXT NOT NULL DEFAULT '',"
+         " visit_count INTEGER NOT NULL DEFAULT 0, last_visit INTEGER NOT NULL DEFAULT 0);"
+         "CREATE TABLE visits(id INTEGER PRIMARY KEY, url_id INTEGER NOT NULL, time INTEGER NOT NULL);"
+         "INSERT INTO urls VALUES(1, 'https://earlier.example/', 'earlier.example', 'Earlier', 1, 1700000000000);"
+         "INSERT INTO visits VALUES(1, 1, 1700000000000);",
+         "BEGIN EXCLUSIVE"},
+        "UPDATE urls SET title = 'uncommitted'");
 }
 
 }  // namespace

@@ -7,12 +7,8 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "history/UrlSuggestions.h"
-#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -20,7 +16,6 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ondrel;
@@ -29,22 +24,13 @@ class HistoryPagesTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    QTemporaryDir m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
+    test::PageAreaHarness m_area;
     std::unique_ptr<HistoryStore> m_history;
-    std::unique_ptr<QMainWindow> m_window;
     PageArea *m_pages = nullptr;
     CommandRegistry m_commands;
     std::unique_ptr<HistoryWindowPart> m_part;
 
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle() { return m_area.waitIdle(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -52,26 +38,16 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/recipe"), "<title>Tomato soup recipe</title><p>soup");
         m_server.setPage(QStringLiteral("/retitle"),
                          "<title>First title</title><script>setTimeout(() => document.title = 'Second title', 300)</script>");
-        m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_history = std::make_unique<HistoryStore>(m_dir.filePath(QStringLiteral("history.sqlite")));
-        static EngineProfile profile;
-        m_window = std::make_unique<QMainWindow>();
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
-        m_window->setCentralWidget(m_pages);
-        m_window->resize(800, 600);
-        m_window->show();
+        m_history = std::make_unique<HistoryStore>(m_area.filePath(QStringLiteral("history.sqlite")));
+        m_pages = &m_area.start();
         m_part = std::make_unique<HistoryWindowPart>(*m_history);
         MenuTable menus;
-        WindowContext context{.window = *m_window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
+        WindowContext context{.window = m_area.window(), .settings = m_area.settings(), .pages = *m_pages, .opener = *m_pages,
                               .commands = m_commands, .menus = menus};
         m_part->Created(context);
     }
 
-    void cleanupTestCase() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { m_area.close(); }
 
     void aLoadedPageIsRecordedWithItsTitle() {
         const QString url = m_server.url(QStringLiteral("/recipe")).toString();
@@ -84,7 +60,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_history->Entry(url)->visitCount, 2, 20000);
         // Found again, in another store on the same file, by a word of its title.
         UrlSuggestions index;
-        index.Load(HistoryStore(m_dir.filePath(QStringLiteral("history.sqlite"))).EntriesByTime());
+        index.Load(HistoryStore(m_area.filePath(QStringLiteral("history.sqlite"))).EntriesByTime());
         const auto found = index.Suggest(QStringLiteral("soup"), {}, QDateTime::currentMSecsSinceEpoch());
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().url, url);

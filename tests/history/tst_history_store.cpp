@@ -2,17 +2,20 @@
 // file, and several processes writing the same file.
 
 #include "history/HistoryStore.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <memory>
+#include <vector>
 
 using namespace ondrel;
 
@@ -170,11 +173,9 @@ private Q_SLOTS:
     // takes this run's visits, and once the lock goes reads the file and writes them into it.
     // The file is never taken for damaged.
     void lockedFileIsWrittenOnceItFrees() {
-        QProcess locker;
-        locker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        locker.start(QStringLiteral(HISTORY_CHILD), {QStringLiteral("--lock"), path()});
-        QVERIFY(locker.waitForReadyRead(30000));
-        QCOMPARE(locker.readLine().trimmed(), QByteArray("holding 1"));
+        test::ChildProcess locker(QStringLiteral(HISTORY_CHILD), {QStringLiteral("--lock"), path()});
+        QVERIFY(locker.start());
+        QVERIFY(locker.says(QStringLiteral("holding 1"), 30000));
 
         HistoryStore store(path());
         QVERIFY(store.isWaitingForFile());
@@ -185,9 +186,8 @@ private Q_SLOTS:
         QCOMPARE(urlsOf(store.EntriesByTime()), QStringList{QStringLiteral("https://during.example/")});
 
         QSignalSpy reset(&store, &HistoryStore::reset);
-        locker.write("go\n");
-        locker.closeWriteChannel();
-        QVERIFY(locker.waitForFinished(30000));
+        locker.release();
+        QVERIFY(locker.finish(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!store.isWaitingForFile(), 10000);
         QVERIFY(!reset.isEmpty());
         const QStringList expected{QStringLiteral("https://during.example/"), QStringLiteral("https://earlier.example/")};
@@ -202,19 +202,17 @@ private Q_SLOTS:
         const int count = 40;
         HistoryStore store(path());
         QVERIFY(!store.ChangedElsewhere());
-        QList<QProcess *> children;
+        std::vector<std::unique_ptr<test::ChildProcess>> children;
         for (const char *prefix : {"one", "two"}) {
-            auto *child = new QProcess(this);
-            child->start(QStringLiteral(HISTORY_CHILD), {path(), QLatin1String(prefix), QString::number(count)});
-            QVERIFY(child->waitForStarted(30000));
-            children << child;
+            children.push_back(std::make_unique<test::ChildProcess>(
+                QStringLiteral(HISTORY_CHILD), QStringList{path(), QLatin1String(prefix), QString::number(count)}));
+            QVERIFY(children.back()->start());
         }
         for (int i = 0; i < count; ++i)
             QVERIFY(store.RecordVisit(QStringLiteral("https://shared.example/"), QStringLiteral("shared")));
-        for (QProcess *child : children) {
-            QVERIFY(child->waitForFinished(120000));
-            QCOMPARE(child->exitCode(), 0);
-            QCOMPARE(child->readAllStandardOutput().trimmed(), QByteArray("done 0"));
+        for (const auto &child : children) {
+            QVERIFY(child->finish());
+            QCOMPARE(child->output().trimmed(), QStringLiteral("done 0"));
         }
         QCOMPARE(store.Entry(QStringLiteral("https://shared.example/"))->visitCount, 3 * count);
         QCOMPARE(store.Count(), 1 + 2 * count);

@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::holdsFor;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
 using ondrel::test::TestHttpServer;
@@ -216,8 +217,7 @@ private Q_SLOTS:
         QCOMPARE(host->LocationURL(), bad.toString());
         // Insecure content does not hide the certificate's error.
         QTRY_COMPARE_WITH_TIMEOUT(host->SecureLockIcon(), int(WebEngine::LockCertificateError), 10000);
-        QTest::qWait(500);
-        QCOMPARE(host->SecureLockIcon(), int(WebEngine::LockCertificateError));
+        QVERIFY(holdsFor([&] { return host->SecureLockIcon() == int(WebEngine::LockCertificateError); }));
 
         // Another page of the same host in this run goes through without a question.
         auto second = hostOn(profile.get());

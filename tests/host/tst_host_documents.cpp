@@ -18,6 +18,7 @@
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
+using ondrel::test::holdsFor;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
 using ondrel::test::TestHttpServer;
@@ -76,7 +77,8 @@ private Q_SLOTS:
         QList<Completion> completions;
         host.OnDocumentComplete = [&](TZTBaseWB *, bool top, const QString &u) { completions.append({top, u}); };
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/nest.html"))));
-        QTest::qWait(500);  // nothing comes after the top document
+        const qsizetype reported = completions.size();
+        QVERIFY(holdsFor([&] { return completions.size() == reported; }));  // nothing comes after the top document
         QStringList frames;
         int tops = 0;
         for (const Completion &c : std::as_const(completions)) {
@@ -107,8 +109,7 @@ private Q_SLOTS:
         QCOMPARE(pageScript(host, QStringLiteral("window.messages")).toInt(), 0);
         // A page posting a look-alike report is not taken for a frame.
         pageScript(host, QStringLiteral("window.postMessage({ ondrel: 'x', frame: 'http://fake/' }, '*'); 1"));
-        QTest::qWait(300);
-        QCOMPARE(frames, 1);
+        QVERIFY(holdsFor([&] { return frames == 1; }, 300));
         QTRY_COMPARE(pageScript(host, QStringLiteral("window.messages")).toInt(), 1);
     }
 

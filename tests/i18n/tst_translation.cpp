@@ -6,8 +6,8 @@
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 
@@ -101,26 +102,22 @@ const QByteArray kGerman =
 class TranslationTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
+    std::optional<test::TempHive> m_hive;
+    TkrSettings *m_settings = nullptr;
     std::unique_ptr<MessageTable> m_messages;
 
-    QString path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
+    QString path(const char *name) const { return m_hive->filePath(QLatin1String(name)); }
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_hive.emplace();
+        m_settings = &m_hive->settings();
         m_messages = std::make_unique<MessageTable>();
         InstallMessageTable(m_messages.get());
     }
     void cleanup() {
         m_messages.reset();
-        m_settings.reset();
         m_hive.reset();
-        m_dir.reset();
     }
 
     void walkTranslatesEachKindByItsName() {
@@ -192,7 +189,7 @@ private slots:
         writeFile(path("nameless.ini"), "[Consts]\n");
         QMenu menu;
         QStringList clicked;
-        QVERIFY(BuildLanguageMenu(m_dir->path(), menu, [&](const QString &p) { clicked << p; }));
+        QVERIFY(BuildLanguageMenu(m_hive->path(), menu, [&](const QString &p) { clicked << p; }));
         QStringList captions;
         for (QAction *item : menu.actions()) {
             QVERIFY(item->isCheckable());
@@ -229,7 +226,7 @@ private slots:
         QMenu menu;
         QAction customize;
         QStringList switched;
-        LanguagesMenu languages(menu, *m_settings, m_dir->path(), customize, [&](const QString &p) { switched << p; });
+        LanguagesMenu languages(menu, *m_settings, m_hive->path(), customize, [&](const QString &p) { switched << p; });
         const auto ticked = [&] {
             QStringList names;
             for (QAction *item : menu.actions())
@@ -266,7 +263,7 @@ private slots:
         writeFile(path("english.ini"), kEnglish);
         writeFile(path("french.ini"), kFrench);
         writeFile(path("german.ini"), kGerman);
-        TFrmLanguages chooser(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("de_AT.UTF-8")));
+        TFrmLanguages chooser(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_AT.UTF-8")));
         QCOMPARE(chooser.list()->count(), 3);
         QCOMPARE(chooser.list()->currentItem()->text(), QStringLiteral("Deutsch"));
         QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblSelectLanguage"))->text(), QStringLiteral("Bitte wählen Sie die Sprache."));
@@ -285,17 +282,17 @@ private slots:
         writeFile(path("a_swiss.ini"), "[Info]\nLanguage=Schweiz\nPrimaryLanguageID=7\nSublanguageID=2\n");
         writeFile(path("b_german.ini"), "[Info]\nLanguage=Deutschland\nPrimaryLanguageID=7\nSublanguageID=1\n");
         writeFile(path("c_french.ini"), "[Info]\nLanguage=Français\nPrimaryLanguageID=12\nSublanguageID=1\n");
-        TFrmLanguages austrian(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("de_AT")));
+        TFrmLanguages austrian(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_AT")));
         QCOMPARE(austrian.list()->currentItem()->text(), QStringLiteral("Deutschland"));
-        TFrmLanguages swiss(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("de_CH")));
+        TFrmLanguages swiss(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_CH")));
         QCOMPARE(swiss.list()->currentItem()->text(), QStringLiteral("Schweiz"));
-        TFrmLanguages japanese(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("ja_JP")));
+        TFrmLanguages japanese(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("ja_JP")));
         QCOMPARE(japanese.list()->currentRow(), 0);
     }
 
     void clickingEmptySpaceDeselectsAndDoubleClickChooses() {
         writeFile(path("german.ini"), kGerman);
-        TFrmLanguages chooser(*m_settings, m_dir->path(), 0);
+        TFrmLanguages chooser(*m_settings, m_hive->path(), 0);
         chooser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));
         QListWidget *list = chooser.list();
@@ -308,7 +305,7 @@ private slots:
         QCOMPARE(m_settings->FirstRun(), false);
 
         m_settings->SetFirstRun(true);
-        TFrmLanguages second(*m_settings, m_dir->path(), 0);
+        TFrmLanguages second(*m_settings, m_hive->path(), 0);
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         const QRect row = second.list()->visualItemRect(second.list()->item(0));
@@ -320,7 +317,7 @@ private slots:
 
     void chooserClosedOtherwiseKeepsTheFirstRun() {
         writeFile(path("german.ini"), kGerman);
-        TFrmLanguages chooser(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("de_DE")));
+        TFrmLanguages chooser(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_DE")));
         QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("OK"));  // previewed
         chooser.reject();
         QCOMPARE(m_settings->FirstRun(), true);
@@ -354,7 +351,7 @@ private slots:
     void chooserRunsOnlyOnTheFirstRun() {
         writeFile(path("german.ini"), kGerman);
         m_settings->SetFirstRun(false);
-        TFrmLanguages::Run(*m_settings, m_dir->path(), 0);  // would wait for a person otherwise
+        TFrmLanguages::Run(*m_settings, m_hive->path(), 0);  // would wait for a person otherwise
         QCOMPARE(m_settings->FirstRun(), false);
         // A chooser that ends without a choice leaves the built-in texts, not the last preview.
         m_settings->SetFirstRun(true);
@@ -362,7 +359,7 @@ private slots:
             for (QWidget *window : QApplication::topLevelWidgets())
                 if (auto *chooser = qobject_cast<TFrmLanguages *>(window)) chooser->reject();
         });
-        TFrmLanguages::Run(*m_settings, m_dir->path(), LocaleIdFor(QStringLiteral("de_DE")));
+        TFrmLanguages::Run(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_DE")));
         QCOMPARE(m_settings->FirstRun(), true);
         QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("Ok"));
     }

@@ -4,15 +4,11 @@
 
 #include "dialogs/Questions.h"
 #include "history/HistoryStore.h"
-#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/AddressBox.h"
 #include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -27,9 +23,10 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace ondrel;
 
@@ -37,22 +34,14 @@ class AddressBoxTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     std::unique_ptr<HistoryStore> m_history;
-    std::unique_ptr<QWidget> m_window;
     PageArea *m_pages = nullptr;
     TkrURLBox *m_box = nullptr;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle() { return m_area->waitIdle(); }
     void type(const QString &text) {
         m_box->setFocus();
         m_box->lineEdit()->clear();
@@ -67,33 +56,23 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_area.emplace();
+        m_settings = &m_area->settings();
         m_settings->SetSearchEngine(QStringLiteral("http://search.test/find?q=[%UTF8URL%]"));
         m_settings->SetOpenNewTab(m_settings->OpenNewTab() & ~16);
-        m_history = std::make_unique<HistoryStore>(m_dir->filePath(QStringLiteral("history.sqlite")));
-        static EngineProfile profile;
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        m_history = std::make_unique<HistoryStore>(m_area->filePath(QStringLiteral("history.sqlite")));
+        m_pages = &m_area->make();
         m_box = new TkrURLBox(*m_settings, *m_pages);
         m_box->runDrag = {};
-        layout->addWidget(m_box);
-        layout->addWidget(m_pages);
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_area->layout().insertWidget(0, m_box);
+        m_area->show();
         m_box->SetHistory(m_history.get());
     }
 
     void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_area->close();  // the box lets go of the history first
         m_history.reset();
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
+        m_area.reset();
     }
 
     void addressToUrl_data() {
@@ -290,7 +269,7 @@ private Q_SLOTS:
     }
     void typedAddressesNotAvailableOfflineAreGrey() {
         QFETCH(bool, offline);
-        const QString local = QUrl::fromLocalFile(m_dir->path()).toString();
+        const QString local = QUrl::fromLocalFile(m_area->folder()).toString();
         const QString web = QStringLiteral("http://never.cached.test/");
         QVERIFY(IsAvailableOffline(local));
         QVERIFY(!IsAvailableOffline(web));

@@ -2,13 +2,9 @@
 // and F3 (wrapping at both ends), a text that is not there, the marks following the active
 // page, a new document counted afresh, and Escape giving the page its focus back.
 
-#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/FindBar.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -16,9 +12,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
+
+#include <optional>
 
 using namespace ondrel;
 
@@ -26,18 +22,12 @@ class FindBarTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
-    std::unique_ptr<QWidget> m_window;
+    std::optional<test::PageAreaHarness> m_area;
     PageArea *m_pages = nullptr;
     TkrFindBar *m_bar = nullptr;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() {
-        return QTest::qWaitFor([this] { return !m_pages->IsLoading(); }, 60000);
-    }
+    bool waitIdle() { return m_area->waitIdle(); }
     TkrWebBrowser *open(const char *path) {
         TkrWebBrowser *page = m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
         [&] { QVERIFY(waitIdle()); }();
@@ -55,28 +45,13 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        static EngineProfile profile;
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
-        layout->addWidget(m_pages);
+        m_area.emplace();
+        m_pages = &m_area->start();
         m_bar = new TkrFindBar(*m_pages);
-        m_window->addAction(m_bar->findAction());
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_area->window().addAction(m_bar->findAction());
     }
 
-    void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     void countsWhileTypingAndStepsBothWays() {
         open("/three");

@@ -3,16 +3,12 @@
 // with wrapping, and marking again when the next document completes.
 
 #include "dialogs/Questions.h"
-#include "host/EngineProfile.h"
-#include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/PageHighlight.h"
 #include "nav/SearchBox.h"
 #include "nav/SearchWords.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
+#include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -20,27 +16,16 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWebEnginePage>
+
+#include <optional>
 
 using namespace ondrel;
+using ondrel::test::pageScript;
 
 Q_DECLARE_METATYPE(ondrel::FindResult)
 
 namespace {
-
-// Runs a script in the page's own world, as the page's scripts would see the document.
-QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
-    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
-    return result->second;
-}
 
 const char *const kMarkA =
     "<font +=\"\" id=\"{BAC8EC78-FFEF-4C82-9EA7-89D9047D2366}\" color=\"black\" style=\"BACKGROUND-COLOR: chartreuse\">";
@@ -51,42 +36,25 @@ class SearchBarTest : public QObject {
     Q_OBJECT
 
     test::TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    test::ScriptedQuestions m_questions{true};
-    std::unique_ptr<QWidget> m_window;
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     PageArea *m_pages = nullptr;
     TkrSearchBox *m_box = nullptr;
     QList<bool> m_beeps;  // true: the warning beep
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle() { return m_area->waitIdle(); }
     TkrWebBrowser *open(const char *path) {
         TkrWebBrowser *page = m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
         [&] { QVERIFY(waitIdle()); }();
         return page;
     }
     bool highlight(TkrWebBrowser *page, const QString &text) {
-        std::optional<bool> answer;
-        HighlightWords(*m_pages, page, text, [&answer](bool found) { answer = found; });
-        QElapsedTimer timer;
-        timer.start();
-        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
-        return answer.value_or(false);
+        return test::waitForAnswer<bool>([&](auto found) { HighlightWords(*m_pages, page, text, found); }).value_or(false);
     }
     FindResult findNext(TkrWebBrowser *page, const QString &word) {
-        std::optional<FindResult> answer;
-        FindNextWord(page, word, [&answer](FindResult r) { answer = r; });
-        QElapsedTimer timer;
-        timer.start();
-        while (!answer && timer.elapsed() < 20000) QTest::qWait(20);
-        return answer.value_or(FindResult::NotFound);
+        return test::waitForAnswer<FindResult>([&](auto result) { FindNextWord(page, word, result); })
+            .value_or(FindResult::NotFound);
     }
 
 private Q_SLOTS:
@@ -103,31 +71,19 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_area.emplace();
+        m_settings = &m_area->settings();
         m_settings->SetSearchEngine(url("/").chopped(1) + QStringLiteral("/search.php?q=[%UTF8URL%]&in=all"));
-        static EngineProfile profile;
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), {}});
+        m_pages = &m_area->make();
         m_box = new TkrSearchBox(*m_settings, *m_pages);
         m_beeps.clear();
         m_box->beep = [this](bool warning) { m_beeps << warning; };
-        layout->addWidget(m_box);
-        layout->addWidget(m_pages);
-        m_window->resize(800, 600);
-        m_window->show();
+        m_area->layout().insertWidget(0, m_box);
+        m_area->show();
         ForgetLastMatch();
     }
 
-    void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     void splitWords_data() {
         QTest::addColumn<QString>("text");
@@ -219,7 +175,7 @@ private Q_SLOTS:
     }
 
     void focusCommandSelectsTheText() {
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(&m_area->window()));
         m_box->setEditText(QStringLiteral("old words"));
         QCOMPARE(m_box->focusAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_E)}));

@@ -1,16 +1,13 @@
 // The side panel's search page: which page it shows, the menu of language pages, and its new
 // windows opening as pages, on the real engine with loopback pages.
 
-#include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/SideSearch.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,25 +15,19 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 using namespace ondrel;
-using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 class SideSearchTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    ScriptedQuestions m_questions{true};
-    EngineProfile m_profile;
-    std::unique_ptr<QWidget> m_window;
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     PageArea *m_pages = nullptr;
     QString m_folder;
 
@@ -58,24 +49,15 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_folder = m_dir->filePath(QStringLiteral("Languages"));
+        m_area.emplace();
+        m_folder = m_area->filePath(QStringLiteral("Languages"));
         QDir().mkpath(m_folder);
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_settings = &m_area->settings();
         m_settings->SetVendorSidePage(vendor());
-        m_window = std::make_unique<QWidget>();
-        m_pages = new PageArea(*m_settings, m_questions, false, {m_profile.pageHostFactory(), {}}, m_window.get());
-        m_pages->resize(800, 600);
+        m_pages = &m_area->make();
     }
 
-    void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     void pageToShow_data() {
         QTest::addColumn<QString>("stored");
@@ -118,18 +100,17 @@ private Q_SLOTS:
         TkrSideSearch side(*m_settings, *m_pages, m_folder);
         side.resize(320, 400);
         side.setVisible(true);
-        m_window->show();
+        m_area->show();
         QSignalSpy loaded(side.browser()->Engine(), &WebEngine::DocumentComplete);
         side.ShowIfEmpty();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/side.php")), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
         side.ShowIfEmpty();  // a document is there: nothing is loaded again
-        QTest::qWait(300);
-        QCOMPARE(m_server.requestCount(QStringLiteral("/side.php")), 1);
+        QVERIFY(test::holdsFor([&] { return m_server.requestCount(QStringLiteral("/side.php")) == 1; }, 300));
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(m_pages->ActivePageBrowser()), 20000);
         auto *engine = qobject_cast<QtWebEngine *>(side.browser()->Engine());
         QWidget *view = engine->view()->focusProxy();
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
         // The first link opens in the idle blank page, the next one in a new current page.
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, 40));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/found")), 1, 20000);

@@ -6,19 +6,19 @@
 #include "pages/PageArea.h"
 #include "pages/PageListModel.h"
 #include "pages/PageRules.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/FakeEngine.h"
 #include "support/ScriptedQuestions.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 using ondrel::test::FakeEngine;
@@ -52,9 +52,8 @@ QStringList structural(const QSignalSpy &spy) {
 class PageListModelTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
+    std::optional<test::TempHive> m_hive;
+    TkrSettings *m_settings = nullptr;
     ScriptedQuestions m_questions{true};
     std::vector<std::unique_ptr<TkrWebBrowser>> m_hosts;
 
@@ -88,15 +87,13 @@ class PageListModelTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
+        m_hive.emplace();
+        m_settings = &m_hive->settings();
         m_questions = ScriptedQuestions(true);
     }
 
     void cleanup() {
         m_hosts.clear();
-        m_settings.reset();
         m_hive.reset();
     }
 

@@ -1,36 +1,28 @@
 // The page timers on real pages: the auto-refresh sub-menu, the custom period and the slide show.
 
 #include "common/CommandRegistry.h"
-#include "host/EngineProfile.h"
 #include "host/ZTWebBrowser.h"
-#include "pages/PageArea.h"
 #include "pages/PageTimers.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
-using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 class PageTimersTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    ScriptedQuestions m_questions{true};
-    std::unique_ptr<QWidget> m_window;
+    std::optional<test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
     PageArea *m_pages = nullptr;
     std::unique_ptr<CommandRegistry> m_commands;
     PageTimers *m_timers = nullptr;
@@ -42,10 +34,7 @@ class PageTimersTest : public QObject {
     bool openPages(const QStringList &names) {
         for (const QString &name : names)
             m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
+        return m_area->waitIdle();
     }
 
     QStringList checked() const {
@@ -65,28 +54,20 @@ private Q_SLOTS:
     }
 
     void init() {
-        static EngineProfile profile;
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_window = std::make_unique<QWidget>();
-        m_pages = new PageArea(*m_settings, m_questions, false, {profile.pageHostFactory(), nullptr}, m_window.get());
+        m_area.emplace();
+        m_settings = &m_area->settings();
+        m_pages = &m_area->make({.size = QSize(600, 400)});
         m_commands = std::make_unique<CommandRegistry>();
-        m_timers = new PageTimers(*m_pages, *m_settings, *m_commands, m_window.get(), [this](const QString &proposal) {
+        m_timers = new PageTimers(*m_pages, *m_settings, *m_commands, &m_area->window(), [this](const QString &proposal) {
             m_proposed = proposal;
             return m_answer;
         });
-        m_window->resize(600, 400);
-        m_window->show();
+        m_area->show();
     }
 
     void cleanup() {
-        m_window.reset();
+        m_area.reset();
         m_commands.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
     }
 
     void customPeriod_data() {

@@ -2,27 +2,23 @@
 
 #include "dialogs/Questions.h"
 #include "favorites/FavIconThread.h"
-#include "host/EngineProfile.h"
 #include "host/PageState.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
-#include "pages/PageArea.h"
-#include "platform/RegistryHive.h"
-#include "settings/TkrSettings.h"
-#include "support/ScriptedQuestions.h"
+#include "support/PageAreaHarness.h"
+#include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
-#include "support/TestImages.h"
 #include "support/TestHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
@@ -31,30 +27,20 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <optional>
 
 #include <csignal>
 
 using namespace ondrel;
-using ondrel::test::ScriptedQuestions;
+using ondrel::test::pageScript;
 using ondrel::test::TestHttpServer;
 
 namespace {
 
-// Real engine pages on the default profile, fetching their site icons.
+// Real engine pages on the shared profile, fetching their site icons.
 PageArea::Services pageServices() {
-    static EngineProfile profile;
-    return {profile.pageHostFactory(),
+    return {ondrel::test::sharedEngine().pageHostFactory(),
             [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
-}
-
-QVariant pageScript(TkrWebBrowser *browser, const QString &script) {
-    auto *engine = qobject_cast<QtWebEngine *>(browser->Engine());
-    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    engine->page()->runJavaScript(script, 0, [result](const QVariant &v) { *result = {true, v}; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->first && timer.elapsed() < 20000) QTest::qWait(20);
-    return result->second;
 }
 
 }  // namespace
@@ -63,20 +49,13 @@ class PagesTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
-    ScriptedQuestions m_questions{true};
-    std::unique_ptr<PageArea> m_pages;
+    std::optional<ondrel::test::PageAreaHarness> m_area;
+    TkrSettings *m_settings = nullptr;
+    PageArea *m_pages = nullptr;
 
     QString url(const char *path) const { return m_server.url(QLatin1String(path)).toString(); }
 
-    bool waitIdle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
-    }
+    bool waitIdle() { return m_area->waitIdle(); }
 
     // The pages' paths in tab order ("blank" for about:blank).
     QString paths() const {
@@ -110,22 +89,12 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_questions = ScriptedQuestions(true);
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, false, pageServices());
-        m_pages->resize(800, 600);
-        m_pages->show();
+        m_area.emplace();
+        m_settings = &m_area->settings();
+        m_pages = &m_area->start({.services = pageServices()});
     }
 
-    void cleanup() {
-        m_pages.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_settings.reset();
-        m_hive.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_area.reset(); }
 
     void openListBesideActiveTab_data() {
         QTest::addColumn<bool>("createBeside");
@@ -236,7 +205,7 @@ private Q_SLOTS:
     void blankPageFollowsTheLanguage() {
         MessageTable table;
         InstallMessageTable(&table);
-        PageArea pages(*m_settings, m_questions, false, pageServices());
+        PageArea pages(*m_settings, m_area->questions(), false, pageServices());
         pages.resize(800, 600);
         pages.show();
         TkrWebBrowser *browser = pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
@@ -345,7 +314,7 @@ private Q_SLOTS:
         m_settings->SetActivePrevious(activePrevious);
         openPages({"a", "b", "c", "d", "e"});
         m_pages->SetActivePage(active);
-        QSignalSpy changed(m_pages.get(), &PageArea::activePageChanged);
+        QSignalSpy changed(m_pages, &PageArea::activePageChanged);
         m_pages->ClosePageAt(closed, true);
         QCOMPARE(m_pages->PageCount(), 4);
         QCOMPARE(QUrl(m_pages->pageUrl(m_pages->ActivePageIndex())).path(), QLatin1Char('/') + expectedActive);
@@ -368,17 +337,17 @@ private Q_SLOTS:
     void closingALockedPageAsks() {
         openPages({"a", "b"});
         m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
-        m_questions.yesNoAnswer = false;
+        m_area->questions().yesNoAnswer = false;
         m_pages->ClosePageAt(1, true);
         QCOMPARE(m_pages->PageCount(), 2);
-        QCOMPARE(m_questions.asked.size(), 1);
-        QVERIFY(m_questions.asked.first().endsWith(QStringLiteral("\n\nThis tab is locked, Are you sure you want to close this tab?")));
-        QVERIFY(m_questions.asked.first().contains(url("/b")));
+        QCOMPARE(m_area->questions().asked.size(), 1);
+        QVERIFY(m_area->questions().asked.first().endsWith(QStringLiteral("\n\nThis tab is locked, Are you sure you want to close this tab?")));
+        QVERIFY(m_area->questions().asked.first().contains(url("/b")));
         // The posted close of the keyboard command asks only while the setting says so.
         m_settings->SetConfirmCloseLocked(false);
         m_pages->PostClosePage(m_pages->BrowserAt(1), CloseMode::AskIfLocked);
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
-        QCOMPARE(m_questions.asked.size(), 1);
+        QCOMPARE(m_area->questions().asked.size(), 1);
     }
 
     void reopenComesBackNewestFirstWithHistory() {
@@ -412,10 +381,10 @@ private Q_SLOTS:
     void clearingTheClosedListAsks() {
         openPages({"a", "b"});
         m_pages->ClosePageAt(0, false);
-        m_questions.yesNoAnswer = false;
+        m_area->questions().yesNoAnswer = false;
         m_pages->ClearClosedPages();
         QCOMPARE(m_pages->closedPages().size(), 1);
-        m_questions.yesNoAnswer = true;
+        m_area->questions().yesNoAnswer = true;
         m_pages->ClearClosedPages();
         QVERIFY(m_pages->closedPages().isEmpty());
     }
@@ -447,7 +416,7 @@ private Q_SLOTS:
         m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
         m_pages->CloseUnavailablePages();  // locked pages too, without a question
         QCOMPARE(paths(), QStringLiteral("a"));
-        QVERIFY(m_questions.asked.isEmpty());
+        QVERIFY(m_area->questions().asked.isEmpty());
     }
 
     // Kills the renderer of a page and waits until the page says so.
@@ -518,7 +487,7 @@ private Q_SLOTS:
 
     void titlesBecomeTabTexts() {
         m_settings->SetTabsMaxWidth(20);
-        QSignalSpy titles(m_pages.get(), &PageArea::activeTitleChanged);
+        QSignalSpy titles(m_pages, &PageArea::activeTitleChanged);
         openPages({"long", "amp"});
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(0), QStringLiteral("abcdefghijklmnopq..."), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(1), QStringLiteral("Tom && Jerry"), 20000);
@@ -534,7 +503,7 @@ private Q_SLOTS:
     }
 
     void documentCompleteAsksForTheRecoveryEntry() {
-        QSignalSpy due(m_pages.get(), &PageArea::recoveryEntryDue);
+        QSignalSpy due(m_pages, &PageArea::recoveryEntryDue);
         openPages({"a"});
         QTRY_VERIFY_WITH_TIMEOUT(!due.isEmpty(), 20000);
         bool ok = false;
@@ -551,7 +520,7 @@ private Q_SLOTS:
         const auto indexOf = [this](const char *path) { return paths().split(QLatin1Char(' ')).indexOf(QLatin1String(path)); };
         m_pages->SetPageLocked(m_pages->BrowserAt(indexOf("b")), true);
         QStringList written;
-        connect(m_pages.get(), &PageArea::recoveryEntryDue, this, [&] { written << m_pages->SessionText(); });
+        connect(m_pages, &PageArea::recoveryEntryDue, this, [&] { written << m_pages->SessionText(); });
         m_pages->ClosePageAt(indexOf("d"), false);
         QCOMPARE(written.size(), 1);
         QVERIFY(!written.last().contains(url("/d")));
@@ -567,13 +536,13 @@ private Q_SLOTS:
     void closeAllWithDontAskAndNo() {
         openPages({"a", "b", "c"});
         m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
-        m_questions.dontAskAnswer = Questions::kNo;
-        m_questions.leaveChecked = true;
+        m_area->questions().dontAskAnswer = Questions::kNo;
+        m_area->questions().leaveChecked = true;
         m_pages->CloseAllPages(true, true, QStringLiteral("close all?"));
         QCOMPARE(m_pages->PageCount(), 3);
         QVERIFY(!m_settings->ConfirmCloseAll());
         m_pages->CloseAllPages(false, true, QStringLiteral("close all?"));
-        QCOMPARE(m_questions.asked.size(), 1);
+        QCOMPARE(m_area->questions().asked.size(), 1);
         QCOMPARE(paths(), QStringLiteral("b"));  // the locked page stays
         m_pages->CloseAllPages(true, true, QStringLiteral("close all?"));
         QCOMPARE(m_pages->PageCount(), 1);
@@ -597,7 +566,7 @@ private Q_SLOTS:
         m_pages->SetPageLocked(m_pages->BrowserAt(1), true);
         m_settings->SetColumns0(111);
         {
-            TFrmCloseAll dialog(*m_pages, *m_settings, m_questions);
+            TFrmCloseAll dialog(*m_pages, *m_settings, m_area->questions());
             QVERIFY(TFrmCloseAll::isOpen());
             QTreeWidget *list = dialog.list();
             QCOMPARE(list->topLevelItemCount(), 4);
@@ -611,7 +580,7 @@ private Q_SLOTS:
         }
         QVERIFY(!TFrmCloseAll::isOpen());
         QCOMPARE(paths(), QStringLiteral("c"));  // the locked page went too, without its question
-        QCOMPARE(m_questions.asked, QStringList{QStringLiteral("Are you sure you want to close selected tabs?")});
+        QCOMPARE(m_area->questions().asked, QStringList{QStringLiteral("Are you sure you want to close selected tabs?")});
         QCOMPARE(m_settings->Columns1(), 222);
     }
 
@@ -665,7 +634,7 @@ private Q_SLOTS:
     void hoveredLinkGoesToTheStatusText() {
         m_settings->SetDisableStatusBarTextEffect(true);
         openPages({"popup"});
-        QSignalSpy status(m_pages.get(), &PageArea::activeStatusText);
+        QSignalSpy status(m_pages, &PageArea::activeStatusText);
         auto *engine = qobject_cast<QtWebEngine *>(m_pages->BrowserAt(0)->Engine());
         QTest::mouseMove(engine->view()->focusProxy(), QPoint(30, 30));
         QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
@@ -696,7 +665,7 @@ private Q_SLOTS:
     void tabsGoBelowThePages() {
         openPages({"a"});
         m_pages->SetTabsAtBottom(true);
-        const auto stripTop = [this] { return m_pages->tabBar()->mapTo(m_pages.get(), QPoint(0, 0)).y(); };
+        const auto stripTop = [this] { return m_pages->tabBar()->mapTo(m_pages, QPoint(0, 0)).y(); };
         QTRY_VERIFY(stripTop() > m_pages->height() / 2);
         QCOMPARE(m_pages->tabBar()->shape(), QTabBar::RoundedSouth);
         m_pages->SetTabsAtBottom(false);
@@ -705,10 +674,7 @@ private Q_SLOTS:
     }
 
     void childWindowModeKeepsTabsAndWindowsInStep() {
-        m_pages.reset();
-        m_pages = std::make_unique<PageArea>(*m_settings, m_questions, true, pageServices());
-        m_pages->resize(800, 600);
-        m_pages->show();
+        m_pages = &m_area->start({.childWindows = true, .services = pageServices()});
         openPages({"a", "b", "c"});
         QCOMPARE(m_pages->mdiArea()->subWindowList().size(), 3);
         for (int i = 0; i < 3; ++i) QCOMPARE(m_pages->childFormAt(i)->placementState, PlacementState::Maximized);

@@ -4,8 +4,8 @@
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/SitePermissions.h"
-#include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -26,9 +25,7 @@ class SitePermissionsTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    QTemporaryDir m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
-    std::unique_ptr<TkrSettings> m_settings;
+    test::TempHive m_hive;
     std::unique_ptr<SitePermissions> m_memory;
 
     // A page that asks to show notifications and puts the answer into its title.
@@ -49,9 +46,7 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/ask"),
                          "<title>asking</title><script>Notification.requestPermission().then(function(r) {"
                          " document.title = r; });</script>");
-        m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
-        m_settings = std::make_unique<TkrSettings>(*m_hive);
-        m_memory = std::make_unique<SitePermissions>(*m_settings);
+        m_memory = std::make_unique<SitePermissions>(m_hive.settings());
     }
 
     void questionBarAnswersAndRemembers() {
@@ -66,10 +61,10 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(title(*host), QStringLiteral("granted"), 30000);
             QVERIFY(!host->PermissionBar()->isVisible());
         }
-        QCOMPARE(m_settings->SitePermission(origin, QStringLiteral("notifications")), std::optional<bool>(true));
+        QCOMPARE(m_hive.settings().SitePermission(origin, QStringLiteral("notifications")), std::optional<bool>(true));
 
         // A new page of the same site gets the remembered answer without a question.
-        TkrSettings reread(*m_hive);
+        TkrSettings reread(m_hive.hive());
         QCOMPARE(reread.SitePermission(origin, QStringLiteral("notifications")), std::optional<bool>(true));
         {
             auto host = openAskingPage();
@@ -78,23 +73,23 @@ private Q_SLOTS:
         }
 
         // Cleared, the site is asked again; a denial not remembered stays unremembered.
-        m_settings->ClearSitePermissions();
-        QCOMPARE(m_settings->SitePermission(origin, QStringLiteral("notifications")), std::nullopt);
+        m_hive.settings().ClearSitePermissions();
+        QCOMPARE(m_hive.settings().SitePermission(origin, QStringLiteral("notifications")), std::nullopt);
         {
             auto host = openAskingPage();
             QTRY_VERIFY_WITH_TIMEOUT(host->PermissionBar()->isVisible(), 60000);
             host->PermissionBar()->findChild<QPushButton *>(QStringLiteral("permissionDeny"))->click();
             QTRY_COMPARE_WITH_TIMEOUT(title(*host), QStringLiteral("denied"), 30000);
         }
-        QCOMPARE(m_settings->SitePermission(origin, QStringLiteral("notifications")), std::nullopt);
+        QCOMPARE(m_hive.settings().SitePermission(origin, QStringLiteral("notifications")), std::nullopt);
     }
 
     void damagedStoredAnswerIsNoAnswer() {
-        m_hive->writeString(QString::fromLatin1(TkrSettings::kProgramKey) + QStringLiteral("\\Permissions"), QStringLiteral("http://x notifications"),
+        m_hive.hive().writeString(QString::fromLatin1(TkrSettings::kProgramKey) + QStringLiteral("\\Permissions"), QStringLiteral("http://x notifications"),
                             QStringLiteral("yes"));
-        m_settings->SetSitePermission(QStringLiteral("http://y"), QStringLiteral("camera"), false);
-        QCOMPARE(m_settings->SitePermission(QStringLiteral("http://y"), QStringLiteral("camera")), std::optional<bool>(false));
-        QCOMPARE(m_settings->SitePermission(QStringLiteral("http://x"), QStringLiteral("notifications")), std::nullopt);
+        m_hive.settings().SetSitePermission(QStringLiteral("http://y"), QStringLiteral("camera"), false);
+        QCOMPARE(m_hive.settings().SitePermission(QStringLiteral("http://y"), QStringLiteral("camera")), std::optional<bool>(false));
+        QCOMPARE(m_hive.settings().SitePermission(QStringLiteral("http://x"), QStringLiteral("notifications")), std::nullopt);
     }
 };
 

@@ -1,9 +1,9 @@
 // The hive shared by real processes: concurrent writers lose nothing, a write survives the
 // death of its writer, and a damaged hive file is moved aside once while the program goes on.
 
-#include "ChildProcess.h"
 #include "HiveTestSupport.h"
 #include "platform/RegistryHive.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/UnwritableFile.h"
 
@@ -17,6 +17,9 @@
 
 using ondrel::RegistryHive;
 using ondrel::test::ChildProcess;
+
+// The second process the platform tests start.
+const QString kChild = QStringLiteral(PLATFORM_CHILD);
 
 namespace {
 
@@ -87,7 +90,7 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<ChildProcess>> children;
         for (int i = 0; i < processes; ++i) {
             children.push_back(std::make_unique<ChildProcess>(
-                QStringList{QStringLiteral("hammer"), path, QStringLiteral("P%1").arg(i), QString::number(rounds)}));
+                kChild, QStringList{QStringLiteral("hammer"), path, QStringLiteral("P%1").arg(i), QString::number(rounds)}));
             QVERIFY(children.back()->start());
         }
         for (auto &child : children) QVERIFY(child->waitForLine(QStringLiteral("waiting")));
@@ -139,7 +142,7 @@ private Q_SLOTS:
     void writeSurvivesItsWritersDeath() {
         const QString path = newHivePath();
         const QString text = QStringLiteral("written, then killed: Grüße");
-        ChildProcess child({QStringLiteral("write"), path, QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("LastVisited"), text});
+        ChildProcess child(kChild, {QStringLiteral("write"), path, QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("LastVisited"), text});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("written ")), QStringLiteral("1"));
         QVERIFY(child.waitForLine(QStringLiteral("waiting")));
@@ -156,7 +159,7 @@ private Q_SLOTS:
             RegistryHive seed(path);
             QVERIFY(seed.writeString(QStringLiteral("Held"), QStringLiteral("Before"), QStringLiteral("committed")));
         }
-        ChildProcess child({QStringLiteral("hold-write"), path});
+        ChildProcess child(kChild, {QStringLiteral("hold-write"), path});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("holding ")), QStringLiteral("1"));
 
@@ -191,7 +194,7 @@ private Q_SLOTS:
 
         std::vector<std::unique_ptr<ChildProcess>> children;
         for (int i = 0; i < processes; ++i) {
-            children.push_back(std::make_unique<ChildProcess>(QStringList{QStringLiteral("open"), path, QStringLiteral("C%1").arg(i)}));
+            children.push_back(std::make_unique<ChildProcess>(kChild, QStringList{QStringLiteral("open"), path, QStringLiteral("C%1").arg(i)}));
             QVERIFY(children.back()->start());
         }
         for (auto &child : children) QVERIFY(child->waitForLine(QStringLiteral("waiting")));
@@ -228,7 +231,7 @@ private Q_SLOTS:
                      QStringLiteral("C%1").arg(i));
 
         // The next start finds a healthy hive and says nothing.
-        ChildProcess next({QStringLiteral("open"), path, QStringLiteral("next")});
+        ChildProcess next(kChild, {QStringLiteral("open"), path, QStringLiteral("next")});
         QVERIFY(next.start());
         QVERIFY(next.waitForLine(QStringLiteral("waiting")));
         next.send("go");
@@ -272,7 +275,7 @@ private Q_SLOTS:
         ondrel::test::UnwritableFile unwritable(path);
         QVERIFY2(unwritable.ok(), "the file system could not make the file unwritable");
 
-        ChildProcess child({QStringLiteral("open"), path, QStringLiteral("ro")});
+        ChildProcess child(kChild, {QStringLiteral("open"), path, QStringLiteral("ro")});
         QVERIFY(child.start());
         QVERIFY(child.waitForLine(QStringLiteral("waiting")));
         child.send("go");

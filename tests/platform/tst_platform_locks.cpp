@@ -1,10 +1,11 @@
 // Lock files, live-window markers (with real second processes) and memory trimming.
 
-#include "ChildProcess.h"
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/MemoryTrim.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,9 @@ using ondrel::LiveWindow;
 using ondrel::MemoryTrim;
 using ondrel::test::ChildProcess;
 namespace LiveWindows = ondrel::LiveWindows;
+
+// The second process the platform tests start.
+const QString kChild = QStringLiteral(PLATFORM_CHILD);
 
 class PlatformLocksTest : public QObject {
     Q_OBJECT
@@ -104,7 +108,7 @@ private Q_SLOTS:
 
     void lockOfAKilledProcessNeverBlocks() {
         const QString path = newLockPath();
-        ChildProcess child({QStringLiteral("hold-lock"), path});
+        ChildProcess child(kChild, {QStringLiteral("hold-lock"), path});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("locked ")), QStringLiteral("1"));
         QVERIFY(FileLock::isHeldByAnyone(path));
@@ -117,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(FileLock::isHeldByAnyone(path));
 
         // And the other way round: a child cannot take what this process holds.
-        ChildProcess second({QStringLiteral("hold-lock"), path});
+        ChildProcess second(kChild, {QStringLiteral("hold-lock"), path});
         QVERIFY(second.start());
         QCOMPARE(second.waitForLine(QStringLiteral("locked ")), QStringLiteral("0"));
         second.release();
@@ -229,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, className);
         QFETCH(bool, killed);
         const quint32 handle = LiveWindows::newHandle();
-        ChildProcess child({QStringLiteral("live-window"), QString::number(handle), className});
+        ChildProcess child(kChild, {QStringLiteral("live-window"), QString::number(handle), className});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("registered ")), QStringLiteral("1"));
         const auto childHandle = child.waitForLine(QStringLiteral("own-handle "));
@@ -276,8 +280,8 @@ private Q_SLOTS:
         trim.setEnabled(false);
         QVERIFY(!trim.isEnabled());
         const int stopped = trim.trimCount();
-        QTest::qWait(200);  // ten periods: a running timer would have ticked
-        QCOMPARE(trim.trimCount(), stopped);
+        // Ten periods: a running timer would have ticked.
+        QVERIFY(ondrel::test::holdsFor([&] { return trim.trimCount() == stopped; }, 200));
         trim.setEnabled(false);
         QCOMPARE(trim.trimCount(), stopped);
 

@@ -3,13 +3,14 @@
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "settings/ToolBarLayout.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 
@@ -73,8 +74,8 @@ class TestSettingsLayout : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
+    std::optional<test::TempHive> m_temp;
+    RegistryHive *m_hive = nullptr;
 
     std::unique_ptr<TkrSettings> start() { return std::make_unique<TkrSettings>(*m_hive, kProgramKey); }
     std::optional<qint32> posInt(const char *name) const { return m_hive->readInteger(kPos, QLatin1String(name)); }
@@ -82,13 +83,11 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_temp.emplace();
+        m_hive = &m_temp->hive();
     }
     void cleanup() {
-        m_hive.reset();
-        m_dir.reset();
+        m_temp.reset();
     }
 
     // ---- window placement ----

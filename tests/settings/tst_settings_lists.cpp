@@ -6,14 +6,15 @@
 #include "platform/RegistryHive.h"
 #include "settings/DefaultLists.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ondrel;
 
@@ -46,8 +47,8 @@ class TestSettingsLists : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RegistryHive> m_hive;
+    std::optional<test::TempHive> m_temp;
+    RegistryHive *m_hive = nullptr;
 
     std::unique_ptr<TkrSettings> start(const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates),
                                        bool featureControl = false) {
@@ -60,13 +61,11 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_hive = std::make_unique<RegistryHive>(m_dir->filePath(QStringLiteral("registry.sqlite")));
+        m_temp.emplace();
+        m_hive = &m_temp->hive();
     }
     void cleanup() {
-        m_hive.reset();
-        m_dir.reset();
+        m_temp.reset();
     }
 
     // ---- typed addresses ----

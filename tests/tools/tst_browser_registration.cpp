@@ -3,9 +3,11 @@
 // whatever a path or a description holds from changing the entry's other lines.
 
 #include "support/TestEnvironment.h"
+#include "support/Waits.h"
 #include "tools/BrowserRegistration.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,9 +50,6 @@ private Q_SLOTS:
         qputenv("PATH", m_tools.path().toUtf8() + ':' + qgetenv("PATH"));
     }
 
-    // The tools run detached: let the last ones finish before their folder goes.
-    void cleanupTestCase() { QTest::qWait(500); }
-
     void groupFilesOpenWithTheProgram() {
         DesktopBrowserRegistration registration;
         registration.RegisterGroupFileAssociation();
@@ -67,13 +66,19 @@ private Q_SLOTS:
         QVERIFY2(calls.contains(QStringLiteral("update-mime-database ") + data + QStringLiteral("/mime")), qPrintable(calls));
         QVERIFY2(calls.contains(QStringLiteral("xdg-mime default ondrel.desktop application/x-ondrel-group")), qPrintable(calls));
         QVERIFY2(calls.contains(QStringLiteral("update-desktop-database ") + data + QStringLiteral("/applications")), qPrintable(calls));
-        // The next start finds everything in place: nothing is written and no tool runs.
-        const QDateTime written = QFileInfo(registration.DesktopEntryPath()).lastModified();
-        QTest::qWait(50);
+        // The next start finds everything in place: nothing is written and no tool runs. The
+        // files are dated back, so that a rewrite shows however soon it came.
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &path : {registration.DesktopEntryPath(), DesktopBrowserRegistration::MimePackagePath()}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         registration.RegisterGroupFileAssociation();
-        QTest::qWait(300);
-        QCOMPARE(readAll(m_log), calls);
-        QCOMPARE(QFileInfo(registration.DesktopEntryPath()).lastModified(), written);
+        QVERIFY(ondrel::test::holdsFor([&] { return readAll(m_log) == calls; }, 300));
+        QCOMPARE(QFileInfo(registration.DesktopEntryPath()).lastModified().toSecsSinceEpoch(), written.toSecsSinceEpoch());
+        QCOMPARE(QFileInfo(DesktopBrowserRegistration::MimePackagePath()).lastModified().toSecsSinceEpoch(),
+                 written.toSecsSinceEpoch());
     }
 
     void pathAndDescriptionStayInTheirLines_data() {
@@ -88,7 +93,11 @@ private Q_SLOTS:
         QFETCH(QString, program);
         QFETCH(QString, exec);
         DesktopBrowserRegistration registration(QStringLiteral("ondrel-test.desktop"));
+        const qsizetype toolsRun = readAll(m_log).count(QLatin1Char('\n'));
         registration.RegisterCapabilities(QStringLiteral("Ondrel"), program, QStringLiteral("two\nType=Link"));
+        // A changed entry has the desktop's database brought up to date, by a tool that runs on
+        // its own: it is done once it has logged its call.
+        QTRY_COMPARE(readAll(m_log).count(QLatin1Char('\n')), toolsRun + 1);
         const QString entry = readAll(registration.DesktopEntryPath());
         QCOMPARE(line(entry, QStringLiteral("Exec")), exec);
         QCOMPARE(line(entry, QStringLiteral("Type")), QStringLiteral("Application"));

@@ -6,11 +6,11 @@
 #include "settings/DefaultLists.h"
 #include "settings/FilterPatternIndex.h"
 #include "settings/TkrSettings.h"
+#include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -288,13 +288,11 @@ private slots:
     // The settings object on a real hive, its list seeded with the defaults: the same answer as the
     // plain rule over the stored list, for addresses aimed at every default pattern.
     void settingsMatchEqualsThePlainRuleWithTheDefaults() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        RegistryHive hive(QDir(folder.path()).filePath(QStringLiteral("registry.sqlite")));
-        QVERIFY(hive.isPersistent());
+        test::TempHive hive;
+        QVERIFY(hive.hive().isPersistent());
         TkrSettings::Environment environment;
         environment.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        TkrSettings settings(hive, QString::fromLatin1(TkrSettings::kProgramKey), environment);
+        TkrSettings settings(hive.hive(), QString::fromLatin1(TkrSettings::kProgramKey), environment);
 
         QString matched = QStringLiteral("stale");
         QVERIFY(settings.FindMatchingFilterPattern(QStringLiteral("https://example.com/js/adrotate.js"), &matched));

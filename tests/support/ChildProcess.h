@@ -1,6 +1,8 @@
 #pragma once
 
-// A second process running platform_child, driven line by line over its standard streams.
+// A second process of the tests' own (platform_child, history_child, downloads_child), driven
+// line by line over its standard streams. Children that hold a store say "holding 1" once they
+// hold it and let go when their standard input sends a line or closes.
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -12,8 +14,8 @@ namespace ondrel::test {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const QStringList &arguments) {
-        m_process.setProgram(QStringLiteral(PLATFORM_CHILD));
+    ChildProcess(const QString &program, const QStringList &arguments) {
+        m_process.setProgram(program);
         m_process.setArguments(arguments);
     }
     ~ChildProcess() {
@@ -47,6 +49,12 @@ public:
                 m_process.state() == QProcess::NotRunning && m_process.bytesAvailable() == 0)
                 return std::nullopt;
         }
+    }
+
+    // Waits until the child says exactly this line.
+    bool says(const QString &line, int timeoutMs = 120000) {
+        const std::optional<QString> rest = waitForLine(line, timeoutMs);
+        return rest && rest->isEmpty();
     }
 
     void send(const QByteArray &line) { m_process.write(line + '\n'); m_process.waitForBytesWritten(30000); }
