@@ -7,6 +7,7 @@
 #include "support/TempHive.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QTest>
 #include <QVBoxLayout>
@@ -80,7 +81,11 @@ public:
 
     // Waits until no page loads.
     bool waitIdle(int timeoutMs = 60000) const {
-        return QTest::qWaitFor([this] { return !m_pages->IsLoading(); }, timeoutMs);
+        // QTest::qWait runs the event loop; QTest::qWaitFor sleeps between rounds, which starves the
+        // engine's tasks on this thread and makes every load take seconds.
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_pages->IsLoading() && !deadline.hasExpired()) QTest::qWait(10);
+        return !m_pages->IsLoading();
     }
     // Opens the address in a new active page and waits until it has loaded; null when it did not.
     TkrWebBrowser *open(const QString &address) {
