@@ -17,6 +17,7 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ double loadOnce(PageArea &pages, const QString &url) {
     timer.start();
     if (pages.PageCount() == 0) pages.OpenPage(url, true, LoadKind::Navigate, false);
     else pages.ActivePageBrowser()->Navigate(url);
-    if (!QTest::qWaitFor([&] { return !complete.isEmpty(); }, 120000)) std::fprintf(stderr, "hiding_pages: %s did not load\n", qPrintable(url));
+    if (!ondrel::test::waitUntil([&] { return !complete.isEmpty(); }, 120000)) std::fprintf(stderr, "hiding_pages: %s did not load\n", qPrintable(url));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/XDesktop.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,11 +92,11 @@ int main(int argc, char **argv) {
         handOver.setProcessEnvironment(desktop.environment());
         handOver.start(QStringLiteral(ONDREL_BINARY), urls);
         handOver.waitForFinished(60000);
-        const bool loaded = QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/page")) >= round * count; }, 120000);
+        const bool loaded = ondrel::test::waitUntil([&] { return server.requestCount(QStringLiteral("/page")) >= round * count; }, 120000);
         const double open = settledMegabytes(pid);
         desktop.activate();
         desktop.key(QStringLiteral("ctrl+shift+w"));
-        const bool closed = QTest::qWaitFor([&] { return desktop.windowName() == u"Ondrel"; }, 60000);
+        const bool closed = ondrel::test::waitUntil([&] { return desktop.windowName() == u"Ondrel"; }, 60000);
         QTest::qWait(12000);  // the program gives closed pages' memory back within seconds
         last = settledMegabytes(pid);
         if (round == 1) first = last;

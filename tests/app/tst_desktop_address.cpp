@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/XDesktop.h"
+#include "support/Waits.h"
 
 using namespace ondrel;
 using namespace ondrel::test;
@@ -41,7 +42,7 @@ class TestDesktopAddress : public QObject {
     // Starts on pages of the server and puts the focus into the active one with a click.
     bool launchOnPage(const QString &path, const QString &title, const QStringList &more = {}) {
         if (!launch(QStringList{url(path)} + more)) return false;
-        if (!QTest::qWaitFor([&] { return titleShows(title); }, 60000)) {
+        if (!ondrel::test::waitUntil([&] { return titleShows(title); }, 60000)) {
             qWarning("the window shows \"%s\"", qPrintable(m_desktop.windowName()));
             keepScreenshot(QStringLiteral("not-loaded"));
             return false;
@@ -50,7 +51,7 @@ class TestDesktopAddress : public QObject {
         return m_desktop.click(frame.center() + QPoint(0, frame.height() / 4));
     }
     bool requested(const QString &path, int times = 1) {
-        return QTest::qWaitFor([&] { return m_server.requestCount(path) >= times; }, 30000);
+        return ondrel::test::waitUntil([&] { return m_server.requestCount(path) >= times; }, 30000);
     }
     QStringList searches() const {
         QStringList targets;
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(requested(QStringLiteral("/alpha-two")));
         QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.type(QStringLiteral("alpha")));
-        (void)QTest::qWaitFor([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
+        (void)ondrel::test::waitUntil([this] { return m_desktop.programWindows().size() >= 2; }, 10000);
         keepScreenshot(QStringLiteral("address-suggestions"));
         QCOMPARE(m_desktop.programWindows().size(), 2);  // the suggestions beside the window
         // Wide enough to read, inside the window and the screen, below the bars.

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/XDesktop.h"
+#include "support/Waits.h"
 
 #include <cstdlib>
 #include <functional>
@@ -174,7 +175,7 @@ class TestDesktopTabs : public QObject {
     }
     QString title() { return desktop().windowName(); }
     bool waitForTitle(const QString &part, int timeout = 20000) {
-        return QTest::qWaitFor([&] { return title().contains(part); }, timeout);
+        return ondrel::test::waitUntil([&] { return title().contains(part); }, timeout);
     }
     // The pages' titles met while stepping through every page with Ctrl+Tab.
     QSet<QString> pageTitles(int steps) {
@@ -183,7 +184,7 @@ class TestDesktopTabs : public QObject {
             const QString before = title();
             seen << before;
             desktop().key(QStringLiteral("ctrl+Tab"));
-            (void)QTest::qWaitFor([&] { return title() != before; }, 3000);
+            (void)ondrel::test::waitUntil([&] { return title() != before; }, 3000);
         }
         return seen;
     }
@@ -263,7 +264,7 @@ private Q_SLOTS:
         // Nothing found: the box turns reddish.
         QCOMPARE(pixelsOf(desktop().screenshot(), QRect(QPoint(0, 0), desktop().screenSize()), QColor(0xff, 0xdd, 0xdd), 2), 0);
         desktop().type(QStringLiteral("zz"));
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(ondrel::test::waitUntil([&] {
             return pixelsOf(desktop().screenshot(), QRect(QPoint(0, 0), desktop().screenSize()), QColor(0xff, 0xdd, 0xdd), 2) > 500;
         }, 10000));
         keepScreen("find-none");
@@ -300,7 +301,7 @@ private Q_SLOTS:
         const QRect frame = desktop().windowGeometry();
         QVERIFY(desktop().xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), desktop().window(),
                                    QString::number(desktop().screenSize().width() - frame.width()), QString::number(frame.y())}));
-        QVERIFY(QTest::qWaitFor([&] { return desktop().windowGeometry().right() >= desktop().screenSize().width() - 2; }, 5000));
+        QVERIFY(ondrel::test::waitUntil([&] { return desktop().windowGeometry().right() >= desktop().screenSize().width() - 2; }, 5000));
         QVERIFY(desktop().waitUntilStill());
         // The Tabs button is the second of the buttons at the right end of the row of tabs.
         const QImage screen = desktop().screenshot();
@@ -312,7 +313,7 @@ private Q_SLOTS:
         const QStringList before = desktop().programWindows();
         QVERIFY(desktop().click(buttons.at(1)));
         QString menu;
-        QVERIFY(QTest::qWaitFor([&] { return !(menu = popupWindow(before)).isEmpty(); }, 5000));
+        QVERIFY(ondrel::test::waitUntil([&] { return !(menu = popupWindow(before)).isEmpty(); }, 5000));
         QVERIFY(desktop().waitUntilStill());
         keepScreen("tabs-menu");
         const QRect shown = desktop().windowGeometry(menu);
@@ -341,7 +342,7 @@ private Q_SLOTS:
         // caption shows above the page.
         desktop().click(magentaTab, 1, 2, 40);
         QRect page;
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(ondrel::test::waitUntil([&] {
             page = boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff));
             return page.isValid() && page.top() > closeButton->y() + 20;
         }, 10000));
@@ -353,7 +354,7 @@ private Q_SLOTS:
         QVERIFY2(captionButtons.size() >= 3, qPrintable(QString::number(captionButtons.size())));
         // Minimise, maximise, close from the left: the window's own minimise button.
         desktop().click(captionButtons.at(2));
-        QVERIFY(QTest::qWaitFor([&] { return pixelsOf(desktop().screenshot(), page, QColor(0xff, 0x00, 0xff)) == 0; }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return pixelsOf(desktop().screenshot(), page, QColor(0xff, 0x00, 0xff)) == 0; }, 10000));
         QVERIFY(desktop().waitUntilStill());
         keepScreen("mdi-minimised");
         // Where the window was, the page behind it shows: no frame, no caption left there.
@@ -367,7 +368,7 @@ private Q_SLOTS:
         // Choosing its tab brings the page back in its place.
         desktop().click(magentaTab);
         QVERIFY(waitForTitle(QStringLiteral("Magenta page")));
-        QVERIFY(QTest::qWaitFor([&] { return boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff)) == page; }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff)) == page; }, 10000));
         keepScreen("mdi-back");
         // Nothing of the minimised window's bar is left below it.
         const QImage back = desktop().screenshot();
@@ -384,13 +385,13 @@ private Q_SLOTS:
         QVERIFY(otherWindowNamed(QStringLiteral("Downloads")).isEmpty());
         desktop().key(QStringLiteral("ctrl+j"));
         QString downloads;
-        QVERIFY(QTest::qWaitFor([&] { return !(downloads = otherWindowNamed(QStringLiteral("Downloads"))).isEmpty(); }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return desktop().activeWindow() == downloads; }, 5000));
+        QVERIFY(ondrel::test::waitUntil([&] { return !(downloads = otherWindowNamed(QStringLiteral("Downloads"))).isEmpty(); }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return desktop().activeWindow() == downloads; }, 5000));
         desktop().key(QStringLiteral("alt+F4"));
-        QVERIFY(QTest::qWaitFor([&] { return otherWindowNamed(QStringLiteral("Downloads")).isEmpty(); }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return otherWindowNamed(QStringLiteral("Downloads")).isEmpty(); }, 10000));
         QVERIFY(desktop().activate());
         desktop().key(QStringLiteral("ctrl+j"));
-        QVERIFY(QTest::qWaitFor([&] { return !otherWindowNamed(QStringLiteral("Downloads")).isEmpty(); }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return !otherWindowNamed(QStringLiteral("Downloads")).isEmpty(); }, 10000));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include "app/MainWindow.h"
 #include "platform/RegistryHive.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
             process.setProcessChannelMode(QProcess::ForwardedChannels);
             process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("s.png")),
                                                          server.url(path).toString()});
-            if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) return -1;
+            if (!ondrel::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000)) return -1;
             return process.exitCode();
         };
         QCOMPARE(runScreenshot(QStringLiteral("/second")), 0);  // a window of its own, while the first runs

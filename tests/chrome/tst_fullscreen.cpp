@@ -20,6 +20,7 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,7 +108,7 @@ class FullScreenTest : public QObject {
                                                      }});
         window->activateWindow();
         // The tests check the pages they need; a window whose pages are still loading fails there.
-        static_cast<void>(QTest::qWaitFor([&] { return !window->pages().IsLoading(); }, 30000));
+        static_cast<void>(ondrel::test::waitUntil([&] { return !window->pages().IsLoading(); }, 30000));
         return window;
     }
 
@@ -117,7 +118,7 @@ class FullScreenTest : public QObject {
     static bool clickPage(TFrmMain &window) {
         TkrWebBrowser *browser = window.pages().ActivePageBrowser();
         const int before = pageScript(*browser, QStringLiteral("window.clicks")).toInt();
-        return QTest::qWaitFor([&] {
+        return ondrel::test::waitUntil([&] {
             QTest::mouseClick(pageWidget(window), Qt::LeftButton, {}, QPoint(40, 40));
             QTest::qWait(100);
             return pageScript(*browser, QStringLiteral("window.clicks")).toInt() > before;
@@ -142,7 +143,7 @@ class FullScreenTest : public QObject {
     bool enterPageFullScreen(TFrmMain &window) {
         TkrWebBrowser *browser = window.pages().ActivePageBrowser();
         if (!clickPage(window)) return false;
-        return QTest::qWaitFor([&] { return pageInFullScreen(browser) && m_part->Page()->IsOn(); }, 20000);
+        return ondrel::test::waitUntil([&] { return pageInFullScreen(browser) && m_part->Page()->IsOn(); }, 20000);
     }
 
 private Q_SLOTS:
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->geometry(), m_normal);
 
         pages.SetActivePage(1);
-        QVERIFY(QTest::qWaitFor([&] { return !pages.IsLoading(); }, 20000));
+        QVERIFY(ondrel::test::waitUntil([&] { return !pages.IsLoading(); }, 20000));
         QVERIFY(enterPageFullScreen(*window));
         TkrWebBrowser *video = pages.ActivePageBrowser();
         pages.SetActivePage(0);

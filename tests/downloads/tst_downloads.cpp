@@ -87,8 +87,8 @@ class DownloadsTest : public QObject {
     DownloadJob::State download(const QString &path) {
         const int before = m_list->rowCount();
         m_page->Navigate(m_server.url(path));
-        if (!QTest::qWaitFor([&] { return m_list->rowCount() > before; }, 60000)) return DownloadJob::State::Running;
-        QTest::qWaitFor([&] { return m_list->entry(before).state != DownloadJob::State::Running; }, 60000);
+        if (!ondrel::test::waitUntil([&] { return m_list->rowCount() > before; }, 60000)) return DownloadJob::State::Running;
+        ondrel::test::waitUntil([&] { return m_list->entry(before).state != DownloadJob::State::Running; }, 60000);
         return m_list->entry(before).state;
     }
 
@@ -185,9 +185,9 @@ private Q_SLOTS:
             return request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
         };
         // Clicked again while the engine has not yet laid the image out under the pointer.
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(ondrel::test::waitUntil([&] {
             QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-            return QTest::qWaitFor(imageUnderMenu, 1000);
+            return ondrel::test::waitUntil(imageUnderMenu, 1000);
         }, 20000));
         for (QWidget *menu : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu *>(menu)) menu->close();

@@ -10,6 +10,7 @@
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -92,7 +93,7 @@ class FeedPagesTest : public QObject {
 
     // Waits for the host to show the generated page.
     static bool converted(TkrWebBrowser &host) {
-        return QTest::qWaitFor([&host] { return host.IsConvertedFeed(); }, 300000);
+        return ondrel::test::waitUntil([&host] { return host.IsConvertedFeed(); }, 300000);
     }
     static QString documentTitle(TkrWebBrowser &host) { return programScript(host, QStringLiteral("document.title")).toString(); }
 

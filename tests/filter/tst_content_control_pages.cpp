@@ -13,6 +13,7 @@
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ namespace {
 QVariant asyncPageScript(TkrWebBrowser *browser, const QString &script) {
     pageScript(browser, QStringLiteral("window.__answer = undefined; %1; true").arg(script));
     QVariant answer;
-    const bool answered = QTest::qWaitFor([&] {
+    const bool answered = ondrel::test::waitUntil([&] {
         answer = pageScript(browser, QStringLiteral("window.__answer === undefined ? null : window.__answer"));
         return answer.isValid() && !answer.isNull();
     }, 20000);

@@ -7,6 +7,7 @@
 #include "support/TempHive.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,7 +41,7 @@ class FilterListsTest : public QObject {
     }
 
     static bool waitIdle(FilterListManager &lists) {
-        return QTest::qWaitFor([&lists] { return !lists.busy(); }, 30000);
+        return ondrel::test::waitUntil([&lists] { return !lists.busy(); }, 30000);
     }
 
     static bool blocks(const FilterListManager &lists, const QString &url) {

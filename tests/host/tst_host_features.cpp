@@ -153,8 +153,8 @@ private Q_SLOTS:
         useFetcher(host);
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/iconrel.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/plain-icon.png")).toString(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host.FavIcon().isNull(), 30000);
-        QCOMPARE(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::black).rgb());
+        // The site's icon may show until the page's own has been fetched.
+        QTRY_COMPARE_WITH_TIMEOUT(host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::black).rgb(), 30000);
     }
 
     void staleReplyIsIgnored() {

@@ -7,6 +7,7 @@
 #include "i18n/Messages.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -32,7 +33,7 @@ class HostLoginsTest : public QObject {
         engine.Navigate(m_server.url(path));
         if (!finished.wait(60000)) return QStringLiteral("(no load)");
         const auto titled = [&] { return !engine.page()->title().isEmpty() && !engine.page()->title().startsWith(u"127."); };
-        if (!QTest::qWaitFor(titled, 5000)) return QStringLiteral("(no title)");
+        if (!ondrel::test::waitUntil(titled, 5000)) return QStringLiteral("(no title)");
         return engine.page()->title();
     }
 

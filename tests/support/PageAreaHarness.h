@@ -5,6 +5,7 @@
 #include "pages/PageArea.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TempHive.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -81,11 +82,7 @@ public:
 
     // Waits until no page loads.
     bool waitIdle(int timeoutMs = 60000) const {
-        // QTest::qWait runs the event loop; QTest::qWaitFor sleeps between rounds, which starves the
-        // engine's tasks on this thread and makes every load take seconds.
-        QDeadlineTimer deadline(timeoutMs);
-        while (m_pages->IsLoading() && !deadline.hasExpired()) QTest::qWait(10);
-        return !m_pages->IsLoading();
+        return waitUntil([this] { return !m_pages->IsLoading(); }, timeoutMs);
     }
     // Opens the address in a new active page and waits until it has loaded; null when it did not.
     TkrWebBrowser *open(const QString &address) {

@@ -45,14 +45,14 @@ inline bool topDocumentCompleted(const QSignalSpy &documentComplete) {
 // Waits until the host's page reports its top-level document complete.
 inline bool waitTopComplete(TZTBaseWB &host, int timeoutMs = 60000) {
     QSignalSpy completed(host.Engine(), &WebEngine::DocumentComplete);
-    return QTest::qWaitFor([&] { return topDocumentCompleted(completed); }, timeoutMs);
+    return waitUntil([&] { return topDocumentCompleted(completed); }, timeoutMs);
 }
 
 // Navigates the host and waits until its top-level document is complete.
 inline bool navigateAndWait(TZTBaseWB &host, const QUrl &url, int timeoutMs = 60000) {
     QSignalSpy completed(host.Engine(), &WebEngine::DocumentComplete);
     host.Navigate(url.toString());
-    return QTest::qWaitFor([&] { return topDocumentCompleted(completed); }, timeoutMs);
+    return waitUntil([&] { return topDocumentCompleted(completed); }, timeoutMs);
 }
 
 }  // namespace ondrel::test

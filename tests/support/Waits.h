@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <functional>
@@ -8,19 +9,31 @@
 
 namespace ondrel::test {
 
+// Waits until the condition holds, running the event loop between checks; false when it still
+// does not hold at the timeout. QTest::qWaitFor sleeps 10 ms between rounds of events instead, which
+// starves the engine's tasks on this thread: a page load then takes seconds instead of a tenth.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000) {
+    if (condition()) return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        QTest::qWait(5);
+        if (condition()) return true;
+    } while (!deadline.hasExpired());
+    return condition();
+}
+
 // For checks that something does not happen: the condition is checked while the event loop runs
 // for the time late reports need to arrive, and must hold at every check, so a state that flips
 // and flips back is caught too.
 inline bool holdsFor(const std::function<bool()> &condition, int ms = 500) {
-    // qWaitFor runs the event loop and checks between its slices; it ends early only when the
-    // condition broke.
-    return !QTest::qWaitFor([&] { return !condition(); }, ms) && condition();
+    // Ends early only when the condition broke.
+    return !waitUntil([&] { return !condition(); }, ms) && condition();
 }
 
 // For reports that come in bursts: waits until the count has stood still for quietMs, so that
 // late reports have arrived; false when it still changed at timeoutMs.
 inline bool settles(const std::function<qsizetype()> &count, int quietMs, int timeoutMs = 10000) {
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             const qsizetype now = count();
             return holdsFor([&] { return count() == now; }, quietMs);
@@ -34,7 +47,7 @@ template <typename Answer, typename Start>
 std::optional<Answer> waitForAnswer(Start start, int timeoutMs = 20000) {
     auto answer = std::make_shared<std::optional<Answer>>();
     start([answer](Answer value) { *answer = std::move(value); });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeoutMs)) return std::nullopt;
+    if (!waitUntil([&] { return answer->has_value(); }, timeoutMs)) return std::nullopt;
     return *answer;
 }
 

@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "Waits.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -50,7 +52,7 @@ QProcessEnvironment XDesktop::environment() const {
 }
 
 bool XDesktop::waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return waitUntil(condition, timeoutMs);
 }
 
 bool XDesktop::startProcess(QProcess &process, const QString &program, const QStringList &arguments) {
