@@ -15,16 +15,12 @@
 namespace ondrel {
 
 void PageCommands::AddNavigationButtons(QToolBar &band) {
-    QAction *back = m_actions.value(QStringLiteral("actView_GoTo_Back"));
-    QAction *forward = m_actions.value(QStringLiteral("actView_GoTo_Forward"));
-    for (QAction *command : {back, forward, m_actions.value(QStringLiteral("actView_StopCurrent")),
-                             m_actions.value(QStringLiteral("actView_RefreshCurrent")), m_actions.value(QStringLiteral("actView_GoTo_Home")),
-                             m_actions.value(QStringLiteral("actFile_New_BlankPage"))}) {
-        if (command != back) command->setPriority(QAction::LowPriority);
+    for (QAction *command : {m_back, m_forward, m_stop, m_refresh, m_home, m_newBlank}) {
+        if (command != m_back) command->setPriority(QAction::LowPriority);
         band.addAction(command);
     }
     // The arrows of back and forward list the active page's travel log.
-    for (const auto &[command, travelMenu] : {std::pair{back, m_backMenu}, std::pair{forward, m_forwardMenu}}) {
+    for (const auto &[command, travelMenu] : {std::pair{m_back, m_backMenu}, std::pair{m_forward, m_forwardMenu}}) {
         if (auto *button = qobject_cast<QToolButton *>(band.widgetForAction(command))) {
             button->setMenu(travelMenu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -40,7 +36,7 @@ QToolBar *PageCommands::CreatePageControlBar() {
     // The button's main part reopens the last closed page; its arrow lists the closed pages.
     auto *reopenButton = new QToolButton;
     reopenButton->setObjectName(QStringLiteral("tlbPageControl_ReopenButton"));
-    reopenButton->setDefaultAction(m_actions.value(QStringLiteral("tlbPageControl_Reopen")));
+    reopenButton->setDefaultAction(m_reopen);
     reopenButton->setMenu(m_reopenMenu);
     reopenButton->setPopupMode(QToolButton::MenuButtonPopup);
     reopenButton->setAutoRaise(true);
@@ -56,9 +52,8 @@ QToolBar *PageCommands::CreatePageControlBar() {
     tabsButton->setPopupMode(QToolButton::InstantPopup);
     tabsButton->setAutoRaise(true);
     bar->addWidget(tabsButton);
-    QAction *closeAll = m_actions.value(QStringLiteral("tlbPageControl_CloseAll"));
-    bar->addAction(closeAll);
-    if (QWidget *button = bar->widgetForAction(closeAll)) {
+    bar->addAction(m_closeAllButtonCommand);
+    if (QWidget *button = bar->widgetForAction(m_closeAllButtonCommand)) {
         button->setObjectName(QStringLiteral("tlbPageControl_CloseAllButton"));
         m_closeAllButton = button;
         button->installEventFilter(this);
@@ -70,7 +65,7 @@ QToolBar *PageCommands::CreatePageControlBar() {
 bool PageCommands::eventFilter(QObject *watched, QEvent *event) {
     // Every button release on the close-all button also closes the unavailable pages.
     if (watched == m_closeAllButton && event->type() == QEvent::MouseButtonRelease)
-        m_actions.value(QStringLiteral("actFile_CloseAll_UnavailablePages"))->trigger();
+        m_closeUnavailable->trigger();
     return QObject::eventFilter(watched, event);
 }
 

@@ -32,7 +32,7 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
     connect(&m_pages, &PageArea::activePageChanged, this, [this] {
         const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
-        m_actions.value(QStringLiteral("actOther_LockCurrentTab"))->setChecked(m_pages.IsPageLocked(browser));
+        m_lockCurrent->setChecked(m_pages.IsPageLocked(browser));
     });
     UpdateReopenButton();
 }
@@ -43,26 +43,35 @@ QAction *PageCommands::add(const char *name, const QKeySequence &shortcut, std::
     ApplyBuiltInText(*a, QStringLiteral("FrmMain"));
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     connect(a, &QAction::triggered, this, std::move(run));
-    m_actions.insert(a->objectName(), a);
     m_registry.Register(a);
     return a;
+}
+
+void PageCommands::addSettingToggle(const char *name, bool (TkrSettings::*read)() const, void (TkrSettings::*write)(const bool &)) {
+    QAction *toggle = add(name, QKeySequence(), [] {});
+    toggle->setCheckable(true);
+    toggle->setChecked((m_settings.*read)());
+    connect(toggle, &QAction::triggered, this, [this, toggle, read, write] {
+        (m_settings.*write)(!(m_settings.*read)());
+        toggle->setChecked((m_settings.*read)());
+    });
 }
 
 // ---- navigation ----
 
 void PageCommands::createNavigation() {
-    add("actView_GoTo_Back", QKeySequence::Back, [this] { GoBack(); });
-    add("actView_GoTo_Forward", QKeySequence::Forward, [this] { GoForward(); });
-    add("actView_GoTo_Home", QKeySequence(Qt::ALT | Qt::Key_Home),
-        [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
-    add("actView_StopCurrent", QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
+    m_back = add("actView_GoTo_Back", QKeySequence::Back, [this] { GoBack(); });
+    m_forward = add("actView_GoTo_Forward", QKeySequence::Forward, [this] { GoForward(); });
+    m_home = add("actView_GoTo_Home", QKeySequence(Qt::ALT | Qt::Key_Home),
+                 [this] { GoHome(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
+    m_stop = add("actView_StopCurrent", QKeySequence(Qt::Key_Escape), [this] { m_pages.StopCurrent(); });
     add("actView_StopAll", QKeySequence(), [this] { m_pages.StopAll(); });
     createZoom();
     add("actView_PreviousTab", QKeySequence(Qt::Key_F2), [this] { StepPage(false); });
     add("actView_NextTab", QKeySequence(Qt::Key_F3), [this] { StepPage(true); });
     add("actView_PreviousTab2", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { StepPage(false); });
     add("actView_NextTab2", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepPage(true); });
-    add("actView_RefreshCurrent", QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
+    m_refresh = add("actView_RefreshCurrent", QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
     add("actView_RefreshCurrent2", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
     add("actView_RefreshAll", QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
     add("actView_RefreshUnavailablePages", QKeySequence(),
@@ -70,8 +79,8 @@ void PageCommands::createNavigation() {
     add("actView_ViewSource", QKeySequence(), [this] {
         if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->ViewSource();
     });
-    m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(false);
-    m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(false);
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
 
     m_backMenu = new QMenu(m_window);
     m_backMenu->setObjectName(QStringLiteral("pmGoBack"));
@@ -80,13 +89,13 @@ void PageCommands::createNavigation() {
     m_forwardMenu->setObjectName(QStringLiteral("pmGoForward"));
     connect(m_forwardMenu, &QMenu::aboutToShow, this, [this] { BuildTravelMenu(m_forwardMenu, false); });
     connect(&m_pages, &PageArea::activeCommandState, this, [this](bool back, bool forward) {
-        m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(back);
-        m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(forward);
+        m_back->setEnabled(back);
+        m_forward->setEnabled(forward);
     });
     connect(&m_pages, &PageArea::activePageChanged, this, [this] {
         const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
-        m_actions.value(QStringLiteral("actView_GoTo_Back"))->setEnabled(browser && browser->CanGoBack());
-        m_actions.value(QStringLiteral("actView_GoTo_Forward"))->setEnabled(browser && browser->CanGoForward());
+        m_back->setEnabled(browser && browser->CanGoBack());
+        m_forward->setEnabled(browser && browser->CanGoForward());
     });
 }
 
@@ -188,14 +197,14 @@ void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {
 
 void PageCommands::createOpening() {
     const auto blank = [this] { m_pages.OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false); };
-    add("actFile_New_BlankPage", QKeySequence(Qt::CTRL | Qt::Key_N), blank);
+    m_newBlank = add("actFile_New_BlankPage", QKeySequence(Qt::CTRL | Qt::Key_N), blank);
     add("actFile_New_BlankTab", QKeySequence(Qt::CTRL | Qt::Key_T), blank);
     add("actFile_New_CurPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { DuplicateCurrent(); });
     add("actFile_New_HomePage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
         [this] { m_pages.OpenPage(m_settings.StartPage(), true, LoadKind::Navigate, true); });
-    add("actFile_New_FromClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-        [this] { OpenFromClipboard(); });
-    add("actFile_New_KRV", QKeySequence(), [this] { NewProgramWindow(); });
+    m_fromClipboard = add("actFile_New_FromClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                          [this] { OpenFromClipboard(); });
+    m_newProgramWindow = add("actFile_New_KRV", QKeySequence(), [this] { NewProgramWindow(); });
     add("actFile_New_CurPageInKRV", QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
     add("actFile_OpenLink", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });
     add("actFile_Properties", QKeySequence(), [this] {
@@ -231,8 +240,8 @@ void PageCommands::OpenFromClipboard() {
 }
 
 void PageCommands::UpdateClipboardCommand() {
-    m_actions.value(QStringLiteral("actFile_New_FromClipboard"))->setEnabled(clipboardHoldsUrl(nullptr));
-    m_actions.value(QStringLiteral("actFile_New_KRV"))->setText(QStringLiteral("Ondrel"));
+    m_fromClipboard->setEnabled(clipboardHoldsUrl(nullptr));
+    m_newProgramWindow->setText(QStringLiteral("Ondrel"));
 }
 
 void PageCommands::NewProgramWindow() {
@@ -288,50 +297,34 @@ void PageCommands::createClosing() {
     const auto closeCurrent = [this] { m_pages.PostClosePage(m_pages.ActivePageBrowser(), CloseMode::AskIfLocked); };
     add("actFile_CloseCurPage", QKeySequence(Qt::CTRL | Qt::Key_W), closeCurrent);
     add("actFile_CloseCurPage2", QKeySequence(Qt::CTRL | Qt::Key_F4), closeCurrent);
-    add("actFile_CloseAll_All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
-        [this] { m_pages.CloseAllPages(true, true, Msg("CKR_CloseAllPageMsg")); });
+    QAction *closeAll = add("actFile_CloseAll_All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
+                            [this] { m_pages.CloseAllPages(true, true, Msg("CKR_CloseAllPageMsg")); });
     add("actFile_CloseAll_ExceptLocked", QKeySequence(),
         [this] { m_pages.CloseAllPages(false, true, Msg("CKR_CloseAllPageButLocked")); });
     add("actFile_CloseAll_KeepCurrent", QKeySequence(), [this] { m_pages.CloseAllButCurrent(); });
-    add("actFile_CloseAll_UnavailablePages", QKeySequence(),
-        [this] { m_pages.CloseUnavailablePages(); });
+    m_closeUnavailable = add("actFile_CloseAll_UnavailablePages", QKeySequence(), [this] { m_pages.CloseUnavailablePages(); });
     add("actFile_CloseAll_FromList", QKeySequence(), [this] { CloseFromListDialog(); });
-    add("actEdit_UnDoClose", QKeySequence(Qt::ALT | Qt::Key_Z), [this] { m_pages.ReopenLastClosed(); });
-    add("actEdit_UnDoCloseAll", QKeySequence(), [this] { m_pages.ReopenAllClosed(); });
-    add("actEdit_UnDoCloseList_Clear", QKeySequence(), [this] { m_pages.ClearClosedPages(); });
-    QAction *lock = add("actOther_LockCurrentTab", QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
-    lock->setCheckable(true);
+    m_undoClose = add("actEdit_UnDoClose", QKeySequence(Qt::ALT | Qt::Key_Z), [this] { m_pages.ReopenLastClosed(); });
+    m_undoCloseAll = add("actEdit_UnDoCloseAll", QKeySequence(), [this] { m_pages.ReopenAllClosed(); });
+    m_clearClosedList = add("actEdit_UnDoCloseList_Clear", QKeySequence(), [this] { m_pages.ClearClosedPages(); });
+    m_lockCurrent = add("actOther_LockCurrentTab", QKeySequence(Qt::Key_F12), [this] { ToggleLockCurrent(); });
+    m_lockCurrent->setCheckable(true);
 
-    QAction *noScriptMessages = add("actOptions_NoScriptMsg", QKeySequence(), [this] {
-        m_settings.SetNoScriptMsg(!m_settings.NoScriptMsg());
-        m_actions.value(QStringLiteral("actOptions_NoScriptMsg"))->setChecked(m_settings.NoScriptMsg());
-    });
-    noScriptMessages->setCheckable(true);
-    noScriptMessages->setChecked(m_settings.NoScriptMsg());
-    QAction *statusEffects = add("actOptions_DisableStatusBarTextEffect", QKeySequence(), [this] {
-        m_settings.SetDisableStatusBarTextEffect(!m_settings.DisableStatusBarTextEffect());
-        m_actions.value(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->setChecked(m_settings.DisableStatusBarTextEffect());
-    });
-    statusEffects->setCheckable(true);
-    statusEffects->setChecked(m_settings.DisableStatusBarTextEffect());
-    QAction *loadWhenShown = add("actOptions_LoadPagesWhenShown", QKeySequence(), [this] {
-        m_settings.SetLoadPagesWhenShown(!m_settings.LoadPagesWhenShown());
-        m_actions.value(QStringLiteral("actOptions_LoadPagesWhenShown"))->setChecked(m_settings.LoadPagesWhenShown());
-    });
-    loadWhenShown->setCheckable(true);
-    loadWhenShown->setChecked(m_settings.LoadPagesWhenShown());
+    addSettingToggle("actOptions_NoScriptMsg", &TkrSettings::NoScriptMsg, &TkrSettings::SetNoScriptMsg);
+    addSettingToggle("actOptions_DisableStatusBarTextEffect", &TkrSettings::DisableStatusBarTextEffect,
+                     &TkrSettings::SetDisableStatusBarTextEffect);
+    addSettingToggle("actOptions_LoadPagesWhenShown", &TkrSettings::LoadPagesWhenShown, &TkrSettings::SetLoadPagesWhenShown);
 
-    QAction *reopen = add("tlbPageControl_Reopen", QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
-    reopen->setEnabled(false);
-    add("tlbPageControl_CloseAll", QKeySequence(),
-        [this] { m_actions.value(QStringLiteral("actFile_CloseAll_All"))->trigger(); });
+    m_reopen = add("tlbPageControl_Reopen", QKeySequence(), [this] { m_pages.ReopenLastClosed(); });
+    m_reopen->setEnabled(false);
+    m_closeAllButtonCommand = add("tlbPageControl_CloseAll", QKeySequence(), [closeAll] { closeAll->trigger(); });
 }
 
 void PageCommands::ToggleLockCurrent() {
     TkrWebBrowser *browser = m_pages.ActivePageBrowser();
     if (!browser) return;
     m_pages.SetPageLocked(browser, !m_pages.IsPageLocked(browser));
-    m_actions.value(QStringLiteral("actOther_LockCurrentTab"))->setChecked(m_pages.IsPageLocked(browser));
+    m_lockCurrent->setChecked(m_pages.IsPageLocked(browser));
 }
 
 void PageCommands::CloseFromListDialog() {
@@ -342,14 +335,9 @@ void PageCommands::CloseFromListDialog() {
 }
 
 void PageCommands::UpdateReopenButton() {
-    QAction *reopen = m_actions.value(QStringLiteral("tlbPageControl_Reopen"));
     const bool any = !m_pages.closedPages().isEmpty();
-    reopen->setEnabled(any);
-    if (!any) {
-        reopen->setToolTip(QString());
-        return;
-    }
-    reopen->setToolTip(ReopenHint());
+    m_reopen->setEnabled(any);
+    m_reopen->setToolTip(any ? ReopenHint() : QString());
 }
 
 void PageCommands::createReopenMenu() {
@@ -357,8 +345,8 @@ void PageCommands::createReopenMenu() {
     m_reopenMenu = new QMenu(m_window);
     m_reopenMenu->setObjectName(QStringLiteral("pmReopen"));
     m_reopenMenu->setToolTipsVisible(true);
-    m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseAll")));
-    m_reopenMenu->addAction(m_actions.value(QStringLiteral("actEdit_UnDoCloseList_Clear")));
+    m_reopenMenu->addAction(m_undoCloseAll);
+    m_reopenMenu->addAction(m_clearClosedList);
     m_reopenSeparator = m_reopenMenu->addSeparator();
     connect(m_reopenMenu, &QMenu::aboutToShow, this, &PageCommands::BuildReopenMenu);
 }
@@ -389,7 +377,7 @@ void PageCommands::BuildReopenMenu() {
 
 QString PageCommands::ReopenHint() const {
     const QList<TRichURLList> &records = m_pages.closedPages().records();
-    const QString caption = m_actions.value(QStringLiteral("actEdit_UnDoClose"))->text();
+    const QString caption = m_undoClose->text();
     if (records.isEmpty()) return ReopenButtonHint(caption, false, QString(), QString());
     return ReopenButtonHint(caption, true, records.last().title, records.last().url);
 }

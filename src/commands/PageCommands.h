@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,8 +35,6 @@ public:
     PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, CommandRegistry &registry, QWidget *window,
                  Hooks hooks);
 
-    QAction *action(const QString &name) const { return m_actions.value(name); }
-    const QHash<QString, QAction *> &actions() const { return m_actions; }
     QMenu *backMenu() const { return m_backMenu; }
     QMenu *forwardMenu() const { return m_forwardMenu; }
     QMenu *reopenMenu() const { return m_reopenMenu; }
@@ -88,6 +85,8 @@ protected:
 private:
     // A command with its built-in text, registered by name.
     QAction *add(const char *name, const QKeySequence &shortcut, std::function<void()> run);
+    // A checkable command that turns a setting on and off, checked as the setting is.
+    void addSettingToggle(const char *name, bool (TkrSettings::*read)() const, void (TkrSettings::*write)(const bool &));
     void createNavigation();
     void createOpening();
     void createClosing();
@@ -101,7 +100,22 @@ private:
     CommandRegistry &m_registry;
     QWidget *m_window;
     Hooks m_hooks;
-    QHash<QString, QAction *> m_actions;
+    // The commands this class reaches again after registering them.
+    QAction *m_back = nullptr;
+    QAction *m_forward = nullptr;
+    QAction *m_stop = nullptr;
+    QAction *m_refresh = nullptr;
+    QAction *m_home = nullptr;
+    QAction *m_newBlank = nullptr;
+    QAction *m_fromClipboard = nullptr;
+    QAction *m_newProgramWindow = nullptr;
+    QAction *m_closeUnavailable = nullptr;
+    QAction *m_undoClose = nullptr;
+    QAction *m_undoCloseAll = nullptr;
+    QAction *m_clearClosedList = nullptr;
+    QAction *m_lockCurrent = nullptr;
+    QAction *m_reopen = nullptr;
+    QAction *m_closeAllButtonCommand = nullptr;
     QMenu *m_backMenu = nullptr;
     QMenu *m_forwardMenu = nullptr;
     QMenu *m_reopenMenu = nullptr;

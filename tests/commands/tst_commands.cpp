@@ -60,7 +60,7 @@ class CommandsTest : public QObject {
         return browser;
     }
 
-    void trigger(const char *name) { m_commands->action(QLatin1String(name))->trigger(); }
+    void trigger(const char *name) { m_registry.Find(QLatin1String(name))->trigger(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void backMenuListsTheLogNearestFirst() {
         TkrWebBrowser *browser = pageThrough({"/a", "/amp", "/c", "/d"});
         QTRY_COMPARE_WITH_TIMEOUT(browser->Engine()->BackEntries().size(), 3, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_commands->action(QStringLiteral("actView_GoTo_Back"))->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_registry.Find(QStringLiteral("actView_GoTo_Back"))->isEnabled(), 10000);
         m_commands->BuildTravelMenu(m_commands->backMenu(), true);
         QCOMPARE(visibleTexts(m_commands->backMenu()->actions()), (QStringList{"page c", "Q&&A", "page a"}));
         m_commands->backMenu()->actions().at(2)->trigger();  // three steps at once
@@ -104,11 +104,11 @@ private Q_SLOTS:
         QCOMPARE(visibleTexts(m_commands->forwardMenu()->actions()), (QStringList{"Q&&A", "page c", "page d"}));
         m_commands->BuildTravelMenu(m_commands->backMenu(), true);
         QVERIFY(visibleTexts(m_commands->backMenu()->actions()).isEmpty());  // surplus items hidden
-        QTRY_VERIFY_WITH_TIMEOUT(m_commands->action(QStringLiteral("actView_GoTo_Forward"))->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_registry.Find(QStringLiteral("actView_GoTo_Forward"))->isEnabled(), 10000);
         trigger("actView_GoTo_Forward");
         QTRY_COMPARE_WITH_TIMEOUT(browser->CurrentURL(), url("/amp"), 20000);
         QVERIFY(waitIdle());
-        QTRY_VERIFY_WITH_TIMEOUT(m_commands->action(QStringLiteral("actView_GoTo_Back"))->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_registry.Find(QStringLiteral("actView_GoTo_Back"))->isEnabled(), 10000);
         trigger("actView_GoTo_Back");
         QTRY_COMPARE_WITH_TIMEOUT(browser->CurrentURL(), url("/a"), 20000);
     }
@@ -160,7 +160,7 @@ private Q_SLOTS:
     }
 
     void reopenButtonAndMenu() {
-        QAction *reopen = m_commands->action(QStringLiteral("tlbPageControl_Reopen"));
+        QAction *reopen = m_registry.Find(QStringLiteral("tlbPageControl_Reopen"));
         QVERIFY(!reopen->isEnabled());
         pageThrough({"/a"});
         pageThrough({"/b"});
@@ -190,14 +190,14 @@ private Q_SLOTS:
     void lockCommandAndCloseCommand() {
         pageThrough({"/a"});
         pageThrough({"/b"});
-        QAction *lock = m_commands->action(QStringLiteral("actOther_LockCurrentTab"));
+        QAction *lock = m_registry.Find(QStringLiteral("actOther_LockCurrentTab"));
         QCOMPARE(lock->shortcut(), QKeySequence(Qt::Key_F12));
         lock->trigger();
         QVERIFY(m_pages->IsPageLocked(m_pages->ActivePageBrowser()));
         QVERIFY(lock->isChecked());
         lock->trigger();
         QVERIFY(!m_pages->IsPageLocked(m_pages->ActivePageBrowser()));
-        QCOMPARE(m_commands->action(QStringLiteral("actFile_CloseCurPage"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        QCOMPARE(m_registry.Find(QStringLiteral("actFile_CloseCurPage"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
         trigger("actFile_CloseCurPage");
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
     }
@@ -250,10 +250,10 @@ private Q_SLOTS:
     void openFromClipboardNeedsAnAddress() {
         QApplication::clipboard()->setText(QStringLiteral("just words"));
         m_commands->UpdateClipboardCommand();
-        QVERIFY(!m_commands->action(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
+        QVERIFY(!m_registry.Find(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
         QApplication::clipboard()->setText(url("/b"));
         m_commands->UpdateClipboardCommand();
-        QVERIFY(m_commands->action(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
+        QVERIFY(m_registry.Find(QStringLiteral("actFile_New_FromClipboard"))->isEnabled());
         m_pages->OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
         QVERIFY(waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(0), 20000);
@@ -267,12 +267,12 @@ private Q_SLOTS:
         const bool before = m_settings->DisableStatusBarTextEffect();
         trigger("actOptions_DisableStatusBarTextEffect");
         QCOMPARE(m_settings->DisableStatusBarTextEffect(), !before);
-        QCOMPARE(m_commands->action(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->isChecked(), !before);
+        QCOMPARE(m_registry.Find(QStringLiteral("actOptions_DisableStatusBarTextEffect"))->isChecked(), !before);
         const bool noScript = m_settings->NoScriptMsg();
         trigger("actOptions_NoScriptMsg");
         trigger("actOptions_NoScriptMsg");
         QCOMPARE(m_settings->NoScriptMsg(), noScript);
-        QCOMPARE(m_commands->action(QStringLiteral("actOptions_NoScriptMsg"))->isChecked(), noScript);
+        QCOMPARE(m_registry.Find(QStringLiteral("actOptions_NoScriptMsg"))->isChecked(), noScript);
     }
 
     void shortcuts_data() {
@@ -292,8 +292,8 @@ private Q_SLOTS:
     void shortcuts() {
         QFETCH(QString, action);
         QFETCH(QKeySequence, keys);
-        QVERIFY(m_commands->action(action));
-        QCOMPARE(m_commands->action(action)->shortcut(), keys);
+        QVERIFY(m_registry.Find(action));
+        QCOMPARE(m_registry.Find(action)->shortcut(), keys);
     }
 };
 
