@@ -1,5 +1,6 @@
 #include "FullScreenMode.h"
 
+#include "PageFullScreen.h"
 #include "common/CommandRegistry.h"
 #include "pages/PageArea.h"
 #include "settings/TkrSettings.h"
@@ -23,7 +24,6 @@ namespace {
 
 const QString kStandardBand = QStringLiteral("tlbStandardBtn");
 const QString kAddressBand = QStringLiteral("tlbUrlBox");
-const QString kTabButtons = QStringLiteral("tlbPageControl");
 constexpr int kBarWatchMs = 250;
 
 // The commands of a menu and its sub-menus that have keys.
@@ -36,8 +36,10 @@ void collectShortcutCommands(const QList<QAction *> &actions, QList<QAction *> &
 
 }  // namespace
 
-FullScreenMode::FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands)
-    : QObject(&window), m_window(window), m_settings(settings), m_pages(pages), m_commands(commands) {
+FullScreenMode::FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands,
+                               const PageFullScreen &pageElement, QAction &command)
+    : QObject(&window), m_window(window), m_settings(settings), m_pages(pages), m_commands(commands), m_pageElement(&pageElement),
+      m_command(command) {
     m_barWatch.setInterval(kBarWatchMs);
     connect(&m_barWatch, &QTimer::timeout, this, [this] { closeBarsUnlessInUse(false); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -64,11 +66,11 @@ void FullScreenMode::Enter() {
 
     TkrPageControl *tabs = m_pages.tabBar();
     m_savedNoTabTitle = tabs->noTabTitle();
-    QWidget *tabButtons = m_window.findChild<QToolBar *>(kTabButtons);
-    m_savedTabButtons = tabButtons && !tabButtons->isHidden();
+    m_savedTabRow.clear();
+    for (QWidget *beside : m_pages.tabRowWidgets()) m_savedTabRow.append({beside, !beside->isHidden()});
     if (m_settings.FullScreen_HideTabs()) {
         tabs->setNoTabTitle(true);
-        if (tabButtons) tabButtons->hide();
+        for (QWidget *beside : m_pages.tabRowWidgets()) beside->hide();
     }
 
     QStatusBar *status = m_window.statusBar();
@@ -90,7 +92,8 @@ void FullScreenMode::Leave() {
     m_window.removeEventFilter(this);
     m_barWatch.stop();
     m_pages.tabBar()->setNoTabTitle(m_savedNoTabTitle);
-    if (QWidget *tabButtons = m_window.findChild<QToolBar *>(kTabButtons)) tabButtons->setVisible(m_savedTabButtons);
+    for (const auto &[beside, shown] : std::as_const(m_savedTabRow))
+        if (beside) beside->setVisible(shown);
     m_window.statusBar()->setVisible(m_savedStatusBar);
     restoreBands();
     if (m_barPanel) m_barPanel->hide();
@@ -104,7 +107,7 @@ void FullScreenMode::Leave() {
 }
 
 void FullScreenMode::ShowCommandState() {
-    if (QAction *command = m_commands.Find(QStringLiteral("actView_FullScreen"))) command->setChecked(m_on);
+    m_command.setChecked(m_on);
     if (m_commands.Contains(QStringLiteral("actView_StatusBar")))
         m_commands.Find(QStringLiteral("actView_StatusBar"))->setChecked(!m_window.statusBar()->isHidden());
 }
@@ -214,7 +217,7 @@ bool FullScreenMode::BarsOpen() const { return BarPanel() && m_barPanel->height(
 void FullScreenMode::openBars() {
     if (!BarPanel() || m_barWatch.isActive()) return;
     // A page's element alone on the screen stays alone.
-    if (const auto *page = m_window.findChild<QWidget *>(QStringLiteral("pnlPageFullScreen")); page && page->isVisible()) return;
+    if (m_pageElement && m_pageElement->IsOn()) return;
     m_barWatch.start();
     placeBarPanel();
     m_barPanel->raise();

@@ -16,6 +16,7 @@ namespace ondrel {
 
 class CommandRegistry;
 class PageArea;
+class PageFullScreen;
 class TkrSettings;
 
 // The program's full-screen mode: the window covers its monitor without a caption; the bands
@@ -28,7 +29,9 @@ class FullScreenMode : public QObject {
 public:
     static constexpr int kStripHeight = 2;
 
-    FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands);
+    // The page's element in full screen keeps the screen to itself: the bars do not open over it.
+    FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands,
+                   const PageFullScreen &pageElement, QAction &command);
     ~FullScreenMode() override;
 
     bool IsOn() const { return m_on; }
@@ -67,13 +70,15 @@ private:
     TkrSettings &m_settings;
     PageArea &m_pages;
     CommandRegistry &m_commands;
+    QPointer<const PageFullScreen> m_pageElement;
+    QAction &m_command;
     bool m_on = false;
     bool m_autoHide = false;
     Qt::WindowStates m_savedState;
     QRect m_savedGeometry;
     bool m_savedStatusBar = true;
     bool m_savedNoTabTitle = false;
-    bool m_savedTabButtons = true;
+    QList<std::pair<QPointer<QWidget>, bool>> m_savedTabRow;  // the widgets beside the tabs, shown or not
     QList<BandPlace> m_bands;
     QList<QAction *> m_carriedShortcuts;  // commands of hidden menus, kept reachable by their keys
     QWidget *m_barPanel = nullptr;

@@ -17,8 +17,6 @@ void FullScreenPart::Created(WindowContext &context) {
     PageArea *pages = &context.pages;
     QMainWindow &window = context.window;
     m_page = new PageFullScreen(window, *pages);
-    m_mode = new FullScreenMode(window, context.settings, *pages, context.commands);
-
     auto *command = new QAction(&window);
     command->setObjectName(QStringLiteral("actView_FullScreen"));
     ApplyBuiltInText(*command, QStringLiteral("FrmMain"));
@@ -29,6 +27,7 @@ void FullScreenPart::Created(WindowContext &context) {
     // Its key works while every menu and band is hidden.
     window.addAction(command);
     context.commands.Register(command);
+    m_mode = new FullScreenMode(window, context.settings, *pages, context.commands, *m_page, *command);
 
     context.menus.Add(QStringLiteral("pmiView"), {command->objectName()}, MenuTable::After(QStringLiteral("actView_StatusBar")));
     if (QToolBar *standard = context.band(QStringLiteral("tlbStandardBtn"))) {

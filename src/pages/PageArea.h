@@ -141,6 +141,7 @@ public:
     void ArrangeHalves(bool sideBySide) { m_views->ArrangeHalves(sideBySide); }
     // Puts a widget at the end of the row of the tab strip.
     void addTabRowWidget(QWidget *widget) { m_views->addTabRowWidget(widget); }
+    QList<QWidget *> tabRowWidgets() const { return m_views->tabRowWidgets(); }
     // The tab strip above the pages or below them.
     void SetTabsAtBottom(bool bottom) { m_views->SetTabsAtBottom(bottom); }
     // The panel holding the tab strip and the widgets of its row.

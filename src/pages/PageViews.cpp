@@ -178,7 +178,17 @@ void PageViews::onModelChanged(const PageChange &change) {
     if (change.kind == PageChange::Inserted || change.kind == PageChange::Removed) UpdateStripHeight();
 }
 
-void PageViews::addTabRowWidget(QWidget *widget) { m_tabRow->addWidget(widget, 0, Qt::AlignVCenter); }
+void PageViews::addTabRowWidget(QWidget *widget) {
+    m_tabRow->addWidget(widget, 0, Qt::AlignVCenter);
+    m_tabRowWidgets << widget;
+}
+
+QList<QWidget *> PageViews::tabRowWidgets() const {
+    QList<QWidget *> widgets;
+    for (const QPointer<QWidget> &widget : m_tabRowWidgets)
+        if (widget) widgets << widget;
+    return widgets;
+}
 
 void PageViews::SetTabsAtBottom(bool bottom) {
     auto *column = static_cast<QVBoxLayout *>(m_area->layout());

@@ -64,6 +64,8 @@ public:
     void ApplyTabSettings();
 
     void addTabRowWidget(QWidget *widget);
+    // The widgets beside the tabs (the page commands' bar), in the order they were added.
+    QList<QWidget *> tabRowWidgets() const;
     void SetTabsAtBottom(bool bottom);
     int StripRows() const;
     void UpdateStripHeight();
@@ -121,6 +123,7 @@ private:
     TkrPageControl *m_tabBar = nullptr;
     TabStripPanel *m_tabStrip = nullptr;
     QHBoxLayout *m_tabRow = nullptr;
+    QList<QPointer<QWidget>> m_tabRowWidgets;
     QStackedWidget *m_stack = nullptr;
     QMdiArea *m_mdi = nullptr;
     QMenu *m_tabMenu = nullptr;
