@@ -51,15 +51,18 @@ PageTimers::PageTimers(PageArea &pages, TkrSettings &settings, CommandRegistry &
     m_registry.Register(menuAction);
     connect(m_menu, &QMenu::aboutToShow, this, &PageTimers::UpdateCheckMarks);
 
-    m_menu->addAction(add("actTab_AutoRefresh_Disable", [this] { SetActivePeriod(0); }));
+    m_disable = add("actTab_AutoRefresh_Disable", [this] { SetActivePeriod(0); });
+    m_menu->addAction(m_disable);
     m_menu->addSeparator();
     for (const Period &entry : kPeriods) {
         const int period = entry.milliseconds;
-        m_menu->addAction(add(entry.name, [this, period] { SetActivePeriod(period); }));
+        QAction *choice = add(entry.name, [this, period] { SetActivePeriod(period); });
+        m_periodChoices.append({period, choice});
+        m_menu->addAction(choice);
     }
-    QAction *custom = add("actTab_AutoRefresh_Custom", [this] { AskCustomPeriod(); });
-    custom->setToolTip(StripCaption(custom->text()));
-    m_menu->addAction(custom);
+    m_custom = add("actTab_AutoRefresh_Custom", [this] { AskCustomPeriod(); });
+    m_custom->setToolTip(StripCaption(m_custom->text()));
+    m_menu->addAction(m_custom);
     m_menu->addSeparator();
     m_menu->addAction(add("actTab_AutoRefresh_ApplyToAll", [this] { ApplyToAllPages(); }));
     for (QAction *entry : m_menu->actions())
@@ -87,8 +90,8 @@ int PageTimers::activePeriod() const {
 }
 
 void PageTimers::UpdateCheckMarks() {
-    QAction *disable = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Disable"));
-    QAction *custom = m_registry.Find(QStringLiteral("actTab_AutoRefresh_Custom"));
+    QAction *disable = m_disable;
+    QAction *custom = m_custom;
     for (QAction *entry : m_menu->actions()) entry->setChecked(false);
     // The plain caption comes back; a language may have replaced it since the count was added.
     if (!m_customSuffix.isEmpty() && custom->text().endsWith(m_customSuffix)) custom->setText(custom->text().chopped(m_customSuffix.size()));
@@ -102,9 +105,9 @@ void PageTimers::UpdateCheckMarks() {
         disable->setChecked(true);
         return;
     }
-    for (const Period &p : kPeriods) {
-        if (p.milliseconds != period) continue;
-        m_registry.Find(QLatin1String(p.name))->setChecked(true);
+    for (const auto &[choicePeriod, choice] : std::as_const(m_periodChoices)) {
+        if (choicePeriod != period) continue;
+        choice->setChecked(true);
         return;
     }
     custom->setChecked(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -50,6 +51,9 @@ private:
     QWidget *m_window;
     AskSeconds m_ask;
     QMenu *m_menu = nullptr;
+    QAction *m_disable = nullptr;
+    QAction *m_custom = nullptr;
+    QList<std::pair<int, QAction *>> m_periodChoices;  // the menu's fixed periods in milliseconds
     QString m_customSuffix;  // the period shown after the custom entry's caption
     QTimer m_slideShow;
 };
