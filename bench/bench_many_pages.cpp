@@ -1,7 +1,7 @@
 // The program's own cost of what a person does with 300 open pages: stepping through the tabs,
 // closing the pages one by one and all at once, and keeping the crash-recovery entry up to date
-// while the pages load (each also with 30 pages, to show how the costs grow). The engine does no work of its own; the page commands, the page list,
-// its views and the settings store are the real ones.
+// while the pages load (each also with 30 pages, to show how the costs grow). The engine does no work of its own; the page
+// commands, the page list, its views and the settings store are the real ones.
 
 #include "BenchMain.h"
 #include "commands/PageCommands.h"
@@ -48,11 +48,10 @@ public:
         m_window.resize(1280, 800);
         pages = new PageArea(m_settings, m_questions, layout == ChildWindows, PageArea::Services{&fakeHost, {}}, &m_window);
         pages->resize(m_window.size());
-        m_commands = std::make_unique<PageCommands>(*pages, m_settings, m_questions, m_registry, &m_window,
-                                                    PageCommands::Hooks{});
-        QObject::connect(pages, &PageArea::recoveryEntryDue, pages, [this] {
-            m_settings.StoreWindowPages(kWindowHandle, pages->SessionText());
-        });
+        m_commands =
+            std::make_unique<PageCommands>(*pages, m_settings, m_questions, m_registry, &m_window, PageCommands::Hooks{});
+        QObject::connect(pages, &PageArea::recoveryEntryDue, pages,
+                         [this] { m_settings.StoreWindowPages(kWindowHandle, pages->SessionText()); });
         m_window.show();
         QCoreApplication::processEvents();
     }
@@ -76,7 +75,7 @@ public:
         }
     }
     void run(const char *command) {
-        m_commands->action(QLatin1String(command))->trigger();
+        m_registry.Find(QLatin1String(command))->trigger();
         QCoreApplication::processEvents();
     }
     static void settle(int turns) {
@@ -115,7 +114,10 @@ void StepThroughTabs(benchmark::State &state) {
         if (browser.pages->ActivePageIndex() != 0) state.SkipWithError("the tabs did not go round once");
     }
 }
-BENCHMARK(StepThroughTabs)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, SeveralRows, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(StepThroughTabs)
+    ->ArgNames({"layout", "pages"})
+    ->ArgsProduct({{OneRow, SeveralRows, ChildWindows}, {30, 300}})
+    ->Unit(benchmark::kMillisecond);
 
 // Opens the pages, closes them with a command run the given number of times (a number of pages,
 // or 1), and checks that every closed page was remembered.
@@ -139,11 +141,17 @@ void CloseWith(benchmark::State &state, const char *command, bool oncePerPage) {
 // Closes the active page with the close command until one blank page is left; every closed page
 // goes to the closed-pages list and rewrites the recovery entry.
 void ClosePagesOneByOne(benchmark::State &state) { CloseWith(state, "actFile_CloseCurPage", true); }
-BENCHMARK(ClosePagesOneByOne)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(ClosePagesOneByOne)
+    ->ArgNames({"layout", "pages"})
+    ->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})
+    ->Unit(benchmark::kMillisecond);
 
 // Closes all pages with the close-all command.
 void CloseAllPages(benchmark::State &state) { CloseWith(state, "actFile_CloseAll_All", false); }
-BENCHMARK(CloseAllPages)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseAllPages)
+    ->ArgNames({"layout", "pages"})
+    ->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})
+    ->Unit(benchmark::kMillisecond);
 
 // The 300 pages' documents complete one per turn of the event loop; every completion updates
 // the tab and keeps the recovery entry up to date.
@@ -164,7 +172,10 @@ void CompleteLoads(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(CompleteLoads)->ArgNames({"layout", "pages"})->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteLoads)
+    ->ArgNames({"layout", "pages"})
+    ->ArgsProduct({{OneRow, ChildWindows}, {30, 300}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
