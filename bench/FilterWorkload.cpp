@@ -39,38 +39,34 @@ private:
     std::mt19937 m_random;
 };
 
-constexpr std::array kAdWords = {"ad", "ads", "adv", "adx", "track", "pixel", "banner", "click", "promo", "media",
-                                 "serve", "stat", "metric", "beacon", "tag", "pop", "rtb", "bid", "sync", "imp",
-                                 "cpm", "affil", "sponsor", "target", "reach", "traffic", "cash", "lead", "conv"};
-constexpr std::array kSyllables = {"net", "ly", "ify", "hub", "zone", "flow", "max", "box", "pro", "lab", "tech",
-                                   "works", "link", "ora", "ix", "io", "go", "wave", "spot", "rise", "mob", "data",
-                                   "cloud", "smart", "plus", "one"};
-constexpr std::array kTlds = {"com", "net", "org", "io", "co", "biz", "info", "cn", "ru", "de", "com.cn", "co.uk",
-                              "tv", "me"};
+constexpr std::array kAdWords = {"ad",    "ads",   "adv",     "adx",    "track", "pixel",   "banner", "click", "promo", "media",
+                                 "serve", "stat",  "metric",  "beacon", "tag",   "pop",     "rtb",    "bid",   "sync",  "imp",
+                                 "cpm",   "affil", "sponsor", "target", "reach", "traffic", "cash",   "lead",  "conv"};
+constexpr std::array kSyllables = {"net",  "ly",   "ify",   "hub",  "zone",  "flow",  "max",  "box", "pro",
+                                   "lab",  "tech", "works", "link", "ora",   "ix",    "io",   "go",  "wave",
+                                   "spot", "rise", "mob",   "data", "cloud", "smart", "plus", "one"};
+constexpr std::array kTlds = {"com", "net", "org", "io", "co", "biz", "info", "cn", "ru", "de", "com.cn", "co.uk", "tv", "me"};
 constexpr std::array kAdSubdomains = {"ads", "ad", "cdn", "static", "track", "pix", "img", "s", "delivery", "srv"};
-constexpr std::array kPathHeads = {"ad", "ads", "banner", "promo", "sponsor", "track", "pixel", "popup", "popunder",
-                                   "affiliate", "adv", "advert", "adserv", "adimg", "adframe"};
+constexpr std::array kPathHeads = {"ad",       "ads",       "banner", "promo",  "sponsor", "track", "pixel",  "popup",
+                                   "popunder", "affiliate", "adv",    "advert", "adserv",  "adimg", "adframe"};
 constexpr std::array kPathSeparators = {"", "_", "-"};
-constexpr std::array kPathTails = {"img", "js", "frame", "serve", "click", "box", "slot", "unit", "loader",
-                                   "rotator", "ads", "banner", "view", "count", "script", "code", ""};
-constexpr std::array kBenignWords = {"admin", "address", "adobe", "advanced", "adaptive", "addon", "adjust",
-                                     "adventure", "adhesive", "admission", "adapter", "headline", "download",
-                                     "upload", "shadow", "gradient"};
-constexpr std::array kSiteWords = {"news", "daily", "times", "shop", "tech", "sport", "travel", "food", "photo",
-                                   "video", "music", "forum", "wiki", "blog", "market", "city", "world", "star",
-                                   "post", "mail"};
-constexpr std::array kSiteTails = {"hub", "today", "center", "online", "zone", "world", "net", "line", "press",
-                                   "house"};
-constexpr std::array kSections = {"world", "politics", "business", "technology", "science", "health", "sports",
-                                  "travel", "style", "opinion", "local", "video"};
-constexpr std::array kSlugWords = {"how", "the", "new", "city", "plans", "to", "rebuild", "its", "old", "harbour",
-                                   "after", "storm", "market", "rally", "review", "best", "phones", "of", "year",
-                                   "guide", "recipe", "summer", "election", "results"};
-constexpr std::array kScriptNames = {"app", "vendor", "main", "runtime", "polyfills", "jquery", "analytics-lite",
-                                     "player", "comments", "gallery"};
+constexpr std::array kPathTails = {"img",     "js",  "frame",  "serve", "click", "box",    "slot", "unit", "loader",
+                                   "rotator", "ads", "banner", "view",  "count", "script", "code", ""};
+constexpr std::array kBenignWords = {"admin",    "address",   "adobe",   "advanced", "adaptive", "addon",  "adjust", "adventure",
+                                     "adhesive", "admission", "adapter", "headline", "download", "upload", "shadow", "gradient"};
+constexpr std::array kSiteWords = {"news",  "daily", "times", "shop", "tech",   "sport", "travel", "food", "photo", "video",
+                                   "music", "forum", "wiki",  "blog", "market", "city",  "world",  "star", "post",  "mail"};
+constexpr std::array kSiteTails = {"hub", "today", "center", "online", "zone", "world", "net", "line", "press", "house"};
+constexpr std::array kSections = {"world",  "politics", "business", "technology", "science", "health",
+                                  "sports", "travel",   "style",    "opinion",    "local",   "video"};
+constexpr std::array kSlugWords = {"how",    "the",     "new",   "city",  "plans",  "to",     "rebuild",  "its",
+                                   "old",    "harbour", "after", "storm", "market", "rally",  "review",   "best",
+                                   "phones", "of",      "year",  "guide", "recipe", "summer", "election", "results"};
+constexpr std::array kScriptNames = {"app",    "vendor",         "main",   "runtime",  "polyfills",
+                                     "jquery", "analytics-lite", "player", "comments", "gallery"};
 constexpr std::array kApiNouns = {"items", "comments", "users", "feed", "search", "recommendations", "weather"};
-constexpr std::array kAdFiles = {"serve", "show.php", "impression.gif", "click", "creative.js", "frame.html",
-                                 "loader.js", "pixel.gif", "bid", "sync"};
+constexpr std::array kAdFiles = {"serve",      "show.php",  "impression.gif", "click", "creative.js",
+                                 "frame.html", "loader.js", "pixel.gif",      "bid",   "sync"};
 
 QString adHostName(Generator &g) {
     QString name = g.pick(kAdWords);
@@ -122,8 +118,7 @@ QString exceptionPattern(Generator &g) {
     const int shape = g.number(1, 3);
     if (shape == 1) return QStringLiteral("$*/") + word + QStringLiteral("/*");
     if (shape == 2) return QStringLiteral("$*/") + word + QStringLiteral("*.js");
-    return QStringLiteral("$*.") + siteDomain(g) + QLatin1Char('/') + adPathWord(g) +
-           QStringLiteral("/*");
+    return QStringLiteral("$*.") + siteDomain(g) + QLatin1Char('/') + adPathWord(g) + QStringLiteral("/*");
 }
 
 // Query parameters until the address reaches the wanted length; the first one starts with
@@ -155,8 +150,8 @@ QString slug(Generator &g) {
 
 QString pageUrl(Generator &g) {
     QString url = QStringLiteral("https://") + siteHost(g) + QLatin1Char('/') + g.pick(kSections) +
-                  QStringLiteral("/20%1/%2/").arg(g.number(10, 25)).arg(g.number(1, 12), 2, 10, QLatin1Char('0')) +
-                  slug(g) + QStringLiteral(".html");
+                  QStringLiteral("/20%1/%2/").arg(g.number(10, 25)).arg(g.number(1, 12), 2, 10, QLatin1Char('0')) + slug(g) +
+                  QStringLiteral(".html");
     if (g.chance(40)) url += queryOfLength(g, url, wantedLength(g));
     return url;
 }
@@ -165,25 +160,24 @@ QString scriptUrl(Generator &g) {
     if (g.chance(50))
         return QStringLiteral("https://cdn.") + siteDomain(g) + QStringLiteral("/static/js/") + g.pick(kScriptNames) +
                QLatin1Char('.') + g.hex(8) + QStringLiteral(".min.js");
-    return QStringLiteral("https://") + siteHost(g) + QStringLiteral("/assets/") + g.pick(kScriptNames) +
-           QLatin1Char('-') + g.hex(20) + QStringLiteral(".js?v=") + QString::number(g.number(1, 999));
+    return QStringLiteral("https://") + siteHost(g) + QStringLiteral("/assets/") + g.pick(kScriptNames) + QLatin1Char('-') +
+           g.hex(20) + QStringLiteral(".js?v=") + QString::number(g.number(1, 999));
 }
 
 QString imageUrl(Generator &g) {
     const QString size = QStringLiteral("%1x%2").arg(g.number(50, 1920)).arg(g.number(50, 1080));
     if (g.chance(50))
-        return QStringLiteral("https://img.") + siteDomain(g) + QStringLiteral("/photos/") + size + QLatin1Char('/') +
-               g.hex(16) + (g.chance(70) ? QStringLiteral(".jpg") : QStringLiteral(".webp"));
-    return QStringLiteral("https://") + siteHost(g) + QStringLiteral("/wp-content/uploads/20%1/%2/")
-                                                         .arg(g.number(10, 25))
-                                                         .arg(g.number(1, 12), 2, 10, QLatin1Char('0')) +
+        return QStringLiteral("https://img.") + siteDomain(g) + QStringLiteral("/photos/") + size + QLatin1Char('/') + g.hex(16) +
+               (g.chance(70) ? QStringLiteral(".jpg") : QStringLiteral(".webp"));
+    return QStringLiteral("https://") + siteHost(g) +
+           QStringLiteral("/wp-content/uploads/20%1/%2/").arg(g.number(10, 25)).arg(g.number(1, 12), 2, 10, QLatin1Char('0')) +
            slug(g) + QLatin1Char('-') + size + QStringLiteral(".png");
 }
 
 QString apiUrl(Generator &g) {
     QString url = QStringLiteral("https://api.") + siteDomain(g) + QStringLiteral("/v2/") + g.pick(kApiNouns) +
-                  QStringLiteral("?id=") + QString::number(g.number(1, 9999999)) + QStringLiteral("&session=") +
-                  g.hex(32) + QStringLiteral("&lang=en");
+                  QStringLiteral("?id=") + QString::number(g.number(1, 9999999)) + QStringLiteral("&session=") + g.hex(32) +
+                  QStringLiteral("&lang=en");
     return url + queryOfLength(g, url, wantedLength(g));
 }
 
@@ -220,8 +214,8 @@ QString adUrl(Generator &g, const QStringList &adPatterns) {
 
 QString nearMissUrl(Generator &g) {
     if (g.chance(50))
-        return QStringLiteral("https://") + siteHost(g) + QLatin1Char('/') + g.pick(kBenignWords) + QLatin1Char('/') +
-               slug(g) + (g.chance(50) ? QStringLiteral(".js") : QStringLiteral(".html"));
+        return QStringLiteral("https://") + siteHost(g) + QLatin1Char('/') + g.pick(kBenignWords) + QLatin1Char('/') + slug(g) +
+               (g.chance(50) ? QStringLiteral(".js") : QStringLiteral(".html"));
     return QStringLiteral("https://") + adHostName(g).replace(QLatin1Char('.'), QLatin1Char('-')) + QLatin1Char('.') +
            siteHost(g) + QStringLiteral("/about/") + slug(g) + QStringLiteral(".html");
 }

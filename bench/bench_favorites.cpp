@@ -90,8 +90,8 @@ void BM_HistoryLevels(benchmark::State &state) {
     const qint64 now = 1700000000000LL;
     std::mt19937 random(11);
     for (int i = 0; i < 20000; ++i)
-        store.RecordVisit(QStringLiteral("https://site%1.example/page%2").arg(random() % 400).arg(i), QStringLiteral("Page %1").arg(i),
-                          now - qint64(random() % (60 * kDay)));
+        store.RecordVisit(QStringLiteral("https://site%1.example/page%2").arg(random() % 400).arg(i),
+                          QStringLiteral("Page %1").arg(i), now - qint64(random() % (60 * kDay)));
     HistorySource source(store, now);
     for (auto _ : state) {
         const QList<ShellNode> periods = source.Children(source.RootId());

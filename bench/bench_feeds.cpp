@@ -13,14 +13,17 @@ namespace ondrel::bench {
 namespace {
 
 QString feedOf(int items) {
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Bench</title>"
-                                 "<link>http://example.org/</link><description>A feed</description>");
-    const QString body = QStringLiteral("&lt;p&gt;Some &lt;b&gt;bold&lt;/b&gt; text with a &lt;a href=\"http://example.org/x\""
-                                        "&gt;link&lt;/a&gt;. ") +
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Bench</title>"
+        "<link>http://example.org/</link><description>A feed</description>");
+    const QString body = QStringLiteral(
+                             "&lt;p&gt;Some &lt;b&gt;bold&lt;/b&gt; text with a &lt;a href=\"http://example.org/x\""
+                             "&gt;link&lt;/a&gt;. ") +
                          QStringLiteral("word ").repeated(90) + QStringLiteral("&lt;/p&gt;");
     for (int i = 0; i < items; ++i)
-        xml += QStringLiteral("<item><title>Item %1</title><link>http://example.org/%1</link>"
-                              "<pubDate>Mon, 06 Sep 2021 16:45:00 GMT</pubDate><description>%2</description></item>")
+        xml += QStringLiteral(
+                   "<item><title>Item %1</title><link>http://example.org/%1</link>"
+                   "<pubDate>Mon, 06 Sep 2021 16:45:00 GMT</pubDate><description>%2</description></item>")
                    .arg(i)
                    .arg(body);
     return xml + QStringLiteral("</channel></rss>");

@@ -40,8 +40,7 @@ struct FilterSetup {
 
     explicit FilterSetup(const QStringList &largeList) {
         hive = std::make_unique<RegistryHive>(QDir(folder.path()).filePath(QStringLiteral("registry.sqlite")));
-        settings = std::make_unique<TkrSettings>(*hive, QString::fromLatin1(TkrSettings::kProgramKey),
-                                                 englishEnvironment());
+        settings = std::make_unique<TkrSettings>(*hive, QString::fromLatin1(TkrSettings::kProgramKey), englishEnvironment());
         if (!largeList.isEmpty()) settings->SaveFilterPatterns(largeList);
         settings->LoadFilterList();
         urls = generateRequestUrls(largeList.isEmpty() ? DefaultLists::filterPatterns() : largeList, kUrlCount, 7);

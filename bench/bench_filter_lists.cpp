@@ -76,12 +76,11 @@ struct Setup {
                 if (!pattern.startsWith(QLatin1Char('$'))) adPatterns << pattern;
         const QStringList urls = generateRequestUrls(adPatterns, kUrlCount, 11);
         // Each address is asked for by a page of one of a few sites, as its kind of resource.
-        const ResourceKind kinds[] = {ResourceKind::Script, ResourceKind::Image, ResourceKind::Stylesheet,
+        const ResourceKind kinds[] = {ResourceKind::Script,         ResourceKind::Image,       ResourceKind::Stylesheet,
                                       ResourceKind::XmlHttpRequest, ResourceKind::Subdocument, ResourceKind::Image};
         const QString pages[] = {QStringLiteral("www.dailynews.com"), QStringLiteral("shop.example.co.uk"),
                                  QStringLiteral("video.site.net")};
-        for (qsizetype i = 0; i < urls.size(); ++i)
-            requests.push_back({urls.at(i), pages[i % 3], kinds[i % 6]});
+        for (qsizetype i = 0; i < urls.size(); ++i) requests.push_back({urls.at(i), pages[i % 3], kinds[i % 6]});
     }
 };
 

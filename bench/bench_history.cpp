@@ -25,19 +25,20 @@ constexpr qint64 kDay = 24 * 3600 * 1000LL;
 constexpr qint64 kNow = 1700000000000LL;
 
 const char *const kWords[] = {
-    "news", "weather", "forecast", "recipe", "chicken", "pasta", "how", "to", "install", "linux", "python", "tutorial",
-    "best", "cheap", "flights", "hotel", "berlin", "paris", "london", "review", "camera", "phone", "laptop", "price",
-    "football", "results", "league", "table", "music", "video", "live", "stream", "download", "free", "software", "guide",
-    "history", "world", "war", "science", "space", "nasa", "mars", "climate", "change", "energy", "solar", "market",
-    "stock", "bank", "account", "login", "mail", "calendar", "docs", "sheet", "project", "issue", "pull", "request",
-    "build", "error", "fix", "qt", "widget", "combo", "box", "completion", "history", "browser", "tabs", "search",
-    "engine", "map", "route", "train", "bus", "ticket", "concert", "movie", "cinema", "book", "library", "author",
-    "garden", "plant", "tomato", "apple", "banana", "health", "doctor", "sleep", "running", "shoes", "jacket", "sale",
+    "news",     "weather",    "forecast", "recipe",  "chicken", "pasta",   "how",     "to",     "install", "linux",    "python",
+    "tutorial", "best",       "cheap",    "flights", "hotel",   "berlin",  "paris",   "london", "review",  "camera",   "phone",
+    "laptop",   "price",      "football", "results", "league",  "table",   "music",   "video",  "live",    "stream",   "download",
+    "free",     "software",   "guide",    "history", "world",   "war",     "science", "space",  "nasa",    "mars",     "climate",
+    "change",   "energy",     "solar",    "market",  "stock",   "bank",    "account", "login",  "mail",    "calendar", "docs",
+    "sheet",    "project",    "issue",    "pull",    "request", "build",   "error",   "fix",    "qt",      "widget",   "combo",
+    "box",      "completion", "history",  "browser", "tabs",    "search",  "engine",  "map",    "route",   "train",    "bus",
+    "ticket",   "concert",    "movie",    "cinema",  "book",    "library", "author",  "garden", "plant",   "tomato",   "apple",
+    "banana",   "health",     "doctor",   "sleep",   "running", "shoes",   "jacket",  "sale",
 };
 
 QString syllableName(std::mt19937 &random, int syllables) {
-    static const char *const parts[] = {"ka", "lo", "mi", "ne", "ro", "ta", "vi", "zu", "ber", "don", "gal", "hex",
-                                        "lin", "mor", "pix", "qua", "sen", "tor", "ul", "wik", "ya", "gi", "hub", "pe"};
+    static const char *const parts[] = {"ka",  "lo",  "mi",  "ne",  "ro",  "ta",  "vi", "zu",  "ber", "don", "gal", "hex",
+                                        "lin", "mor", "pix", "qua", "sen", "tor", "ul", "wik", "ya",  "gi",  "hub", "pe"};
     QString name;
     for (int i = 0; i < syllables; ++i) name += QLatin1String(parts[random() % std::size(parts)]);
     return name;
@@ -121,8 +122,8 @@ void BM_RecordVisit(benchmark::State &state) {
     int n = 0;
     for (auto _ : state) {
         const bool revisit = n % 3 == 0;
-        benchmark::DoNotOptimize(
-            store.RecordVisit(QStringLiteral("https://site%1.example/page/%2").arg(n % 50).arg(revisit ? 1 : n), QStringLiteral("A page title")));
+        benchmark::DoNotOptimize(store.RecordVisit(
+            QStringLiteral("https://site%1.example/page/%2").arg(n % 50).arg(revisit ? 1 : n), QStringLiteral("A page title")));
         ++n;
     }
 }

@@ -42,8 +42,8 @@ void OpenPageList(benchmark::State &state) {
         state.PauseTiming();
         QWidget window;
         window.resize(1280, 800);
-        auto pages = std::make_unique<PageArea>(settings, questions, state.range(0) == 1, PageArea::Services{&fakeHost, {}},
-                                                &window);
+        auto pages =
+            std::make_unique<PageArea>(settings, questions, state.range(0) == 1, PageArea::Services{&fakeHost, {}}, &window);
         pages->resize(window.size());
         window.show();
         QCoreApplication::processEvents();

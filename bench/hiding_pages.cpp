@@ -54,7 +54,8 @@ double loadOnce(PageArea &pages, const QString &url) {
     timer.start();
     if (pages.PageCount() == 0) pages.OpenPage(url, true, LoadKind::Navigate, false);
     else pages.ActivePageBrowser()->Navigate(url);
-    if (!ondrel::test::waitUntil([&] { return !complete.isEmpty(); }, 120000)) std::fprintf(stderr, "hiding_pages: %s did not load\n", qPrintable(url));
+    if (!ondrel::test::waitUntil([&] { return !complete.isEmpty(); }, 120000))
+        std::fprintf(stderr, "hiding_pages: %s did not load\n", qPrintable(url));
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -99,7 +100,8 @@ int main(int argc, char **argv) {
         profile.setDocumentScript(QLatin1String(ContentControlPart::kHidingScriptName), script);
         loadOnce(pages, server.url(QStringLiteral("/page?warm")).toString());
         QList<double> times;
-        for (int i = 0; i < loads; ++i) times << loadOnce(pages, server.url(QStringLiteral("/page?%1.%2").arg(++round).arg(i)).toString());
+        for (int i = 0; i < loads; ++i)
+            times << loadOnce(pages, server.url(QStringLiteral("/page?%1.%2").arg(++round).arg(i)).toString());
         std::sort(times.begin(), times.end());
         std::printf("%-36s script %6.2f MB, built in %7.1f ms; load median %7.1f ms, slowest %7.1f ms (%d loads)\n",
                     scenario.name, double(script.size()) * 2 / 1e6, buildMs, times.at(times.size() / 2), times.last(), loads);

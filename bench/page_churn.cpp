@@ -35,7 +35,8 @@ double residentMegabytes() {
 void settle(ondrel::PageArea &pages) {
     QElapsedTimer timer;
     timer.start();
-    while ((pages.IsLoading() || ondrel::QtWebEngine::LiveCount() > pages.PageCount()) && timer.elapsed() < 60000) QTest::qWait(50);
+    while ((pages.IsLoading() || ondrel::QtWebEngine::LiveCount() > pages.PageCount()) && timer.elapsed() < 60000)
+        QTest::qWait(50);
     QTest::qWait(500);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ::malloc_trim(0);
@@ -52,9 +53,9 @@ int main(int argc, char **argv) {
 
     ondrel::test::TestHttpServer server;
     if (!server.listen()) return 1;
-    server.setPage(QStringLiteral("/page"),
-                   "<title>page</title><body><h1>A page</h1><p>" + QByteArray(4000, 'x') + "</p><script>let a = [];"
-                   "for (let i = 0; i < 20000; ++i) a.push({i});</script></body>");
+    server.setPage(QStringLiteral("/page"), "<title>page</title><body><h1>A page</h1><p>" + QByteArray(4000, 'x') +
+                                                "</p><script>let a = [];"
+                                                "for (let i = 0; i < 20000; ++i) a.push({i});</script></body>");
     QTemporaryDir dir;
     ondrel::RegistryHive hive(dir.filePath(QStringLiteral("registry.sqlite")));
     ondrel::TkrSettings settings(hive);
@@ -70,7 +71,8 @@ int main(int argc, char **argv) {
     std::printf("start: %.1f MB, %d engine pages\n", residentMegabytes(), ondrel::QtWebEngine::LiveCount());
     for (int round = 1; round <= rounds; ++round) {
         QStringList urls;
-        for (int i = 0; i < count; ++i) urls << server.url(QStringLiteral("/page")).toString() + QStringLiteral("?%1.%2").arg(round).arg(i);
+        for (int i = 0; i < count; ++i)
+            urls << server.url(QStringLiteral("/page")).toString() + QStringLiteral("?%1.%2").arg(round).arg(i);
         pages.OpenUrlList(urls);
         settle(pages);
         const double open = residentMegabytes();

@@ -58,9 +58,9 @@ int main(int argc, char **argv) {
 
     ondrel::test::TestHttpServer server;
     if (!server.listen()) return 1;
-    server.setPage(QStringLiteral("/page"),
-                   "<title>page</title><body><h1>A page</h1><p>" + QByteArray(4000, 'x') + "</p><script>let a = [];"
-                   "for (let i = 0; i < 20000; ++i) a.push({i});</script></body>");
+    server.setPage(QStringLiteral("/page"), "<title>page</title><body><h1>A page</h1><p>" + QByteArray(4000, 'x') +
+                                                "</p><script>let a = [];"
+                                                "for (let i = 0; i < 20000; ++i) a.push({i});</script></body>");
     {
         // No question in the way: closing all pages and the default-browser question.
         ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
@@ -92,7 +92,8 @@ int main(int argc, char **argv) {
         handOver.setProcessEnvironment(desktop.environment());
         handOver.start(QStringLiteral(ONDREL_BINARY), urls);
         handOver.waitForFinished(60000);
-        const bool loaded = ondrel::test::waitUntil([&] { return server.requestCount(QStringLiteral("/page")) >= round * count; }, 120000);
+        const bool loaded =
+            ondrel::test::waitUntil([&] { return server.requestCount(QStringLiteral("/page")) >= round * count; }, 120000);
         const double open = settledMegabytes(pid);
         desktop.activate();
         desktop.key(QStringLiteral("ctrl+shift+w"));

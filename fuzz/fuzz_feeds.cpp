@@ -17,11 +17,13 @@ const QSet<QString> &allowedTags() {
     static const QSet<QString> tags = [] {
         QSet<QString> t;
         for (const char *name :
-             {"html", "head", "title", "body", "table", "tr", "td", "th", "tbody", "thead", "tfoot", "caption", "col",
-              "colgroup", "a", "img", "p", "br", "hr", "b", "i", "u", "s", "em", "strong", "font", "abbr", "acronym",
-              "address", "big", "blockquote", "center", "cite", "code", "dd", "del", "dfn", "div", "dl", "dt",
-              "figcaption", "figure", "h1", "h2", "h3", "h4", "h5", "h6", "ins", "kbd", "mark", "pre", "q", "samp",
-              "small", "span", "strike", "sub", "sup", "tt", "ul", "ol", "li", "var", "wbr", "time"})
+             {"html",       "head",    "title", "body",     "table",  "tr",   "td",     "th",      "tbody",   "thead",
+              "tfoot",      "caption", "col",   "colgroup", "a",      "img",  "p",      "br",      "hr",      "b",
+              "i",          "u",       "s",     "em",       "strong", "font", "abbr",   "acronym", "address", "big",
+              "blockquote", "center",  "cite",  "code",     "dd",     "del",  "dfn",    "div",     "dl",      "dt",
+              "figcaption", "figure",  "h1",    "h2",       "h3",     "h4",   "h5",     "h6",      "ins",     "kbd",
+              "mark",       "pre",     "q",     "samp",     "small",  "span", "strike", "sub",     "sup",     "tt",
+              "ul",         "ol",      "li",    "var",      "wbr",    "time"})
             t.insert(QLatin1String(name));
         return t;
     }();

@@ -11,7 +11,8 @@ using namespace ondrel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     const IniFile ini = IniFile::parse(bytes);
-    for (const QString &section : {QStringLiteral("InternetShortcut"), QStringLiteral("Desktop Entry"), QStringLiteral("Group")}) {
+    for (const QString &section :
+         {QStringLiteral("InternetShortcut"), QStringLiteral("Desktop Entry"), QStringLiteral("Group")}) {
         const QList<IniFile::Entry> entries = ini.entries(section);
         fuzz::require(ini.hasSection(section) || entries.isEmpty(), "entries belong to a section");
         // The first entry of a name is the one a look-up finds.

@@ -13,8 +13,8 @@ bool isSeparator(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 QString rawCommandLine(const QStringList &arguments) {
     QStringList parts;
     for (const QString &argument : arguments) {
-        const bool needsQuotes = argument.isEmpty() ||
-                                 std::any_of(argument.begin(), argument.end(), [](QChar c) { return c.unicode() <= 32; });
+        const bool needsQuotes =
+            argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) { return c.unicode() <= 32; });
         parts << (needsQuotes ? QLatin1Char('"') + argument + QLatin1Char('"') : argument);
     }
     // A blank after the last argument, as a typed command line has, so that a final "-new"
@@ -33,8 +33,7 @@ bool NewInstanceRequested(const QString &raw) {
 QString CommandLineWithoutNew(const QString &raw) {
     QString text = raw;
     const QLatin1String marker(" -new ");
-    for (qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(marker, at, Qt::CaseInsensitive))
+    for (qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(marker, at, Qt::CaseInsensitive))
         text.replace(at, marker.size(), QLatin1Char(' '));
     return text;
 }

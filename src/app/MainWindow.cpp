@@ -120,8 +120,7 @@ void TFrmMain::DeferredStartUp() {
     const QString language = m_settings.CurrentLanguage();
     if (!language.isEmpty() && (!QFileInfo::exists(language) || IsBuiltInLanguageFile(language)))
         m_settings.SetCurrentLanguage(QString());
-    else if (!language.isEmpty())
-        TkrTrans(language).TranslateWindow(*this);
+    else if (!language.isEmpty()) TkrTrans(language).TranslateWindow(*this);
     m_pages->SetTabsAtBottom(m_settings.TabsPosition() == 2);
     m_initLinksTimer.start();
     OpenStartUpPages();
@@ -171,7 +170,8 @@ bool TFrmMain::FormCloseQuery() {
 
 bool TFrmMain::partsAgreeToClose() {
     for (const WindowPart *part : m_parts)
-        if (const QString question = part->CloseQuestion(); !question.isEmpty() && !m_questions.AskYesNo(kCaption, question, true))
+        if (const QString question = part->CloseQuestion();
+            !question.isEmpty() && !m_questions.AskYesNo(kCaption, question, true))
             return false;
     return true;
 }

@@ -83,7 +83,8 @@ void TFrmMain::createActions() {
 
 void TFrmMain::createMenus() {
     m_menuBar = CreateWindowMenus(m_menuTable, objectName());
-    connect(m_menuTable.SubMenu(QStringLiteral("pmiFile")), &QMenu::aboutToShow, m_commands, &PageCommands::UpdateClipboardCommand);
+    connect(m_menuTable.SubMenu(QStringLiteral("pmiFile")), &QMenu::aboutToShow, m_commands,
+            &PageCommands::UpdateClipboardCommand);
     // Shortcuts of actions that are in no menu still work in the whole window.
     for (const char *name : {"actFile_CloseCurPage2", "actView_RefreshCurrent2", "actView_PreviousTab", "actView_NextTab",
                              "actView_PreviousTab2", "actView_NextTab2"})
@@ -215,7 +216,8 @@ void TFrmMain::connectPages() {
 }
 
 void TFrmMain::showActiveTitle(const QString &title) {
-    const QString caption = title.isEmpty() ? QStringLiteral("Ondrel") : QStringLiteral("[") + title + QStringLiteral("] - Ondrel");
+    const QString caption =
+        title.isEmpty() ? QStringLiteral("Ondrel") : QStringLiteral("[") + title + QStringLiteral("] - Ondrel");
     setWindowTitle(caption);
     QApplication::setApplicationDisplayName(QString());
 }

@@ -79,9 +79,7 @@ QString mutexPath(const char *name) {
     return LiveWindows::sessionDirectory() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".lock");
 }
 
-QString handOverAddress(quint32 handle) {
-    return LiveWindows::sessionDirectory() + QStringLiteral("/handover-%1").arg(handle);
-}
+QString handOverAddress(quint32 handle) { return LiveWindows::sessionDirectory() + QStringLiteral("/handover-%1").arg(handle); }
 
 int RegisterInstance(quint32 handle) {
     if (handle == 0) return Unreachable;
@@ -115,22 +113,26 @@ int FindRunningInstance(quint32 &handle) {
 
 int UnregisterInstance(quint32 handle) {
     if (handle == 0) return Unreachable;
-    return withTable([handle](Table &table, bool existed, bool &writeBack) {
-        if (!existed || table[0] == 0) return int(Done);
-        const auto at = std::find(table.begin(), table.end(), handle);
-        if (at == table.end()) return int(Done);
-        std::move(at + 1, table.end(), at);
-        table.back() = 0;
-        writeBack = true;  // an emptied table is removed
-        return int(Done);
-    }, Missing::Empty);
+    return withTable(
+        [handle](Table &table, bool existed, bool &writeBack) {
+            if (!existed || table[0] == 0) return int(Done);
+            const auto at = std::find(table.begin(), table.end(), handle);
+            if (at == table.end()) return int(Done);
+            std::move(at + 1, table.end(), at);
+            table.back() = 0;
+            writeBack = true;  // an emptied table is removed
+            return int(Done);
+        },
+        Missing::Empty);
 }
 
 bool ReadTable(Table &table) {
-    return withTable([&table](Table &copy, bool, bool &) {
-               table = copy;
-               return int(Done);
-           }, Missing::Empty) == Done;
+    return withTable(
+               [&table](Table &copy, bool, bool &) {
+                   table = copy;
+                   return int(Done);
+               },
+               Missing::Empty) == Done;
 }
 
 int SendCommandLine(quint32 target, const QByteArray &rawCommandLine) {
@@ -207,8 +209,7 @@ bool CheckInstance(ApplicationWindow &appWindow, const QString &rawCommandLine) 
     quint32 found = self;
     const int result = SingleInstance::FindRunningInstance(found);
     if (result == SingleInstance::NoneRunning) return true;
-    if (result == SingleInstance::FoundRunning &&
-        SingleInstance::SendCommandLine(found, rawCommandLine.toUtf8()) == 1)
+    if (result == SingleInstance::FoundRunning && SingleInstance::SendCommandLine(found, rawCommandLine.toUtf8()) == 1)
         return false;
     SingleInstance::RegisterInstance(self);
     return true;

@@ -18,10 +18,10 @@ void StartUpPages::Open() {
         QStringList arguments;
         if (CommandLine::SplitCommandLine(CommandLine::CommandLineWithoutNew(rawCommandLine), arguments) > 0)
             OpenCommandLineItems(arguments, pages);
-        else
-            openByStartUpMode();
+        else openByStartUpMode();
     }
-    if (pages.PageCount() == 0) pages.OpenPage({QString(), QStringLiteral("about:blank"), QString()}, true, LoadKind::Navigate, false);
+    if (pages.PageCount() == 0)
+        pages.OpenPage({QString(), QStringLiteral("about:blank"), QString()}, true, LoadKind::Navigate, false);
 }
 
 bool StartUpPages::restoreCrashedSession() {

@@ -24,10 +24,26 @@ struct MenuEntries {
 // The window's own menus and entries; the parts add theirs to the same table.
 const MenuEntries kMenuEntries[] = {
     {"pmiFile",
-     {"actFile_New_BlankPage", "actFile_New_BlankTab", "actFile_New_CurPage", "actFile_New_HomePage", "actFile_New_FromClipboard",
-      "actFile_New_KRV", "actFile_New_CurPageInKRV", nullptr, "actFile_OpenLink", nullptr, "actFile_CloseCurPage",
-      "actFile_CloseAll_All", "actFile_CloseAll_ExceptLocked", "actFile_CloseAll_KeepCurrent", "actFile_CloseAll_UnavailablePages",
-      "actFile_CloseAll_FromList", nullptr, "actFile_Properties", nullptr, "actFile_Exit"}},
+     {"actFile_New_BlankPage",
+      "actFile_New_BlankTab",
+      "actFile_New_CurPage",
+      "actFile_New_HomePage",
+      "actFile_New_FromClipboard",
+      "actFile_New_KRV",
+      "actFile_New_CurPageInKRV",
+      nullptr,
+      "actFile_OpenLink",
+      nullptr,
+      "actFile_CloseCurPage",
+      "actFile_CloseAll_All",
+      "actFile_CloseAll_ExceptLocked",
+      "actFile_CloseAll_KeepCurrent",
+      "actFile_CloseAll_UnavailablePages",
+      "actFile_CloseAll_FromList",
+      nullptr,
+      "actFile_Properties",
+      nullptr,
+      "actFile_Exit"}},
     {"pmiEdit", {"actEdit_UnDoClose", "actEdit_UnDoCloseAll", "actEdit_UnDoCloseList_Clear", nullptr, "pmiEdit_Find"}},
     {"pmiView",
      {"actView_GoTo_Back", "actView_GoTo_Forward", "actView_GoTo_Home", "actView_StopCurrent", "actView_StopAll",
@@ -60,8 +76,8 @@ QMenu *makeMenu(QMenuBar &bar, MenuTable &table, const QString &name, const QStr
 QMenuBar *CreateWindowMenus(MenuTable &table, const QString &textSection) {
     auto *bar = new QMenuBar;
     bar->setObjectName(kMenuBar);
-    table.Add(kMenuBar, {QStringLiteral("pmiFile"), QStringLiteral("pmiEdit"), QStringLiteral("pmiView"), QStringLiteral("pmiTools"),
-                         QStringLiteral("pmiHelp")});
+    table.Add(kMenuBar, {QStringLiteral("pmiFile"), QStringLiteral("pmiEdit"), QStringLiteral("pmiView"),
+                         QStringLiteral("pmiTools"), QStringLiteral("pmiHelp")});
     for (const auto &[name, entries] : kMenuEntries) {
         QStringList list;
         for (const char *entry : entries) list << (entry ? QLatin1String(entry) : MenuTable::kSeparator);

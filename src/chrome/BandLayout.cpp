@@ -34,9 +34,8 @@ BandLayout::BandLayout(QMainWindow &window, TkrSettings &settings, QString coolB
 
 QList<QToolBar *> BandLayout::InOrder() const {
     QList<QToolBar *> bars = m_bands;
-    std::stable_sort(bars.begin(), bars.end(), [](QToolBar *a, QToolBar *b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
+    std::stable_sort(bars.begin(), bars.end(),
+                     [](QToolBar *a, QToolBar *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
     return bars;
 }
 

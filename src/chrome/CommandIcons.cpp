@@ -35,7 +35,8 @@ const QHash<QString, QStringList> &iconTable() {
             {QStringLiteral("actView_Zoom_Normal"), {QStringLiteral("zoom-original")}},
             {QStringLiteral("actView_NavigateBar_Search"), {QStringLiteral("system-search"), QStringLiteral("edit-find")}},
             {QStringLiteral("actView_NavigateBar_Favorites"), {QStringLiteral("user-bookmarks"), QStringLiteral("bookmark-new")}},
-            {QStringLiteral("actView_NavigateBar_History"), {QStringLiteral("document-open-recent"), QStringLiteral("appointment-new")}},
+            {QStringLiteral("actView_NavigateBar_History"),
+             {QStringLiteral("document-open-recent"), QStringLiteral("appointment-new")}},
             {QStringLiteral("actView_PreviousTab"), {QStringLiteral("go-previous")}},
             {QStringLiteral("actView_NextTab"), {QStringLiteral("go-next")}},
             {QStringLiteral("actFile_New_BlankPage"), {QStringLiteral("tab-new"), QStringLiteral("document-new")}},
@@ -53,7 +54,8 @@ const QHash<QString, QStringList> &iconTable() {
             {QStringLiteral("tlbPageControl_Reopen"), undo},
             {QStringLiteral("actEdit_UnDoCloseList_Clear"), {QStringLiteral("edit-clear")}},
             {QStringLiteral("pmiEdit_Find"), {QStringLiteral("edit-find")}},
-            {QStringLiteral("actOther_LockCurrentTab"), {QStringLiteral("system-lock-screen"), QStringLiteral("changes-prevent")}},
+            {QStringLiteral("actOther_LockCurrentTab"),
+             {QStringLiteral("system-lock-screen"), QStringLiteral("changes-prevent")}},
             {QStringLiteral("actFavorites_Add"), {QStringLiteral("bookmark-new")}},
         };
     }();
@@ -65,8 +67,8 @@ const QHash<QString, QStringList> &iconTable() {
 void UseFallbackIconTheme() {
     // Without a desktop the loader knows no theme folders: the data folders' "icons" are added.
     QStringList paths = QIcon::themeSearchPaths();
-    for (const QString &folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                          QStandardPaths::LocateDirectory))
+    for (const QString &folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
         if (!paths.contains(folder)) paths << folder;
     if (paths != QIcon::themeSearchPaths()) QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(QLatin1String(kFallbackIconTheme));

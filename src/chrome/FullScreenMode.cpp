@@ -38,7 +38,12 @@ void collectShortcutCommands(const QList<QAction *> &actions, QList<QAction *> &
 
 FullScreenMode::FullScreenMode(QMainWindow &window, TkrSettings &settings, PageArea &pages, CommandRegistry &commands,
                                const PageFullScreen &pageElement, QAction &command)
-    : QObject(&window), m_window(window), m_settings(settings), m_pages(pages), m_commands(commands), m_pageElement(&pageElement),
+    : QObject(&window),
+      m_window(window),
+      m_settings(settings),
+      m_pages(pages),
+      m_commands(commands),
+      m_pageElement(&pageElement),
       m_command(command) {
     m_barWatch.setInterval(kBarWatchMs);
     connect(&m_barWatch, &QTimer::timeout, this, [this] { closeBarsUnlessInUse(false); });
@@ -118,9 +123,8 @@ QList<FullScreenMode::BandPlace> FullScreenMode::captureBands() const {
     QList<QToolBar *> bars;
     for (QToolBar *bar : m_window.findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
         if (m_window.toolBarArea(bar) == Qt::TopToolBarArea) bars << bar;
-    std::stable_sort(bars.begin(), bars.end(), [](QToolBar *a, QToolBar *b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
+    std::stable_sort(bars.begin(), bars.end(),
+                     [](QToolBar *a, QToolBar *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
     QList<BandPlace> places;
     for (QToolBar *bar : std::as_const(bars))
         places.append({bar, !bar->isHidden(), m_window.toolBarBreak(bar), bar->isMovable()});

@@ -14,8 +14,14 @@
 namespace ondrel {
 
 StatusBarPanels::StatusBarPanels(QStatusBar &bar, PageArea &pages)
-    : QObject(&bar), m_bar(bar), m_pages(pages), m_progress(new QLabel), m_zoom(new QLabel), m_security(new QLabel),
-      m_pageCount(new QLabel), m_connection(new QLabel) {
+    : QObject(&bar),
+      m_bar(bar),
+      m_pages(pages),
+      m_progress(new QLabel),
+      m_zoom(new QLabel),
+      m_security(new QLabel),
+      m_pageCount(new QLabel),
+      m_connection(new QLabel) {
     m_progress->setObjectName(QStringLiteral("sbProgress"));
     m_zoom->setObjectName(QStringLiteral("sbZoom"));
     m_pageCount->setObjectName(QStringLiteral("sbPageCount"));
@@ -59,8 +65,9 @@ bool StatusBarPanels::eventFilter(QObject *watched, QEvent *event) {
 
 void StatusBarPanels::showConnection(bool workingOffline) {
     QStyle *style = QApplication::style();
-    const QIcon icon = workingOffline ? QIcon::fromTheme(QStringLiteral("network-offline"), style->standardIcon(QStyle::SP_MessageBoxWarning))
-                                      : QIcon::fromTheme(QStringLiteral("network-wired"), style->standardIcon(QStyle::SP_DriveNetIcon));
+    const QIcon icon =
+        workingOffline ? QIcon::fromTheme(QStringLiteral("network-offline"), style->standardIcon(QStyle::SP_MessageBoxWarning))
+                       : QIcon::fromTheme(QStringLiteral("network-wired"), style->standardIcon(QStyle::SP_DriveNetIcon));
     m_connection->setPixmap(icon.pixmap(16, 16));
     m_connection->setProperty("workingOffline", workingOffline);
 }
@@ -73,12 +80,17 @@ void StatusBarPanels::showSecureLock(int state) {
     };
     Look look{nullptr, nullptr, ""};
     switch (state) {
-    case WebEngine::LockSecure: look = {"CKR_LockSecure", "CKR_LockSecureHint", "background:#32cd32;color:#000"}; break;
-    case WebEngine::LockMixed: look = {"CKR_LockMixed", "CKR_LockMixedHint", "background:#ffd54f;color:#000"}; break;
+    case WebEngine::LockSecure:
+        look = {"CKR_LockSecure", "CKR_LockSecureHint", "background:#32cd32;color:#000"};
+        break;
+    case WebEngine::LockMixed:
+        look = {"CKR_LockMixed", "CKR_LockMixedHint", "background:#ffd54f;color:#000"};
+        break;
     case WebEngine::LockCertificateError:
         look = {"CKR_LockCertificateError", "CKR_LockCertificateErrorHint", "background:#c5221f;color:#fff"};
         break;
-    default: break;
+    default:
+        break;
     }
     m_security->setVisible(look.text != nullptr);
     m_security->setProperty("secureLock", state);

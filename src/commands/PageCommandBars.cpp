@@ -46,7 +46,8 @@ QToolBar *PageCommands::CreatePageControlBar() {
     auto *tabsButton = new QToolButton;
     tabsButton->setObjectName(QStringLiteral("sbTabs"));
     ApplyBuiltInText(*tabsButton, QStringLiteral("FrmMain"));
-    tabsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
+    tabsButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("format-justify-fill"))));
     tabsButton->setMenu(m_pages.tabsMenu());
     m_pages.setTabsMenuAnchor(tabsButton);
     tabsButton->setPopupMode(QToolButton::InstantPopup);
@@ -64,8 +65,7 @@ QToolBar *PageCommands::CreatePageControlBar() {
 
 bool PageCommands::eventFilter(QObject *watched, QEvent *event) {
     // Every button release on the close-all button also closes the unavailable pages.
-    if (watched == m_closeAllButton && event->type() == QEvent::MouseButtonRelease)
-        m_closeUnavailable->trigger();
+    if (watched == m_closeAllButton && event->type() == QEvent::MouseButtonRelease) m_closeUnavailable->trigger();
     return QObject::eventFilter(watched, event);
 }
 

@@ -22,7 +22,12 @@ namespace ondrel {
 
 PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &questions, CommandRegistry &registry,
                            QWidget *window, Hooks hooks)
-    : QObject(window), m_pages(pages), m_settings(settings), m_questions(questions), m_registry(registry), m_window(window),
+    : QObject(window),
+      m_pages(pages),
+      m_settings(settings),
+      m_questions(questions),
+      m_registry(registry),
+      m_window(window),
       m_hooks(std::move(hooks)) {
     createNavigation();
     createOpening();
@@ -47,7 +52,8 @@ QAction *PageCommands::add(const char *name, const QKeySequence &shortcut, std::
     return a;
 }
 
-void PageCommands::addSettingToggle(const char *name, bool (TkrSettings::*read)() const, void (TkrSettings::*write)(const bool &)) {
+void PageCommands::addSettingToggle(const char *name, bool (TkrSettings::*read)() const,
+                                    void (TkrSettings::*write)(const bool &)) {
     QAction *toggle = add(name, QKeySequence(), [] {});
     toggle->setCheckable(true);
     toggle->setChecked((m_settings.*read)());
@@ -74,8 +80,7 @@ void PageCommands::createNavigation() {
     m_refresh = add("actView_RefreshCurrent", QKeySequence(Qt::Key_F5), [this] { RefreshCurrent(); });
     add("actView_RefreshCurrent2", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RefreshCurrent(); });
     add("actView_RefreshAll", QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { m_pages.RefreshAll(); });
-    add("actView_RefreshUnavailablePages", QKeySequence(),
-        [this] { m_pages.RefreshUnavailablePages(); });
+    add("actView_RefreshUnavailablePages", QKeySequence(), [this] { m_pages.RefreshUnavailablePages(); });
     add("actView_ViewSource", QKeySequence(), [this] {
         if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) browser->ViewSource();
     });
@@ -163,15 +168,16 @@ void PageCommands::RefreshCurrent() {
     TkrWebBrowser *browser = m_pages.ActivePageBrowser();
     if (!browser) return;
     // Reloading a form's answer sends the form again: the person decides.
-    if (browser->Engine()->DocumentFromPost() && !m_questions.AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_ResendFormData"), false))
+    if (browser->Engine()->DocumentFromPost() &&
+        !m_questions.AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_ResendFormData"), false))
         return;
     browser->Refresh();
 }
 
 void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {
     TkrWebBrowser *browser = m_pages.ActivePageBrowser();
-    const QList<TravelEntry> entries = browser ? (back ? browser->Engine()->BackEntries() : browser->Engine()->ForwardEntries())
-                                               : QList<TravelEntry>();
+    const QList<TravelEntry> entries =
+        browser ? (back ? browser->Engine()->BackEntries() : browser->Engine()->ForwardEntries()) : QList<TravelEntry>();
     QList<QAction *> items = menu->actions();
     while (items.size() < entries.size()) {
         auto *item = menu->addAction(QString());
@@ -202,8 +208,8 @@ void PageCommands::createOpening() {
     add("actFile_New_CurPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { DuplicateCurrent(); });
     add("actFile_New_HomePage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
         [this] { m_pages.OpenPage(m_settings.StartPage(), true, LoadKind::Navigate, true); });
-    m_fromClipboard = add("actFile_New_FromClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-                          [this] { OpenFromClipboard(); });
+    m_fromClipboard =
+        add("actFile_New_FromClipboard", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { OpenFromClipboard(); });
     m_newProgramWindow = add("actFile_New_KRV", QKeySequence(), [this] { NewProgramWindow(); });
     add("actFile_New_CurPageInKRV", QKeySequence(), [this] { CurrentPageInNewProgramWindow(); });
     add("actFile_OpenLink", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { OpenLinkDialog(); });

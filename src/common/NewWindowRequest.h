@@ -11,10 +11,10 @@ struct NewWindowRequest {
     QString openerUrl;     // the address of the page that asks
     QString requestedUrl;  // the address the new window would load
     bool openerIsActive = false;
-    bool userGesture = false;   // the engine saw a user action (click, key) behind the request
-    bool overrideKey = false;   // Ctrl was held: the key that lets pop-ups through
-    bool commandOpen = false;   // the program itself opens a link of the page in a new window
-    RecentInput recentInput;    // the page's recent pointer input
+    bool userGesture = false;  // the engine saw a user action (click, key) behind the request
+    bool overrideKey = false;  // Ctrl was held: the key that lets pop-ups through
+    bool commandOpen = false;  // the program itself opens a link of the page in a new window
+    RecentInput recentInput;   // the page's recent pointer input
 };
 
 // Decides whether a page's new window opens. The page list opens the allowed ones.

@@ -57,17 +57,14 @@ struct RecentInput {
     void recordKey(std::int64_t nowMs = now()) { actedAt = nowMs; }
     void clear() { previous = last = InputKind::None; }
 
-    bool userAsked() const {
-        return last == InputKind::LeftUp || last == InputKind::RightUp || previous == InputKind::RightDown;
-    }
+    bool userAsked() const { return last == InputKind::LeftUp || last == InputKind::RightUp || previous == InputKind::RightDown; }
     // Whether a button or key was used in the windowMs milliseconds up to nowMs.
     bool actedWithin(std::int64_t nowMs, std::int64_t windowMs) const {
         return actedAt >= 0 && nowMs >= actedAt && nowMs - actedAt <= windowMs;
     }
 
     static bool isButton(InputKind kind) {
-        return kind != InputKind::None && kind != InputKind::HitTest && kind != InputKind::MouseMove &&
-               kind != InputKind::Wheel;
+        return kind != InputKind::None && kind != InputKind::HitTest && kind != InputKind::MouseMove && kind != InputKind::Wheel;
     }
     bool operator==(const RecentInput &) const = default;
 };

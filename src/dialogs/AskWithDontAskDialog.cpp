@@ -27,9 +27,8 @@ constexpr int kNoButtonX = 384;
 
 }  // namespace
 
-AskWithDontAskDialog::AskWithDontAskDialog(const QString &caption, const QString &text, const QString &checkText,
-                                           bool checked, bool yesFirst, const QString &noCaption,
-                                           const QString &yesCaption, QWidget *parent)
+AskWithDontAskDialog::AskWithDontAskDialog(const QString &caption, const QString &text, const QString &checkText, bool checked,
+                                           bool yesFirst, const QString &noCaption, const QString &yesCaption, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(caption);
     setFont(QApplication::font("QMenu"));
@@ -87,8 +86,8 @@ bool DialogQuestions::AskYesNo(const QString &caption, const QString &text, bool
     return box.exec() == QMessageBox::Yes;
 }
 
-int DialogQuestions::AskWithDontAsk(const QString &caption, const QString &text, const QString &checkText,
-                                    bool &checked, bool yesFirst) {
+int DialogQuestions::AskWithDontAsk(const QString &caption, const QString &text, const QString &checkText, bool &checked,
+                                    bool yesFirst) {
     AskWithDontAskDialog dialog(caption, text, checkText, checked, yesFirst, Msg("CKR_BtnNo"), Msg("CKR_BtnYes"), m_parent);
     const int answer = dialog.exec() == QDialog::Accepted ? kYes : kNo;
     checked = dialog.isChecked();

@@ -13,8 +13,8 @@ namespace ondrel {
 class AskWithDontAskDialog : public QDialog {
     Q_OBJECT
 public:
-    AskWithDontAskDialog(const QString &caption, const QString &text, const QString &checkText, bool checked,
-                         bool yesFirst, const QString &noCaption, const QString &yesCaption, QWidget *parent = nullptr);
+    AskWithDontAskDialog(const QString &caption, const QString &text, const QString &checkText, bool checked, bool yesFirst,
+                         const QString &noCaption, const QString &yesCaption, QWidget *parent = nullptr);
     bool isChecked() const;
     QPushButton *yesButton() const { return m_yes; }
     QPushButton *noButton() const { return m_no; }

@@ -42,8 +42,7 @@ QString LoginDialog::password() const { return m_password->text(); }
 
 QString LoginDialog::text() const { return m_text->text(); }
 
-bool LoginDialog::Ask(QWidget *parent, const QString &host, const QString &realm, bool proxy, QString &user,
-                      QString &password) {
+bool LoginDialog::Ask(QWidget *parent, const QString &host, const QString &realm, bool proxy, QString &user, QString &password) {
     LoginDialog dialog(host, realm, proxy, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     user = dialog.user();

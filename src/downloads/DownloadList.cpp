@@ -194,10 +194,14 @@ int DownloadList::columnCount(const QModelIndex &parent) const { return parent.i
 
 QString DownloadList::stateText(const DownloadEntry &entry) const {
     switch (entry.state) {
-    case DownloadJob::State::Running: return Msg("CKR_DownloadRunning");
-    case DownloadJob::State::Paused: return Msg("CKR_DownloadPaused");
-    case DownloadJob::State::Completed: return Msg("CKR_DownloadDone");
-    case DownloadJob::State::Cancelled: return Msg("CKR_DownloadCancelled");
+    case DownloadJob::State::Running:
+        return Msg("CKR_DownloadRunning");
+    case DownloadJob::State::Paused:
+        return Msg("CKR_DownloadPaused");
+    case DownloadJob::State::Completed:
+        return Msg("CKR_DownloadDone");
+    case DownloadJob::State::Cancelled:
+        return Msg("CKR_DownloadCancelled");
     case DownloadJob::State::Failed:
         return entry.error.isEmpty() ? Msg("CKR_DownloadFailed") : Msg("CKR_DownloadFailed") + QStringLiteral(": ") + entry.error;
     }
@@ -212,15 +216,18 @@ QVariant DownloadList::data(const QModelIndex &index, int role) const {
     if (role != Qt::DisplayRole) return {};
     const bool running = entry.state == DownloadJob::State::Running;
     switch (index.column()) {
-    case NameColumn: return QFileInfo(entry.path).fileName();
+    case NameColumn:
+        return QFileInfo(entry.path).fileName();
     case SizeColumn:
         if (entry.state == DownloadJob::State::Completed) return FormatSize(entry.received);
         return FormatSize(entry.received) + QStringLiteral(" / ") + FormatSize(entry.total);
-    case SpeedColumn: return running && entry.bytesPerSecond > 0 ? FormatSize(qint64(entry.bytesPerSecond)) + QStringLiteral("/s") : QString();
+    case SpeedColumn:
+        return running && entry.bytesPerSecond > 0 ? FormatSize(qint64(entry.bytesPerSecond)) + QStringLiteral("/s") : QString();
     case TimeLeftColumn:
         if (!running || entry.bytesPerSecond <= 0 || entry.total <= 0) return QString();
         return FormatTimeLeft(qint64(double(entry.total - entry.received) / entry.bytesPerSecond));
-    case StateColumn: return stateText(entry);
+    case StateColumn:
+        return stateText(entry);
     }
     return {};
 }
@@ -228,11 +235,16 @@ QVariant DownloadList::data(const QModelIndex &index, int role) const {
 QVariant DownloadList::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-    case NameColumn: return Msg("CKR_DownloadName");
-    case SizeColumn: return Msg("CKR_DownloadSize");
-    case SpeedColumn: return Msg("CKR_DownloadSpeed");
-    case TimeLeftColumn: return Msg("CKR_DownloadTimeLeft");
-    case StateColumn: return Msg("CKR_DownloadState");
+    case NameColumn:
+        return Msg("CKR_DownloadName");
+    case SizeColumn:
+        return Msg("CKR_DownloadSize");
+    case SpeedColumn:
+        return Msg("CKR_DownloadSpeed");
+    case TimeLeftColumn:
+        return Msg("CKR_DownloadTimeLeft");
+    case StateColumn:
+        return Msg("CKR_DownloadState");
     }
     return {};
 }

@@ -47,10 +47,17 @@ QString DownloadStore::defaultPath() {
 
 void DownloadStore::open() {
     switch (checkFile(m_path, m_waitMs)) {
-    case StoreCheck::Busy: report(State::Locked, "CKR_DownloadStoreLocked"); return;
-    case StoreCheck::Unreadable: report(State::Unusable, "CKR_DownloadStoreUnusable"); return;
-    case StoreCheck::Usable: openFile(); return;
-    case StoreCheck::Damaged: break;
+    case StoreCheck::Busy:
+        report(State::Locked, "CKR_DownloadStoreLocked");
+        return;
+    case StoreCheck::Unreadable:
+        report(State::Unusable, "CKR_DownloadStoreUnusable");
+        return;
+    case StoreCheck::Usable:
+        openFile();
+        return;
+    case StoreCheck::Damaged:
+        break;
     }
     // Only one process moves the file aside; the others wait for the lock and find the new one.
     FileLock lock(m_path + QStringLiteral(".lock"));

@@ -16,9 +16,16 @@
 namespace ondrel {
 
 DownloadsWindow::DownloadsWindow(DownloadList &list, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_list(list), m_problem(new QLabel(this)), m_view(new QTreeView(this)), m_pause(new QPushButton(this)),
-      m_resume(new QPushButton(this)), m_cancel(new QPushButton(this)), m_open(new QPushButton(this)),
-      m_folder(new QPushButton(this)), m_clear(new QPushButton(this)) {
+    : QWidget(parent, Qt::Window),
+      m_list(list),
+      m_problem(new QLabel(this)),
+      m_view(new QTreeView(this)),
+      m_pause(new QPushButton(this)),
+      m_resume(new QPushButton(this)),
+      m_cancel(new QPushButton(this)),
+      m_open(new QPushButton(this)),
+      m_folder(new QPushButton(this)),
+      m_clear(new QPushButton(this)) {
     setObjectName(QStringLiteral("DownloadsWindow"));
     m_problem->setObjectName(QStringLiteral("storeProblem"));
     m_problem->setWordWrap(true);
@@ -47,7 +54,8 @@ DownloadsWindow::DownloadsWindow(DownloadList &list, QWidget *parent)
     connect(&m_list, &QAbstractItemModel::dataChanged, this, &DownloadsWindow::updateButtons);
     connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &DownloadsWindow::updateButtons);
     connect(&m_list, &DownloadList::storeProblemChanged, this, &DownloadsWindow::updateProblem);
-    if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &DownloadsWindow::retranslate);
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, &DownloadsWindow::retranslate);
     retranslate();
     updateButtons();
     resize(640, 320);

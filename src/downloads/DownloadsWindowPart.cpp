@@ -31,8 +31,7 @@ void DownloadsWindowPart::Created(WindowContext &context) {
         if (name.startsWith(QLatin1String("Download"))) applySettings(*settings);
     });
     if (m_chooser) m_handler.setChooser(m_chooser);
-    else
-        m_handler.setChooser([this](const QString &suggested) { return AskSavePath(suggested); });
+    else m_handler.setChooser([this](const QString &suggested) { return AskSavePath(suggested); });
     connect(&m_handler, &DownloadHandler::started, this, [this](DownloadJob *job) {
         m_list.add(job);
         ShowWindow();

@@ -32,7 +32,8 @@
 namespace ondrel {
 
 bool Bookmark::operator==(const Bookmark &other) const {
-    if (title != other.title || url != other.url || isFolder != other.isFolder || children.size() != other.children.size()) return false;
+    if (title != other.title || url != other.url || isFolder != other.isFolder || children.size() != other.children.size())
+        return false;
     for (qsizetype i = 0; i < children.size(); ++i)
         if (!(children[i] == other.children[i])) return false;
     return true;
@@ -69,9 +70,10 @@ constexpr qsizetype kMaxTokens = qsizetype(Bookmarks::kMaxEntries) * 12;
 
 QString decodeEntities(QStringView text) {
     if (!text.contains(QLatin1Char('&'))) return text.toString();
-    static const QHash<QString, QString> named = {{QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
-                                                  {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
-                                                  {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")}};
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QStringLiteral(" ")}};
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype semi = text[i] == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
@@ -83,8 +85,10 @@ QString decodeEntities(QStringView text) {
         QString replacement;
         if (entity.startsWith(QLatin1Char('#'))) {
             bool ok = false;
-            const uint code = entity.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok);
-            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) replacement = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+            const uint code = entity.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? entity.mid(2).toUInt(&ok, 16)
+                                                                                          : entity.mid(1).toUInt(&ok);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+                replacement = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
         } else {
             replacement = named.value(entity.toString().toLower());
         }
@@ -236,7 +240,8 @@ QList<Bookmark> chromiumChildren(const QJsonArray &children, int depth, EntryCou
             const QString url = node.value(QStringLiteral("url")).toString();
             if (!url.isEmpty()) list.append({name, url, false, {}});
         } else if (type == QLatin1String("folder")) {
-            list.append({name, QString(), true, chromiumChildren(node.value(QStringLiteral("children")).toArray(), depth + 1, count)});
+            list.append(
+                {name, QString(), true, chromiumChildren(node.value(QStringLiteral("children")).toArray(), depth + 1, count)});
         }
     }
     return list;
@@ -279,7 +284,8 @@ QList<Bookmark> placesChildren(const QHash<qint64, QList<PlacesRow>> &byParent, 
     for (const PlacesRow &row : byParent.value(parent)) {
         if (seen.contains(row.id)) continue;
         seen.insert(row.id);
-        if (row.type == 1 && !row.url.isEmpty() && !row.url.startsWith(QLatin1String("place:"))) list.append({row.title, row.url, false, {}});
+        if (row.type == 1 && !row.url.isEmpty() && !row.url.startsWith(QLatin1String("place:")))
+            list.append({row.title, row.url, false, {}});
         else if (row.type == 2) list.append({row.title, QString(), true, placesChildren(byParent, row.id, depth + 1, seen)});
     }
     return list;
@@ -315,7 +321,8 @@ public:
         int &next = m_nextNumber[base + QLatin1Char('/') + extension];
         QString name;
         do {
-            const QString tail = (next == 0 ? QString() : QLatin1Char('(') + QString::number(next) + QLatin1Char(')')) + extension;
+            const QString tail =
+                (next == 0 ? QString() : QLatin1Char('(') + QString::number(next) + QLatin1Char(')')) + extension;
             name = Shortcut::FitFileName(base, tail, maxBytes) + tail;
             ++next;
         } while (m_taken.contains(name));
@@ -427,7 +434,9 @@ ImportResult failed(const QString &text) {
 }
 
 QString tooLargeText(const QString &path) {
-    return Msg("CKR_ImportTooLarge").replace(QStringLiteral("%s"), path).replace(QStringLiteral("%1"), QLocale::system().toString(Bookmarks::kMaxEntries));
+    return Msg("CKR_ImportTooLarge")
+        .replace(QStringLiteral("%s"), path)
+        .replace(QStringLiteral("%1"), QLocale::system().toString(Bookmarks::kMaxEntries));
 }
 
 }  // namespace
@@ -512,8 +521,9 @@ QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok, ReadFailu
         int step;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW && ++rows <= kMaxEntries) {
             const qint64 id = sqlite3_column_int64(statement, 0);
-            byParent[sqlite3_column_int64(statement, 1)].append({id, sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 6),
-                                                                 columnText(statement, 3), columnText(statement, 4)});
+            byParent[sqlite3_column_int64(statement, 1)].append({id, sqlite3_column_int(statement, 2),
+                                                                 sqlite3_column_int64(statement, 6), columnText(statement, 3),
+                                                                 columnText(statement, 4)});
             roots.insert(columnText(statement, 5), id);
         }
         read = step == SQLITE_DONE;
@@ -527,13 +537,14 @@ QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok, ReadFailu
     if (!read) return {};
     if (ok) *ok = true;
     for (QList<PlacesRow> &children : byParent)
-        std::stable_sort(children.begin(), children.end(), [](const PlacesRow &a, const PlacesRow &b) { return a.position < b.position; });
+        std::stable_sort(children.begin(), children.end(),
+                         [](const PlacesRow &a, const PlacesRow &b) { return a.position < b.position; });
     QList<Bookmark> tree;
     QSet<qint64> seen;
     const std::pair<const char *, const char *> kRoots[] = {{"menu________", "CKR_ImportFirefoxMenu"},
-                                                           {"toolbar_____", "CKR_ImportFirefoxToolbar"},
-                                                           {"unfiled_____", "CKR_ImportFirefoxOther"},
-                                                           {"mobile______", "CKR_ImportFirefoxMobile"}};
+                                                            {"toolbar_____", "CKR_ImportFirefoxToolbar"},
+                                                            {"unfiled_____", "CKR_ImportFirefoxOther"},
+                                                            {"mobile______", "CKR_ImportFirefoxMobile"}};
     for (const auto &[guid, key] : kRoots) {
         if (!roots.contains(QLatin1String(guid))) continue;
         const qint64 id = roots.value(QLatin1String(guid));
@@ -546,23 +557,28 @@ QList<Bookmark> ReadFirefoxPlaces(const QString &placesPath, bool *ok, ReadFailu
 
 QList<BookmarkSource> FindBrowserProfiles(const QString &home) {
     QList<BookmarkSource> sources;
-    for (const QString &base : {home + QStringLiteral("/.mozilla/firefox"), home + QStringLiteral("/snap/firefox/common/.mozilla/firefox")}) {
+    for (const QString &base :
+         {home + QStringLiteral("/.mozilla/firefox"), home + QStringLiteral("/snap/firefox/common/.mozilla/firefox")}) {
         const auto profiles = IniFile::load(base + QStringLiteral("/profiles.ini"));
         if (!profiles) continue;
         for (int n = 0; n < 100; ++n) {
             const QString section = QStringLiteral("Profile%1").arg(n);
             if (!profiles->hasSection(section)) break;
             const QString path = profiles->value(section, QStringLiteral("Path"));
-            const bool relative = profiles->value(section, QStringLiteral("IsRelative"), QStringLiteral("1")) == QLatin1String("1");
+            const bool relative =
+                profiles->value(section, QStringLiteral("IsRelative"), QStringLiteral("1")) == QLatin1String("1");
             const QString places = (relative ? base + QLatin1Char('/') + path : path) + QStringLiteral("/places.sqlite");
             if (!path.isEmpty() && QFileInfo(places).isFile())
                 sources.append({BookmarkSource::Firefox,
-                                QStringLiteral("Firefox (%1)").arg(profiles->value(section, QStringLiteral("Name"), path)), places});
+                                QStringLiteral("Firefox (%1)").arg(profiles->value(section, QStringLiteral("Name"), path)),
+                                places});
         }
     }
-    const std::pair<const char *, const char *> kChromiumFamily[] = {
-        {"chromium", "Chromium"}, {"google-chrome", "Google Chrome"}, {"BraveSoftware/Brave-Browser", "Brave"},
-        {"microsoft-edge", "Microsoft Edge"}, {"vivaldi", "Vivaldi"}};
+    const std::pair<const char *, const char *> kChromiumFamily[] = {{"chromium", "Chromium"},
+                                                                     {"google-chrome", "Google Chrome"},
+                                                                     {"BraveSoftware/Brave-Browser", "Brave"},
+                                                                     {"microsoft-edge", "Microsoft Edge"},
+                                                                     {"vivaldi", "Vivaldi"}};
     for (const auto &[folder, name] : kChromiumFamily) {
         const QDir config(home + QStringLiteral("/.config/") + QLatin1String(folder));
         for (const QString &profile : config.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -620,7 +636,8 @@ StagedImport Stage(const BookmarkSource &source, const QString &parentFolder, Im
     StagedImport nothing;
     if (failure == ReadFailure::TooLarge) nothing.result = failed(tooLargeText(source.path));
     else if (failure == ReadFailure::Cancelled || (cancelled && *cancelled)) nothing.result = failed(Msg("CKR_ImportCancelled"));
-    else if (!ok || countBookmarks(tree) == 0) nothing.result = failed(Msg("CKR_ImportNothing").replace(QStringLiteral("%s"), source.path));
+    else if (!ok || countBookmarks(tree) == 0)
+        nothing.result = failed(Msg("CKR_ImportNothing").replace(QStringLiteral("%s"), source.path));
     else return StageTree(tree, parentFolder, Msg("CKR_ImportFolderName").replace(QStringLiteral("%s"), source.label), progress);
     return nothing;
 }
@@ -633,7 +650,8 @@ ImportResult Commit(StagedImport staged, const QString &parentFolder, const QStr
     QString target;
     for (int attempt = 0; attempt < 100; ++attempt) {
         target = freeFolder(parentFolder, staged.name);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) break;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0)
+            break;
         if (errno != EEXIST) return failed(Msg("CKR_ImportFailed"));
         target.clear();
     }
@@ -656,8 +674,8 @@ ImportResult Commit(StagedImport staged, const QString &parentFolder, const QStr
     return result;
 }
 
-ImportResult WriteInto(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name, const QString &favoritesRoot,
-                       RegistryHive *hive) {
+ImportResult WriteInto(const QList<Bookmark> &tree, const QString &parentFolder, const QString &name,
+                       const QString &favoritesRoot, RegistryHive *hive) {
     return Commit(StageTree(tree, parentFolder, name), parentFolder, favoritesRoot, hive);
 }
 
@@ -690,7 +708,8 @@ QList<Bookmark> ReadFolder(const QString &folder, const QString &favoritesRoot, 
     QList<Bookmark> tree;
     for (const ShellEntry &e : entries) {
         if (e.isFolder) tree.append({e.displayName, QString(), true, ReadFolder(e.path, favoritesRoot, hive)});
-        else if (const QString url = Shortcut::Target(e.path); !url.isEmpty() && e.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
+        else if (const QString url = Shortcut::Target(e.path);
+                 !url.isEmpty() && e.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
             tree.append({e.displayName, url, false, {}});
     }
     return tree;

@@ -35,15 +35,15 @@ struct ImportResult {
     int bookmarks = 0;
     int folders = 0;
     int notWritten = 0;  // bookmarks that could not be written, those of folders that could not be made included
-    QString folder;  // the folder the bookmarks were put in
-    QString error;   // a text for the person when nothing could be read
+    QString folder;      // the folder the bookmarks were put in
+    QString error;       // a text for the person when nothing could be read
 };
 
 // An import in progress, shared between the thread that runs it and the window that shows it.
 struct ImportProgress {
     std::atomic_bool cancelled{false};
-    std::atomic_int done{0};   // bookmarks and folders written so far
-    std::atomic_int total{0};  // bookmarks and folders to write, once read
+    std::atomic_int done{0};           // bookmarks and folders written so far
+    std::atomic_int total{0};          // bookmarks and folders to write, once read
     std::function<void()> afterEntry;  // when set, called on the writing thread after each entry
 };
 
@@ -59,7 +59,7 @@ struct StagedImport {
     ~StagedImport();
 
     struct Level {
-        QString folder;  // below the staging folder, "" for itself
+        QString folder;                           // below the staging folder, "" for itself
         QList<std::pair<QString, bool>> entries;  // file names in the tree's order, whether a folder
     };
     std::unique_ptr<QTemporaryDir> staging;

@@ -29,7 +29,8 @@ TFavBar::DroppedPage readUrls(const QMimeData &data) {
     QString title;
     const QByteArray mozUrl = data.data(QStringLiteral("text/x-moz-url"));
     if (!mozUrl.isEmpty())
-        title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2).section(QLatin1Char('\n'), 1, 1);
+        title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2)
+                    .section(QLatin1Char('\n'), 1, 1);
     return {title, urls.first().toString(), QString()};
 }
 
@@ -139,7 +140,8 @@ void TFavBar::markUnavailableOffline() {
         QPalette palette = m_band->palette();
         if (ConnectionState::Instance().KnownUnavailable(target)) {
             const QColor grey = palette.color(QPalette::Disabled, QPalette::ButtonText);
-            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, QPalette::ButtonText, grey);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                palette.setColor(group, QPalette::ButtonText, grey);
         }
         tool->setPalette(palette);
     }

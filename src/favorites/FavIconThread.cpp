@@ -150,9 +150,12 @@ void TkrFaviconThread::reply(const QImage &icon) {
     QPointer<QObject> context = m_context;
     Reply answer = m_reply;
     const QString address = m_iconUrl;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [context, answer, icon, address] {
-        if (context && answer) answer(icon, address);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [context, answer, icon, address] {
+            if (context && answer) answer(icon, address);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace ondrel

@@ -17,7 +17,9 @@ void FavIconWindowPart::StartFetch(const QString &iconAddress, const QString &pa
 }
 
 void FavIconWindowPart::OfferPageServices(PageServices &services) {
-    services.favIconStarter = [this](const QString &icon, const QString &page, QObject *target) { StartFetch(icon, page, target); };
+    services.favIconStarter = [this](const QString &icon, const QString &page, QObject *target) {
+        StartFetch(icon, page, target);
+    };
 }
 
 void FavIconWindowPart::Close(WindowContext &) { TkrFaviconThread::StopAll(2000); }

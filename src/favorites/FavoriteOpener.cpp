@@ -32,7 +32,8 @@ bool isLocalNonPage(const QString &target) {
 }  // namespace
 
 FavoriteOpener::FavoriteOpener(PageArea &pages, TkrSettings &settings)
-    : m_pages(pages), m_settings(settings),
+    : m_pages(pages),
+      m_settings(settings),
       m_shellOpen([](const QString &pathOrUrl) { QDesktopServices::openUrl(asUrl(pathOrUrl)); }) {}
 
 QString FavoriteOpener::classify(const QString &path, bool runScripts) {
@@ -115,8 +116,7 @@ void FavoriteOpener::OpenTarget(const QString &target, Source source, bool shift
     const bool newPage = ((m_settings.OpenNewTab() >> int(source)) & 1) != int(shift);
     if (newPage || !m_pages.ActivePageBrowser())
         m_pages.OpenPage(target, m_settings.AlwaysActiveNewPage(), LoadKind::Navigate, true);
-    else
-        m_pages.OpenInActivePage(target, LoadKind::Navigate);
+    else m_pages.OpenInActivePage(target, LoadKind::Navigate);
 }
 
 void FavoriteOpener::focusActivePage() {

@@ -36,8 +36,7 @@ QDialogButtonBox *okCancel(QDialog *dialog) {
 }  // namespace
 
 AddFavoriteDialog::AddFavoriteDialog(const QString &favoritesFolder, const QString &title, QWidget *parent)
-    : QDialog(parent), m_root(favoritesFolder), m_name(new QLineEdit(title.trimmed())),
-      m_folders(new QComboBox) {
+    : QDialog(parent), m_root(favoritesFolder), m_name(new QLineEdit(title.trimmed())), m_folders(new QComboBox) {
     setObjectName(QStringLiteral("dlgAddFavorite"));
     setWindowTitle(Msg("CKR_AddFavoriteTitle"));
     auto *form = new QFormLayout;
@@ -63,7 +62,8 @@ AddFavoriteDialog::AddFavoriteDialog(const QString &favoritesFolder, const QStri
 
 void AddFavoriteDialog::fillFolders(const QString &select) {
     m_folders->clear();
-    m_folders->addItem(TCustomShellMenu::EntryIcon({m_root, QString(), QString(), true, {}}), QFileInfo(m_root).fileName(), m_root);
+    m_folders->addItem(TCustomShellMenu::EntryIcon({m_root, QString(), QString(), true, {}}), QFileInfo(m_root).fileName(),
+                       m_root);
     QStringList folders;
     QDirIterator it(m_root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) folders << it.next();
@@ -79,8 +79,8 @@ void AddFavoriteDialog::fillFolders(const QString &select) {
 
 void AddFavoriteDialog::newFolder() {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, StripCaption(Msg("CKR_TreeNewFolder")), Msg("CKR_NewName"), QLineEdit::Normal,
-                                               Msg("CKR_NewFolderName"), &ok);
+    const QString name = QInputDialog::getText(this, StripCaption(Msg("CKR_TreeNewFolder")), Msg("CKR_NewName"),
+                                               QLineEdit::Normal, Msg("CKR_NewFolderName"), &ok);
     const QString clean = Shortcut::FileNameFromTitle(name).trimmed();
     if (!ok || clean.isEmpty()) return;
     const QString path = Folder() + QLatin1Char('/') + clean;
@@ -119,7 +119,9 @@ OrganizeFavoritesDialog::OrganizeFavoritesDialog(const QString &folder, Registry
     };
     button("CKR_TreeNewFolder", [this] {
         QTreeWidgetItem *current = m_tree->currentItem();
-        QTreeWidgetItem *parent = current && TCustomSHTree::NodeOf(current).isFolder ? current : current ? current->parent() : nullptr;
+        QTreeWidgetItem *parent = current && TCustomSHTree::NodeOf(current).isFolder ? current
+                                  : current                                          ? current->parent()
+                                                                                     : nullptr;
         if (QTreeWidgetItem *made = m_tree->FindItem(m_tree->NewFolder(parent))) {
             m_tree->setCurrentItem(made);
             m_tree->editItem(made);
@@ -169,7 +171,8 @@ void OrganizeFavoritesDialog::moveSelected() {
         names << (folder == m_folder ? QFileInfo(folder).fileName() : QDir(m_folder).relativeFilePath(folder));
     }
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, StripCaption(Msg("CKR_OrganizeMove")), Msg("CKR_OrganizeMoveTo"), names, 0, false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(this, StripCaption(Msg("CKR_OrganizeMove")), Msg("CKR_OrganizeMoveTo"), names, 0, false, &ok);
     if (!ok) return;
     const QString target = chosen == QFileInfo(m_folder).fileName() ? m_folder : m_folder + QLatin1Char('/') + chosen;
     const QString dest = target + QLatin1Char('/') + QFileInfo(moved).fileName();
@@ -189,6 +192,5 @@ AddExternalToolDialog::AddExternalToolDialog(QWidget *parent) : QDialog(parent),
 
 QString AddExternalToolDialog::Name() const { return m_name->text().trimmed(); }
 QString AddExternalToolDialog::Command() const { return m_command->text().trimmed(); }
-
 
 }  // namespace ondrel

@@ -94,7 +94,8 @@ void FavoritesWindowPart::Created(WindowContext &context) {
     createMenus(context);
     createLinksBar(context);
     createTrees(context);
-    if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &FavoritesWindowPart::retranslate);
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, &FavoritesWindowPart::retranslate);
     // The order setting changes the bar at once; the menus and trees follow at their next showing.
     connect(&context.settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
         if (name == QLatin1String("FavSortByName") && m_linksBar) m_linksBar->SetSortByName(m_settings->FavSortByName());
@@ -116,10 +117,11 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
         if (m_linksBand) m_linksBand->setVisible(m_command.linksBar->isChecked());
     });
     c.linksBar->setCheckable(true);
-    c.groups = {addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); }),
-                addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); }),
-                addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); }),
-                addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); })};
+    c.groups = {
+        addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); }),
+        addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); }),
+        addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); }),
+        addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); })};
     c.addTool = addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
         AddExternalToolDialog dialog(m_window);
         if (dialog.exec() == QDialog::Accepted)
@@ -162,7 +164,8 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
         for (QObject *shownOn : menu->menuAction()->associatedObjects())
             if (auto *bar = qobject_cast<QMenuBar *>(shownOn)) LimitMenuHeight(menu, bar);
     };
-    context.menus.Add(QStringLiteral("mnuMain"), {QStringLiteral("pmFavorites"), QStringLiteral("pmGroups"), QStringLiteral("pmHistory")},
+    context.menus.Add(QStringLiteral("mnuMain"),
+                      {QStringLiteral("pmFavorites"), QStringLiteral("pmGroups"), QStringLiteral("pmHistory")},
                       MenuTable::Before(QStringLiteral("pmiTools")));
     const Commands &c = m_command;
 
@@ -176,8 +179,10 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
         limitHeight(favorites);
         m_favMenu->SetSortByName(m_settings->FavSortByName());
     });
-    connect(m_favMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
-    connect(m_favMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnFileSelected, this,
+            [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
+    connect(m_favMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this,
+            [this](const QList<ShellNode> &n) { openNodes(n, false); });
     connect(m_favMenu.get(), &TCustomShellMenu::OnEntryContextMenu, this,
             [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
 
@@ -198,7 +203,8 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
         if (!m_fmGroups->Active()) m_fmGroups->SetActive(true);
         m_groupsMenu->SetSortByName(m_settings->GroupsSortByName());
     });
-    connect(m_groupsMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { m_groups->OpenGroupFile(n.id); });
+    connect(m_groupsMenu.get(), &TCustomShellMenu::OnFileSelected, this,
+            [this](const ShellNode &n) { m_groups->OpenGroupFile(n.id); });
 
     QMenu *history = addMenu(context, "pmHistory", "CKR_MenuHistory");
     m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
@@ -209,8 +215,10 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
         limitHeight(history);
         m_historyMenu->SetBuildOnceOnPop();
     });
-    connect(m_historyMenu.get(), &TCustomShellMenu::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), true); });
-    connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnFileSelected, this,
+            [this](const ShellNode &n) { openNode(n, shiftHeld(), true); });
+    connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this,
+            [this](const QList<ShellNode> &n) { openNodes(n, true); });
 
     auto *extTools = new ShellPopupMenu(Msg("CKR_MenuExtTools"), &context.window);
     extTools->setObjectName(QStringLiteral("pmExtTools"));
@@ -293,7 +301,8 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_favTree->SetShowRootFolder(true);
     m_favTree->SetSiteIcons(m_siteIcons);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
-    install(SidePanel::Favorites, m_favTree, "tlbFavorites", {m_command.addFavorite, m_command.organizeFavorites, m_command.refreshFavoritesTree});
+    install(SidePanel::Favorites, m_favTree, "tlbFavorites",
+            {m_command.addFavorite, m_command.organizeFavorites, m_command.refreshFavoritesTree});
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
     connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
@@ -368,7 +377,8 @@ void FavoritesWindowPart::retranslate() {
     for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()})
         if (menu && menu->PopupMenu()) captioned << menu->PopupMenu()->menuAction();
     for (QAction *action : captioned)
-        if (action && action->property("captionKey").isValid()) action->setText(Msg(action->property("captionKey").toByteArray().constData()));
+        if (action && action->property("captionKey").isValid())
+            action->setText(Msg(action->property("captionKey").toByteArray().constData()));
     for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()}) {
         if (!menu) continue;
         menu->SetEmptyCaption(Msg("CKR_EmptyMenuCaption"));
@@ -403,11 +413,13 @@ void FavoritesWindowPart::showEntryMenu(const ShellNode &node, const QPoint &glo
     }
     menu.addAction(Msg("CKR_TreeRename"), this, [this, node] {
         bool ok = false;
-        const QString answer = QInputDialog::getText(m_window, Msg("CKR_Rename"), Msg("CKR_NewName"), QLineEdit::Normal,
-                                                     node.displayName, &ok).trimmed();
+        const QString answer =
+            QInputDialog::getText(m_window, Msg("CKR_Rename"), Msg("CKR_NewName"), QLineEdit::Normal, node.displayName, &ok)
+                .trimmed();
         if (!ok || answer.isEmpty() || answer == node.displayName || answer.contains(QLatin1Char('/'))) return;
         const ShellEntry entry = MakeShellEntry(node.id);
-        const QString dest = QFileInfo(node.id).absolutePath() + QLatin1Char('/') + answer + entry.fileName.mid(entry.displayName.size());
+        const QString dest =
+            QFileInfo(node.id).absolutePath() + QLatin1Char('/') + answer + entry.fileName.mid(entry.displayName.size());
         // The folder monitor rebuilds the menu and the bar.
         if (!QFileInfo::exists(dest)) QDir().rename(node.id, dest);
     });
@@ -420,7 +432,8 @@ void FavoritesWindowPart::addFavorite() {
     if (!browser) return;
     const QString url = browser->CurrentURL();
     if (url.isEmpty()) return;
-    AddFavoriteDialog dialog(ShellFolders::FavoritesFolder(), browser->LastTitle().isEmpty() ? QStringLiteral(" ") : browser->LastTitle(), m_window);
+    AddFavoriteDialog dialog(ShellFolders::FavoritesFolder(),
+                             browser->LastTitle().isEmpty() ? QStringLiteral(" ") : browser->LastTitle(), m_window);
     if (dialog.exec() != QDialog::Accepted) return;
     AddFavoriteDialog::AddFavorite(dialog.Folder(), dialog.Name(), url, browser->FavIconURL());
     if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
@@ -441,7 +454,8 @@ void FavoritesWindowPart::organizeGroups() {
     m_groupsDialogOpen = true;
     TFrmOrganizeGroups dialog(ShellFolders::GroupsFolder(), m_hive, m_settings->GroupsSortByName(), m_window,
                               m_settings->CurrentLanguage());
-    connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this, [this](const QString &path) { m_groups->OpenGroupFile(path); });
+    connect(&dialog, &TFrmOrganizeGroups::openGroupRequested, this,
+            [this](const QString &path) { m_groups->OpenGroupFile(path); });
     connect(&dialog, &TFrmOrganizeGroups::openPageRequested, this,
             [this](const TRichURLList &page) { m_pages->OpenPage(page, true, LoadKind::Restore, true); });
     const bool groupAtStart = StartUpMode(m_settings->StartUpMode()) == StartUpMode::StartUpGroup;
@@ -509,8 +523,9 @@ void FavoritesWindowPart::startImport(const BookmarkSource &source) {
         m_import.release()->deleteLater();
         if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
         const QString text = Bookmarks::ResultText(result);
-        auto *box = new QMessageBox(result.error.isEmpty() && result.notWritten == 0 ? QMessageBox::Information : QMessageBox::Warning,
-                                    QStringLiteral("Ondrel"), text, QMessageBox::Ok, m_window);
+        auto *box =
+            new QMessageBox(result.error.isEmpty() && result.notWritten == 0 ? QMessageBox::Information : QMessageBox::Warning,
+                            QStringLiteral("Ondrel"), text, QMessageBox::Ok, m_window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
@@ -519,8 +534,8 @@ void FavoritesWindowPart::startImport(const BookmarkSource &source) {
 }
 
 void FavoritesWindowPart::exportBookmarks() {
-    const QString path = QFileDialog::getSaveFileName(m_window, Msg("CKR_ExportTitle"), QDir::homePath() + QStringLiteral("/bookmarks.html"),
-                                                      Msg("CKR_HtmlFilter"));
+    const QString path = QFileDialog::getSaveFileName(
+        m_window, Msg("CKR_ExportTitle"), QDir::homePath() + QStringLiteral("/bookmarks.html"), Msg("CKR_HtmlFilter"));
     if (path.isEmpty()) return;
     if (!Bookmarks::ExportFolder(ShellFolders::FavoritesFolder(), m_hive, path))
         QMessageBox::warning(m_window, QStringLiteral("Ondrel"), Msg("CKR_ExportFailed").replace(QStringLiteral("%s"), path));

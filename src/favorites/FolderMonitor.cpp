@@ -71,7 +71,8 @@ private:
     void addTree(const QString &folder) {
         addWatch(folder);
         if (!m_subtree) return;
-        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) addWatch(it.next());
     }
     // Drains every pending event; true when any of them counts as a change.
@@ -113,7 +114,8 @@ quint32 inotifyMask(TkrFolderMonitor::FileChangeFilter filter, bool subtree) {
     if (filter & (TkrFolderMonitor::fnFileName | TkrFolderMonitor::fnDirName))
         mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
     if (filter & (TkrFolderMonitor::fnSize | TkrFolderMonitor::fnLastWrite)) mask |= IN_MODIFY | IN_CLOSE_WRITE;
-    if (filter & (TkrFolderMonitor::fnAttributes | TkrFolderMonitor::fnSecurity | TkrFolderMonitor::fnCreation)) mask |= IN_ATTRIB;
+    if (filter & (TkrFolderMonitor::fnAttributes | TkrFolderMonitor::fnSecurity | TkrFolderMonitor::fnCreation))
+        mask |= IN_ATTRIB;
     if (filter & TkrFolderMonitor::fnLastAccess) mask |= IN_ACCESS;
     // New sub-folders must be seen to be watched.
     if (subtree) mask |= IN_CREATE | IN_MOVED_TO;
@@ -173,7 +175,8 @@ void TkrFolderMonitor::start() {
     // Runs on the worker, which is joined before the monitor goes: the report is queued to the
     // user-interface thread, where a monitor that stopped or re-armed meanwhile drops it.
     auto report = [this, generation] {
-        QMetaObject::invokeMethod(this, [this, generation] { notified(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { notified(generation); }, Qt::QueuedConnection);
     };
     m_thread = std::make_unique<NotifyThread>(m_folder, m_subtree, inotifyMask(m_filter, m_subtree), report);
     if (!m_thread->usable()) {

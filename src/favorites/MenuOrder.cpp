@@ -162,8 +162,7 @@ QByteArray itemId(const TSaveOrderItem &item, OrderLayout layout) {
 }
 
 int recordSize(const TSaveOrderItem &item, OrderLayout layout) {
-    if (layout == OrderLayout::Plain)
-        return int(item.LongName.toLocal8Bit().size() + item.ShortName.toLocal8Bit().size()) + 32;
+    if (layout == OrderLayout::Plain) return int(item.LongName.toLocal8Bit().size() + item.ShortName.toLocal8Bit().size()) + 32;
     return 4 * int(item.LongName.size()) + 54;
 }
 

@@ -91,8 +91,8 @@ private:
 
 // An entry of a folder level as the order rules see it.
 struct OrderEntry {
-    QString fileName;  // as stored on disk
-    QString shortName; // this platform has no separate short names: the file name
+    QString fileName;   // as stored on disk
+    QString shortName;  // this platform has no separate short names: the file name
     bool isFolder = false;
 };
 

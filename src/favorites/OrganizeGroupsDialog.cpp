@@ -40,7 +40,8 @@ PageEntry readEntry(const QString &pageState) {
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("urlItem")) return {};
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("url"))
-            return {reader.attributes().value(QStringLiteral("URL")).toString(), reader.attributes().value(QStringLiteral("title")).toString()};
+            return {reader.attributes().value(QStringLiteral("URL")).toString(),
+                    reader.attributes().value(QStringLiteral("title")).toString()};
         reader.skipCurrentElement();
     }
     return {};
@@ -50,9 +51,15 @@ PageEntry readEntry(const QString &pageState) {
 
 TFrmOrganizeGroups::TFrmOrganizeGroups(const QString &groupsFolder, RegistryHive *hive, bool sortByName, QWidget *parent,
                                        const QString &languagePath)
-    : QDialog(parent), m_tree(new TCustomSHTree(std::make_shared<FolderSource>(groupsFolder))), m_list(new QTreeWidget),
-      m_delete(new QPushButton), m_update(new QPushButton), m_up(new QPushButton), m_down(new QPushButton),
-      m_startUp(new QCheckBox), m_titleLabel(new QLabel(this)) {
+    : QDialog(parent),
+      m_tree(new TCustomSHTree(std::make_shared<FolderSource>(groupsFolder))),
+      m_list(new QTreeWidget),
+      m_delete(new QPushButton),
+      m_update(new QPushButton),
+      m_up(new QPushButton),
+      m_down(new QPushButton),
+      m_startUp(new QCheckBox),
+      m_titleLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("FrmOrganizeGroups"));
     m_delete->setObjectName(QStringLiteral("btnDelete"));
     m_update->setObjectName(QStringLiteral("btnUpdate"));
@@ -195,7 +202,8 @@ void TFrmOrganizeGroups::LoadGroup(const QString &path) {
 bool TFrmOrganizeGroups::SaveGroup() {
     if (m_shownPath.isEmpty()) return false;
     QString states;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) states += m_list->topLevelItem(i)->data(0, kStateRole).toString() + QStringLiteral("\r\n");
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        states += m_list->topLevelItem(i)->data(0, kStateRole).toString() + QStringLiteral("\r\n");
     const bool written = GroupFile::writeGroupFile(m_shownPath, states);
     if (written) m_changed = false;
     return written;
@@ -211,7 +219,8 @@ void TFrmOrganizeGroups::DeleteSelected() {
     if (!item) return;
     const int index = m_list->indexOfTopLevelItem(item);
     delete item;
-    if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(qMin(index, m_list->topLevelItemCount() - 1)));
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(qMin(index, m_list->topLevelItemCount() - 1)));
     setChanged();
 }
 
@@ -282,7 +291,8 @@ QString TFrmOrganizeGroups::ReplaceUrlAndTitle(const QString &pageState, const Q
                     else writer.writeAttribute(a);
                 }
                 if (!reader.attributes().hasAttribute(QStringLiteral("URL"))) writer.writeAttribute(QStringLiteral("URL"), url);
-                if (!reader.attributes().hasAttribute(QStringLiteral("title"))) writer.writeAttribute(QStringLiteral("title"), title);
+                if (!reader.attributes().hasAttribute(QStringLiteral("title")))
+                    writer.writeAttribute(QStringLiteral("title"), title);
                 replaced = true;
                 continue;
             }
@@ -314,7 +324,9 @@ void TFrmOrganizeGroups::updateStartUpBox() {
 
 void TFrmOrganizeGroups::keyPressEvent(QKeyEvent *event) {
     // Escape closes only when the focus is on neither an edit box nor a button.
-    if (event->key() == Qt::Key_Escape && (qobject_cast<QLineEdit *>(focusWidget()) || qobject_cast<QPushButton *>(focusWidget()))) return;
+    if (event->key() == Qt::Key_Escape &&
+        (qobject_cast<QLineEdit *>(focusWidget()) || qobject_cast<QPushButton *>(focusWidget())))
+        return;
     if (event->key() == Qt::Key_Delete && focusWidget() == m_list) {
         DeleteSelected();
         return;

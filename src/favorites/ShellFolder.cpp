@@ -59,12 +59,14 @@ QString AddTool(const QString &folder, const QString &name, const QString &comma
     const QString oneLineCommand = oneLine(command);
     if (oneLineName.isEmpty() || oneLineCommand.isEmpty()) return QString();
     const QString path = Shortcut::UniquePath(folder, oneLineName, QStringLiteral(".desktop"));
-    const QByteArray text = "[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n";
+    const QByteArray text =
+        "[Desktop Entry]\nType=Application\nName=" + oneLineName.toUtf8() + "\nExec=" + oneLineCommand.toUtf8() + "\n";
     return WriteWholeFile(path, text) ? path : QString();
 }
 
 QString FindTextEditor() {
-    for (const char *name : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma", "xed", "featherpad", "leafpad", "geany"}) {
+    for (const char *name :
+         {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma", "xed", "featherpad", "leafpad", "geany"}) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(name));
         if (!path.isEmpty()) return path;
     }
@@ -113,7 +115,8 @@ QString Target(const QString &path) {
         const auto file = IniFile::load(path);
         if (!file) return QString();
         const QString section = QStringLiteral("Desktop Entry");
-        if (file->value(section, QStringLiteral("Type")) == QLatin1String("Link")) return file->value(section, QStringLiteral("URL"));
+        if (file->value(section, QStringLiteral("Type")) == QLatin1String("Link"))
+            return file->value(section, QStringLiteral("URL"));
         return file->value(section, QStringLiteral("Exec"));
     }
     return QString();
@@ -170,7 +173,9 @@ QByteArray Contents(const QString &url, const QString &iconUrl) {
     return text;
 }
 
-bool Write(const QString &path, const QString &url, const QString &iconUrl) { return WriteWholeFile(path, Contents(url, iconUrl)); }
+bool Write(const QString &path, const QString &url, const QString &iconUrl) {
+    return WriteWholeFile(path, Contents(url, iconUrl));
+}
 
 QString Create(const QString &folder, const QString &title, const QString &url, const QString &iconUrl) {
     const QString path = UniquePath(folder, title);

@@ -69,7 +69,9 @@ void ShellPopupMenu::SetUnavailableOffline(QAction *action, bool unavailable) {
     if (auto *menu = qobject_cast<QMenu *>(action->parent())) menu->update();
 }
 
-bool ShellPopupMenu::UnavailableOffline(const QAction *action) { return action && action->property(kUnavailableOffline).toBool(); }
+bool ShellPopupMenu::UnavailableOffline(const QAction *action) {
+    return action && action->property(kUnavailableOffline).toBool();
+}
 
 void ShellPopupMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const {
     QMenu::initStyleOption(option, action);
@@ -81,7 +83,10 @@ void ShellPopupMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction
 }
 
 TCustomShellMenu::TCustomShellMenu(QMenu *popupMenu, std::shared_ptr<ShellSource> source, QObject *parent)
-    : QObject(parent), m_menu(popupMenu), m_source(std::move(source)), m_emptyCaption(Msg("CKR_EmptyMenuCaption")),
+    : QObject(parent),
+      m_menu(popupMenu),
+      m_source(std::move(source)),
+      m_emptyCaption(Msg("CKR_EmptyMenuCaption")),
       m_openAllCaption(Msg("CKR_OpenAllLinks")) {
     m_menu->setToolTipsVisible(true);
     m_menu->installEventFilter(this);
@@ -156,11 +161,14 @@ QString TCustomShellMenu::Caption(const QString &displayName, int maxWidth, bool
 
 QIcon TCustomShellMenu::EntryIcon(const ShellNode &node) {
     // Looked up once: a menu of a thousand entries asks a thousand times.
-    static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
-    static const QIcon page = QIcon::fromTheme(QStringLiteral("text-html"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    static const QIcon folder =
+        QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    static const QIcon page =
+        QIcon::fromTheme(QStringLiteral("text-html"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
     static const QIcon group =
         QIcon::fromTheme(QStringLiteral("tab-new"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView));
-    static const QIcon other = QIcon::fromTheme(QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    static const QIcon other =
+        QIcon::fromTheme(QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
     if (node.isFolder) return folder;
     if (!node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive)) return page;
     if (node.fileName.endsWith(QLatin1String(".KRGrp"), Qt::CaseInsensitive)) return group;
@@ -202,7 +210,8 @@ void TCustomShellMenu::markUnavailableOffline(QMenu *menu) {
     if (!m_markOffline) return;
     for (QAction *action : shellActions(menu)) {
         const ShellNode &node = m_nodes[action];
-        const bool webPage = !node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive);
+        const bool webPage =
+            !node.id.startsWith(QLatin1Char('/')) || node.fileName.endsWith(QLatin1String(".url"), Qt::CaseInsensitive);
         if (node.isFolder || !webPage) continue;
         auto target = m_shortcutTargets.constFind(action);
         if (target == m_shortcutTargets.constEnd()) target = m_shortcutTargets.insert(action, node.target());

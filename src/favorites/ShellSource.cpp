@@ -19,7 +19,8 @@ QString ShellNode::target() const {
 
 QList<ShellNode> FolderSource::Children(const QString &folderId) const {
     QList<ShellNode> nodes;
-    for (const ShellEntry &entry : ListFolder(folderId)) nodes.append({entry.path, entry.displayName, entry.fileName, entry.isFolder, {}});
+    for (const ShellEntry &entry : ListFolder(folderId))
+        nodes.append({entry.path, entry.displayName, entry.fileName, entry.isFolder, {}});
     return nodes;
 }
 
@@ -99,6 +100,9 @@ QList<ShellNode> HistorySource::Children(const QString &folderId) const {
     return nodes;
 }
 
-bool HistorySource::HasChildren(const QString &folderId) const { return folderId.startsWith(QLatin1String("history:")) || folderId.startsWith(QLatin1String("period:")) || folderId.startsWith(QLatin1String("site:")); }
+bool HistorySource::HasChildren(const QString &folderId) const {
+    return folderId.startsWith(QLatin1String("history:")) || folderId.startsWith(QLatin1String("period:")) ||
+           folderId.startsWith(QLatin1String("site:"));
+}
 
 }  // namespace ondrel

@@ -9,9 +9,9 @@ class HistoryStore;
 
 // One entry of a level that a menu, the links bar or a tree shows.
 struct ShellNode {
-    QString id;           // the folder's or file's path; for the history, its own identifiers
+    QString id;  // the folder's or file's path; for the history, its own identifiers
     QString displayName;
-    QString fileName;     // the file-system name (what order records name); empty outside folders
+    QString fileName;  // the file-system name (what order records name); empty outside folders
     bool isFolder = false;
     QString target() const;  // the address a file entry stands for (resolved when asked)
     QString targetText;      // set when the source knows it at once (the history)
@@ -27,7 +27,10 @@ public:
     virtual bool HasChildren(const QString &folderId) const { return !Children(folderId).isEmpty(); }
     // The chain of folder names from the root down to folderId, each followed by "\" (the part
     // of an order key below the root's key); empty for the root or a source without order.
-    virtual QString OrderPath(const QString &folderId) const { (void)folderId; return QString(); }
+    virtual QString OrderPath(const QString &folderId) const {
+        (void)folderId;
+        return QString();
+    }
     virtual bool IsFileSystem() const { return false; }
 };
 

@@ -36,7 +36,8 @@ bool copyEntry(const QString &from, const QString &dest) {
     if (!info.isDir()) return QFile::copy(from, dest);
     if (!QDir().mkpath(dest)) return false;
     bool ok = true;
-    for (const QFileInfo &child : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+    for (const QFileInfo &child :
+         QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
         ok = copyEntry(child.absoluteFilePath(), dest + QLatin1Char('/') + child.fileName()) && ok;
     return ok;
 }
@@ -323,7 +324,8 @@ void TCustomSHTree::SortChildren(QTreeWidgetItem *parent) {
     for (QTreeWidgetItem *item : level) expanded << item->isExpanded();
     QTreeWidgetItem *current = currentItem();
     if (parent) parent->takeChildren();
-    else while (topLevelItemCount() > 0) takeTopLevelItem(0);
+    else
+        while (topLevelItemCount() > 0) takeTopLevelItem(0);
     if (parent) parent->addChildren(level);
     else addTopLevelItems(level);
     for (int i = 0; i < level.size(); ++i) level[i]->setExpanded(expanded[i]);
@@ -546,7 +548,7 @@ bool TCustomSHTree::DropPaths(const QStringList &paths, QTreeWidgetItem *target,
         const QFileInfo info(path);
         if (!info.exists()) continue;
         if (info.absolutePath() == QFileInfo(folder).absoluteFilePath()) continue;  // a reorder within the folder
-        if (move && isInside(FindItem(folder), FindItem(path))) continue;          // into its own descendant
+        if (move && isInside(FindItem(folder), FindItem(path))) continue;           // into its own descendant
         const QString dest = freeName(folder, info.fileName());
         changed = (move ? QDir().rename(path, dest) : copyEntry(path, dest)) || changed;
     }
@@ -664,7 +666,8 @@ void TCustomSHTree::dropEvent(QDropEvent *event) {
         QString title;
         const QByteArray mozUrl = event->mimeData()->data(QStringLiteral("text/x-moz-url"));
         if (!mozUrl.isEmpty())
-            title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2).section(QLatin1Char('\n'), 1, 1);
+            title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2)
+                        .section(QLatin1Char('\n'), 1, 1);
         DropUrl(urls.first().toString(), title, target, zone);
     }
     event->acceptProposedAction();

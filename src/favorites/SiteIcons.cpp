@@ -13,7 +13,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-
 namespace ondrel {
 
 namespace {
@@ -104,7 +103,8 @@ void SiteIcons::Remember(const QString &pageUrl, const QString &iconUrl, const Q
 
 void SiteIcons::prune() {
     m_writesSincePrune = 0;
-    const QByteArray oldPages = "DELETE FROM pages WHERE rowid <= (SELECT max(rowid) FROM pages) - " + QByteArray::number(kMaxPages);
+    const QByteArray oldPages =
+        "DELETE FROM pages WHERE rowid <= (SELECT max(rowid) FROM pages) - " + QByteArray::number(kMaxPages);
     SqlQuery pages(m_db, oldPages.constData());
     pages.run();
     SqlQuery icons(m_db, "DELETE FROM icons WHERE url NOT IN (SELECT icon FROM pages)");

@@ -58,9 +58,12 @@ QString itemHead(const TRSSFeedItem &item) {
     out += text(item.title);
     if (!itemLink.isEmpty()) out += QStringLiteral("</A> ");
     out += QStringLiteral("</B>");
-    if (!item.date.isEmpty()) out += QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Date")) + QStringLiteral(": </B>") + text(item.date) + QLatin1Char(' ');
+    if (!item.date.isEmpty())
+        out +=
+            QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Date")) + QStringLiteral(": </B>") + text(item.date) + QLatin1Char(' ');
     if (!item.author.isEmpty())
-        out += QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Creator")) + QStringLiteral(": </B>") + text(item.author) + QLatin1Char(' ');
+        out += QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Creator")) + QStringLiteral(": </B>") + text(item.author) +
+               QLatin1Char(' ');
     return out;
 }
 
@@ -70,8 +73,8 @@ QString itemBody(const TRSSFeedItem &item) {
     if (!content.isEmpty()) body += QStringLiteral("<hr>") + content;
     const QString comments = link(item.comments);
     if (!comments.isEmpty())
-        body += QStringLiteral("<hr><A href=\"") + comments + QStringLiteral("\" target=\"_blank\">") + text(Msg("CKR_RSS_Comments")) +
-                QStringLiteral("</A>");
+        body += QStringLiteral("<hr><A href=\"") + comments + QStringLiteral("\" target=\"_blank\">") +
+                text(Msg("CKR_RSS_Comments")) + QStringLiteral("</A>");
     if (!item.subject.isEmpty()) body += QStringLiteral("<hr><b>Subject: </b>") + text(item.subject);
     if (!item.category.isEmpty()) body += QStringLiteral("<hr><b>Category: </b>") + text(item.category);
     return body.isEmpty() ? QStringLiteral("<BR>") : QStringLiteral("<BR>") + body + QStringLiteral("<BR><BR>");
@@ -80,8 +83,8 @@ QString itemBody(const TRSSFeedItem &item) {
 void appendItem(QString &out, const TRSSFeedItem &item) {
     out += QStringLiteral("<tr>") + kCrLf;
     out += kTab + QStringLiteral("<td width=\"100%\"  colspan=\"4\" bgcolor=\"#FFFFFF\">") + kCrLf;
-    out += kTab + kTab + QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"") + kFont +
-           QStringLiteral("\">") + kCrLf;
+    out += kTab + kTab + QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"") +
+           kFont + QStringLiteral("\">") + kCrLf;
     out += kTab + kTab + QStringLiteral("<tr height=24>") + kCrLf;
     out += kTab + kTab + kTab + QStringLiteral("<td bgcolor=\"FFF3C6\">") + itemHead(item) + QStringLiteral("</td>") + kCrLf;
     out += kTab + kTab + QStringLiteral("</tr>") + kCrLf + kTab + kTab + QStringLiteral("<tr>") + kCrLf;

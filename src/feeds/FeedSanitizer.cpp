@@ -13,12 +13,12 @@ constexpr int kMaxOpenElements = 64;
 // Elements that are dropped together with everything inside them.
 const QSet<QString> &droppedWithContent() {
     static const QSet<QString> names = {
-        QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("iframe"),   QStringLiteral("frame"),
-        QStringLiteral("frameset"), QStringLiteral("object"),   QStringLiteral("embed"),    QStringLiteral("applet"),
-        QStringLiteral("noscript"), QStringLiteral("noembed"),  QStringLiteral("noframes"), QStringLiteral("template"),
-        QStringLiteral("textarea"), QStringLiteral("select"),   QStringLiteral("title"),    QStringLiteral("xmp"),
-        QStringLiteral("svg"),      QStringLiteral("math"),     QStringLiteral("audio"),    QStringLiteral("video"),
-        QStringLiteral("canvas"),   QStringLiteral("head"),     QStringLiteral("datalist"), QStringLiteral("portal"),
+        QStringLiteral("script"),   QStringLiteral("style"),   QStringLiteral("iframe"),   QStringLiteral("frame"),
+        QStringLiteral("frameset"), QStringLiteral("object"),  QStringLiteral("embed"),    QStringLiteral("applet"),
+        QStringLiteral("noscript"), QStringLiteral("noembed"), QStringLiteral("noframes"), QStringLiteral("template"),
+        QStringLiteral("textarea"), QStringLiteral("select"),  QStringLiteral("title"),    QStringLiteral("xmp"),
+        QStringLiteral("svg"),      QStringLiteral("math"),    QStringLiteral("audio"),    QStringLiteral("video"),
+        QStringLiteral("canvas"),   QStringLiteral("head"),    QStringLiteral("datalist"), QStringLiteral("portal"),
         QStringLiteral("listing"),  QStringLiteral("marquee"),
     };
     return names;
@@ -26,8 +26,8 @@ const QSet<QString> &droppedWithContent() {
 
 // Elements whose content the parser of a page takes as raw text up to their end tag.
 bool isRawText(const QString &name) {
-    static const QSet<QString> names = {QStringLiteral("script"),  QStringLiteral("style"),    QStringLiteral("xmp"),
-                                        QStringLiteral("iframe"),  QStringLiteral("noembed"),  QStringLiteral("noframes"),
+    static const QSet<QString> names = {QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("xmp"),
+                                        QStringLiteral("iframe"),   QStringLiteral("noembed"),  QStringLiteral("noframes"),
                                         QStringLiteral("noscript"), QStringLiteral("textarea"), QStringLiteral("title")};
     return names.contains(name);
 }
@@ -36,10 +36,11 @@ bool isRawText(const QString &name) {
 const QHash<QString, QSet<QString>> &keptElements() {
     static const QHash<QString, QSet<QString>> elements = [] {
         QHash<QString, QSet<QString>> e;
-        for (const char *name : {"abbr", "acronym", "address", "b", "big", "blockquote", "br", "center", "cite", "code",
-                                 "dd", "del", "dfn", "div", "dl", "dt", "em", "figcaption", "figure", "h1", "h2", "h3",
-                                 "h4", "h5", "h6", "hr", "i", "ins", "kbd", "mark", "p", "pre", "q", "s", "samp",
-                                 "small", "span", "strike", "strong", "sub", "sup", "tt", "u", "ul", "var", "wbr"})
+        for (const char *name :
+             {"abbr", "acronym", "address", "b",   "big", "blockquote", "br",     "center", "cite", "code", "dd",   "del",
+              "dfn",  "div",     "dl",      "dt",  "em",  "figcaption", "figure", "h1",     "h2",   "h3",   "h4",   "h5",
+              "h6",   "hr",      "i",       "ins", "kbd", "mark",       "p",      "pre",    "q",    "s",    "samp", "small",
+              "span", "strike",  "strong",  "sub", "sup", "tt",         "u",      "ul",     "var",  "wbr"})
             e.insert(QLatin1String(name), {});
         e.insert(QStringLiteral("a"), {QStringLiteral("href"), QStringLiteral("name")});
         e.insert(QStringLiteral("img"), {QStringLiteral("src"), QStringLiteral("alt"), QStringLiteral("border"),
@@ -48,11 +49,11 @@ const QHash<QString, QSet<QString>> &keptElements() {
         e.insert(QStringLiteral("ol"), {QStringLiteral("start"), QStringLiteral("type")});
         e.insert(QStringLiteral("li"), {QStringLiteral("value"), QStringLiteral("type")});
         e.insert(QStringLiteral("time"), {QStringLiteral("datetime")});
-        e.insert(QStringLiteral("table"), {QStringLiteral("border"), QStringLiteral("cellpadding"),
-                                           QStringLiteral("cellspacing"), QStringLiteral("bgcolor"), QStringLiteral("summary")});
+        e.insert(QStringLiteral("table"), {QStringLiteral("border"), QStringLiteral("cellpadding"), QStringLiteral("cellspacing"),
+                                           QStringLiteral("bgcolor"), QStringLiteral("summary")});
         for (const char *name : {"td", "th"})
-            e.insert(QLatin1String(name), {QStringLiteral("colspan"), QStringLiteral("rowspan"), QStringLiteral("nowrap"),
-                                           QStringLiteral("bgcolor")});
+            e.insert(QLatin1String(name),
+                     {QStringLiteral("colspan"), QStringLiteral("rowspan"), QStringLiteral("nowrap"), QStringLiteral("bgcolor")});
         for (const char *name : {"tr", "tbody", "thead", "tfoot", "caption"}) e.insert(QLatin1String(name), {});
         for (const char *name : {"col", "colgroup"}) e.insert(QLatin1String(name), {QStringLiteral("span")});
         return e;
@@ -61,19 +62,17 @@ const QHash<QString, QSet<QString>> &keptElements() {
 }
 
 const QSet<QString> &commonAttributes() {
-    static const QSet<QString> names = {QStringLiteral("title"), QStringLiteral("lang"),  QStringLiteral("dir"),
+    static const QSet<QString> names = {QStringLiteral("title"), QStringLiteral("lang"),   QStringLiteral("dir"),
                                         QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("width"),
                                         QStringLiteral("height")};
     return names;
 }
 
-bool isVoid(const QString &name) {
-    return name == u"br" || name == u"hr" || name == u"img" || name == u"col" || name == u"wbr";
-}
+bool isVoid(const QString &name) { return name == u"br" || name == u"hr" || name == u"img" || name == u"col" || name == u"wbr"; }
 
 bool isTablePart(const QString &name) {
-    return name == u"tr" || name == u"td" || name == u"th" || name == u"tbody" || name == u"thead" ||
-           name == u"tfoot" || name == u"caption" || name == u"col" || name == u"colgroup";
+    return name == u"tr" || name == u"td" || name == u"th" || name == u"tbody" || name == u"thead" || name == u"tfoot" ||
+           name == u"caption" || name == u"col" || name == u"colgroup";
 }
 
 bool isAsciiAlpha(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -86,8 +85,8 @@ struct Attribute {
 
 struct Token {
     enum Kind { Text, StartTag, EndTag, Skip, End } kind = End;
-    QStringView text;   // Text
-    QString name;       // tags, lower case
+    QStringView text;  // Text
+    QString name;      // tags, lower case
     QList<Attribute> attributes;
 };
 
@@ -154,8 +153,7 @@ public:
 private:
     QString readName() {
         const qsizetype start = m_pos;
-        while (m_pos < m_in.size() && !isSpace(m_in.at(m_pos)) && m_in.at(m_pos) != u'/' && m_in.at(m_pos) != u'>')
-            ++m_pos;
+        while (m_pos < m_in.size() && !isSpace(m_in.at(m_pos)) && m_in.at(m_pos) != u'/' && m_in.at(m_pos) != u'>') ++m_pos;
         return m_in.mid(start, m_pos - start).toLower();
     }
 
@@ -248,20 +246,20 @@ QString startTagOf(const Token &t) {
 
 uint namedEntity(QStringView name) {
     static const QHash<QString, uint> table = {
-        {QStringLiteral("amp"), '&'},      {QStringLiteral("lt"), '<'},       {QStringLiteral("gt"), '>'},
-        {QStringLiteral("quot"), '"'},     {QStringLiteral("apos"), '\''},    {QStringLiteral("nbsp"), 0xA0},
-        {QStringLiteral("colon"), ':'},    {QStringLiteral("Tab"), '\t'},     {QStringLiteral("NewLine"), '\n'},
-        {QStringLiteral("sol"), '/'},      {QStringLiteral("lpar"), '('},     {QStringLiteral("rpar"), ')'},
-        {QStringLiteral("period"), '.'},   {QStringLiteral("comma"), ','},    {QStringLiteral("excl"), '!'},
-        {QStringLiteral("quest"), '?'},    {QStringLiteral("num"), '#'},      {QStringLiteral("semi"), ';'},
-        {QStringLiteral("equals"), '='},   {QStringLiteral("copy"), 0xA9},    {QStringLiteral("reg"), 0xAE},
+        {QStringLiteral("amp"), '&'},      {QStringLiteral("lt"), '<'},        {QStringLiteral("gt"), '>'},
+        {QStringLiteral("quot"), '"'},     {QStringLiteral("apos"), '\''},     {QStringLiteral("nbsp"), 0xA0},
+        {QStringLiteral("colon"), ':'},    {QStringLiteral("Tab"), '\t'},      {QStringLiteral("NewLine"), '\n'},
+        {QStringLiteral("sol"), '/'},      {QStringLiteral("lpar"), '('},      {QStringLiteral("rpar"), ')'},
+        {QStringLiteral("period"), '.'},   {QStringLiteral("comma"), ','},     {QStringLiteral("excl"), '!'},
+        {QStringLiteral("quest"), '?'},    {QStringLiteral("num"), '#'},       {QStringLiteral("semi"), ';'},
+        {QStringLiteral("equals"), '='},   {QStringLiteral("copy"), 0xA9},     {QStringLiteral("reg"), 0xAE},
         {QStringLiteral("trade"), 0x2122}, {QStringLiteral("hellip"), 0x2026}, {QStringLiteral("mdash"), 0x2014},
-        {QStringLiteral("ndash"), 0x2013}, {QStringLiteral("lsquo"), 0x2018}, {QStringLiteral("rsquo"), 0x2019},
-        {QStringLiteral("ldquo"), 0x201C}, {QStringLiteral("rdquo"), 0x201D}, {QStringLiteral("laquo"), 0xAB},
-        {QStringLiteral("raquo"), 0xBB},   {QStringLiteral("deg"), 0xB0},     {QStringLiteral("middot"), 0xB7},
-        {QStringLiteral("bull"), 0x2022},  {QStringLiteral("euro"), 0x20AC},  {QStringLiteral("pound"), 0xA3},
-        {QStringLiteral("yen"), 0xA5},     {QStringLiteral("cent"), 0xA2},    {QStringLiteral("sect"), 0xA7},
-        {QStringLiteral("para"), 0xB6},    {QStringLiteral("times"), 0xD7},   {QStringLiteral("divide"), 0xF7},
+        {QStringLiteral("ndash"), 0x2013}, {QStringLiteral("lsquo"), 0x2018},  {QStringLiteral("rsquo"), 0x2019},
+        {QStringLiteral("ldquo"), 0x201C}, {QStringLiteral("rdquo"), 0x201D},  {QStringLiteral("laquo"), 0xAB},
+        {QStringLiteral("raquo"), 0xBB},   {QStringLiteral("deg"), 0xB0},      {QStringLiteral("middot"), 0xB7},
+        {QStringLiteral("bull"), 0x2022},  {QStringLiteral("euro"), 0x20AC},   {QStringLiteral("pound"), 0xA3},
+        {QStringLiteral("yen"), 0xA5},     {QStringLiteral("cent"), 0xA2},     {QStringLiteral("sect"), 0xA7},
+        {QStringLiteral("para"), 0xB6},    {QStringLiteral("times"), 0xD7},    {QStringLiteral("divide"), 0xF7},
         {QStringLiteral("shy"), 0xAD},
     };
     return table.value(name.toString(), 0);
@@ -299,12 +297,23 @@ QString EscapeFeedText(const QString &text) {
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -380,10 +389,9 @@ QString SafeFeedUrl(const QString &url, FeedUrlUse use) {
     }
     if (colon >= 0) {
         const QString scheme = cleaned.left(colon).toLower();
-        const bool allowed = use == FeedUrlUse::Image
-                                 ? (scheme == u"http" || scheme == u"https")
-                                 : (scheme == u"http" || scheme == u"https" || scheme == u"ftp" ||
-                                    scheme == u"mailto" || scheme == u"news");
+        const bool allowed = use == FeedUrlUse::Image ? (scheme == u"http" || scheme == u"https")
+                                                      : (scheme == u"http" || scheme == u"https" || scheme == u"ftp" ||
+                                                         scheme == u"mailto" || scheme == u"news");
         if (!allowed) return {};
     }
     return EscapeFeedText(cleaned);
@@ -399,7 +407,9 @@ QString SanitizeFeedHtml(const QString &html) {
         if (t.kind == Token::StartTag && t.name == u"plaintext") break;
         switch (t.kind) {
         // Text holds no markup; a lone "<" comes as a text of its own and is escaped.
-        case Token::Text: out += t.text == u"<" ? QStringLiteral("&lt;") : t.text.toString(); break;
+        case Token::Text:
+            out += t.text == u"<" ? QStringLiteral("&lt;") : t.text.toString();
+            break;
         case Token::StartTag: {
             if (droppedWithContent().contains(t.name)) {
                 skipElement(tokens, t.name);
@@ -418,7 +428,8 @@ QString SanitizeFeedHtml(const QString &html) {
             break;
         }
         case Token::Skip:
-        case Token::End: break;
+        case Token::End:
+            break;
         }
     }
     while (!open.isEmpty()) out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');

@@ -23,8 +23,8 @@ enum class TextType { Text, Html, Xhtml };
 struct Record {
     QHash<QString, QString> texts;
     QHash<QString, TextType> types;
-    QString alternateLink;  // Atom: the first link with rel alternate (or none)
-    QString categoryTerm;   // Atom: the first category's term
+    QString alternateLink;    // Atom: the first link with rel alternate (or none)
+    QString categoryTerm;     // Atom: the first category's term
     bool authorSeen = false;  // Atom: the first author's name is read
 
     bool has(const QString &name) const { return texts.contains(name); }
@@ -41,10 +41,10 @@ struct Record {
 
 // An element whose text content is being collected.
 struct Capture {
-    int depth;      // of the element
+    int depth;  // of the element
     Record *record;
     QString name;
-    bool markup;    // collect the markup of the content (Atom xhtml)
+    bool markup;  // collect the markup of the content (Atom xhtml)
     QString text;
 };
 
@@ -81,7 +81,9 @@ bool hasAcceptedEncoding(const QByteArray &bytes) {
     // declaration says; otherwise the declaration is read in ASCII.
     QByteArrayView start = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 512));
     if (start.startsWith("\xEF\xBB\xBF")) start = start.sliced(3);
-    if (start.startsWith("\xFE\xFF") || start.startsWith("\xFF\xFE") || start.first(std::min<qsizetype>(start.size(), 4)).contains('\0')) return true;
+    if (start.startsWith("\xFE\xFF") || start.startsWith("\xFF\xFE") ||
+        start.first(std::min<qsizetype>(start.size(), 4)).contains('\0'))
+        return true;
     const QString name = declaredEncoding(QString::fromLatin1(start));
     return name.isEmpty() || isAcceptedEncoding(name);
 }
@@ -108,19 +110,20 @@ bool isAlternate(const QXmlStreamAttributes &attributes) {
 }
 
 const QStringList kChannelNames = {
-    QStringLiteral("language"), QStringLiteral("dc:language"), QStringLiteral("copyright"),
-    QStringLiteral("managingEditor"), QStringLiteral("webMaster"), QStringLiteral("description"),
-    QStringLiteral("pubDate"), QStringLiteral("dc:date"), QStringLiteral("lastBuildDate"),
-    QStringLiteral("docs"), QStringLiteral("title"), QStringLiteral("link")};
-const QStringList kImageNames = {QStringLiteral("url"), QStringLiteral("title"), QStringLiteral("link"),
-                                 QStringLiteral("width"), QStringLiteral("height")};
-const QStringList kItemNames = {
-    QStringLiteral("title"), QStringLiteral("link"), QStringLiteral("pubDate"), QStringLiteral("dc:date"),
-    QStringLiteral("jf:creationDate"), QStringLiteral("description"), QStringLiteral("comments"),
-    QStringLiteral("author"), QStringLiteral("jf:author"), QStringLiteral("dc:creator"), QStringLiteral("category"),
-    QStringLiteral("content:encoded"), QStringLiteral("dc:subject")};
-const QStringList kAtomFeedNames = {QStringLiteral("title"), QStringLiteral("subtitle"), QStringLiteral("updated"),
-                                    QStringLiteral("rights"), QStringLiteral("logo"), QStringLiteral("icon")};
+    QStringLiteral("language"),      QStringLiteral("dc:language"), QStringLiteral("copyright"), QStringLiteral("managingEditor"),
+    QStringLiteral("webMaster"),     QStringLiteral("description"), QStringLiteral("pubDate"),   QStringLiteral("dc:date"),
+    QStringLiteral("lastBuildDate"), QStringLiteral("docs"),        QStringLiteral("title"),     QStringLiteral("link")};
+const QStringList kImageNames = {QStringLiteral("url"), QStringLiteral("title"), QStringLiteral("link"), QStringLiteral("width"),
+                                 QStringLiteral("height")};
+const QStringList kItemNames = {QStringLiteral("title"),           QStringLiteral("link"),
+                                QStringLiteral("pubDate"),         QStringLiteral("dc:date"),
+                                QStringLiteral("jf:creationDate"), QStringLiteral("description"),
+                                QStringLiteral("comments"),        QStringLiteral("author"),
+                                QStringLiteral("jf:author"),       QStringLiteral("dc:creator"),
+                                QStringLiteral("category"),        QStringLiteral("content:encoded"),
+                                QStringLiteral("dc:subject")};
+const QStringList kAtomFeedNames = {QStringLiteral("title"),  QStringLiteral("subtitle"), QStringLiteral("updated"),
+                                    QStringLiteral("rights"), QStringLiteral("logo"),     QStringLiteral("icon")};
 const QStringList kAtomEntryNames = {QStringLiteral("title"), QStringLiteral("updated"), QStringLiteral("published"),
                                      QStringLiteral("summary"), QStringLiteral("content")};
 
@@ -142,16 +145,27 @@ public:
         r.setNamespaceProcessing(false);
         while (!r.atEnd()) {
             switch (r.readNext()) {
-            case QXmlStreamReader::StartElement: startElement(r); break;
-            case QXmlStreamReader::EndElement: endElement(r); break;
-            case QXmlStreamReader::Characters: characters(r); break;
-            case QXmlStreamReader::Comment: otherNode(); break;
+            case QXmlStreamReader::StartElement:
+                startElement(r);
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement(r);
+                break;
+            case QXmlStreamReader::Characters:
+                characters(r);
+                break;
+            case QXmlStreamReader::Comment:
+                otherNode();
+                break;
             case QXmlStreamReader::ProcessingInstruction:
                 if (r.processingInstructionTarget() == QLatin1String("xml-stylesheet")) styleSheet = true;
                 otherNode();
                 break;
-            case QXmlStreamReader::EntityReference: otherNode(); break;
-            default: break;
+            case QXmlStreamReader::EntityReference:
+                otherNode();
+                break;
+            default:
+                break;
             }
         }
         return !r.hasError() && !rootName.isEmpty();
@@ -347,9 +361,8 @@ TRSSHead rssHeadOf(const Record &c, const Record &image) {
     head.docs = c.value(QStringLiteral("docs"));
     head.title = c.value(QStringLiteral("title"));
     head.link = c.value(QStringLiteral("link"));
-    head.image = {image.value(QStringLiteral("url")), image.value(QStringLiteral("title")),
-                  image.value(QStringLiteral("link")), image.value(QStringLiteral("width")),
-                  image.value(QStringLiteral("height"))};
+    head.image = {image.value(QStringLiteral("url")), image.value(QStringLiteral("title")), image.value(QStringLiteral("link")),
+                  image.value(QStringLiteral("width")), image.value(QStringLiteral("height"))};
     return head;
 }
 
@@ -375,7 +388,8 @@ void TRSSParser::clear() {
     m_hasDocument = false;
 }
 
-template <typename Input> bool TRSSParser::parse(const Input &input, bool styleSheet) {
+template <typename Input>
+bool TRSSParser::parse(const Input &input, bool styleSheet) {
     clear();
     if (!hasAcceptedEncoding(input)) return false;
     FeedScan scan;
@@ -398,7 +412,8 @@ template <typename Input> bool TRSSParser::parse(const Input &input, bool styleS
         for (const Record &item : preferred.empty() ? other : preferred) m_items.append(rssItemOf(item));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -77,7 +77,8 @@ public:
     bool MakePage(QString &page) const;
 
 private:
-    template <typename Input> bool parse(const Input &input, bool styleSheet);
+    template <typename Input>
+    bool parse(const Input &input, bool styleSheet);
     void clear();
 
     TRSSHead m_head;

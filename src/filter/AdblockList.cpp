@@ -86,10 +86,11 @@ bool unsafeSelector(QStringView selector) {
 }
 
 bool extendedSelector(QStringView selector) {
-    static const char *const markers[] = {":-abp-", ":has-text(", ":xpath(", ":matches-css", ":upward(", ":remove(",
-                                          ":style(", ":min-text-length(", ":watch-attr(", ":matches-path(", ":others(",
-                                          ":if(", ":if-not(", ":nth-ancestor(", ":matches-attr(", ":matches-prop(",
-                                          ":spath(", ":has(", ":contains(", ":matches-media("};
+    static const char *const markers[] = {":-abp-",       ":has-text(",     ":xpath(",        ":matches-css",
+                                          ":upward(",     ":remove(",       ":style(",        ":min-text-length(",
+                                          ":watch-attr(", ":matches-path(", ":others(",       ":if(",
+                                          ":if-not(",     ":nth-ancestor(", ":matches-attr(", ":matches-prop(",
+                                          ":spath(",      ":has(",          ":contains(",     ":matches-media("};
     for (const char *marker : markers)
         if (selector.contains(QLatin1String(marker))) return true;
     return false;
@@ -107,9 +108,9 @@ bool parseHiding(QStringView line, AdblockList &list) {
             const char *separator;
             bool exception;
             bool extended;
-        } forms[] = {{"##", false, false},   {"#@#", true, false},  {"#?#", false, true}, {"#@?#", true, true},
-                     {"#$#", false, true},   {"#@$#", true, true},  {"#%#", false, true}, {"#@%#", true, true},
-                     {"#$?#", false, true},  {"#@$?#", true, true}};
+        } forms[] = {{"##", false, false},  {"#@#", true, false}, {"#?#", false, true}, {"#@?#", true, true},
+                     {"#$#", false, true},  {"#@$#", true, true}, {"#%#", false, true}, {"#@%#", true, true},
+                     {"#$?#", false, true}, {"#@$?#", true, true}};
         for (const auto &form : forms) {
             if (!rest.startsWith(QLatin1String(form.separator))) continue;
             at = i;
@@ -165,14 +166,22 @@ bool kindByName(QStringView name, std::uint32_t &bits, bool &document, bool &pop
     static const struct {
         const char *name;
         ResourceKind kind;
-    } kinds[] = {{"script", ResourceKind::Script},         {"image", ResourceKind::Image},
-                 {"stylesheet", ResourceKind::Stylesheet}, {"css", ResourceKind::Stylesheet},
-                 {"object", ResourceKind::Object},         {"object-subrequest", ResourceKind::Object},
-                 {"xmlhttprequest", ResourceKind::XmlHttpRequest}, {"xhr", ResourceKind::XmlHttpRequest},
-                 {"subdocument", ResourceKind::Subdocument}, {"frame", ResourceKind::Subdocument},
-                 {"ping", ResourceKind::Ping},             {"beacon", ResourceKind::Ping},
-                 {"media", ResourceKind::Media},           {"font", ResourceKind::Font},
-                 {"other", ResourceKind::Other},           {"websocket", ResourceKind::WebSocket}};
+    } kinds[] = {{"script", ResourceKind::Script},
+                 {"image", ResourceKind::Image},
+                 {"stylesheet", ResourceKind::Stylesheet},
+                 {"css", ResourceKind::Stylesheet},
+                 {"object", ResourceKind::Object},
+                 {"object-subrequest", ResourceKind::Object},
+                 {"xmlhttprequest", ResourceKind::XmlHttpRequest},
+                 {"xhr", ResourceKind::XmlHttpRequest},
+                 {"subdocument", ResourceKind::Subdocument},
+                 {"frame", ResourceKind::Subdocument},
+                 {"ping", ResourceKind::Ping},
+                 {"beacon", ResourceKind::Ping},
+                 {"media", ResourceKind::Media},
+                 {"font", ResourceKind::Font},
+                 {"other", ResourceKind::Other},
+                 {"websocket", ResourceKind::WebSocket}};
     for (const auto &entry : kinds) {
         if (name == QLatin1String(entry.name)) {
             bits = resourceBit(entry.kind);
@@ -332,11 +341,11 @@ void parseNetwork(QStringView line, AdblockList &list) {
     }
     checked.body = rule.toString();
 
-    const bool plainOptions = !options.any || (options.kinds == (~resourceBit(ResourceKind::Document)) &&
-                                               !options.party && options.domains.isEmpty() && options.notDomains.isEmpty());
+    const bool plainOptions = !options.any || (options.kinds == (~resourceBit(ResourceKind::Document)) && !options.party &&
+                                               options.domains.isEmpty() && options.notDomains.isEmpty());
     const qsizetype caret = rule.indexOf(u'^');
-    const bool caretOnlyAtHostEnd = caret < 0 || (caret == rule.size() - 1 && checked.start == CheckedRule::Anchor::Host &&
-                                                  !plainHost(rule).isEmpty());
+    const bool caretOnlyAtHostEnd =
+        caret < 0 || (caret == rule.size() - 1 && checked.start == CheckedRule::Anchor::Host && !plainHost(rule).isEmpty());
     if (plainOptions && !rule.contains(u'?') && caretOnlyAtHostEnd && !rule.isEmpty()) {
         const QString tail = checked.endAnchor ? QString() : QStringLiteral("*");
         QString base = rule.toString();
@@ -346,8 +355,12 @@ void parseNetwork(QStringView line, AdblockList &list) {
             addPlain(list, exception, base + tail);
             addPlain(list, exception, QStringLiteral("*.") + base + tail);
             break;
-        case CheckedRule::Anchor::Start: addPlain(list, exception, base + tail); break;
-        case CheckedRule::Anchor::None: addPlain(list, exception, QLatin1Char('*') + base + tail); break;
+        case CheckedRule::Anchor::Start:
+            addPlain(list, exception, base + tail);
+            break;
+        case CheckedRule::Anchor::None:
+            addPlain(list, exception, QLatin1Char('*') + base + tail);
+            break;
         }
         ++list.rulesTaken;
         return;
@@ -417,8 +430,10 @@ QString CheckedRule::prePattern() const {
 bool CheckedRule::matchesText(QStringView text) const {
     const QString full = endAnchor ? body : body + QLatin1Char('*');
     switch (start) {
-    case Anchor::Start: return bodyMatches(full, text);
-    case Anchor::None: return bodyMatches(QLatin1Char('*') + full, text);
+    case Anchor::Start:
+        return bodyMatches(full, text);
+    case Anchor::None:
+        return bodyMatches(QLatin1Char('*') + full, text);
     case Anchor::Host: {
         if (bodyMatches(full, text)) return true;
         const qsizetype end = hostEnd(text);

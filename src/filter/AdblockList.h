@@ -61,8 +61,8 @@ struct AdblockList {
     static constexpr int kLongestExpiresHours = 24 * 30;
 
     QString title;
-    int expiresHours = 0;     // from "! Expires:", 0 when the list names none
-    QStringList patterns;     // pattern-list entries: block patterns, and "$" exceptions
+    int expiresHours = 0;  // from "! Expires:", 0 when the list names none
+    QStringList patterns;  // pattern-list entries: block patterns, and "$" exceptions
     std::vector<CheckedRule> checked;
     std::vector<HidingRule> hiding;
     QStringList hidingOffSites;   // "@@...$elemhide": no hiding at all on these sites

@@ -94,9 +94,9 @@ QJsonObject toSet(const QStringList &sites) {
 
 // The hiding rules of all lists, gathered within the bounds.
 struct HidingSheets {
-    QString generic;                        // one "selector{...}" line after another
-    std::map<QString, QString> perSite;     // site -> its own lines
-    std::map<QString, QJsonArray> excepted; // site -> generic selectors not applied there
+    QString generic;                         // one "selector{...}" line after another
+    std::map<QString, QString> perSite;      // site -> its own lines
+    std::map<QString, QJsonArray> excepted;  // site -> generic selectors not applied there
     qsizetype siteChars = 0;
     qsizetype dropped = 0;
 
@@ -152,8 +152,10 @@ HidingSheets gatherHiding(const QList<AdblockList> &lists) {
 QString BuildHidingScript(const QList<AdblockList> &lists) {
     const HidingSheets sheets = gatherHiding(lists);
     if (sheets.dropped > 0)
-        std::fprintf(stderr, "Ondrel: %lld element-hiding rules of the filter lists are not applied: the lists hide more than "
-                             "the bounds each page can take.\n", static_cast<long long>(sheets.dropped));
+        std::fprintf(stderr,
+                     "Ondrel: %lld element-hiding rules of the filter lists are not applied: the lists hide more than "
+                     "the bounds each page can take.\n",
+                     static_cast<long long>(sheets.dropped));
     if (sheets.generic.isEmpty() && sheets.perSite.empty()) return QString();
 
     QStringList offSites, genericOffSites;

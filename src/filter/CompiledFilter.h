@@ -43,9 +43,9 @@ private:
     bool accepts(const RuleContext &context, qsizetype index) const;
 
     FilterPatternIndex m_index;
-    qsizetype m_plainExceptions = 0;  // index entries [0, m_plainExceptions)
-    qsizetype m_checkedExceptions = 0;  // then these
-    QStringList m_plainBlocks;  // then these
+    qsizetype m_plainExceptions = 0;     // index entries [0, m_plainExceptions)
+    qsizetype m_checkedExceptions = 0;   // then these
+    QStringList m_plainBlocks;           // then these
     std::vector<CheckedRule> m_checked;  // checked exceptions, then checked blocks
     QString m_hidingScript;
 };

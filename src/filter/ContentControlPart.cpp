@@ -15,8 +15,8 @@
 
 namespace ondrel {
 
-ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questions, EngineProfile &engine,
-                                       QString listFolder, QObject *parent)
+ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questions, EngineProfile &engine, QString listFolder,
+                                       QObject *parent)
     : QObject(parent),
       m_settings(settings),
       m_questions(questions),
@@ -56,7 +56,8 @@ QAction *ContentControlPart::addCommand(WindowContext &context, const char *name
     action->setObjectName(QLatin1String(name));
     action->setProperty("captionKey", QByteArray(captionKey));
     if (MessageTable *table = InstalledMessageTable())
-        connect(table, &MessageTable::changed, action, [action, key = QByteArray(captionKey)] { action->setText(Msg(key.constData())); });
+        connect(table, &MessageTable::changed, action,
+                [action, key = QByteArray(captionKey)] { action->setText(Msg(key.constData())); });
     connect(action, &QAction::triggered, this, std::move(run));
     context.window.addAction(action);
     context.commands.Register(action);
@@ -65,9 +66,8 @@ QAction *ContentControlPart::addCommand(WindowContext &context, const char *name
 
 void ContentControlPart::Created(WindowContext &context) {
     m_window = &context.window;
-    QAction *filterSwitch = addCommand(context, "actOptions_ContentFilter", "CKR_MenuContentFilter", [this] {
-        m_settings.SetContentFilter(!m_settings.ContentFilter());
-    });
+    QAction *filterSwitch = addCommand(context, "actOptions_ContentFilter", "CKR_MenuContentFilter",
+                                       [this] { m_settings.SetContentFilter(!m_settings.ContentFilter()); });
     filterSwitch->setCheckable(true);
     filterSwitch->setChecked(m_settings.ContentFilter());
     connect(&m_settings, &TkrSettings::settingChanged, filterSwitch, [this, filterSwitch](const QString &, const QString &name) {
@@ -80,8 +80,8 @@ void ContentControlPart::Created(WindowContext &context) {
         if (pages->ActivePageIndex() >= 0) m_popups.AskAllowSite(pages->PageAddress(pages->ActivePageIndex()));
     });
     allow->setShortcut(QKeySequence(Qt::Key_F8));
-    QAction *popupSettings = addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings",
-                                        [this] { ShowPopupSettings(); });
+    QAction *popupSettings =
+        addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings", [this] { ShowPopupSettings(); });
 
     const QString separator = MenuTable::kSeparator;
     context.menus.Add(QStringLiteral("pmiTools"), {separator, allow->objectName(), popupSettings->objectName(), separator,

@@ -47,16 +47,14 @@ ContentFilter::Decision ContentFilter::decide(const QString &url, const QString 
         const bool importedFirst = imported.pattern && imported.pattern->compare(*own.pattern, Qt::CaseInsensitive) < 0;
         return {Verdict::Blocked, importedFirst ? imported.pattern : own.pattern};
     }
-    if (imported.verdict == CompiledFilterLists::Verdict::Blocked)
-        return {Verdict::Blocked, imported.pattern};
+    if (imported.verdict == CompiledFilterLists::Verdict::Blocked) return {Verdict::Blocked, imported.pattern};
     return {};
 }
 
 SubstituteBody ContentFilter::filterRequest(const FilterRequest &request) {
     if (!m_settings.ContentFilter()) return SubstituteBody::None;
     const QString url = request.url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
-    if (decide(url, request.firstParty.host().toLower(), request.kind).verdict != Verdict::Blocked)
-        return SubstituteBody::None;
+    if (decide(url, request.firstParty.host().toLower(), request.kind).verdict != Verdict::Blocked) return SubstituteBody::None;
     m_settings.CountBlockedContent();
     Q_EMIT blocked(url);
     return bodyFor(url);

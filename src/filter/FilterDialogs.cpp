@@ -135,10 +135,11 @@ void ContentFilterDialog::fillLists() {
     const QString current = m_listView->currentItem() ? m_listView->currentItem()->data(0, Qt::UserRole).toString() : QString();
     m_listView->clear();
     for (const FilterListEntry &entry : m_lists.entries()) {
-        QString state = !entry.error.isEmpty() ? entry.error
-                        : entry.updated.isValid()
-                            ? Msg("CKR_FilterListUpdated").arg(QLocale().toString(entry.updated.toLocalTime(), QLocale::ShortFormat))
-                            : Msg("CKR_FilterListNever");
+        QString state =
+            !entry.error.isEmpty() ? entry.error
+            : entry.updated.isValid()
+                ? Msg("CKR_FilterListUpdated").arg(QLocale().toString(entry.updated.toLocalTime(), QLocale::ShortFormat))
+                : Msg("CKR_FilterListNever");
         auto *item = new QTreeWidgetItem(m_listView, {entry.title.isEmpty() ? entry.source : entry.title, state});
         item->setData(0, Qt::UserRole, entry.source);
         item->setToolTip(0, entry.source);
@@ -162,8 +163,8 @@ void ContentFilterDialog::showReport() {
 }
 
 void ContentFilterDialog::addListFile() {
-    const QString path = QFileDialog::getOpenFileName(this, Msg("CKR_FilterListsTitle"), QString(),
-                                                      Msg("CKR_FilterListFileFilter"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, Msg("CKR_FilterListsTitle"), QString(), Msg("CKR_FilterListFileFilter"));
     if (path.isEmpty()) return;
     QString error;
     if (!m_lists.add(path, &error)) m_report->setText(Msg("CKR_FilterListFailed").arg(path, error));
@@ -237,9 +238,9 @@ void PopupSettingsDialog::showBits() {
 
 void PopupSettingsDialog::storeBits() {
     // As the options page passes them: 14 with the engine's rule, else the three switches.
-    const int bits = m_engine->isChecked() ? 14
-                                           : (m_smart->isChecked() ? 1 : 0) | (m_trusted->isChecked() ? 2 : 0) |
-                                                 (m_allowed->isChecked() ? 4 : 0);
+    const int bits = m_engine->isChecked()
+                         ? 14
+                         : (m_smart->isChecked() ? 1 : 0) | (m_trusted->isChecked() ? 2 : 0) | (m_allowed->isChecked() ? 4 : 0);
     m_settings.SetPopupBlocker(bits);
     m_settings.SetConfirmClosePopWin(m_confirm->isChecked());
     showBits();

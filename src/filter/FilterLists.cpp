@@ -142,7 +142,8 @@ void FilterListManager::load() {
     for (const QString &source : m_settings.hive().valueNames(key)) {
         FilterListEntry entry;
         entry.source = source;
-        const QJsonObject data = QJsonDocument::fromJson(m_settings.hive().readString(key, source).value_or(QString()).toUtf8()).object();
+        const QJsonObject data =
+            QJsonDocument::fromJson(m_settings.hive().readString(key, source).value_or(QString()).toUtf8()).object();
         entry.title = data.value(QStringLiteral("title")).toString();
         entry.updated = storedTime(data.value(QStringLiteral("updated")).toDouble());
         entry.expiresHours = std::clamp(data.value(QStringLiteral("expires")).toInt(), 0, kLongestExpiresHours);
@@ -226,8 +227,8 @@ void FilterListManager::updateNow(const QString &source) {
         if (contents.ok() && plausibleListText(*contents.bytes)) {
             takeText(entry.source, *contents.bytes);
         } else {
-            entry.error = Msg("CKR_FilterListFailed")
-                              .arg(entry.source, contents.ok() ? Msg("CKR_FilterListNotAList") : contents.reason);
+            entry.error =
+                Msg("CKR_FilterListFailed").arg(entry.source, contents.ok() ? Msg("CKR_FilterListNotAList") : contents.reason);
             store(entry);
             Q_EMIT entriesChanged();
         }
@@ -270,9 +271,9 @@ void FilterListManager::onReply(QNetworkReply *reply, const QString &source) {
     if (!entry) return finishIfIdle();
     const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     if (reply->error() != QNetworkReply::NoError || !plausibleListText(bytes)) {
-        entry->error = Msg("CKR_FilterListFailed")
-                           .arg(source, reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                                  : Msg("CKR_FilterListNotAList"));
+        entry->error =
+            Msg("CKR_FilterListFailed")
+                .arg(source, reply->error() != QNetworkReply::NoError ? reply->errorString() : Msg("CKR_FilterListNotAList"));
         store(*entry);
         Q_EMIT entriesChanged();
         return finishIfIdle();
@@ -309,29 +310,32 @@ void FilterListManager::recompile() {
     for (const FilterListEntry &entry : std::as_const(m_entries)) sources << std::pair{entry.source, textPath(entry.source)};
     QThread *worker = QThread::create([this, sources] {
         auto result = std::make_shared<CompileResult>(compileTexts(sources));
-        QMetaObject::invokeMethod(this, [this, result] {
-            m_compiling = false;
-            for (const ListStats &stats : std::as_const(result->stats)) {
-                FilterListEntry *entry = find(stats.source);
-                if (!entry || !stats.read) continue;
-                if (!stats.looksLikeList) {
-                    entry->error = Msg("CKR_FilterListFailed").arg(stats.source, Msg("CKR_FilterListNotAList"));
-                } else {
-                    entry->title = stats.title;
-                    entry->expiresHours = stats.expiresHours;
-                    entry->report = reportText(stats);
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                m_compiling = false;
+                for (const ListStats &stats : std::as_const(result->stats)) {
+                    FilterListEntry *entry = find(stats.source);
+                    if (!entry || !stats.read) continue;
+                    if (!stats.looksLikeList) {
+                        entry->error = Msg("CKR_FilterListFailed").arg(stats.source, Msg("CKR_FilterListNotAList"));
+                    } else {
+                        entry->title = stats.title;
+                        entry->expiresHours = stats.expiresHours;
+                        entry->report = reportText(stats);
+                    }
+                    store(*entry);
                 }
-                store(*entry);
-            }
-            if (m_compileAgain) {
-                recompile();
-                return;
-            }
-            m_compiled = result->lists;
-            Q_EMIT entriesChanged();
-            Q_EMIT compiledChanged(m_compiled);
-            finishIfIdle();
-        }, Qt::QueuedConnection);
+                if (m_compileAgain) {
+                    recompile();
+                    return;
+                }
+                m_compiled = result->lists;
+                Q_EMIT entriesChanged();
+                Q_EMIT compiledChanged(m_compiled);
+                finishIfIdle();
+            },
+            Qt::QueuedConnection);
     });
     worker->setParent(this);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

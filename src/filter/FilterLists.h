@@ -20,12 +20,12 @@ class TkrSettings;
 
 // One imported filter list.
 struct FilterListEntry {
-    QString source;       // a file path or an https address
+    QString source;  // a file path or an https address
     QString title;
-    QDateTime updated;    // when its text was last taken (invalid: never)
-    int expiresHours = 0; // how often it is refreshed
-    QString report;       // what the last import took and skipped
-    QString error;        // why the last refresh failed (the older text stays in use)
+    QDateTime updated;     // when its text was last taken (invalid: never)
+    int expiresHours = 0;  // how often it is refreshed
+    QString report;        // what the last import took and skipped
+    QString error;         // why the last refresh failed (the older text stays in use)
     bool isFile() const { return !source.contains(QLatin1String("://")); }
 };
 

@@ -45,7 +45,8 @@ bool PopupBlocker::DecideNewWindow(const NewWindowRequest &request) {
 
 bool PopupBlocker::AllowNewWindow(const NewWindowRequest &request) {
     switch (EvaluateNewWindow(request)) {
-    case Evaluation::Refuse: return false;
+    case Evaluation::Refuse:
+        return false;
     case Evaluation::EngineDecides:
         // The engine's rule: only windows a user action stands behind open; it counts what it refuses.
         if (!userAsked(request)) {
@@ -53,7 +54,8 @@ bool PopupBlocker::AllowNewWindow(const NewWindowRequest &request) {
             return false;
         }
         break;
-    case Evaluation::Allow: break;
+    case Evaluation::Allow:
+        break;
     }
     return DecideNewWindow(request);
 }

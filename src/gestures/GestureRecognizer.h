@@ -17,9 +17,9 @@ public:
 
     // What a mouse move did.
     enum class Move {
-        Ignored,    // the path is full: no stroke, no trail, no time
-        DeadZone,   // too short to be a stroke
-        Stroke,     // a stroke: the reference point moved (a letter may have been added)
+        Ignored,   // the path is full: no stroke, no trail, no time
+        DeadZone,  // too short to be a stroke
+        Stroke,    // a stroke: the reference point moved (a letter may have been added)
     };
 
     // What the release of the button asks for.

@@ -85,18 +85,28 @@ std::optional<GestureCommand> FindGestureCommand(const TMouseNavigation &s, cons
 
 QString GestureCommandName(GestureCommand command) {
     switch (command) {
-    case GestureCommand::GoBack: return QStringLiteral("actView_GoTo_Back");
-    case GestureCommand::GoForward: return QStringLiteral("actView_GoTo_Forward");
-    case GestureCommand::Stop: return QStringLiteral("actView_StopCurrent");
-    case GestureCommand::Refresh: return QStringLiteral("actView_RefreshCurrent");
-    case GestureCommand::NewBlankTab: return QStringLiteral("actFile_New_BlankPage");
-    case GestureCommand::DuplicateTab: return QStringLiteral("actFile_New_CurPage");
-    case GestureCommand::ViewSource: return QStringLiteral("actView_ViewSource");
-    case GestureCommand::PreviousTab: return QStringLiteral("actView_PreviousTab");
-    case GestureCommand::NextTab: return QStringLiteral("actView_NextTab");
+    case GestureCommand::GoBack:
+        return QStringLiteral("actView_GoTo_Back");
+    case GestureCommand::GoForward:
+        return QStringLiteral("actView_GoTo_Forward");
+    case GestureCommand::Stop:
+        return QStringLiteral("actView_StopCurrent");
+    case GestureCommand::Refresh:
+        return QStringLiteral("actView_RefreshCurrent");
+    case GestureCommand::NewBlankTab:
+        return QStringLiteral("actFile_New_BlankPage");
+    case GestureCommand::DuplicateTab:
+        return QStringLiteral("actFile_New_CurPage");
+    case GestureCommand::ViewSource:
+        return QStringLiteral("actView_ViewSource");
+    case GestureCommand::PreviousTab:
+        return QStringLiteral("actView_PreviousTab");
+    case GestureCommand::NextTab:
+        return QStringLiteral("actView_NextTab");
     case GestureCommand::CloseTab:
     case GestureCommand::LinkInForeground:
-    case GestureCommand::LinkInBackground: break;
+    case GestureCommand::LinkInBackground:
+        break;
     }
     return QString();
 }

@@ -32,12 +32,12 @@ constexpr int kWheelStep = 120;
 // The keys the main window takes away from pages and controls, by their exact modifiers.
 const QSet<int> &keysFor(Qt::KeyboardModifiers modifiers) {
     static const QSet<int> ctrlShift = {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_C, Qt::Key_H, Qt::Key_N, Qt::Key_W};
-    static const QSet<int> ctrl = {Qt::Key_Tab, Qt::Key_B, Qt::Key_D, Qt::Key_E, Qt::Key_H, Qt::Key_I, Qt::Key_K,
-                                   Qt::Key_L,   Qt::Key_N, Qt::Key_O, Qt::Key_R, Qt::Key_S, Qt::Key_T, Qt::Key_W,
-                                   Qt::Key_F4,  Qt::Key_F12, Qt::Key_Equal, Qt::Key_Minus};
+    static const QSet<int> ctrl = {Qt::Key_Tab, Qt::Key_B, Qt::Key_D,  Qt::Key_E,   Qt::Key_H,     Qt::Key_I,
+                                   Qt::Key_K,   Qt::Key_L, Qt::Key_N,  Qt::Key_O,   Qt::Key_R,     Qt::Key_S,
+                                   Qt::Key_T,   Qt::Key_W, Qt::Key_F4, Qt::Key_F12, Qt::Key_Equal, Qt::Key_Minus};
     static const QSet<int> shift = {Qt::Key_Escape, Qt::Key_F5};
     static const QSet<int> alt = {Qt::Key_D, Qt::Key_Home, Qt::Key_Z};
-    static const QSet<int> none = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6,
+    static const QSet<int> none = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3,  Qt::Key_F4, Qt::Key_F6,
                                    Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F12};
     static const QSet<int> nothing;
     if (modifiers == kCtrlShift) return ctrlShift;
@@ -51,10 +51,14 @@ const QSet<int> &keysFor(Qt::KeyboardModifiers modifiers) {
 // The keys of a keyboard's browser and media row, by the command each runs.
 const QHash<int, const char *> &browserKeys() {
     static const QHash<int, const char *> commands = {
-        {Qt::Key_Back, "actView_GoTo_Back"},           {Qt::Key_Forward, "actView_GoTo_Forward"},
-        {Qt::Key_Refresh, "actView_RefreshCurrent"},   {Qt::Key_Stop, "actView_StopCurrent"},
-        {Qt::Key_Search, "actView_NavigateBar_Search"}, {Qt::Key_Favorites, "actView_NavigateBar_Favorites"},
-        {Qt::Key_HomePage, "actView_GoTo_Home"},       {Qt::Key_New, "actFile_New_BlankPage"},
+        {Qt::Key_Back, "actView_GoTo_Back"},
+        {Qt::Key_Forward, "actView_GoTo_Forward"},
+        {Qt::Key_Refresh, "actView_RefreshCurrent"},
+        {Qt::Key_Stop, "actView_StopCurrent"},
+        {Qt::Key_Search, "actView_NavigateBar_Search"},
+        {Qt::Key_Favorites, "actView_NavigateBar_Favorites"},
+        {Qt::Key_HomePage, "actView_GoTo_Home"},
+        {Qt::Key_New, "actFile_New_BlankPage"},
         {Qt::Key_Find, "pmiEdit_Find"},
     };
     return commands;
@@ -72,8 +76,8 @@ QKeyCombination normalised(const QKeyEvent &event) {
 }
 
 bool isMouseEvent(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::MouseMove;
 }
 
 bool isPress(const QMouseEvent &event) {
@@ -89,10 +93,14 @@ InputKind kindOf(const QMouseEvent &event) {
     static const InputKind right[] = {K::RightDown, K::RightUp, K::RightDoubleClick};
     static const InputKind middle[] = {K::MiddleDown, K::MiddleUp, K::MiddleDoubleClick};
     switch (event.button()) {
-    case Qt::LeftButton: return left[column];
-    case Qt::RightButton: return right[column];
-    case Qt::MiddleButton: return middle[column];
-    default: return K::None;
+    case Qt::LeftButton:
+        return left[column];
+    case Qt::RightButton:
+        return right[column];
+    case Qt::MiddleButton:
+        return middle[column];
+    default:
+        return K::None;
     }
 }
 
@@ -107,12 +115,9 @@ int takeSteps(int &pending, int distance) {
 }  // namespace
 
 InputFilter::InputFilter(QWidget &mainWindow, PageArea &pages, TkrSettings &settings, CommandRegistry &commands)
-    : QObject(&mainWindow),
-      m_window(mainWindow),
-      m_pages(pages),
-      m_settings(settings),
-      m_commands(commands),
-      m_tick([] { return quint32(RecentInput::now()); }) {
+    : QObject(&mainWindow), m_window(mainWindow), m_pages(pages), m_settings(settings), m_commands(commands), m_tick([] {
+          return quint32(RecentInput::now());
+      }) {
     qApp->installEventFilter(this);
 }
 
@@ -152,9 +157,12 @@ void InputFilter::trackRightButton(const QEvent &event) {
 bool InputFilter::filterMouse(QWidget &target, QMouseEvent &event, TkrWebBrowser &page, bool insidePage) {
     if (insidePage && m_settings.MN_Enabled()) {
         switch (gestureStage(target, event, page)) {
-        case Stage::Consumed: return true;
-        case Stage::Stop: return false;
-        case Stage::PassOn: break;
+        case Stage::Consumed:
+            return true;
+        case Stage::Stop:
+            return false;
+        case Stage::PassOn:
+            break;
         }
     }
     if (event.button() == Qt::BackButton || event.button() == Qt::ForwardButton) return filterExtraButton(event, page);
@@ -186,7 +194,8 @@ InputFilter::Stage InputFilter::gestureStage(QWidget &target, QMouseEvent &event
     case QEvent::MouseButtonRelease:
         if (event.button() != Qt::RightButton || m_gesturePage != &page) return Stage::PassOn;
         return finishGesture(page);
-    default: return Stage::PassOn;
+    default:
+        return Stage::PassOn;
     }
 }
 
@@ -209,9 +218,14 @@ InputFilter::Stage InputFilter::finishGesture(TkrWebBrowser &page) {
     if (m_trail) m_trail->HideTrail();
     WebEngine *engine = page.Engine();
     switch (m_recognizer.Finish(tick(), m_settings.MN_TimeOut())) {
-    case GestureRecognizer::Release::PassOn: engine->ReleaseContextMenu(true); return Stage::PassOn;
-    case GestureRecognizer::Release::Abandoned: engine->ReleaseContextMenu(false); return Stage::Consumed;
-    case GestureRecognizer::Release::Run: break;
+    case GestureRecognizer::Release::PassOn:
+        engine->ReleaseContextMenu(true);
+        return Stage::PassOn;
+    case GestureRecognizer::Release::Abandoned:
+        engine->ReleaseContextMenu(false);
+        return Stage::Consumed;
+    case GestureRecognizer::Release::Run:
+        break;
     }
     const std::optional<GestureCommand> command = FindGestureCommand(m_settings.MouseNavigation(), m_recognizer.Path());
     engine->ReleaseContextMenu(!command);
@@ -233,7 +247,8 @@ void InputFilter::runGesture(GestureCommand command, TkrWebBrowser *page, QPoint
     case GestureCommand::LinkInBackground:
         if (page) openLinkInNewPage(*page, viewStart, command == GestureCommand::LinkInForeground);
         return;
-    default: m_commands.Run(GestureCommandName(command));
+    default:
+        m_commands.Run(GestureCommandName(command));
     }
 }
 
@@ -300,7 +315,8 @@ bool InputFilter::filterWheel(QWidget &target, QWheelEvent &event, TkrWebBrowser
         if (m_settings.TabsWheelSwitch() && tabs->hitTest(point) >= 0) {
             for (int steps = takeSteps(m_tabWheel, distance); steps != 0; steps += steps > 0 ? -1 : 1) {
                 const QString command = steps < 0 ? QStringLiteral("actView_NextTab") : QStringLiteral("actView_PreviousTab");
-                QMetaObject::invokeMethod(this, [this, command] { m_commands.Run(command); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, command] { m_commands.Run(command); }, Qt::QueuedConnection);
             }
         }
         return true;

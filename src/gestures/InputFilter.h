@@ -76,10 +76,10 @@ private:
     QPointer<TkrWebBrowser> m_gesturePage;  // the page the right button went down on
     QPointer<TrailOverlay> m_trail;
     std::function<quint32()> m_tick;
-    bool m_rightDown = false;     // the right button as the program last saw it
-    bool m_sendingOwn = false;    // an event the filter sends itself passes untouched
-    int m_tabWheel = 0;           // wheel distance over the tabs not yet turned into a step
-    int m_zoomWheel = 0;          // likewise for Ctrl+wheel zoom
+    bool m_rightDown = false;   // the right button as the program last saw it
+    bool m_sendingOwn = false;  // an event the filter sends itself passes untouched
+    int m_tabWheel = 0;         // wheel distance over the tabs not yet turned into a step
+    int m_zoomWheel = 0;        // likewise for Ctrl+wheel zoom
 };
 
 // The input filter's share in the main window: it works from the window's creation on.

@@ -53,9 +53,14 @@ HistoryStore::HistoryStore(const QString &filePath, QObject *parent) : QObject(p
     connect(&m_retry, &QTimer::timeout, this, &HistoryStore::retryFile);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     switch (openFile(filePath, kOpenWaitMs)) {
-    case Opened::Yes: return;
-    case Opened::Busy: waitForFile(); return;
-    case Opened::No: recoverDamagedFile(); return;
+    case Opened::Yes:
+        return;
+    case Opened::Busy:
+        waitForFile();
+        return;
+    case Opened::No:
+        recoverDamagedFile();
+        return;
     }
 }
 
@@ -86,10 +91,13 @@ QString HistoryStore::SiteOf(const QString &url) { return QUrl(url).host().toLow
 HistoryStore::Opened HistoryStore::openFile(const QString &path, int waitMs) {
     close();
     switch (CheckStoreFile(path, kTables, waitMs)) {
-    case StoreCheck::Usable: break;
-    case StoreCheck::Busy: return Opened::Busy;
+    case StoreCheck::Usable:
+        break;
+    case StoreCheck::Busy:
+        return Opened::Busy;
     case StoreCheck::Damaged:
-    case StoreCheck::Unreadable: return Opened::No;
+    case StoreCheck::Unreadable:
+        return Opened::No;
     }
     m_db = OpenDurableStore(path, waitMs);
     if (!m_db || !prepareSchema()) {
@@ -103,7 +111,8 @@ HistoryStore::Opened HistoryStore::openFile(const QString &path, int waitMs) {
 }
 
 void HistoryStore::waitForFile() {
-    std::fprintf(stderr, "Ondrel: the history %s is locked by another program; this run's visits are written to it once it frees.\n",
+    std::fprintf(stderr,
+                 "Ondrel: the history %s is locked by another program; this run's visits are written to it once it frees.\n",
                  qPrintable(m_filePath));
     openInMemory();
     m_locked = true;
@@ -173,11 +182,12 @@ bool HistoryStore::submit(const Write &w, HistoryEntry *entry, bool *changed) {
 bool HistoryStore::apply(const Write &w, HistoryEntry *entry, bool *changed) {
     switch (w.kind) {
     case Write::Visit: {
-        SqlQuery upsert(m_db,
-                         "INSERT INTO urls(url, host, title, visit_count, last_visit) VALUES(?, ?, ?, 1, ?) "
-                         "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, last_visit = max(last_visit, excluded.last_visit), "
-                         "title = CASE WHEN excluded.title = '' THEN title ELSE excluded.title END "
-                         "RETURNING id, title, visit_count, last_visit");
+        SqlQuery upsert(
+            m_db,
+            "INSERT INTO urls(url, host, title, visit_count, last_visit) VALUES(?, ?, ?, 1, ?) "
+            "ON CONFLICT(url) DO UPDATE SET visit_count = visit_count + 1, last_visit = max(last_visit, excluded.last_visit), "
+            "title = CASE WHEN excluded.title = '' THEN title ELSE excluded.title END "
+            "RETURNING id, title, visit_count, last_visit");
         upsert.bind(w.url).bind(SiteOf(w.url)).bind(w.title).bind(w.from);
         if (!upsert.next()) return false;
         const qint64 id = upsert.integer(0);
@@ -202,12 +212,15 @@ bool HistoryStore::apply(const Write &w, HistoryEntry *entry, bool *changed) {
     case Write::RemoveRange: {
         SqlQuery visits(m_db, "DELETE FROM visits WHERE time >= ? AND time < ?");
         // What is left of each address: its remaining visits, or nothing.
-        return visits.bind(w.from).bind(w.to).run() && SqlExec(m_db, "DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
-               SqlExec(m_db, "UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
-                    "last_visit = (SELECT max(time) FROM visits WHERE url_id = urls.id) "
-                    "WHERE visit_count <> (SELECT count(*) FROM visits WHERE url_id = urls.id)");
+        return visits.bind(w.from).bind(w.to).run() &&
+               SqlExec(m_db, "DELETE FROM urls WHERE id NOT IN (SELECT url_id FROM visits)") &&
+               SqlExec(m_db,
+                       "UPDATE urls SET visit_count = (SELECT count(*) FROM visits WHERE url_id = urls.id), "
+                       "last_visit = (SELECT max(time) FROM visits WHERE url_id = urls.id) "
+                       "WHERE visit_count <> (SELECT count(*) FROM visits WHERE url_id = urls.id)");
     }
-    case Write::RemoveAll: return SqlExec(m_db, "DELETE FROM visits") && SqlExec(m_db, "DELETE FROM urls");
+    case Write::RemoveAll:
+        return SqlExec(m_db, "DELETE FROM visits") && SqlExec(m_db, "DELETE FROM urls");
     }
     return false;
 }
@@ -220,8 +233,9 @@ void HistoryStore::openInMemory() {
 }
 
 bool HistoryStore::prepareSchema() {
-    if (SqlFirstText(m_db, "SELECT count(*) FROM sqlite_master WHERE name IN ('urls', 'visits', 'visits_time', "
-                           "'visits_url', 'urls_host')") == QLatin1String("5"))
+    if (SqlFirstText(m_db,
+                     "SELECT count(*) FROM sqlite_master WHERE name IN ('urls', 'visits', 'visits_time', "
+                     "'visits_url', 'urls_host')") == QLatin1String("5"))
         return true;
     SqlTransaction transaction(m_db);
     return transaction.begun() && SqlExec(m_db, kSchema) && transaction.commit();
@@ -237,9 +251,13 @@ void HistoryStore::recoverDamagedFile() {
     FileLock lock(m_filePath + QStringLiteral(".lock"));
     lock.lock(60000);
     switch (openFile(m_filePath, kOpenWaitMs)) {
-    case Opened::Yes: return;
-    case Opened::Busy: waitForFile(); return;  // locked, not damaged: never moved aside
-    case Opened::No: break;
+    case Opened::Yes:
+        return;
+    case Opened::Busy:
+        waitForFile();
+        return;  // locked, not damaged: never moved aside
+    case Opened::No:
+        break;
     }
     const QString target = MoveDamagedFileAside(m_filePath);
     const bool moved = !target.isEmpty();
@@ -284,35 +302,37 @@ QList<HistoryEntry> HistoryStore::entries(const char *sql, const QList<QVariant>
 }
 
 std::optional<HistoryEntry> HistoryStore::Entry(const QString &url) const {
-    const auto list =
-        entries("SELECT u.url, u.title, u.host, u.last_visit, u.visit_count FROM urls u WHERE u.url = ?", {url});
+    const auto list = entries("SELECT u.url, u.title, u.host, u.last_visit, u.visit_count FROM urls u WHERE u.url = ?", {url});
     if (list.isEmpty()) return std::nullopt;
     return list.first();
 }
 
 QList<HistoryEntry> HistoryStore::EntriesByTime(qint64 from, qint64 to) const {
     if (from <= 0 && to == kForever)
-        return entries("SELECT u.url, u.title, u.host, u.last_visit, u.visit_count FROM urls u ORDER BY u.last_visit DESC, u.id DESC",
-                       {});
-    return entries("SELECT u.url, u.title, u.host, max(v.time) AS t, u.visit_count FROM visits v JOIN urls u ON u.id = v.url_id "
-                   "WHERE v.time >= ? AND v.time < ? GROUP BY u.id ORDER BY t DESC, u.id DESC",
-                   {from, to});
+        return entries(
+            "SELECT u.url, u.title, u.host, u.last_visit, u.visit_count FROM urls u ORDER BY u.last_visit DESC, u.id DESC", {});
+    return entries(
+        "SELECT u.url, u.title, u.host, max(v.time) AS t, u.visit_count FROM visits v JOIN urls u ON u.id = v.url_id "
+        "WHERE v.time >= ? AND v.time < ? GROUP BY u.id ORDER BY t DESC, u.id DESC",
+        {from, to});
 }
 
 QStringList HistoryStore::Sites(qint64 from, qint64 to) const {
     QStringList sites;
     if (!m_db) return sites;
-    SqlQuery q(m_db, "SELECT DISTINCT u.host FROM visits v JOIN urls u ON u.id = v.url_id "
-                      "WHERE v.time >= ? AND v.time < ? ORDER BY u.host");
+    SqlQuery q(m_db,
+               "SELECT DISTINCT u.host FROM visits v JOIN urls u ON u.id = v.url_id "
+               "WHERE v.time >= ? AND v.time < ? ORDER BY u.host");
     q.bind(from).bind(to);
     while (q.next()) sites.append(q.text(0));
     return sites;
 }
 
 QList<HistoryEntry> HistoryStore::EntriesOfSite(const QString &site, qint64 from, qint64 to) const {
-    return entries("SELECT u.url, u.title, u.host, max(v.time) AS t, u.visit_count FROM visits v JOIN urls u ON u.id = v.url_id "
-                   "WHERE u.host = ? AND v.time >= ? AND v.time < ? GROUP BY u.id ORDER BY t DESC, u.id DESC",
-                   {site.toLower(), from, to});
+    return entries(
+        "SELECT u.url, u.title, u.host, max(v.time) AS t, u.visit_count FROM visits v JOIN urls u ON u.id = v.url_id "
+        "WHERE u.host = ? AND v.time >= ? AND v.time < ? GROUP BY u.id ORDER BY t DESC, u.id DESC",
+        {site.toLower(), from, to});
 }
 
 int HistoryStore::Count() const { return m_db ? SqlFirstText(m_db, "SELECT count(*) FROM urls").toInt() : 0; }

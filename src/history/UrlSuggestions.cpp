@@ -109,8 +109,8 @@ void UrlSuggestions::Upsert(const HistoryEntry &entry) {
         return;
     }
     const int id = int(m_items.size());
-    m_items.push_back({entry.url, entry.title, (entry.title + QLatin1Char('\n') + entry.url).toLower(), entry.visitCount,
-                       entry.lastVisit});
+    m_items.push_back(
+        {entry.url, entry.title, (entry.title + QLatin1Char('\n') + entry.url).toLower(), entry.visitCount, entry.lastVisit});
     m_byUrl.insert(entry.url, id);
     m_recent.push_back(id);
     indexWords(id);
@@ -212,8 +212,9 @@ QList<UrlSuggestion> UrlSuggestions::Suggest(const QString &text, const QStringL
         });
     }
     const auto count = qMin<qsizetype>(maximum, qsizetype(ranked.size()));
-    std::partial_sort(ranked.begin(), ranked.begin() + count, ranked.end(),
-                      [](const auto &a, const auto &b) { return a.first > b.first || (a.first == b.first && a.second > b.second); });
+    std::partial_sort(ranked.begin(), ranked.begin() + count, ranked.end(), [](const auto &a, const auto &b) {
+        return a.first > b.first || (a.first == b.first && a.second > b.second);
+    });
 
     // Typed addresses come first, newest first: what a person typed, they are likely to type again.
     for (const QString &typed : typedUrls) {
@@ -238,7 +239,8 @@ QString UrlSuggestions::InlineCompletion(const QString &text, const QList<UrlSug
         const QStringView full(s.url);
         const QStringView candidate = full.startsWith(text, Qt::CaseInsensitive) ? full : full.mid(strippedOffset(full));
         if (!candidate.startsWith(text, Qt::CaseInsensitive)) continue;
-        const qsizetype slash = candidate.indexOf(QLatin1Char('/'), candidate.indexOf(u"://") >= 0 ? candidate.indexOf(u"://") + 3 : 0);
+        const qsizetype slash =
+            candidate.indexOf(QLatin1Char('/'), candidate.indexOf(u"://") >= 0 ? candidate.indexOf(u"://") + 3 : 0);
         const qsizetype end = slash >= text.size() ? slash + 1 : candidate.size();
         return text + candidate.mid(text.size(), end - text.size()).toString();
     }

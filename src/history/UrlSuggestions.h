@@ -61,8 +61,8 @@ private:
     std::vector<Item> m_items;
     QHash<QString, int> m_byUrl;
     std::map<QString, std::vector<int>> m_words;  // word -> items holding it
-    std::vector<int> m_rank;    // the items loaded, best first when loaded
-    std::vector<int> m_recent;  // the items visited or added since
+    std::vector<int> m_rank;                      // the items loaded, best first when loaded
+    std::vector<int> m_recent;                    // the items visited or added since
     mutable std::vector<quint32> m_seen;
     mutable quint32 m_generation = 0;
 };

@@ -34,8 +34,9 @@ QString warningHtml(const CertificateWarning &warning) {
     const QString strongHost = QStringLiteral("<strong>%1</strong>").arg(host);
     QString advanced;
     if (warning.overridable)
-        advanced = QStringLiteral("<details id=\"advanced\"><summary>%1</summary><p id=\"risk\">%2</p>"
-                                  "<p><button id=\"proceed\" type=\"button\">%3</button></p></details>")
+        advanced = QStringLiteral(
+                       "<details id=\"advanced\"><summary>%1</summary><p id=\"risk\">%2</p>"
+                       "<p><button id=\"proceed\" type=\"button\">%3</button></p></details>")
                        .arg(Msg("CKR_CertErrorAdvanced").toHtmlEscaped(), Msg("CKR_CertErrorRisk").toHtmlEscaped(),
                             Msg("CKR_CertErrorProceed").toHtmlEscaped().arg(host));
     static const char style[] =
@@ -53,16 +54,17 @@ QString warningHtml(const CertificateWarning &warning) {
         "details{order:-1;flex:1;min-width:240px}"
         "#risk{color:#5f6368}"
         "#proceed{background:none;border:0;padding:0;color:#c5221f;text-decoration:underline}";
-    return QStringLiteral("<head><meta charset=\"utf-8\"><title>%1</title><style>%2</style></head><body><main>"
-                          "<svg viewBox=\"0 0 24 24\" aria-hidden=\"true\"><path fill=\"#d93025\" "
-                          "d=\"M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z\"/></svg>"
-                          "<h1 id=\"title\">%1</h1><p id=\"text\">%3</p><p id=\"reason\">%4</p>"
-                          "<div id=\"code\">%5</div>"
-                          "<div class=\"actions\">%6<button id=\"back\" type=\"button\">%7</button></div></main></body>")
+    return QStringLiteral(
+               "<head><meta charset=\"utf-8\"><title>%1</title><style>%2</style></head><body><main>"
+               "<svg viewBox=\"0 0 24 24\" aria-hidden=\"true\"><path fill=\"#d93025\" "
+               "d=\"M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z\"/></svg>"
+               "<h1 id=\"title\">%1</h1><p id=\"text\">%3</p><p id=\"reason\">%4</p>"
+               "<div id=\"code\">%5</div>"
+               "<div class=\"actions\">%6<button id=\"back\" type=\"button\">%7</button></div></main></body>")
         .arg(Msg("CKR_CertErrorTitle").toHtmlEscaped(), QString::fromLatin1(style),
              Msg("CKR_CertErrorText").toHtmlEscaped().arg(strongHost),
-             Msg(CertificateErrorMessageKey(warning.errorCode)).toHtmlEscaped(), warning.errorName.toHtmlEscaped(),
-             advanced, Msg("CKR_CertErrorBack").toHtmlEscaped());
+             Msg(CertificateErrorMessageKey(warning.errorCode)).toHtmlEscaped(), warning.errorName.toHtmlEscaped(), advanced,
+             Msg("CKR_CertErrorBack").toHtmlEscaped());
 }
 
 }  // namespace
@@ -108,13 +110,19 @@ QUrl CertificateWarning::ActionUrl(Action action) const {
 
 const char *CertificateErrorMessageKey(int errorCode) {
     switch (errorCode) {
-    case -200: return "CKR_CertErrorName";       // common name invalid
-    case -201: return "CKR_CertErrorDate";       // expired or not yet valid
-    case -202: return "CKR_CertErrorAuthority";  // not issued by a trusted authority
-    case -206: return "CKR_CertErrorRevoked";
+    case -200:
+        return "CKR_CertErrorName";  // common name invalid
+    case -201:
+        return "CKR_CertErrorDate";  // expired or not yet valid
+    case -202:
+        return "CKR_CertErrorAuthority";  // not issued by a trusted authority
+    case -206:
+        return "CKR_CertErrorRevoked";
     case -208:
-    case -211: return "CKR_CertErrorWeak";  // weak signature or key
-    default: return "CKR_CertErrorOther";
+    case -211:
+        return "CKR_CertErrorWeak";  // weak signature or key
+    default:
+        return "CKR_CertErrorOther";
     }
 }
 
@@ -124,22 +132,23 @@ QString CertificateWarningScript(const CertificateWarning &warning) {
     const QJsonArray values{warningHtml(warning), warning.ActionUrl(CertificateWarning::Action::GoBack).toString(),
                             warning.ActionUrl(CertificateWarning::Action::Proceed).toString(),
                             QGuiApplication::isRightToLeft() ? QStringLiteral("rtl") : QStringLiteral("ltr")};
-    return QStringLiteral("(function(v) {"
-                          "  var root = document.documentElement;"
-                          "  if (!root) return false;"
-                          "  root.removeAttribute('class'); root.removeAttribute('style');"
-                          "  root.setAttribute('dir', v[3]);"
-                          "  root.innerHTML = v[0];"
-                          "  function lead(id, url) {"
-                          "    var button = document.getElementById(id);"
-                          "    if (button) button.addEventListener('click', function() { location.href = url; });"
-                          "    return button;"
-                          "  }"
-                          "  lead('proceed', v[2]);"
-                          "  var back = lead('back', v[1]);"
-                          "  if (back) back.focus();"
-                          "  return true;"
-                          "})(%1)")
+    return QStringLiteral(
+               "(function(v) {"
+               "  var root = document.documentElement;"
+               "  if (!root) return false;"
+               "  root.removeAttribute('class'); root.removeAttribute('style');"
+               "  root.setAttribute('dir', v[3]);"
+               "  root.innerHTML = v[0];"
+               "  function lead(id, url) {"
+               "    var button = document.getElementById(id);"
+               "    if (button) button.addEventListener('click', function() { location.href = url; });"
+               "    return button;"
+               "  }"
+               "  lead('proceed', v[2]);"
+               "  var back = lead('back', v[1]);"
+               "  if (back) back.focus();"
+               "  return true;"
+               "})(%1)")
         .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
 }
 

@@ -13,24 +13,35 @@ ResourceKind kindOf(QWebEngineUrlRequestInfo::ResourceType type) {
     using Info = QWebEngineUrlRequestInfo;
     switch (type) {
     case Info::ResourceTypeMainFrame:
-    case Info::ResourceTypeNavigationPreloadMainFrame: return ResourceKind::Document;
+    case Info::ResourceTypeNavigationPreloadMainFrame:
+        return ResourceKind::Document;
     case Info::ResourceTypeSubFrame:
-    case Info::ResourceTypeNavigationPreloadSubFrame: return ResourceKind::Subdocument;
-    case Info::ResourceTypeStylesheet: return ResourceKind::Stylesheet;
+    case Info::ResourceTypeNavigationPreloadSubFrame:
+        return ResourceKind::Subdocument;
+    case Info::ResourceTypeStylesheet:
+        return ResourceKind::Stylesheet;
     case Info::ResourceTypeScript:
     case Info::ResourceTypeWorker:
     case Info::ResourceTypeSharedWorker:
-    case Info::ResourceTypeServiceWorker: return ResourceKind::Script;
+    case Info::ResourceTypeServiceWorker:
+        return ResourceKind::Script;
     case Info::ResourceTypeImage:
-    case Info::ResourceTypeFavicon: return ResourceKind::Image;
-    case Info::ResourceTypeFontResource: return ResourceKind::Font;
+    case Info::ResourceTypeFavicon:
+        return ResourceKind::Image;
+    case Info::ResourceTypeFontResource:
+        return ResourceKind::Font;
     case Info::ResourceTypeObject:
-    case Info::ResourceTypePluginResource: return ResourceKind::Object;
-    case Info::ResourceTypeMedia: return ResourceKind::Media;
-    case Info::ResourceTypeXhr: return ResourceKind::XmlHttpRequest;
+    case Info::ResourceTypePluginResource:
+        return ResourceKind::Object;
+    case Info::ResourceTypeMedia:
+        return ResourceKind::Media;
+    case Info::ResourceTypeXhr:
+        return ResourceKind::XmlHttpRequest;
     case Info::ResourceTypePing:
-    case Info::ResourceTypeCspReport: return ResourceKind::Ping;
-    default: return ResourceKind::Other;
+    case Info::ResourceTypeCspReport:
+        return ResourceKind::Ping;
+    default:
+        return ResourceKind::Other;
     }
 }
 
@@ -47,8 +58,8 @@ void ContentInterceptor::RegisterScheme() {
 }
 
 QUrl ContentInterceptor::substituteUrl(SubstituteBody body) {
-    return QUrl(QLatin1String(kScheme) + (body == SubstituteBody::Movie ? QStringLiteral(":movie.swf")
-                                                                         : QStringLiteral(":image.gif")));
+    return QUrl(QLatin1String(kScheme) +
+                (body == SubstituteBody::Movie ? QStringLiteral(":movie.swf") : QStringLiteral(":image.gif")));
 }
 
 void ContentInterceptor::installOn(QWebEngineProfile *profile) {

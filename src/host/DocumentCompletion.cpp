@@ -65,8 +65,7 @@ bool sameDocument(const QString &a, const QString &b) { return a == b || QUrl(a)
 
 }  // namespace
 
-DocumentCompletion::DocumentCompletion(QObject *parent)
-    : QObject(parent), m_token(QUuid::createUuid().toString(QUuid::Id128)) {
+DocumentCompletion::DocumentCompletion(QObject *parent) : QObject(parent), m_token(QUuid::createUuid().toString(QUuid::Id128)) {
     m_wait.setSingleShot(true);
     m_wait.setInterval(kScriptWaitMs);
     connect(&m_wait, &QTimer::timeout, this, &DocumentCompletion::finishTop);

@@ -42,9 +42,9 @@ private:
 
     QString m_token;
     bool m_scriptRunning = false;  // the script runs in the top document of this load
-    bool m_waiting = false;      // the engine has finished; the script's word is awaited
+    bool m_waiting = false;        // the engine has finished; the script's word is awaited
     QString m_finishedUrl;
-    QString m_reportedUrl;       // the top document the script reported before the engine did
+    QString m_reportedUrl;  // the top document the script reported before the engine did
     QTimer m_wait;
 };
 

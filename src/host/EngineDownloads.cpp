@@ -40,7 +40,8 @@ QString DownloadHandler::UniquePath(const QString &folder, const QString &sugges
     if (!isTaken(path)) return path;
     const QFileInfo info(name);
     const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
-    const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix();
+    const QString suffix =
+        info.completeBaseName().isEmpty() || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix();
     for (int n = 1;; ++n) {
         path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
         if (!isTaken(path)) return path;
@@ -65,8 +66,13 @@ QString DownloadHandler::DecidePath(const QString &suggestedName) {
 // ---- EngineDownloadJob ----
 
 EngineDownloadJob::EngineDownloadJob(QWebEngineDownloadRequest *request, const QString &finalPath, DownloadHandler &handler)
-    : DownloadJob(&handler), m_request(request), m_handler(handler), m_url(request->url()), m_finalPath(finalPath),
-      m_reservedPath(finalPath), m_partPath(DownloadHandler::TemporaryPath(finalPath)) {
+    : DownloadJob(&handler),
+      m_request(request),
+      m_handler(handler),
+      m_url(request->url()),
+      m_finalPath(finalPath),
+      m_reservedPath(finalPath),
+      m_partPath(DownloadHandler::TemporaryPath(finalPath)) {
     const QFileInfo part(m_partPath);
     request->setDownloadDirectory(part.absolutePath());
     request->setDownloadFileName(part.fileName());
@@ -104,13 +110,19 @@ void EngineDownloadJob::cancel() {
 void EngineDownloadJob::onStateChanged() {
     if (!m_request) return;
     switch (m_request->state()) {
-    case QWebEngineDownloadRequest::DownloadCompleted: finish(moveToFinalName() ? State::Completed : State::Failed); break;
-    case QWebEngineDownloadRequest::DownloadCancelled: finish(State::Cancelled); break;
+    case QWebEngineDownloadRequest::DownloadCompleted:
+        finish(moveToFinalName() ? State::Completed : State::Failed);
+        break;
+    case QWebEngineDownloadRequest::DownloadCancelled:
+        finish(State::Cancelled);
+        break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
         m_error = m_request->interruptReasonString();
         finish(State::Failed);
         break;
-    default: Q_EMIT changed(); break;
+    default:
+        Q_EMIT changed();
+        break;
     }
 }
 
@@ -136,7 +148,7 @@ void EngineDownloadJob::finish(State state) {
     }
     m_state = state;
     if (state != State::Completed) QFile::remove(m_partPath);  // no half file stays behind
-    m_handler.release(m_reservedPath);  // the name is free once the file has its own
+    m_handler.release(m_reservedPath);                         // the name is free once the file has its own
     Q_EMIT changed();
     Q_EMIT finished();
 }

@@ -54,7 +54,8 @@ void EngineProfile::ReleaseSharedProfile() { delete sharedProfile().data(); }
 QWebEngineProfile *EngineProfile::SharedProfile() {
     QPointer<QWebEngineProfile> &shared = sharedProfile();
     if (shared) return shared;
-    const QString storage = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ondrel/engine");
+    const QString storage =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ondrel/engine");
     // The engine's files serve one process at a time: a second instance of the program (started
     // with -new) browses with a profile of its own that keeps nothing, rather than spoil them.
     static std::unique_ptr<QLockFile> lock;

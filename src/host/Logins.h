@@ -9,9 +9,9 @@ namespace ondrel {
 
 // A site or a proxy that asks for a user name and password.
 struct LoginRequest {
-    QUrl url;        // the address that was asked for
-    QString host;    // the site's or the proxy's host, as the question names it
-    QString realm;   // what the server calls the protected area
+    QUrl url;       // the address that was asked for
+    QString host;   // the site's or the proxy's host, as the question names it
+    QString realm;  // what the server calls the protected area
     bool proxy = false;
 };
 

@@ -23,8 +23,8 @@ struct PageProperties {
     qint64 size = -1;   // bytes of the document; -1 when not known
     QDateTime created;  // invalid when not known
     QDateTime modified;
-    QString protocol;   // the address's scheme
-    int secureLock = 0; // WebEngine::SecureLock
+    QString protocol;    // the address's scheme
+    int secureLock = 0;  // WebEngine::SecureLock
 };
 
 // Reads the page's properties: the host's bookkeeping at once, the document through the

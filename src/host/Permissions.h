@@ -12,13 +12,20 @@ enum class PagePermission { Location, Notifications, Camera, Microphone, CameraA
 // The stable name of a permission, as remembered answers are kept.
 inline QString PermissionName(PagePermission permission) {
     switch (permission) {
-    case PagePermission::Location: return QStringLiteral("location");
-    case PagePermission::Notifications: return QStringLiteral("notifications");
-    case PagePermission::Camera: return QStringLiteral("camera");
-    case PagePermission::Microphone: return QStringLiteral("microphone");
-    case PagePermission::CameraAndMicrophone: return QStringLiteral("camera-microphone");
-    case PagePermission::ScreenSharing: return QStringLiteral("screen");
-    case PagePermission::Unknown: break;
+    case PagePermission::Location:
+        return QStringLiteral("location");
+    case PagePermission::Notifications:
+        return QStringLiteral("notifications");
+    case PagePermission::Camera:
+        return QStringLiteral("camera");
+    case PagePermission::Microphone:
+        return QStringLiteral("microphone");
+    case PagePermission::CameraAndMicrophone:
+        return QStringLiteral("camera-microphone");
+    case PagePermission::ScreenSharing:
+        return QStringLiteral("screen");
+    case PagePermission::Unknown:
+        break;
     }
     return QString();
 }

@@ -34,9 +34,7 @@ void QtWebEngine::updateSecureLock() {
     emit SetSecureLockIcon(state);
 }
 
-CertificateExceptions &QtWebEngine::certificateExceptions() const {
-    return CertificateExceptions::ForProfile(m_page->profile());
-}
+CertificateExceptions &QtWebEngine::certificateExceptions() const { return CertificateExceptions::ForProfile(m_page->profile()); }
 
 int QtWebEngine::currentSecureLock() const {
     const QUrl url = m_page->url();

@@ -37,7 +37,8 @@ void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl 
 void QtWebEngine::findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
     // Widget pixels are CSS pixels times the page's zoom (the body's own zoom keeps the viewport's).
     const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
-    const QString script = EngineScript(u"link-at") + QStringLiteral("(%1, %2)").arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);
+    const QString script =
+        EngineScript(u"link-at") + QStringLiteral("(%1, %2)").arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);
     QPointer<QtWebEngine> self(this);
     RunIsolatedScript(script, [self, callback = std::move(callback)](const QVariant &result) {
         if (!self) return;
@@ -55,10 +56,13 @@ void QtWebEngine::answerLinkQuery() {
 
 bool QtWebEngine::menuOnItsWay() const {
     switch (m_menuHold) {
-    case MenuHold::Holding: return true;
+    case MenuHold::Holding:
+        return true;
     case MenuHold::ShowOnArrival:
-    case MenuHold::DropOnArrival: return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
-    default: return false;
+    case MenuHold::DropOnArrival:
+        return QDateTime::currentMSecsSinceEpoch() - m_menuReleasedAt < kStaleMenuMs;
+    default:
+        return false;
     }
 }
 

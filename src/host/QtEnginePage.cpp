@@ -38,8 +38,7 @@ QtEnginePage::DialogAnswer QtEnginePage::askAndWait(int kind, const QUrl &securi
     DialogAnswer answer;
     if (!m_engine || !m_engine->dialogs()) return answer;
     PageDialogRequest request{PageDialogRequest::Kind(kind),
-                              securityOrigin.host().isEmpty() ? securityOrigin.toString() : securityOrigin.host(), msg,
-                              value};
+                              securityOrigin.host().isEmpty() ? securityOrigin.toString() : securityOrigin.host(), msg, value};
     ++m_waiting;
     const PageDialogAnswer given = m_engine->dialogs()->askAndWait(request);
     --m_waiting;
@@ -57,8 +56,7 @@ void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &ms
 bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) {
     // The engine asks "leave this page?" through here too, with a text of its own.
     const bool leaving = msg.startsWith(QLatin1String("Are you sure you want to leave this page?"));
-    return askAndWait(leaving ? PageDialogRequest::Leave : PageDialogRequest::Confirm, securityOrigin, msg, QString())
-        .accepted;
+    return askAndWait(leaving ? PageDialogRequest::Leave : PageDialogRequest::Confirm, securityOrigin, msg, QString()).accepted;
 }
 
 bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,

@@ -36,10 +36,14 @@ namespace {
 // The engine's destinations in the program's numbering (the two orders differ).
 NewWindowDestination destinationOf(QWebEngineNewWindowRequest::DestinationType type) {
     switch (type) {
-    case QWebEngineNewWindowRequest::InNewTab: return NewWindowDestination::Tab;
-    case QWebEngineNewWindowRequest::InNewBackgroundTab: return NewWindowDestination::BackgroundTab;
-    case QWebEngineNewWindowRequest::InNewWindow: return NewWindowDestination::Window;
-    case QWebEngineNewWindowRequest::InNewDialog: return NewWindowDestination::Dialog;
+    case QWebEngineNewWindowRequest::InNewTab:
+        return NewWindowDestination::Tab;
+    case QWebEngineNewWindowRequest::InNewBackgroundTab:
+        return NewWindowDestination::BackgroundTab;
+    case QWebEngineNewWindowRequest::InNewWindow:
+        return NewWindowDestination::Window;
+    case QWebEngineNewWindowRequest::InNewDialog:
+        return NewWindowDestination::Dialog;
     }
     return NewWindowDestination::Tab;
 }
@@ -71,11 +75,12 @@ QWebEngineHttpRequest requestFor(const QUrl &url, const NavigateArgs &args) {
 }
 
 QString rendererGoneHtml(const QUrl &address) {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body style=\"font-family:sans-serif;margin:3em\"><h1 id=\"title\">%1</h1>"
-                          "<p id=\"text\">%2</p><p id=\"address\">%3</p>"
-                          "<p><a id=\"reload\" href=\"%4\" style=\"padding:.4em 1.2em;border:1px solid #888;"
-                          "border-radius:3px;text-decoration:none;color:inherit\">%5</a></p></body></html>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+               "<body style=\"font-family:sans-serif;margin:3em\"><h1 id=\"title\">%1</h1>"
+               "<p id=\"text\">%2</p><p id=\"address\">%3</p>"
+               "<p><a id=\"reload\" href=\"%4\" style=\"padding:.4em 1.2em;border:1px solid #888;"
+               "border-radius:3px;text-decoration:none;color:inherit\">%5</a></p></body></html>")
         .arg(Msg("CKR_PageGoneTitle").toHtmlEscaped(), Msg("CKR_PageGoneText").toHtmlEscaped(),
              address.toDisplayString().toHtmlEscaped(), address.toString(QUrl::FullyEncoded).toHtmlEscaped(),
              Msg("CKR_PageGoneReload").toHtmlEscaped());
@@ -99,7 +104,8 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
-    connect(&m_completion, &DocumentCompletion::frameComplete, this, [this](const QString &url) { emit DocumentComplete(false, url); });
+    connect(&m_completion, &DocumentCompletion::frameComplete, this,
+            [this](const QString &url) { emit DocumentComplete(false, url); });
     connect(&m_completion, &DocumentCompletion::topComplete, this, [this](const QString &url) {
         qCDebug(lcTrace) << "document complete" << url;
         emit DocumentComplete(true, url);
@@ -129,14 +135,27 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     connect(p, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, QWebEnginePage::Feature feature) {
         PagePermission permission = PagePermission::Unknown;
         switch (feature) {
-        case QWebEnginePage::Geolocation: permission = PagePermission::Location; break;
-        case QWebEnginePage::Notifications: permission = PagePermission::Notifications; break;
-        case QWebEnginePage::MediaVideoCapture: permission = PagePermission::Camera; break;
-        case QWebEnginePage::MediaAudioCapture: permission = PagePermission::Microphone; break;
-        case QWebEnginePage::MediaAudioVideoCapture: permission = PagePermission::CameraAndMicrophone; break;
+        case QWebEnginePage::Geolocation:
+            permission = PagePermission::Location;
+            break;
+        case QWebEnginePage::Notifications:
+            permission = PagePermission::Notifications;
+            break;
+        case QWebEnginePage::MediaVideoCapture:
+            permission = PagePermission::Camera;
+            break;
+        case QWebEnginePage::MediaAudioCapture:
+            permission = PagePermission::Microphone;
+            break;
+        case QWebEnginePage::MediaAudioVideoCapture:
+            permission = PagePermission::CameraAndMicrophone;
+            break;
         case QWebEnginePage::DesktopVideoCapture:
-        case QWebEnginePage::DesktopAudioVideoCapture: permission = PagePermission::ScreenSharing; break;
-        default: break;
+        case QWebEnginePage::DesktopAudioVideoCapture:
+            permission = PagePermission::ScreenSharing;
+            break;
+        default:
+            break;
         }
         if (permission == PagePermission::Unknown) {  // nothing else is granted
             m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -145,8 +164,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         m_pendingFeatures.insert({origin, int(permission)}, int(feature));
         emit PermissionRequested(origin, int(permission));
     });
-    connect(p, &QWebEnginePage::certificateError, this,
-            [this](QWebEngineCertificateError error) { onCertificateError(error); });
+    connect(p, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) { onCertificateError(error); });
     connect(p, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 onRenderProcessTerminated(int(status), exitCode);
@@ -258,20 +276,35 @@ void QtWebEngine::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
 QVariant QtWebEngine::ExecWB(int command, int, const QVariant &in) {
     switch (command) {
-    case CmdSaveAs: m_page->triggerAction(QWebEnginePage::SavePage); return true;
-    case CmdPrintPreview: ShowPrintPreview(); return true;
-    case CmdPageSetup: ShowPageSetup(); return true;
-    case CmdCut: m_page->triggerAction(QWebEnginePage::Cut); return true;
-    case CmdCopy: m_page->triggerAction(QWebEnginePage::Copy); return true;
-    case CmdPaste: m_page->triggerAction(QWebEnginePage::Paste); return true;
-    case CmdSelectAll: m_page->triggerAction(QWebEnginePage::SelectAll); return true;
+    case CmdSaveAs:
+        m_page->triggerAction(QWebEnginePage::SavePage);
+        return true;
+    case CmdPrintPreview:
+        ShowPrintPreview();
+        return true;
+    case CmdPageSetup:
+        ShowPageSetup();
+        return true;
+    case CmdCut:
+        m_page->triggerAction(QWebEnginePage::Cut);
+        return true;
+    case CmdCopy:
+        m_page->triggerAction(QWebEnginePage::Copy);
+        return true;
+    case CmdPaste:
+        m_page->triggerAction(QWebEnginePage::Paste);
+        return true;
+    case CmdSelectAll:
+        m_page->triggerAction(QWebEnginePage::SelectAll);
+        return true;
     case CmdTextSize:
         if (in.isValid()) applyTextSize(in.toInt());
         return m_textSize;
     case CmdOpticalZoom:
         if (in.isValid()) applyZoom(in.toInt());
         return m_zoomPercent;
-    default: return {};  // properties: the engine has no such dialog
+    default:
+        return {};  // properties: the engine has no such dialog
     }
 }
 
@@ -423,8 +456,8 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info) {
         m_loadSucceeded = false;
     }
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-        m_documentFromPost = m_requestWatch.method == "POST" && m_requestWatch.url.adjusted(QUrl::RemoveFragment) ==
-                                                                    info.url().adjusted(QUrl::RemoveFragment);
+        m_documentFromPost = m_requestWatch.method == "POST" &&
+                             m_requestWatch.url.adjusted(QUrl::RemoveFragment) == info.url().adjusted(QUrl::RemoveFragment);
         m_loadSucceeded = !info.isErrorPage();
         updateSecureLock();
     }
@@ -543,9 +576,10 @@ void QtWebEngine::ExitFullScreen() {
 void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done) {
     const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
     // The answer comes from the renderer; the engine may be gone by then.
-    m_page->findText(text, flags, [self = QPointer<QtWebEngine>(this), done = std::move(done)](const QWebEngineFindTextResult &result) {
-        if (self && done) done({result.numberOfMatches(), result.activeMatch()});
-    });
+    m_page->findText(text, flags,
+                     [self = QPointer<QtWebEngine>(this), done = std::move(done)](const QWebEngineFindTextResult &result) {
+                         if (self && done) done({result.numberOfMatches(), result.activeMatch()});
+                     });
 }
 
 void QtWebEngine::StopFinding() { m_page->findText(QString()); }

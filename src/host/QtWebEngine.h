@@ -19,7 +19,6 @@
 class QPrinter;
 class QWebEngineProfile;
 
-
 namespace ondrel {
 
 class PageDialogs;
@@ -42,8 +41,7 @@ protected:
     // The engine's own dialog path, taken when a page's question cannot go the asynchronous way.
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
-    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
-                          QString *result) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result) override;
 
 private:
     struct DialogAnswer {
@@ -221,15 +219,15 @@ private:
     bool m_cssZoom = false;
     QRect m_lastGeometry;
     QHash<QPair<QUrl, int>, int> m_pendingFeatures;  // (origin, permission) to the engine's feature
-    QUrl m_goneUrl;                   // the address whose renderer ended; empty while the page lives
-    bool m_loadingGonePage = false;   // the internal page about it is being loaded
+    QUrl m_goneUrl;                                  // the address whose renderer ended; empty while the page lives
+    bool m_loadingGonePage = false;                  // the internal page about it is being loaded
     // A page's context menu while a gesture may still be drawn: the right button is down
     // (Holding), the page's request came in meanwhile (Arrived), or the button came up first
     // and the request is still on its way (ShowOnArrival, DropOnArrival until it is stale).
     enum class MenuHold { None, Holding, Arrived, ShowOnArrival, DropOnArrival };
     MenuHold m_menuHold = MenuHold::None;
     QPoint m_heldMenuPoint;
-    QUrl m_pressLink;             // the link under the last right-button press, as the engine saw it
+    QUrl m_pressLink;  // the link under the last right-button press, as the engine saw it
     bool m_pressLinkKnown = false;
     qint64 m_menuReleasedAt = 0;
     QPointer<QMenu> m_contextMenu;

@@ -12,8 +12,8 @@ QString AddProductToken(const QString &agent, const QString &version) {
     if (close >= 0) result.insert(close, QStringLiteral("; ") + token);
     else result += QLatin1Char(' ') + token;
     // " Maxthon;" and a shell's name followed by its web address in brackets and ";".
-    static const QRegularExpression otherShells(
-        QStringLiteral(R"( Maxthon;| [^\s;()\[\]]+ \[https?://[^\]]*\];)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression otherShells(QStringLiteral(R"( Maxthon;| [^\s;()\[\]]+ \[https?://[^\]]*\];)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     result.remove(otherShells);
     return result;
 }

@@ -163,9 +163,7 @@ public:
     virtual void SetExternalObject(QObject *object) = 0;
 
     // The answer to a permission request (PagePermission as a number) of the given origin.
-    virtual void AnswerPermission(const QUrl &origin, int permission, bool allow) {
-        (void)origin, (void)permission, (void)allow;
-    }
+    virtual void AnswerPermission(const QUrl &origin, int permission, bool allow) { (void)origin, (void)permission, (void)allow; }
 
     // ---- mouse gestures and buttons ----
     // The address of the link at a point of the view (widget pixels), looked up through the

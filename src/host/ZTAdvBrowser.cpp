@@ -214,10 +214,10 @@ void TZTAdvBrowser::showFeedAsPage() {
     // Whatever a feed carries, nothing in the generated page runs.
     Engine()->SetScriptsEnabled(false);
     m_scriptsHeldOff = true;
-    Engine()->RunIsolatedScript(QStringLiteral(
-        "(function(p){ var d = new DOMParser().parseFromString(p[0], 'text/html');"
-        " var root = document.importNode(d.documentElement, true);"
-        " document.replaceChild(root, document.documentElement); return true; })(%1)").arg(html));
+    Engine()->RunIsolatedScript(QStringLiteral("(function(p){ var d = new DOMParser().parseFromString(p[0], 'text/html');"
+                                               " var root = document.importNode(d.documentElement, true);"
+                                               " document.replaceChild(root, document.documentElement); return true; })(%1)")
+                                    .arg(html));
     m_convertedFeed = true;
 }
 
@@ -256,8 +256,8 @@ bool TZTAdvBrowser::OpenPageState(const QString &text) {
     if (current.url.isEmpty()) return false;
     // The whole travel log is streamed in and only the current entry loads; when the engine
     // cannot take a stream, the address alone is loaded.
-    const bool rebuilt = Engine()->RebuildTravelLog(withTitles(state->back), {current.url, titleOrUrl(current)},
-                                                    withTitles(state->forward));
+    const bool rebuilt =
+        Engine()->RebuildTravelLog(withTitles(state->back), {current.url, titleOrUrl(current)}, withTitles(state->forward));
     if (!rebuilt) Navigate(current.url);
     return true;
 }

@@ -97,13 +97,20 @@ QString originOf(const QUrl &url) {
 
 QString permissionText(PagePermission permission) {
     switch (permission) {
-    case PagePermission::Location: return Msg("CKR_PermissionLocation");
-    case PagePermission::Notifications: return Msg("CKR_PermissionNotifications");
-    case PagePermission::Camera: return Msg("CKR_PermissionCamera");
-    case PagePermission::Microphone: return Msg("CKR_PermissionMicrophone");
-    case PagePermission::CameraAndMicrophone: return Msg("CKR_PermissionCameraMicrophone");
-    case PagePermission::ScreenSharing: return Msg("CKR_PermissionScreen");
-    case PagePermission::Unknown: break;
+    case PagePermission::Location:
+        return Msg("CKR_PermissionLocation");
+    case PagePermission::Notifications:
+        return Msg("CKR_PermissionNotifications");
+    case PagePermission::Camera:
+        return Msg("CKR_PermissionCamera");
+    case PagePermission::Microphone:
+        return Msg("CKR_PermissionMicrophone");
+    case PagePermission::CameraAndMicrophone:
+        return Msg("CKR_PermissionCameraMicrophone");
+    case PagePermission::ScreenSharing:
+        return Msg("CKR_PermissionScreen");
+    case PagePermission::Unknown:
+        break;
     }
     return QString();
 }

@@ -97,8 +97,8 @@ void TZTCustomWB::OpenLinkAt(const QPoint &viewPoint, bool background, std::func
             const auto lower = qScopeGuard([self] {
                 if (self) self->SetCommandOpen(false);
             });
-            opened = self->Engine()->OpenInNewWindow(url, int(background ? NewWindowDestination::BackgroundTab
-                                                                          : NewWindowDestination::Tab));
+            opened = self->Engine()->OpenInNewWindow(
+                url, int(background ? NewWindowDestination::BackgroundTab : NewWindowDestination::Tab));
         }
         if (done) done(opened);
     });
@@ -140,7 +140,8 @@ bool TZTCustomWB::eventFilter(QObject *watched, QEvent *event) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return TZTBaseWB::eventFilter(watched, event);
 }
@@ -150,8 +151,7 @@ void TZTCustomWB::closeEvent(QCloseEvent *event) {
     else event->ignore();
 }
 
-TkrLocalWB::TkrLocalWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *profile)
-    : TZTCustomWB(parent, engine, profile) {
+TkrLocalWB::TkrLocalWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *profile) : TZTCustomWB(parent, engine, profile) {
     ApplyDownloadOptions();  // now with scripts always allowed
 }
 

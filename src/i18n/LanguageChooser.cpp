@@ -29,9 +29,15 @@ constexpr int kMargin = 16;
 }  // namespace
 
 TFrmLanguages::TFrmLanguages(TkrSettings &settings, QString folder, quint32 localeId, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_settings(settings), m_folder(std::move(folder)),
-      m_title(new QLabel(this)), m_prompt(new QLabel(this)), m_list(new QListWidget(this)), m_ok(new QPushButton(this)),
-      m_cancel(new QPushButton(this)), m_languages(new QMenu(this)) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_settings(settings),
+      m_folder(std::move(folder)),
+      m_title(new QLabel(this)),
+      m_prompt(new QLabel(this)),
+      m_list(new QListWidget(this)),
+      m_ok(new QPushButton(this)),
+      m_cancel(new QPushButton(this)),
+      m_languages(new QMenu(this)) {
     setObjectName(QStringLiteral("FrmLanguages"));
     setFont(QApplication::font("QMenu"));
     setWindowIcon(QApplication::windowIcon());

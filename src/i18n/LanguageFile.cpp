@@ -18,23 +18,52 @@ constexpr int kProfileBuffer = 2048;
 // files, by the language identifiers of the file's "Info" section.
 const char *codePageOfLanguage(int primary, int sub) {
     switch (primary) {
-    case 0x01: case 0x20: case 0x29: return "windows-1256";                  // Arabic, Urdu, Farsi
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x44:
-        return "windows-1251";                                                 // Cyrillic
-    case 0x04: return sub == 0x02 || sub == 0x04 ? "GBK" : "Big5";         // Chinese
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
-        return "windows-1250";                                                 // Central European
-    case 0x08: return "windows-1253";                                         // Greek
-    case 0x0D: return "windows-1255";                                         // Hebrew
-    case 0x11: return "Shift_JIS";                                            // Japanese
-    case 0x12: return "windows-949";                                          // Korean
-    case 0x1A: return sub == 0x03 ? "windows-1251" : "windows-1250";        // Serbian, Croatian
-    case 0x1E: return "windows-874";                                          // Thai
-    case 0x1F: return "windows-1254";                                         // Turkish
-    case 0x25: case 0x26: case 0x27: return "windows-1257";                  // Baltic
-    case 0x2A: return "windows-1258";                                         // Vietnamese
-    case 0x43: return sub == 0x02 ? "windows-1251" : "windows-1254";        // Uzbek
-    default: return "windows-1252";                                           // Western
+    case 0x01:
+    case 0x20:
+    case 0x29:
+        return "windows-1256";  // Arabic, Urdu, Farsi
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x3F:
+    case 0x44:
+        return "windows-1251";  // Cyrillic
+    case 0x04:
+        return sub == 0x02 || sub == 0x04 ? "GBK" : "Big5";  // Chinese
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24:
+        return "windows-1250";  // Central European
+    case 0x08:
+        return "windows-1253";  // Greek
+    case 0x0D:
+        return "windows-1255";  // Hebrew
+    case 0x11:
+        return "Shift_JIS";  // Japanese
+    case 0x12:
+        return "windows-949";  // Korean
+    case 0x1A:
+        return sub == 0x03 ? "windows-1251" : "windows-1250";  // Serbian, Croatian
+    case 0x1E:
+        return "windows-874";  // Thai
+    case 0x1F:
+        return "windows-1254";  // Turkish
+    case 0x25:
+    case 0x26:
+    case 0x27:
+        return "windows-1257";  // Baltic
+    case 0x2A:
+        return "windows-1258";  // Vietnamese
+    case 0x43:
+        return sub == 0x02 ? "windows-1251" : "windows-1254";  // Uzbek
+    default:
+        return "windows-1252";  // Western
     }
 }
 
@@ -110,8 +139,8 @@ LanguageFile LanguageFile::load(const QString &path) {
     if (!contents.ok()) return {};
     LanguageFile file = parse(*contents.bytes);
     if (!file.refusal().isEmpty())
-        std::fprintf(stderr, "Ondrel: %s is not used as a language file (%s); its texts stay in English.\n",
-                     qPrintable(path), qPrintable(file.refusal()));
+        std::fprintf(stderr, "Ondrel: %s is not used as a language file (%s); its texts stay in English.\n", qPrintable(path),
+                     qPrintable(file.refusal()));
     return file;
 }
 

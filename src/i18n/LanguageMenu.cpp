@@ -36,7 +36,11 @@ QString LanguageItemPath(const QAction &item) { return item.data().toString(); }
 
 LanguagesMenu::LanguagesMenu(QMenu &menu, TkrSettings &settings, QString folder, QAction &customize,
                              std::function<void(const QString &)> switchLanguage)
-    : QObject(&menu), m_menu(menu), m_settings(settings), m_folder(std::move(folder)), m_customize(customize),
+    : QObject(&menu),
+      m_menu(menu),
+      m_settings(settings),
+      m_folder(std::move(folder)),
+      m_customize(customize),
       m_switch(std::move(switchLanguage)) {
     m_menu.setToolTipsVisible(false);
     connect(&m_menu, &QMenu::aboutToShow, this, &LanguagesMenu::Update);

@@ -46,18 +46,22 @@ int primaryLanguageOf(const QString &language) {
 // Windows sub-language identifiers by language and country; 1 (the default) for the others.
 int subLanguageOf(const QString &language, const QString &country) {
     static const QHash<QString, int> ids = {
-        {QStringLiteral("zh_TW"), 1}, {QStringLiteral("zh_CN"), 2}, {QStringLiteral("zh_HK"), 3}, {QStringLiteral("zh_SG"), 4},
-        {QStringLiteral("zh_MO"), 5}, {QStringLiteral("de_CH"), 2}, {QStringLiteral("de_AT"), 3}, {QStringLiteral("de_LU"), 4},
-        {QStringLiteral("de_LI"), 5}, {QStringLiteral("en_GB"), 2}, {QStringLiteral("en_AU"), 3}, {QStringLiteral("en_CA"), 4},
-        {QStringLiteral("en_NZ"), 5}, {QStringLiteral("en_IE"), 6}, {QStringLiteral("en_ZA"), 7}, {QStringLiteral("en_IN"), 16},
-        {QStringLiteral("en_SG"), 18}, {QStringLiteral("es_ES"), 3}, {QStringLiteral("es_MX"), 2}, {QStringLiteral("es_GT"), 4},
-        {QStringLiteral("es_CR"), 5}, {QStringLiteral("es_PA"), 6}, {QStringLiteral("es_DO"), 7}, {QStringLiteral("es_VE"), 8},
-        {QStringLiteral("es_CO"), 9}, {QStringLiteral("es_PE"), 10}, {QStringLiteral("es_AR"), 11}, {QStringLiteral("es_EC"), 12},
-        {QStringLiteral("es_CL"), 13}, {QStringLiteral("es_UY"), 14}, {QStringLiteral("es_PY"), 15}, {QStringLiteral("es_BO"), 16},
-        {QStringLiteral("es_SV"), 17}, {QStringLiteral("es_HN"), 18}, {QStringLiteral("es_NI"), 19}, {QStringLiteral("es_PR"), 20},
-        {QStringLiteral("es_US"), 21}, {QStringLiteral("fr_BE"), 2}, {QStringLiteral("fr_CA"), 3}, {QStringLiteral("fr_CH"), 4},
-        {QStringLiteral("fr_LU"), 5}, {QStringLiteral("fr_MC"), 6}, {QStringLiteral("it_CH"), 2}, {QStringLiteral("nl_BE"), 2},
-        {QStringLiteral("pt_BR"), 1}, {QStringLiteral("pt_PT"), 2}, {QStringLiteral("sv_FI"), 2}, {QStringLiteral("nn_NO"), 2},
+        {QStringLiteral("zh_TW"), 1},  {QStringLiteral("zh_CN"), 2},  {QStringLiteral("zh_HK"), 3},
+        {QStringLiteral("zh_SG"), 4},  {QStringLiteral("zh_MO"), 5},  {QStringLiteral("de_CH"), 2},
+        {QStringLiteral("de_AT"), 3},  {QStringLiteral("de_LU"), 4},  {QStringLiteral("de_LI"), 5},
+        {QStringLiteral("en_GB"), 2},  {QStringLiteral("en_AU"), 3},  {QStringLiteral("en_CA"), 4},
+        {QStringLiteral("en_NZ"), 5},  {QStringLiteral("en_IE"), 6},  {QStringLiteral("en_ZA"), 7},
+        {QStringLiteral("en_IN"), 16}, {QStringLiteral("en_SG"), 18}, {QStringLiteral("es_ES"), 3},
+        {QStringLiteral("es_MX"), 2},  {QStringLiteral("es_GT"), 4},  {QStringLiteral("es_CR"), 5},
+        {QStringLiteral("es_PA"), 6},  {QStringLiteral("es_DO"), 7},  {QStringLiteral("es_VE"), 8},
+        {QStringLiteral("es_CO"), 9},  {QStringLiteral("es_PE"), 10}, {QStringLiteral("es_AR"), 11},
+        {QStringLiteral("es_EC"), 12}, {QStringLiteral("es_CL"), 13}, {QStringLiteral("es_UY"), 14},
+        {QStringLiteral("es_PY"), 15}, {QStringLiteral("es_BO"), 16}, {QStringLiteral("es_SV"), 17},
+        {QStringLiteral("es_HN"), 18}, {QStringLiteral("es_NI"), 19}, {QStringLiteral("es_PR"), 20},
+        {QStringLiteral("es_US"), 21}, {QStringLiteral("fr_BE"), 2},  {QStringLiteral("fr_CA"), 3},
+        {QStringLiteral("fr_CH"), 4},  {QStringLiteral("fr_LU"), 5},  {QStringLiteral("fr_MC"), 6},
+        {QStringLiteral("it_CH"), 2},  {QStringLiteral("nl_BE"), 2},  {QStringLiteral("pt_BR"), 1},
+        {QStringLiteral("pt_PT"), 2},  {QStringLiteral("sv_FI"), 2},  {QStringLiteral("nn_NO"), 2},
     };
     if (language == u"es" && country.isEmpty()) return 3;  // Spanish of Spain, modern sort
     if (language == u"pt" && country.isEmpty()) return 2;
@@ -107,7 +111,8 @@ QString StripCaption(const QString &caption) {
 }
 
 QString SidePanelPageForLanguage(const QString &languagePath, const QString &folder, const QString &vendorPage) {
-    const QString name = languagePath.isEmpty() ? QString() : LanguageFile::load(languagePath).infoValue(QStringLiteral("SearchHtmlFile"));
+    const QString name =
+        languagePath.isEmpty() ? QString() : LanguageFile::load(languagePath).infoValue(QStringLiteral("SearchHtmlFile"));
     const QString page = withSlash(folder) + (name.isEmpty() ? QStringLiteral("english.htm") : name);
     return QFileInfo(page).isFile() ? page : vendorPage;
 }
@@ -152,15 +157,15 @@ LanguageIds LanguageIdsOf(const LanguageFile &file) {
 
 QString LocaleNameFor(LanguageIds ids) {
     static const QStringList candidates = {
-        QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("ca"), QStringLiteral("zh_TW"), QStringLiteral("zh_CN"),
-        QStringLiteral("zh_HK"), QStringLiteral("cs"), QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("de_CH"),
-        QStringLiteral("de_AT"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("en_GB"), QStringLiteral("es"),
-        QStringLiteral("es_MX"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("fr_CA"), QStringLiteral("he"),
-        QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("nl"),
-        QStringLiteral("nb"), QStringLiteral("pl"), QStringLiteral("pt_BR"), QStringLiteral("pt_PT"), QStringLiteral("ro"),
-        QStringLiteral("ru"), QStringLiteral("hr"), QStringLiteral("sk"), QStringLiteral("sv"), QStringLiteral("th"),
-        QStringLiteral("tr"), QStringLiteral("uk"), QStringLiteral("sl"), QStringLiteral("et"), QStringLiteral("lv"),
-        QStringLiteral("lt"), QStringLiteral("fa"), QStringLiteral("vi"),
+        QStringLiteral("ar"),    QStringLiteral("bg"), QStringLiteral("ca"),    QStringLiteral("zh_TW"), QStringLiteral("zh_CN"),
+        QStringLiteral("zh_HK"), QStringLiteral("cs"), QStringLiteral("da"),    QStringLiteral("de"),    QStringLiteral("de_CH"),
+        QStringLiteral("de_AT"), QStringLiteral("el"), QStringLiteral("en"),    QStringLiteral("en_GB"), QStringLiteral("es"),
+        QStringLiteral("es_MX"), QStringLiteral("fi"), QStringLiteral("fr"),    QStringLiteral("fr_CA"), QStringLiteral("he"),
+        QStringLiteral("hu"),    QStringLiteral("it"), QStringLiteral("ja"),    QStringLiteral("ko"),    QStringLiteral("nl"),
+        QStringLiteral("nb"),    QStringLiteral("pl"), QStringLiteral("pt_BR"), QStringLiteral("pt_PT"), QStringLiteral("ro"),
+        QStringLiteral("ru"),    QStringLiteral("hr"), QStringLiteral("sk"),    QStringLiteral("sv"),    QStringLiteral("th"),
+        QStringLiteral("tr"),    QStringLiteral("uk"), QStringLiteral("sl"),    QStringLiteral("et"),    QStringLiteral("lv"),
+        QStringLiteral("lt"),    QStringLiteral("fa"), QStringLiteral("vi"),
     };
     if (ids.primary <= 0) return QString();
     const quint32 id = quint32(ids.primary) | (quint32(qMax(ids.sub, 0)) << 10);

@@ -50,8 +50,10 @@ bool isSuggestionKey(const QKeyEvent &event) {
     case Qt::Key_Delete:
     case Qt::Key_Tab:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return true;
-    default: return false;
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -82,8 +84,7 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstUrlSuggestions"));
     // Placed by the program, not the window manager, and never focused: the keys stay in the box.
-    m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::X11BypassWindowManagerHint);
+    m_list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     m_list->setAttribute(Qt::WA_ShowWithoutActivating);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setIconSize(QSize(16, 16));
@@ -115,9 +116,8 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     ApplyBuiltInText(*m_addressesInNewTab, QStringLiteral("FrmMain"));
     m_addressesInNewTab->setCheckable(true);
     m_addressesInNewTab->setChecked(m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage);
-    connect(m_addressesInNewTab, &QAction::triggered, this, [this] {
-        m_settings.SetOpenNewTab(m_settings.OpenNewTab() ^ OpenNewTabBits::AddressBarInNewPage);
-    });
+    connect(m_addressesInNewTab, &QAction::triggered, this,
+            [this] { m_settings.SetOpenNewTab(m_settings.OpenNewTab() ^ OpenNewTabBits::AddressBarInNewPage); });
     connect(&m_settings, &TkrSettings::settingChanged, m_addressesInNewTab, [this](const QString &, const QString &name) {
         if (name == QLatin1String("OpenNewTab"))
             m_addressesInNewTab->setChecked(m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage);
@@ -153,7 +153,8 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     onTextChanged(QString());
     // The Go button's hint names the address in the language in effect.
     if (MessageTable *table = InstalledMessageTable())
-        connect(table, &MessageTable::changed, this, [this] { m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + currentText()); });
+        connect(table, &MessageTable::changed, this,
+                [this] { m_go->setToolTip(Msg("CKR_GotoPage") + QLatin1Char(' ') + currentText()); });
     runDrag = [this](QMimeData *data) {
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
@@ -190,12 +191,14 @@ TkrURLBox::IconKind TkrURLBox::IconKindOf(const QString &text) {
 QIcon TkrURLBox::IconOf(const QString &text) {
     QStyle *style = QApplication::style();
     switch (IconKindOf(text)) {
-    case IconKind::Folder: return QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon));
+    case IconKind::Folder:
+        return QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon));
     case IconKind::File: {
         const QIcon icon = QFileIconProvider().icon(QFileInfo(FileURLToPath(text)));
         return icon.isNull() ? style->standardIcon(QStyle::SP_FileIcon) : icon;
     }
-    case IconKind::Html: break;
+    case IconKind::Html:
+        break;
     }
     return QIcon::fromTheme(QStringLiteral("text-html"), style->standardIcon(QStyle::SP_FileIcon));
 }
@@ -207,9 +210,8 @@ void TkrURLBox::SetHistory(HistoryStore *history) {
     if (!history) return;
     history->ChangedElsewhere();  // the baseline for noticing other processes' visits
     connect(history, &HistoryStore::visitRecorded, this, [this](const HistoryEntry &e) { m_suggestions.Upsert(e); });
-    connect(history, &HistoryStore::titleChanged, this, [this](const QString &url, const QString &title) {
-        m_suggestions.SetTitle(url, title);
-    });
+    connect(history, &HistoryStore::titleChanged, this,
+            [this](const QString &url, const QString &title) { m_suggestions.SetTitle(url, title); });
     connect(history, &HistoryStore::urlRemoved, this, [this](const QString &url) { m_suggestions.Remove(url); });
     connect(history, &HistoryStore::reset, this, [this] { m_suggestions.Load(m_history->EntriesByTime()); });
     // Words typed while the history was being indexed get their suggestions now.
@@ -342,7 +344,8 @@ void TkrURLBox::showSuggestions(const QString &text) {
     const auto suggestions = m_suggestions.Suggest(text.trimmed(), typed, QDateTime::currentMSecsSinceEpoch(), kMaxSuggestions);
     m_delegate->setWords(text.trimmed());
     for (const UrlSuggestion &s : suggestions) {
-        auto *item = new QListWidgetItem(IconOf(s.url), s.title.isEmpty() ? s.url : s.title + QStringLiteral("  \u2014  ") + s.url);
+        auto *item =
+            new QListWidgetItem(IconOf(s.url), s.title.isEmpty() ? s.url : s.title + QStringLiteral("  \u2014  ") + s.url);
         item->setData(kUrlRole, s.url);
         item->setData(SuggestionDelegate::kTitleRole, s.title);
         item->setData(kSourceRole, int(s.source));
@@ -408,8 +411,8 @@ bool TkrURLBox::suggestionKey(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up: {
-        const int next = event->key() == Qt::Key_Down ? (row + 1 < m_list->count() ? row + 1 : -1)
-                                                      : (row < 0 ? m_list->count() - 1 : row - 1);
+        const int next =
+            event->key() == Qt::Key_Down ? (row + 1 < m_list->count() ? row + 1 : -1) : (row < 0 ? m_list->count() - 1 : row - 1);
         m_list->setCurrentRow(next);
         lineEdit()->setText(next < 0 ? m_typed : m_list->item(next)->data(kUrlRole).toString());
         return true;
@@ -432,7 +435,8 @@ bool TkrURLBox::suggestionKey(QKeyEvent *event) {
         takeSuggestion(row);
         accept(currentText());
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -450,7 +454,8 @@ bool TkrURLBox::editKey(QKeyEvent *event) {
         hideSuggestions();
         showPopup();
         return true;
-    case Qt::Key_Up: return true;
+    case Qt::Key_Up:
+        return true;
     case Qt::Key_A:
         if (modifiers != Qt::ControlModifier) return false;
         m_focus->trigger();
@@ -463,14 +468,16 @@ bool TkrURLBox::editKey(QKeyEvent *event) {
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
     if (watched == this || watched == lineEdit()) {
         switch (event->type()) {
-        case QEvent::KeyPress: return editKey(static_cast<QKeyEvent *>(event));
+        case QEvent::KeyPress:
+            return editKey(static_cast<QKeyEvent *>(event));
         case QEvent::ShortcutOverride:
             if (!m_list->isVisible() || !isSuggestionKey(*static_cast<QKeyEvent *>(event))) break;
             event->accept();
@@ -487,7 +494,8 @@ bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::FocusIn:
             if (m_history && m_history->ChangedElsewhere()) m_suggestions.Load(m_history->EntriesByTime());
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }
@@ -507,8 +515,11 @@ bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
         }
         break;
     }
-    case QEvent::MouseButtonRelease: m_pressed = false; break;
-    default: break;
+    case QEvent::MouseButtonRelease:
+        m_pressed = false;
+        break;
+    default:
+        break;
     }
     return false;
 }

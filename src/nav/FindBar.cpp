@@ -130,8 +130,9 @@ void TkrFindBar::find(bool backward) {
 
 void TkrFindBar::showMatches(const FindMatches &matches) {
     const bool none = !text().isEmpty() && matches.count == 0;
-    m_matches->setText(none ? Msg("CKR_FindNoMatches")
-                            : matches.count > 0 ? Msg("CKR_FindMatches").arg(matches.active).arg(matches.count) : QString());
+    m_matches->setText(none                ? Msg("CKR_FindNoMatches")
+                       : matches.count > 0 ? Msg("CKR_FindMatches").arg(matches.active).arg(matches.count)
+                                           : QString());
     if (none != m_noMatches) {
         m_noMatches = none;
         // A text that is not in the page shows in a reddish box.

@@ -15,8 +15,8 @@ namespace {
 // The program-wide memory of a last match (its place is the document's selection).
 bool g_lastMatch = false;
 
-const char *const kColours[] = {"chartreuse", "sandybrown", "yellow", "tomato", "cornflowerblue",
-                                "mediumpurple", "lightpink", "deepskyblue", "chartreuse", "violet"};
+const char *const kColours[] = {"chartreuse",   "sandybrown", "yellow",      "tomato",     "cornflowerblue",
+                                "mediumpurple", "lightpink",  "deepskyblue", "chartreuse", "violet"};
 
 // The page's document and the documents of its frames that the program may reach.
 const char *const kDocuments = R"(
@@ -172,7 +172,7 @@ void FindNextWord(TkrWebBrowser *browser, const QString &word, std::function<voi
     browser->Engine()->RunIsolatedScript(call(kFind, arguments), [done, resumed](const QVariant &result) {
         const QString answer = result.toString();
         g_lastMatch = answer == QLatin1String("found") || answer == QLatin1String("wrapped");
-        const FindResult r = answer == QLatin1String("found") ? FindResult::Found
+        const FindResult r = answer == QLatin1String("found")             ? FindResult::Found
                              : resumed && answer != QLatin1String("none") ? FindResult::Wrapped
                                                                           : FindResult::NotFound;
         if (done) done(r);

@@ -11,11 +11,16 @@ QChar WesternUpper(QChar c) {
     if (u >= u'a' && u <= u'z') return QChar(u - 32);
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return QChar(u - 32);
     switch (u) {
-    case 0x0161: return QChar(0x0160);  // s caron
-    case 0x0153: return QChar(0x0152);  // oe
-    case 0x017E: return QChar(0x017D);  // z caron
-    case 0x00FF: return QChar(0x0178);  // y diaeresis
-    default: return c;
+    case 0x0161:
+        return QChar(0x0160);  // s caron
+    case 0x0153:
+        return QChar(0x0152);  // oe
+    case 0x017E:
+        return QChar(0x017D);  // z caron
+    case 0x00FF:
+        return QChar(0x0178);  // y diaeresis
+    default:
+        return c;
     }
 }
 

@@ -49,9 +49,7 @@ void drawLine(QPainter &painter, const SuggestionDelegate::Line &line, const QFo
 
 }  // namespace
 
-void SuggestionDelegate::setWords(const QString &typed) {
-    m_words = typed.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+void SuggestionDelegate::setWords(const QString &typed) { m_words = typed.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 QList<SuggestionDelegate::Range> SuggestionDelegate::MarkedRanges(const QString &text, const QStringList &words) {
     const QString folded = text.toLower();
@@ -63,9 +61,8 @@ QList<SuggestionDelegate::Range> SuggestionDelegate::MarkedRanges(const QString 
         for (qsizetype at = folded.indexOf(w); at >= 0; at = folded.indexOf(w, at + 1))
             if (anywhere || at == 0 || !isWordChar(folded[at - 1])) found.append({at, w.size()});
     }
-    std::sort(found.begin(), found.end(), [](const Range &a, const Range &b) {
-        return a.start < b.start || (a.start == b.start && a.length > b.length);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const Range &a, const Range &b) { return a.start < b.start || (a.start == b.start && a.length > b.length); });
     QList<Range> merged;
     for (const Range &r : found) {
         if (!merged.isEmpty() && r.start < merged.last().start + merged.last().length) {
@@ -89,8 +86,7 @@ SuggestionDelegate::Row SuggestionDelegate::LayOut(const QString &title, const Q
     int titleWidth = titleNeeds;
     if (titleNeeds + urlNeeds > room) titleWidth = qMin(titleNeeds, qMax(room / 2, room - urlNeeds));
     const int urlWidth = room - titleWidth;
-    return {lineOf(elided(title, bold, titleWidth), words),
-            lineOf(elided(url, bold, urlWidth), words)};
+    return {lineOf(elided(title, bold, titleWidth), words), lineOf(elided(url, bold, urlWidth), words)};
 }
 
 void SuggestionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -108,7 +104,8 @@ void SuggestionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     const bool selected = option.state & QStyle::State_Selected;
     const QIcon::Mode mode = selected ? QIcon::Selected : QIcon::Normal;
-    icon.paint(painter, QRect(rect.left(), rect.top() + (rect.height() - kIconSize) / 2, kIconSize, kIconSize), Qt::AlignCenter, mode);
+    icon.paint(painter, QRect(rect.left(), rect.top() + (rect.height() - kIconSize) / 2, kIconSize, kIconSize), Qt::AlignCenter,
+               mode);
 
     const int textLeft = rect.left() + kIconSize + kPadding;
     QFont boldFont = option.font;

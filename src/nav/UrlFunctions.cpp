@@ -84,8 +84,7 @@ QString simpleCombine(QString base, const QString &reference) {
 QString systemCombine(const QString &base, const QString &reference) {
     if (isDrivePath(base)) return QString();
     const QUrl baseUrl(base);
-    if (!baseUrl.isValid() || baseUrl.isRelative() || (baseUrl.host().isEmpty() && baseUrl.scheme() != u"file"))
-        return QString();
+    if (!baseUrl.isValid() || baseUrl.isRelative() || (baseUrl.host().isEmpty() && baseUrl.scheme() != u"file")) return QString();
     const QUrl ref(reference);
     if (!ref.isValid()) return QString();
     const QString combined = baseUrl.resolved(ref).toString(QUrl::FullyEncoded);

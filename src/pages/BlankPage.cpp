@@ -31,9 +31,11 @@ struct FormParts {
 // A template a plain form can send gets a GET form; any other is expanded by a line of script.
 FormParts searchForm(const QString &searchTemplate) {
     if (const auto form = SearchFormOf(searchTemplate)) {
-        QString start = QStringLiteral("<form method=\"get\" accept-charset=\"UTF-8\" action=\"%1\">").arg(form->action.toHtmlEscaped());
+        QString start =
+            QStringLiteral("<form method=\"get\" accept-charset=\"UTF-8\" action=\"%1\">").arg(form->action.toHtmlEscaped());
         for (const auto &[name, value] : form->hidden)
-            start += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">").arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+            start += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">")
+                         .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
         return {start, form->field};
     }
     const QString target = scriptString(ExpandURLTemplate(searchTemplate, kTextMarker));

@@ -61,10 +61,10 @@ void TFrmCloseAll::ApplyTranslationExtras(const TkrTrans &trans) {
     QTreeWidgetItem *header = m_list->headerItem();
     header->setText(0, trans.text(*this, QStringLiteral("TitleColumn"), header->text(0)));
     header->setText(1, trans.text(*this, QStringLiteral("AddressColumn"), header->text(1)));
-    for (const auto &[name, key] : {std::pair{"actSelectAll", "CKR_SelectAll"}, std::pair{"actDeSelectAll", "CKR_DeSelectAll"},
-                                    std::pair{"actInvertSelection", "CKR_InvertSelection"},
-                                    std::pair{"actCopyURL", "CKR_CopyURLToClipboard"},
-                                    std::pair{"actCopyTitle", "CKR_CopyTitleToClipboard"}})
+    for (const auto &[name, key] :
+         {std::pair{"actSelectAll", "CKR_SelectAll"}, std::pair{"actDeSelectAll", "CKR_DeSelectAll"},
+          std::pair{"actInvertSelection", "CKR_InvertSelection"}, std::pair{"actCopyURL", "CKR_CopyURLToClipboard"},
+          std::pair{"actCopyTitle", "CKR_CopyTitleToClipboard"}})
         m_menu->findChild<QAction *>(QLatin1String(name))->setText(Msg(key));
     findChild<QPushButton *>(QStringLiteral("btnOk"))->setText(Msg("CKR_BtnOk"));
     findChild<QPushButton *>(QStringLiteral("btnCancel"))->setText(Msg("CKR_BtnCancel"));

@@ -110,10 +110,18 @@ void TkrMDIForm::applyPlacementState(PlacementState state) {
         setGeometry(bounds);
         break;
     }
-    case PlacementState::LeftHalf: setGeometry(0, 0, halfWidth, client.height()); break;
-    case PlacementState::RightHalf: setGeometry(halfWidth, 0, halfWidth, client.height()); break;
-    case PlacementState::TopHalf: setGeometry(0, 0, client.width(), halfHeight); break;
-    case PlacementState::BottomHalf: setGeometry(0, halfHeight, client.width(), halfHeight); break;
+    case PlacementState::LeftHalf:
+        setGeometry(0, 0, halfWidth, client.height());
+        break;
+    case PlacementState::RightHalf:
+        setGeometry(halfWidth, 0, halfWidth, client.height());
+        break;
+    case PlacementState::TopHalf:
+        setGeometry(0, 0, client.width(), halfHeight);
+        break;
+    case PlacementState::BottomHalf:
+        setGeometry(0, halfHeight, client.width(), halfHeight);
+        break;
     }
 }
 
@@ -143,8 +151,7 @@ void TkrMDIForm::moveEvent(QMoveEvent *event) {
 }
 
 void TkrMDIForm::keepNormalBounds() {
-    if (!m_applying && placementState == PlacementState::Normal && !isMinimized() && !isMaximized())
-        normalBounds = geometry();
+    if (!m_applying && placementState == PlacementState::Normal && !isMinimized() && !isMaximized()) normalBounds = geometry();
 }
 
 QRect TkrMDIForm::defaultNormalBounds() const {

@@ -82,7 +82,7 @@ private:
 
     void postActivationNotice();
 
-    int m_applying = 0;         // above 0 while the window places itself
+    int m_applying = 0;  // above 0 while the window places itself
     PostedOnce m_placementRefresh{this, [this] { refreshPlacement(); }};
     bool m_captionDrag = false;  // the left button went down on the caption
     QPoint m_pressPos;

@@ -47,7 +47,8 @@ TOpenLinkDialog::TOpenLinkDialog(TkrSettings &settings, QWidget *parent) : QDial
 }
 
 void TOpenLinkDialog::ApplyTranslationExtras(const TkrTrans &trans) {
-    m_info->setText(trans.text(*this, QStringLiteral("memInfo"), m_info->text()).replace(QLatin1String("%s"), QStringLiteral("Ondrel")));
+    m_info->setText(
+        trans.text(*this, QStringLiteral("memInfo"), m_info->text()).replace(QLatin1String("%s"), QStringLiteral("Ondrel")));
     findChild<QPushButton *>(QStringLiteral("btnOk"))->setText(Msg("CKR_BtnOk"));
     findChild<QPushButton *>(QStringLiteral("btnCancel"))->setText(Msg("CKR_BtnCancel"));
 }

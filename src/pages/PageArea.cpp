@@ -44,8 +44,12 @@ struct NoDrawing {
 // ---- page area ----
 
 PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_questions(questions), m_services(std::move(services)),
-      m_model(settings, questions), m_views(std::make_unique<PageViews>(m_model, settings, childWindows, this)),
+    : QWidget(parent),
+      m_settings(settings),
+      m_questions(questions),
+      m_services(std::move(services)),
+      m_model(settings, questions),
+      m_views(std::make_unique<PageViews>(m_model, settings, childWindows, this)),
       m_loads({[this] { return ActivePageBrowser(); }, [this] { return m_stopOpening; },
                [this] { return m_settings.LoadPagesWhenShown(); },
                [this](TkrWebBrowser *browser, const QString &stateText) { showParkedPage(browser, stateText); }}) {

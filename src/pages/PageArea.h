@@ -244,7 +244,7 @@ private:
     bool m_stopOpening = false;
     int m_batch = 0;  // while above 0 the active page's change is handled once, at the end
     int m_pendingCloses = 0;
-    int m_recoveryBatch = 0;     // while above 0 the recovery entry is asked for once, at the end
+    int m_recoveryBatch = 0;      // while above 0 the recovery entry is asked for once, at the end
     bool m_recoveryHeld = false;  // the recovery entry was asked for during the batch
 };
 

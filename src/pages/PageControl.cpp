@@ -384,8 +384,8 @@ void TkrPageControl::drawTab(QPainter &painter, int index) {
     painter.setPen(text);
     const QString caption = tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
     const int textRight = tab.right() - (m_showCloseBtn && active ? kCloseRoom : 2);
-    painter.drawText(QRect(textX, textY, qMax(0, textRight - textX), kIconSize + 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     caption);
+    painter.drawText(QRect(textX, textY, qMax(0, textRight - textX), kIconSize + 2),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     DrawStateGauge(painter, gaugeX, gaugeY, look.imageIndex, 2);
     painter.restore();
 }
@@ -510,8 +510,7 @@ void TkrPageControl::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     QTabBar::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && !closeButtonRect().contains(event->position().toPoint()))
-        Q_EMIT tabDoubleClicked();
+    if (event->button() == Qt::LeftButton && !closeButtonRect().contains(event->position().toPoint())) Q_EMIT tabDoubleClicked();
 }
 
 void TkrPageControl::leaveEvent(QEvent *event) {

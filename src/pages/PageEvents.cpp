@@ -82,8 +82,8 @@ void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event
 }
 
 void PageArea::writeBlankPage(TkrWebBrowser *browser) {
-    const QString html = BlankPageHtml(m_settings.SearchEngine(), m_settings.VendorHomePage(),
-                                       m_settings.BlockedContentTotal(), m_settings.PopupsBlocked());
+    const QString html = BlankPageHtml(m_settings.SearchEngine(), m_settings.VendorHomePage(), m_settings.BlockedContentTotal(),
+                                       m_settings.PopupsBlocked());
     QString literal = html;
     literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
     literal.replace(QStringLiteral("${"), QStringLiteral("\\${"));
@@ -99,8 +99,7 @@ void PageArea::onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const Q
     if (topLevel) {
         rec.topComplete = true;
         rec.loadRequested = false;
-    }
-    else ++rec.framesComplete;
+    } else ++rec.framesComplete;
     if (topLevel && browser->LocationURL().isEmpty()) {
         // The page's only navigation ended without a document (it became a download): the page
         // becomes an idle blank page instead of waiting at its loading text.

@@ -29,9 +29,7 @@ PageListModel::PageListModel(TkrSettings &settings, Questions &questions, QObjec
     qRegisterMetaType<PageChange>();
 }
 
-TPageRec *PageListModel::at(int index) const {
-    return index >= 0 && index < count() ? m_pages[size_t(index)].get() : nullptr;
-}
+TPageRec *PageListModel::at(int index) const { return index >= 0 && index < count() ? m_pages[size_t(index)].get() : nullptr; }
 
 TkrWebBrowser *PageListModel::browserAt(int index) const {
     const TPageRec *record = at(index);
@@ -129,8 +127,8 @@ bool PageListModel::askCloseLocked(int index) {
     const TPageRec *record = at(index);
     if (!record || !isLocked(index)) return record != nullptr;
     const TkrWebBrowser *browser = record->Browser;
-    const QString text = browser->LastTitle() + QLatin1Char('\n') + browser->CurrentURL() + QStringLiteral("\n\n") +
-                         Msg("CKR_CloseLockPage");
+    const QString text =
+        browser->LastTitle() + QLatin1Char('\n') + browser->CurrentURL() + QStringLiteral("\n\n") + Msg("CKR_CloseLockPage");
     return m_questions.AskYesNo(QStringLiteral("Ondrel"), text, true);
 }
 

@@ -22,11 +22,11 @@ struct TPageRec {
     QString tabText;
     int imageIndex = 0;
     int NavigateErrorCode = 0;
-    bool topComplete = false;   // the top-level document completed since its navigation started
-    int framesComplete = 0;     // frames completed since then
-    bool blankWritten = false;  // the blank-page document is in place
-    bool loadRequested = false;  // a load was asked for and its document has not completed
-    QString openingAddress;      // the address asked for, until the engine knows one
+    bool topComplete = false;     // the top-level document completed since its navigation started
+    int framesComplete = 0;       // frames completed since then
+    bool blankWritten = false;    // the blank-page document is in place
+    bool loadRequested = false;   // a load was asked for and its document has not completed
+    QString openingAddress;       // the address asked for, until the engine knows one
     bool highlightOn = false;     // the search words are marked whenever a document completes
     bool highlightedNow = false;  // marks of the search words are in the page
     QString searchWords;

@@ -50,12 +50,18 @@ QString TabTextForTitle(const QString &title, int maxWidth) {
 PlacementState MirroredPlacementState(PlacementState activeState) {
     switch (activeState) {
     case PlacementState::Normal:
-    case PlacementState::Minimized: return activeState;
-    case PlacementState::LeftHalf: return PlacementState::RightHalf;
-    case PlacementState::RightHalf: return PlacementState::LeftHalf;
-    case PlacementState::TopHalf: return PlacementState::BottomHalf;
-    case PlacementState::BottomHalf: return PlacementState::TopHalf;
-    case PlacementState::Maximized: break;
+    case PlacementState::Minimized:
+        return activeState;
+    case PlacementState::LeftHalf:
+        return PlacementState::RightHalf;
+    case PlacementState::RightHalf:
+        return PlacementState::LeftHalf;
+    case PlacementState::TopHalf:
+        return PlacementState::BottomHalf;
+    case PlacementState::BottomHalf:
+        return PlacementState::TopHalf;
+    case PlacementState::Maximized:
+        break;
     }
     return PlacementState::Maximized;
 }
@@ -107,7 +113,8 @@ PlacementState SnappedPlacementState(PlacementState state, const QRect &bounds) 
         if (left > w / 5) return PlacementState::RightHalf;
         if (state == PlacementState::TopHalf) return top > h / 5 ? PlacementState::BottomHalf : PlacementState::TopHalf;
         return top >= h - h / 5 ? PlacementState::BottomHalf : PlacementState::TopHalf;
-    default: return state;
+    default:
+        return state;
     }
 }
 

@@ -24,8 +24,11 @@ struct Period {
     const char *name;
     int milliseconds;
 };
-const Period kPeriods[] = {{"actTab_AutoRefresh_5S", 5000},   {"actTab_AutoRefresh_10S", 10000}, {"actTab_AutoRefresh_30S", 30000},
-                           {"actTab_AutoRefresh_1M", 60000}, {"actTab_AutoRefresh_5M", 300000}};
+const Period kPeriods[] = {{"actTab_AutoRefresh_5S", 5000},
+                           {"actTab_AutoRefresh_10S", 10000},
+                           {"actTab_AutoRefresh_30S", 30000},
+                           {"actTab_AutoRefresh_1M", 60000},
+                           {"actTab_AutoRefresh_5M", 300000}};
 
 }  // namespace
 
@@ -66,7 +69,8 @@ PageTimers::PageTimers(PageArea &pages, TkrSettings &settings, CommandRegistry &
     m_menu->addSeparator();
     m_menu->addAction(add("actTab_AutoRefresh_ApplyToAll", [this] { ApplyToAllPages(); }));
     for (QAction *entry : m_menu->actions())
-        if (!entry->isSeparator() && entry->objectName() != QLatin1String("actTab_AutoRefresh_ApplyToAll")) entry->setCheckable(true);
+        if (!entry->isSeparator() && entry->objectName() != QLatin1String("actTab_AutoRefresh_ApplyToAll"))
+            entry->setCheckable(true);
 
     m_slideShow.setObjectName(QStringLiteral("tmrSlideShow"));
     connect(&m_slideShow, &QTimer::timeout, this, &PageTimers::SlideShowTick);
@@ -94,7 +98,8 @@ void PageTimers::UpdateCheckMarks() {
     QAction *custom = m_custom;
     for (QAction *entry : m_menu->actions()) entry->setChecked(false);
     // The plain caption comes back; a language may have replaced it since the count was added.
-    if (!m_customSuffix.isEmpty() && custom->text().endsWith(m_customSuffix)) custom->setText(custom->text().chopped(m_customSuffix.size()));
+    if (!m_customSuffix.isEmpty() && custom->text().endsWith(m_customSuffix))
+        custom->setText(custom->text().chopped(m_customSuffix.size()));
     m_customSuffix.clear();
     if (!m_pages.ActivePageBrowser()) {
         disable->setChecked(true);
@@ -148,10 +153,17 @@ void PageTimers::SlideShowTick() {
     const int active = m_pages.ActivePageIndex();
     int next = active;
     switch (m_settings.SlideShowMode()) {
-    case 1: next = (active + 1) % count; break;
-    case 2: next = (active + count - 1) % count; break;
-    case 3: next = int(QRandomGenerator::global()->bounded(count)); break;
-    default: return;
+    case 1:
+        next = (active + 1) % count;
+        break;
+    case 2:
+        next = (active + count - 1) % count;
+        break;
+    case 3:
+        next = int(QRandomGenerator::global()->bounded(count));
+        break;
+    default:
+        return;
     }
     m_pages.SetActivePage(next);
 }

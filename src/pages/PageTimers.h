@@ -54,7 +54,7 @@ private:
     QAction *m_disable = nullptr;
     QAction *m_custom = nullptr;
     QList<std::pair<int, QAction *>> m_periodChoices;  // the menu's fixed periods in milliseconds
-    QString m_customSuffix;  // the period shown after the custom entry's caption
+    QString m_customSuffix;                            // the period shown after the custom entry's caption
     QTimer m_slideShow;
 };
 

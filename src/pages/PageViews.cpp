@@ -166,7 +166,9 @@ void PageViews::onModelChanged(const PageChange &change) {
             m_tabBar->moveTab(change.from, change.index);
             m_order.move(change.from, change.index);
             break;
-        case PageChange::Activated: showActivePageView(); break;
+        case PageChange::Activated:
+            showActivePageView();
+            break;
         case PageChange::Content:
             if (change.fields & PageChange::TabText) m_tabBar->setTabText(change.index, m_model.at(change.index)->tabText);
             if (change.fields & PageChange::Icon) updateTabIcon(change.index);
@@ -241,8 +243,9 @@ PageViews::PageHolder PageViews::createHolder(TkrWebBrowser *browser, const TkrM
         connect(holder.form, &TkrMDIForm::activated, this, [this, form = holder.form] {
             if (const int index = m_model.indexOf(m_pageOfForm.value(form)); index >= 0) m_model.setActive(index);
         });
-        connect(holder.form, &TkrMDIForm::minimized, this, [this, form = holder.form] { activateFrontWindowInsteadOf(form); },
-                Qt::QueuedConnection);
+        connect(
+            holder.form, &TkrMDIForm::minimized, this, [this, form = holder.form] { activateFrontWindowInsteadOf(form); },
+            Qt::QueuedConnection);
         m_mdi->addSubWindow(holder.form);
     } else {
         holder.panel->hide();
@@ -343,8 +346,8 @@ void PageViews::updateCoveredViews() {
         if (!browser || window->isHidden() || window->isMinimized()) continue;
         const QRect bounds = window->geometry();
         // Maximised windows all cover one rectangle: the common case needs no region arithmetic.
-        const bool hidden = (covered.rectCount() == 1 && covered.boundingRect().contains(bounds)) ||
-                            (QRegion(bounds) - covered).isEmpty();
+        const bool hidden =
+            (covered.rectCount() == 1 && covered.boundingRect().contains(bounds)) || (QRegion(bounds) - covered).isEmpty();
         if (browser->isHidden() != hidden) browser->setVisible(!hidden);
         covered += bounds;
     }
@@ -383,8 +386,11 @@ bool PageViews::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-        case QEvent::ZOrderChange: m_coveredViewsUpdate.post(); break;
-        default: break;
+        case QEvent::ZOrderChange:
+            m_coveredViewsUpdate.post();
+            break;
+        default:
+            break;
         }
         return false;
     }

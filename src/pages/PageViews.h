@@ -133,7 +133,7 @@ private:
     QList<TkrWebBrowser *> m_order;  // the pages in tab order, as the model had them at its last change
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
     QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
-    QList<QPointer<QWidget>> m_dying;  // released holders not yet deleted
+    QList<QPointer<QWidget>> m_dying;                            // released holders not yet deleted
     // Bursts of window events (a window coming to the front moves, restacks and changes the
     // state of several) check the covered views once, from the event loop.
     PostedOnce m_coveredViewsUpdate{this, [this] { updateCoveredViews(); }};

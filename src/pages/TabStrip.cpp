@@ -70,8 +70,7 @@ void PageViews::connectTabStrip() {
         const QString url = rec ? AddressOf(*rec) : QString();
         if (!url.isEmpty()) data.setUrls({QUrl(url)});
     });
-    connect(m_tabBar, &TkrPageControl::closeButtonClicked, this,
-            [this] { Q_EMIT closeRequested(activeBrowser()); });
+    connect(m_tabBar, &TkrPageControl::closeButtonClicked, this, [this] { Q_EMIT closeRequested(activeBrowser()); });
     connect(m_tabBar, &TkrPageControl::tabRightPressed, this, [this](int index, Qt::KeyboardModifiers modifiers) {
         if (m_settings.TabsCtrlRightClose() && modifiers.testFlag(Qt::ControlModifier)) {
             Q_EMIT closeRequested(m_model.browserAt(index));
@@ -126,8 +125,8 @@ QMenu *PageViews::markMenu() {
         m_model.setMark(m_model.activeIndex(), color);
         m_tabBar->update();
     };
-    QAction *cancel = m_markMenu->addAction(swatchIcon(settingColor(m_settings.ActiveTabColor(), m_area->palette().color(QPalette::Button))),
-                                            QString());
+    QAction *cancel = m_markMenu->addAction(
+        swatchIcon(settingColor(m_settings.ActiveTabColor(), m_area->palette().color(QPalette::Button))), QString());
     cancel->setObjectName(QStringLiteral("actTab_Mark_Cancel"));
     ApplyBuiltInText(*cancel, QStringLiteral("FrmMain"));
     connect(cancel, &QAction::triggered, this, [mark] { mark(-1); });

@@ -27,15 +27,18 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override {
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override {
         QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
         if (type != CT_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Normal) return result;
-        const int caption = QFontMetrics(item->font).horizontalAdvance(QString(item->text).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        const int caption =
+            QFontMetrics(item->font).horizontalAdvance(QString(item->text).replace(QStringLiteral("&&"), QStringLiteral("&")));
         return result.expandedTo(QSize(kCaptionX + caption + 16, 20));
     }
 
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override {
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
         const auto *menu = qobject_cast<const TkrTabsMenu *>(widget);
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
         const QAction *entry = menu && item && element == CE_MenuItem ? menu->actionAt(option->rect.center()) : nullptr;
@@ -49,16 +52,19 @@ private:
         const QRect r = item.rect;
         const bool selected = item.state & State_Selected;
         painter->save();
-        if (selected) painter->fillRect(QRect(r.left() + kFillX, r.top(), r.width() - kFillX, r.height()), item.palette.highlight());
+        if (selected)
+            painter->fillRect(QRect(r.left() + kFillX, r.top(), r.width() - kFillX, r.height()), item.palette.highlight());
         DrawStateGauge(*painter, r.left(), r.top() + (r.height() - 14) / 2, look.imageIndex, 1);
-        (look.icon.isNull() ? DefaultPageIcon() : look.icon).paint(painter, QRect(r.left() + kIconX, r.top() + (r.height() - 16) / 2, 16, 16));
+        (look.icon.isNull() ? DefaultPageIcon() : look.icon)
+            .paint(painter, QRect(r.left() + kIconX, r.top() + (r.height() - 16) / 2, 16, 16));
         QColor text = item.palette.color(QPalette::Active, QPalette::WindowText);
         if (selected) text = item.palette.color(QPalette::Active, QPalette::HighlightedText);
         else if (!look.availableOffline) text = item.palette.color(QPalette::Disabled, QPalette::WindowText);
         painter->setPen(text);
         painter->setFont(item.font);
         const QRect caption(r.left() + kCaptionX, r.top(), r.width() - kCaptionX - 4, r.height());
-        painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, item.text.section(QLatin1Char('\t'), 0, 0));
+        painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                          item.text.section(QLatin1Char('\t'), 0, 0));
         painter->restore();
     }
 };

@@ -32,9 +32,7 @@ bool ensurePrivateDirectory(const QString &path) {
     return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
 }
 
-QString markerPath(quint32 handle) {
-    return LiveWindows::sessionDirectory() + QStringLiteral("/window-%1").arg(handle);
-}
+QString markerPath(quint32 handle) { return LiveWindows::sessionDirectory() + QStringLiteral("/window-%1").arg(handle); }
 
 }  // namespace
 
@@ -73,8 +71,7 @@ std::optional<QString> LiveWindows::className(quint32 handle) {
     return name;
 }
 
-LiveWindow::LiveWindow(quint32 handle, const QString &className)
-    : m_handle(handle), m_lock(markerPath(handle)) {
+LiveWindow::LiveWindow(quint32 handle, const QString &className) : m_handle(handle), m_lock(markerPath(handle)) {
     if (!m_lock.tryLock()) return;
     QFile marker(m_lock.path());
     if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.write(className.toUtf8());

@@ -34,8 +34,7 @@ QByteArray utf16le(const QString &text) {
 QString fromUtf16le(const QByteArray &bytes) {
     QString text;
     text.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(qFromLittleEndian<quint16>(bytes.constData() + i)));
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) text.append(QChar(qFromLittleEndian<quint16>(bytes.constData() + i)));
     return text;
 }
 
@@ -59,8 +58,7 @@ QString valueLine(const RegValue &v) {
     const QString name = (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + QLatin1Char('=');
     if (v.type == RegType::String) {
         const QString text = v.text();
-        const bool plain = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
-                           !text.contains(QChar(0));
+        const bool plain = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
         if (plain) return name + quoted(text);
         return hexLine(name + QStringLiteral("hex(1):"), utf16le(text + QChar(0)));
     }
@@ -258,7 +256,8 @@ private:
         if (data.startsWith(QLatin1Char('"'))) {
             qsizetype pos = 0;
             QString text;
-            if (!readQuoted(data, pos, text) || pos != data.size()) return fail(QStringLiteral("a text without its closing quote"));
+            if (!readQuoted(data, pos, text) || pos != data.size())
+                return fail(QStringLiteral("a text without its closing quote"));
             value = RegValue::fromString(name, text);
             return true;
         }

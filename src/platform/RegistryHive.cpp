@@ -40,8 +40,9 @@ struct RegistryHive::Statements {
           insertKey(db, "INSERT INTO keys(parent, name, fold) VALUES(?, ?, ?)"),
           subKeys(db, "SELECT name FROM keys WHERE parent = ? ORDER BY fold"),
           treeIds(db, "SELECT id FROM keys WHERE fold = ?1 OR (fold > ?1 || '\\' AND fold < ?1 || ']')"),
-          deleteTreeValues(db, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE fold = ?1 OR "
-                               "(fold > ?1 || '\\' AND fold < ?1 || ']'))"),
+          deleteTreeValues(db,
+                           "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE fold = ?1 OR "
+                           "(fold > ?1 || '\\' AND fold < ?1 || ']'))"),
           deleteTreeKeys(db, "DELETE FROM keys WHERE fold = ?1 OR (fold > ?1 || '\\' AND fold < ?1 || ']')"),
           value(db, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?"),
           values(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq"),
@@ -51,8 +52,8 @@ struct RegistryHive::Statements {
           clearValues(db, "DELETE FROM vals WHERE key = ?") {}
 
     bool allPrepared() const {
-        for (const SqlStatement *s : {&keyId, &insertKey, &subKeys, &treeIds, &deleteTreeValues, &deleteTreeKeys, &value,
-                                   &values, &updateValue, &insertValue, &deleteValue, &clearValues})
+        for (const SqlStatement *s : {&keyId, &insertKey, &subKeys, &treeIds, &deleteTreeValues, &deleteTreeKeys, &value, &values,
+                                      &updateValue, &insertValue, &deleteValue, &clearValues})
             if (!s->ok()) return false;
         return true;
     }
@@ -61,9 +62,7 @@ struct RegistryHive::Statements {
     SqlStatement value, values, updateValue, insertValue, deleteValue, clearValues;
 };
 
-RegValue RegValue::fromString(const QString &name, const QString &text) {
-    return {name, RegType::String, text.toUtf8()};
-}
+RegValue RegValue::fromString(const QString &name, const QString &text) { return {name, RegType::String, text.toUtf8()}; }
 
 RegValue RegValue::fromInteger(const QString &name, qint32 number) {
     QByteArray bytes(4, '\0');
@@ -71,15 +70,11 @@ RegValue RegValue::fromInteger(const QString &name, qint32 number) {
     return {name, RegType::Integer, bytes};
 }
 
-RegValue RegValue::fromBinary(const QString &name, const QByteArray &bytes, int type) {
-    return {name, type, bytes};
-}
+RegValue RegValue::fromBinary(const QString &name, const QByteArray &bytes, int type) { return {name, type, bytes}; }
 
 QString RegValue::text() const { return decodeUtf8Exactly(data); }
 
-qint32 RegValue::integer() const {
-    return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0;
-}
+qint32 RegValue::integer() const { return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0; }
 
 RegistryHive::RegistryHive(const QString &filePath) : m_filePath(filePath) {
     if (filePath.isEmpty()) {
@@ -110,8 +105,8 @@ bool RegistryHive::isUsableFile(const QString &path) {
     // Read-only, so that a damaged file is moved aside exactly as it was found: a writing
     // connection would convert, extend or checkpoint it, and drop its log on closing.
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+              SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(db, 60000);
         ok = SqlFirstText(db, "PRAGMA quick_check") == QLatin1String("ok");
@@ -181,8 +176,8 @@ void RegistryHive::recoverDamagedFile(const QString &reason) {
                      qPrintable(m_filePath), qPrintable(reason), qPrintable(target));
         return;
     }
-    std::fprintf(stderr, "Ondrel: the settings store %s %s; settings are kept in memory for this run.\n",
-                 qPrintable(m_filePath), qPrintable(reason));
+    std::fprintf(stderr, "Ondrel: the settings store %s %s; settings are kept in memory for this run.\n", qPrintable(m_filePath),
+                 qPrintable(reason));
     openInMemory();
 }
 

@@ -64,8 +64,8 @@ public:
 
     bool valueExists(const QString &key, const QString &name) const;
     std::optional<RegValue> value(const QString &key, const QString &name) const;
-    QList<RegValue> values(const QString &key) const;        // creation order
-    QStringList valueNames(const QString &key) const;         // creation order
+    QList<RegValue> values(const QString &key) const;  // creation order
+    QStringList valueNames(const QString &key) const;  // creation order
     std::optional<QString> readString(const QString &key, const QString &name) const;
     std::optional<qint32> readInteger(const QString &key, const QString &name) const;
     std::optional<QByteArray> readBinary(const QString &key, const QString &name) const;

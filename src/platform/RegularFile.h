@@ -9,10 +9,10 @@ namespace ondrel {
 
 // Size limits for the files a person hands the program, by format.
 namespace FileLimit {
-inline constexpr qint64 Shortcut = 1 << 20;        // Internet shortcuts, desktop links
-inline constexpr qint64 Profile = 4 << 20;         // other profile ("ini") files
-inline constexpr qint64 Group = 64 << 20;          // group files: many pages with their histories
-inline constexpr qint64 RegistryText = 64 << 20;   // settings exported as text
+inline constexpr qint64 Shortcut = 1 << 20;       // Internet shortcuts, desktop links
+inline constexpr qint64 Profile = 4 << 20;        // other profile ("ini") files
+inline constexpr qint64 Group = 64 << 20;         // group files: many pages with their histories
+inline constexpr qint64 RegistryText = 64 << 20;  // settings exported as text
 }  // namespace FileLimit
 
 struct FileContents {

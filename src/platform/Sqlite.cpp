@@ -31,11 +31,15 @@ SqlFailure FailureOf(sqlite3 *db) {
     switch (sqlite3_errcode(db)) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE: return SqlFailure::None;
+    case SQLITE_DONE:
+        return SqlFailure::None;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return SqlFailure::Busy;
-    case SQLITE_READONLY: return SqlFailure::ReadOnly;
-    default: return SqlFailure::Other;
+    case SQLITE_LOCKED:
+        return SqlFailure::Busy;
+    case SQLITE_READONLY:
+        return SqlFailure::ReadOnly;
+    default:
+        return SqlFailure::Other;
     }
 }
 

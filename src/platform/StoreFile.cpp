@@ -12,8 +12,8 @@ namespace ondrel {
 
 sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs) {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         if (SqlExec(db, "PRAGMA journal_mode=WAL") && SqlExec(db, "PRAGMA synchronous=FULL")) return db;
     }
@@ -29,7 +29,8 @@ StoreCheck CheckStoreFile(const QString &path, const QStringList &tables, int bu
     if (!info.isFile() || !info.isReadable()) return StoreCheck::Unreadable;
     sqlite3 *db = nullptr;
     StoreCheck result = StoreCheck::Damaged;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         QByteArray names;
         for (const QString &table : tables) names += (names.isEmpty() ? "'" : ", '") + table.toUtf8() + "'";

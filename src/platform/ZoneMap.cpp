@@ -35,7 +35,8 @@ bool ZoneMap::siteKey(const QString &pattern, SiteKey &out) {
     }
     if (text.isEmpty() || text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('\\'))) return false;
     // Numeric addresses belong to the zone manager's address ranges, which are not kept here.
-    if (text.contains(QLatin1Char(':')) || std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'.'; }))
+    if (text.contains(QLatin1Char(':')) ||
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'.'; }))
         return false;
     const auto [domain, sub] = splitHost(text);
     out.key = QLatin1String(kDomainsKey) + QLatin1Char('\\') + domain;

@@ -46,8 +46,7 @@ inline std::uint64_t foldedMultiply(std::uint64_t a, std::uint64_t b) {
 // The first two bytes of a run.
 inline std::uint16_t leadPair(std::uint64_t eightBytes) { return std::uint16_t(eightBytes); }
 
-constexpr std::array<std::uint64_t, 3> kLengthSeeds = {0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL,
-                                                       0x8ebc6af09c88c6e3ULL};
+constexpr std::array<std::uint64_t, 3> kLengthSeeds = {0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL};
 
 // The hash of the key of the which-th length in the eight bytes at a position. Equal runs give
 // equal hashes; different runs rarely do, and when they do a text merely tries a few more patterns.
@@ -60,9 +59,12 @@ inline std::uint64_t keyHash(std::uint64_t eightBytes) {
 
 std::uint64_t keyHash(const std::uint8_t *p, int which) {
     switch (which) {
-    case 0: return keyHash<0>(load8(p));
-    case 1: return keyHash<1>(load8(p));
-    default: return keyHash<2>(load8(p));
+    case 0:
+        return keyHash<0>(load8(p));
+    case 1:
+        return keyHash<1>(load8(p));
+    default:
+        return keyHash<2>(load8(p));
     }
 }
 
@@ -265,14 +267,13 @@ void FilterPatternIndex::build(const QStringList &patterns) {
         const auto begin = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i)]);
         const auto end = keys.begin() + std::ptrdiff_t(keysStart[std::size_t(i) + 1]);
         if (begin == end) continue;
-        const auto rarest = std::min_element(begin, end, [&](std::uint64_t a, std::uint64_t b) {
-            return counter.count(a) < counter.count(b);
-        });
-        filed.push_back(Filed{*rarest, std::uint32_t(i), int(lengthOf[std::size_t(i)]), leads[std::size_t(rarest - keys.begin())]});
+        const auto rarest =
+            std::min_element(begin, end, [&](std::uint64_t a, std::uint64_t b) { return counter.count(a) < counter.count(b); });
+        filed.push_back(
+            Filed{*rarest, std::uint32_t(i), int(lengthOf[std::size_t(i)]), leads[std::size_t(rarest - keys.begin())]});
     }
-    std::sort(filed.begin(), filed.end(), [](const Filed &a, const Filed &b) {
-        return a.key != b.key ? a.key < b.key : a.pattern < b.pattern;
-    });
+    std::sort(filed.begin(), filed.end(),
+              [](const Filed &a, const Filed &b) { return a.key != b.key ? a.key < b.key : a.pattern < b.pattern; });
 
     m_pool.clear();
     m_entries.clear();
@@ -406,14 +407,29 @@ qsizetype FilterPatternIndex::firstMatch(QStringView text) const {
 qsizetype FilterPatternIndex::firstMatch(const IndexedText &text, Accept accept, const void *context) const {
     Search search{text, accept, context, std::uint32_t(m_size)};
     switch (m_lengthsUsed) {
-    case 1: scan<1>(search); break;
-    case 2: scan<2>(search); break;
-    case 3: scan<3>(search); break;
-    case 4: scan<4>(search); break;
-    case 5: scan<5>(search); break;
-    case 6: scan<6>(search); break;
-    case 7: scan<7>(search); break;
-    default: break;
+    case 1:
+        scan<1>(search);
+        break;
+    case 2:
+        scan<2>(search);
+        break;
+    case 3:
+        scan<3>(search);
+        break;
+    case 4:
+        scan<4>(search);
+        break;
+    case 5:
+        scan<5>(search);
+        break;
+    case 6:
+        scan<6>(search);
+        break;
+    case 7:
+        scan<7>(search);
+        break;
+    default:
+        break;
     }
     // Last, so that a match found through a key already rules out the later ones.
     for (const Entry &entry : m_always) {

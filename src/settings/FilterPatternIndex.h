@@ -64,7 +64,7 @@ private:
     };
     static constexpr std::uint32_t kLastOfKey = 0x80000000u;
     struct Slot {
-        std::uint32_t check = 0;   // the key hash's upper half
+        std::uint32_t check = 0;       // the key hash's upper half
         std::uint32_t first = kEmpty;  // its first entry
     };
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
@@ -97,8 +97,8 @@ private:
     struct Filed {
         std::uint64_t key;
         std::uint32_t pattern;
-        int which;            // the key's length, as a position in the key lengths
-        std::uint16_t lead;   // the key's first two bytes
+        int which;           // the key's length, as a position in the key lengths
+        std::uint16_t lead;  // the key's first two bytes
     };
 
     template <unsigned Lengths>
@@ -115,8 +115,8 @@ private:
     std::vector<Slot> m_slots;        // open addressing on the key hash's low bits, power-of-two size
     std::array<Filter, 3> m_filters;  // one per key length
     std::array<LeadPairs, 3> m_leads;
-    unsigned m_lengthsUsed = 0;       // bit i: some pattern is filed under a key of the i-th length
-    std::vector<Entry> m_always;      // patterns without a long enough literal run, ascending
+    unsigned m_lengthsUsed = 0;   // bit i: some pattern is filed under a key of the i-th length
+    std::vector<Entry> m_always;  // patterns without a long enough literal run, ascending
 };
 
 // The content-filter rule: the list is sorted without regard to case; entries at its start whose

@@ -13,9 +13,7 @@ namespace ondrel {
 // a batch that is not committed rolls back and announces nothing.
 class TkrSettings::Batch {
 public:
-    explicit Batch(TkrSettings &settings) : m_settings(settings), m_transaction(settings.m_hive) {
-        ++m_settings.m_batchDepth;
-    }
+    explicit Batch(TkrSettings &settings) : m_settings(settings), m_transaction(settings.m_hive) { ++m_settings.m_batchDepth; }
     ~Batch() {
         if (--m_settings.m_batchDepth == 0) m_settings.m_pending.clear();
     }

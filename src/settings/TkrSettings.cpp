@@ -36,9 +36,8 @@ std::optional<RegValue> readCreatingSection(RegistryHive &hive, const QString &k
 }
 
 bool isRetiredValue(const QString &section, const QString &name, const QString &value) {
-#define ONDREL_RETIRED_MATCH(Section, Value, Retired)                                              \
-    if (section == QLatin1String(Section) && name == QLatin1String(Value) && value == QLatin1String(Retired)) \
-        return true;
+#define ONDREL_RETIRED_MATCH(Section, Value, Retired) \
+    if (section == QLatin1String(Section) && name == QLatin1String(Value) && value == QLatin1String(Retired)) return true;
     ONDREL_RETIRED_VALUES(ONDREL_RETIRED_MATCH)
 #undef ONDREL_RETIRED_MATCH
     return false;
@@ -105,9 +104,7 @@ void TkrSettings::WriteBool(const QString &section, const QString &name, bool va
     writeValue(section, encoded(name, value));
 }
 
-void TkrSettings::WriteInt(const QString &section, const QString &name, int value) {
-    writeValue(section, encoded(name, value));
-}
+void TkrSettings::WriteInt(const QString &section, const QString &name, int value) { writeValue(section, encoded(name, value)); }
 
 void TkrSettings::WriteCounter(const QString &section, const QString &name, qint64 value) {
     writeValue(section, encoded(name, value));
@@ -204,8 +201,8 @@ void TkrSettings::SetMouseNavigation(const TMouseNavigation &record) {
     const TMouseNavigation before = m_mouseNavigation;  // the record may be this one
     m_mouseNavigation = record;
     Batch batch(*this);
-#define ONDREL_SAVE_GESTURE(Type, Field, Value, Default)   \
-    write(kMain, QStringLiteral(Value), record.Field);     \
+#define ONDREL_SAVE_GESTURE(Type, Field, Value, Default) \
+    write(kMain, QStringLiteral(Value), record.Field);   \
     if (before.Field != record.Field) notify(kMain, QStringLiteral(Value));
     ONDREL_GESTURE_KEYS(ONDREL_SAVE_GESTURE)
 #undef ONDREL_SAVE_GESTURE
@@ -292,8 +289,8 @@ QString TkrSettings::CheckForUpdate(bool forced) {
 void TkrSettings::UpdateCheckDone() {
     Batch batch(*this);
     addToCounter(QStringLiteral("UpdateTimes"), 1);
-    for (const char *name : {"Search_AddressBar", "Search_SearchBar", "Search_SideBar", "Search_BlankPage",
-                             "Search_SideBarOther", "Search_QuickAccess"})
+    for (const char *name : {"Search_AddressBar", "Search_SearchBar", "Search_SideBar", "Search_BlankPage", "Search_SideBarOther",
+                             "Search_QuickAccess"})
         WriteCounter(kMain, QLatin1String(name), 0);
     batch.commit();
 }
@@ -331,13 +328,12 @@ void TkrSettings::DeleteAllSettings() { DeleteSubKey(QString()); }
 
 namespace {
 const QString kPermissionsSection = QStringLiteral("Permissions");
-QString permissionValueName(const QString &origin, const QString &permission) {
-    return origin + QLatin1Char(' ') + permission;
-}
+QString permissionValueName(const QString &origin, const QString &permission) { return origin + QLatin1Char(' ') + permission; }
 }  // namespace
 
 std::optional<bool> TkrSettings::SitePermission(const QString &origin, const QString &permission) const {
-    const std::optional<qint32> stored = m_hive.readInteger(keyPath(kPermissionsSection), permissionValueName(origin, permission));
+    const std::optional<qint32> stored =
+        m_hive.readInteger(keyPath(kPermissionsSection), permissionValueName(origin, permission));
     if (!stored || (*stored != 0 && *stored != 1)) return std::nullopt;  // anything else is no answer
     return *stored == 1;
 }

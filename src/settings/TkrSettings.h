@@ -94,23 +94,23 @@ public:
     void LoadCached();
     void SaveCached();
 
-#define ONDREL_CACHED_ACCESSORS(Type, Name, Value, Default) \
-    Type Name() const { return m_##Name; }                  \
-    void Set##Name(const Type &v) {                         \
-        if (m_##Name == v) return;                          \
-        m_##Name = v;                                       \
+#define ONDREL_CACHED_ACCESSORS(Type, Name, Value, Default)    \
+    Type Name() const { return m_##Name; }                     \
+    void Set##Name(const Type &v) {                            \
+        if (m_##Name == v) return;                             \
+        m_##Name = v;                                          \
         notify(QStringLiteral("Main"), QStringLiteral(Value)); \
     }
     ONDREL_CACHED_SAVED_KEYS(ONDREL_CACHED_ACCESSORS)
 #undef ONDREL_CACHED_ACCESSORS
 
-#define ONDREL_IMMEDIATE_ACCESSORS(Type, Name, Value, Default) \
-    Type Name() const { return m_##Name; }                     \
-    void Set##Name(const Type &v) {                            \
-        const bool changed = m_##Name != v;                    \
-        m_##Name = v;                                          \
+#define ONDREL_IMMEDIATE_ACCESSORS(Type, Name, Value, Default)                  \
+    Type Name() const { return m_##Name; }                                      \
+    void Set##Name(const Type &v) {                                             \
+        const bool changed = m_##Name != v;                                     \
+        m_##Name = v;                                                           \
         if (write(QStringLiteral("Main"), QStringLiteral(Value), v) && changed) \
-            notify(QStringLiteral("Main"), QStringLiteral(Value)); \
+            notify(QStringLiteral("Main"), QStringLiteral(Value));              \
     }
     ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_IMMEDIATE_ACCESSORS)
 #undef ONDREL_IMMEDIATE_ACCESSORS
@@ -125,24 +125,24 @@ public:
 
     const TMouseNavigation &MouseNavigation() const { return m_mouseNavigation; }
     void SetMouseNavigation(const TMouseNavigation &record);
-#define ONDREL_GESTURE_ACCESSORS(Type, Field, Value, Default)                \
-    Type MN_##Field() const { return m_mouseNavigation.Field; }             \
-    void SetMN_##Field(const Type &v) {                                      \
-        const bool changed = m_mouseNavigation.Field != v;                   \
-        m_mouseNavigation.Field = v;                                         \
+#define ONDREL_GESTURE_ACCESSORS(Type, Field, Value, Default)                   \
+    Type MN_##Field() const { return m_mouseNavigation.Field; }                 \
+    void SetMN_##Field(const Type &v) {                                         \
+        const bool changed = m_mouseNavigation.Field != v;                      \
+        m_mouseNavigation.Field = v;                                            \
         if (write(QStringLiteral("Main"), QStringLiteral(Value), v) && changed) \
-            notify(QStringLiteral("Main"), QStringLiteral(Value));           \
+            notify(QStringLiteral("Main"), QStringLiteral(Value));              \
     }
     ONDREL_GESTURE_KEYS(ONDREL_GESTURE_ACCESSORS)
 #undef ONDREL_GESTURE_ACCESSORS
 
     // ---- on-demand values ----
-#define ONDREL_ON_DEMAND_ACCESSORS(Type, Name, Section, Value, Default)                           \
+#define ONDREL_ON_DEMAND_ACCESSORS(Type, Name, Section, Value, Default)                               \
     Type Name() const { return read(QStringLiteral(Section), QStringLiteral(Value), Type(Default)); } \
-    void Set##Name(const Type &v) {                                                               \
-        const bool changed = Name() != v;                                                         \
-        if (write(QStringLiteral(Section), QStringLiteral(Value), v) && changed)                  \
-            notify(QStringLiteral(Section), QStringLiteral(Value));                               \
+    void Set##Name(const Type &v) {                                                                   \
+        const bool changed = Name() != v;                                                             \
+        if (write(QStringLiteral(Section), QStringLiteral(Value), v) && changed)                      \
+            notify(QStringLiteral(Section), QStringLiteral(Value));                                   \
     }
     ONDREL_ON_DEMAND_KEYS(ONDREL_ON_DEMAND_ACCESSORS)
 #undef ONDREL_ON_DEMAND_ACCESSORS

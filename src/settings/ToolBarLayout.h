@@ -48,8 +48,8 @@ struct WindowPlacement {
 };
 
 struct PlacementDecision {
-    bool setRect = false;     // set the window's rectangle from the stored one first
-    bool moveToCentre = false;  // then move it (keeping its size) so its centre is the stored centre
+    bool setRect = false;        // set the window's rectangle from the stored one first
+    bool moveToCentre = false;   // then move it (keeping its size) so its centre is the stored centre
     bool moveToPrimary = false;  // the stored monitor is gone: maximise on the primary one
     bool maximize = false;
 };

@@ -50,8 +50,7 @@ QByteArray quotedProgram(const QString &path) {
 
 }  // namespace
 
-DesktopBrowserRegistration::DesktopBrowserRegistration(QString desktopFileName)
-    : m_desktopFileName(std::move(desktopFileName)) {}
+DesktopBrowserRegistration::DesktopBrowserRegistration(QString desktopFileName) : m_desktopFileName(std::move(desktopFileName)) {}
 
 bool DesktopBrowserRegistration::IsDefaultBrowser() {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-settings"));
@@ -66,13 +65,17 @@ bool DesktopBrowserRegistration::IsDefaultBrowser() {
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed() == m_desktopFileName;
 }
 
-QString DesktopBrowserRegistration::DesktopEntryPath() const { return dataHome() + QStringLiteral("/applications/") + m_desktopFileName; }
+QString DesktopBrowserRegistration::DesktopEntryPath() const {
+    return dataHome() + QStringLiteral("/applications/") + m_desktopFileName;
+}
 
 QString DesktopBrowserRegistration::MimePackagePath() { return dataHome() + QStringLiteral("/mime/packages/ondrel-group.xml"); }
 
-void DesktopBrowserRegistration::RegisterCapabilities(const QString &name, const QString &programPath, const QString &description) {
-    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + entryValue(name) + "\nGenericName=Web Browser\nComment=" +
-                             entryValue(description) + "\nExec=" + quotedProgram(programPath) +
+void DesktopBrowserRegistration::RegisterCapabilities(const QString &name, const QString &programPath,
+                                                      const QString &description) {
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + entryValue(name) +
+                             "\nGenericName=Web Browser\nComment=" + entryValue(description) +
+                             "\nExec=" + quotedProgram(programPath) +
                              " %U\nIcon=web-browser\nTerminal=false\nCategories=Network;WebBrowser;\n"
                              "MimeType=text/html;application/xhtml+xml;x-scheme-handler/http;x-scheme-handler/https;" +
                              GroupFileMimeType().toUtf8() + ";\n";
@@ -85,7 +88,9 @@ void DesktopBrowserRegistration::RegisterGroupFileAssociation() {
     const QByteArray package =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + GroupFileMimeType().toUtf8() + "\">\n"
+        "  <mime-type type=\"" +
+        GroupFileMimeType().toUtf8() +
+        "\">\n"
         "    <comment>Ondrel group of pages</comment>\n"
         "    <sub-class-of type=\"application/xml\"/>\n"
         "    <glob pattern=\"*.krgrp\"/>\n"

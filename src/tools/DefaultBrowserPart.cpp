@@ -20,7 +20,8 @@ void DefaultBrowserPart::AskDefaultBrowser(TkrSettings &settings) {
     if (!due || m_registration.IsDefaultBrowser()) return;
     const QString caption = QStringLiteral("Ondrel");
     bool askAgain = true;
-    const QString text = Msg("CKR_NotCurrentlyDefaultBrowser").replace(QLatin1String("%s"), QStringLiteral("Ondrel " ONDREL_VERSION));
+    const QString text =
+        Msg("CKR_NotCurrentlyDefaultBrowser").replace(QLatin1String("%s"), QStringLiteral("Ondrel " ONDREL_VERSION));
     const QString check = Msg("CKR_AlwaysCheckDefaultBrowser").replace(QLatin1String("%s"), caption);
     const int answer = m_questions.AskWithDontAsk(caption, text, check, askAgain, true);
     if (!askAgain) settings.SetAskDefaultBrowserMode(2);

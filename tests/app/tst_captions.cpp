@@ -82,18 +82,18 @@ private Q_SLOTS:
         m_settings->SetAskDefaultBrowserMode(2);
         m_messages = std::make_unique<MessageTable>();
         InstallMessageTable(m_messages.get());
-        m_contentControl = std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine,
-                                                                m_dir->filePath(QStringLiteral("lists")));
+        m_contentControl =
+            std::make_unique<ContentControlPart>(*m_settings, m_questions, *m_engine, m_dir->filePath(QStringLiteral("lists")));
         m_navBars = std::make_unique<NavBarsWindowPart>(QString());
         m_feeds = std::make_unique<FeedWindowPart>();
         m_fullScreen = std::make_unique<FullScreenPart>();
         const QString commandLine = QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString();
-        m_window = ondrel::test::StartMainWindow(
-            *m_settings, m_questions,
-            {.commandLine = commandLine,
-             .parts = {m_navBars.get(), m_feeds.get(), m_contentControl.get(), m_fullScreen.get()},
-             .engine = m_engine.get(),
-             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        m_window =
+            ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                          {.commandLine = commandLine,
+                                           .parts = {m_navBars.get(), m_feeds.get(), m_contentControl.get(), m_fullScreen.get()},
+                                           .engine = m_engine.get(),
+                                           .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         QVERIFY(m_window->startUpDone());
         for (QMenu *menu : m_window->findChildren<QMenu *>()) Q_EMIT menu->aboutToShow();
     }
@@ -146,7 +146,8 @@ private Q_SLOTS:
             {"actView_ViewSource", "View Sour&ce"},
             {"actFile_Properties", "P&roperties"},
         };
-        for (const auto &[name, caption] : captions) QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
+        for (const auto &[name, caption] : captions)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
     }
     void captionOfEveryCommand() {
         QFETCH(QString, name);

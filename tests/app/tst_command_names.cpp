@@ -40,14 +40,14 @@ using namespace ondrel;
 namespace {
 
 // The keys of a keyboard's browser row, each bound to a command name.
-const Qt::Key kBrowserKeys[] = {Qt::Key_Back,   Qt::Key_Forward,   Qt::Key_Refresh,  Qt::Key_Stop, Qt::Key_Search,
-                                Qt::Key_Favorites, Qt::Key_HomePage, Qt::Key_New, Qt::Key_Find};
+const Qt::Key kBrowserKeys[] = {Qt::Key_Back,      Qt::Key_Forward,  Qt::Key_Refresh, Qt::Key_Stop, Qt::Key_Search,
+                                Qt::Key_Favorites, Qt::Key_HomePage, Qt::Key_New,     Qt::Key_Find};
 
 const GestureCommand kGestures[] = {
-    GestureCommand::GoBack,      GestureCommand::GoForward,    GestureCommand::Stop,        GestureCommand::Refresh,
-    GestureCommand::CloseTab,    GestureCommand::NewBlankTab,  GestureCommand::DuplicateTab, GestureCommand::ViewSource,
-    GestureCommand::PreviousTab, GestureCommand::NextTab,      GestureCommand::LinkInForeground,
-    GestureCommand::LinkInBackground,
+    GestureCommand::GoBack,       GestureCommand::GoForward,        GestureCommand::Stop,
+    GestureCommand::Refresh,      GestureCommand::CloseTab,         GestureCommand::NewBlankTab,
+    GestureCommand::DuplicateTab, GestureCommand::ViewSource,       GestureCommand::PreviousTab,
+    GestureCommand::NextTab,      GestureCommand::LinkInForeground, GestureCommand::LinkInBackground,
 };
 
 }  // namespace
@@ -85,12 +85,12 @@ private Q_SLOTS:
         FullScreenPart fullScreen;
         LanguagesPart languagesPart(languages);
         DefaultBrowserPart defaultBrowser(registration, questions);
-        std::unique_ptr<TFrmMain> window = test::StartMainWindow(
-            settings, questions,
-            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                       &contentControl, &fullScreen, &defaultBrowser},
-             .engine = &engine,
-             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        std::unique_ptr<TFrmMain> window =
+            test::StartMainWindow(settings, questions,
+                                  {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart,
+                                             &feeds, &downloadsPart, &contentControl, &fullScreen, &defaultBrowser},
+                                   .engine = &engine,
+                                   .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         QVERIFY(window->startUpDone());
         CommandRegistry &commands = window->commands();
         // The links timer's steps have run once the group files' association is asked for.

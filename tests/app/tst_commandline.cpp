@@ -23,12 +23,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("program only") << "ondrel" << QStringList();
         QTest::newRow("plain arguments") << "ondrel a b  c" << QStringList{"a", "b", "c"};
-        QTest::newRow("quoted path with blanks") << "\"/usr/bin/ondrel\" \"/tmp/My Links/site.url\" x"
-                                                 << QStringList{"/tmp/My Links/site.url", "x"};
+        QTest::newRow("quoted path with blanks")
+            << "\"/usr/bin/ondrel\" \"/tmp/My Links/site.url\" x" << QStringList{"/tmp/My Links/site.url", "x"};
         QTest::newRow("quoted run inside an argument") << "ondrel ab\"c d\"e" << QStringList{"abc de"};
         QTest::newRow("\"\" pairs stand for nothing") << "ondrel \"\" a \"\"\"\" b" << QStringList{"a", "b"};
         QTest::newRow("missing closing quote runs to the end") << "ondrel \"a b c" << QStringList{"a b c"};
-        QTest::newRow("control characters separate") << QString("ondrel a\tb\x01" "c\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("control characters separate") << QString(
+                                                            "ondrel a\tb\x01"
+                                                            "c\nd")
+                                                     << QStringList{"a", "b", "c", "d"};
         QTest::newRow("tabs and blanks before the first") << "  \t ondrel x" << QStringList{"x"};
         QTest::newRow("nul ends the list") << QString::fromLatin1("ondrel a ") + QChar(0) + QStringLiteral(" b")
                                            << QStringList{"a"};
@@ -96,11 +99,15 @@ private Q_SLOTS:
         write("My Site.URL", "[InternetShortcut]\r\nURL=http://example.test/from-shortcut\r\n");
         write("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=http://example.test/from-link\n");
         write("plain.KRGrp", "[Group]\nOne=*http://example.test/locked\nEmpty=\nBlank=about:blank\n");
-        write("pages.krgrp", "<?xml version=\"1.0\"?><XMLURL><urlItem><url URL=\"http://example.test/x\" title=\"X\"/>"
-                             "</urlItem><urlItem><url URL=\"http://example.test/y\" title=\"Y\"/></urlItem></XMLURL>");
+        write("pages.krgrp",
+              "<?xml version=\"1.0\"?><XMLURL><urlItem><url URL=\"http://example.test/x\" title=\"X\"/>"
+              "</urlItem><urlItem><url URL=\"http://example.test/y\" title=\"Y\"/></urlItem></XMLURL>");
         QList<TRichURLList> items;
-        const QStringList arguments{dir.filePath("My Site.URL"), dir.filePath("link.desktop"), dir.filePath("plain.KRGrp"),
-                                    dir.filePath("pages.krgrp"), QStringLiteral("http://example.test/direct"),
+        const QStringList arguments{dir.filePath("My Site.URL"),
+                                    dir.filePath("link.desktop"),
+                                    dir.filePath("plain.KRGrp"),
+                                    dir.filePath("pages.krgrp"),
+                                    QStringLiteral("http://example.test/direct"),
                                     dir.filePath("missing.url")};
         QCOMPARE(CollectCommandLineItems(arguments, items), 6);
         QCOMPARE(items.at(0).url, QStringLiteral("http://example.test/from-shortcut"));
@@ -131,9 +138,10 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         } else {
             // A valid item at the start, then the file grows (sparsely) past its format's limit.
-            const QByteArray content = extension == QLatin1String(".url")   ? "[InternetShortcut]\nURL=http://example.test/big\n"
-                                       : extension == QLatin1String(".desktop") ? "[Desktop Entry]\nType=Link\nURL=http://example.test/big\n"
-                                                                                 : "[Group]\nA=http://example.test/big\n";
+            const QByteArray content = extension == QLatin1String(".url") ? "[InternetShortcut]\nURL=http://example.test/big\n"
+                                       : extension == QLatin1String(".desktop")
+                                           ? "[Desktop Entry]\nType=Link\nURL=http://example.test/big\n"
+                                           : "[Group]\nA=http://example.test/big\n";
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);

@@ -130,12 +130,16 @@ private Q_SLOTS:
         const QRect shown = m_desktop.windowGeometry(list);
         const QRect window = m_desktop.windowGeometry();
         QVERIFY2(shown.width() >= 600 && window.contains(shown) && shown.top() > window.top() + 40,
-                 qPrintable(QStringLiteral("suggestions at %1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+                 qPrintable(QStringLiteral("suggestions at %1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
         QVERIFY(m_desktop.key(QStringLiteral("Down")));
         QVERIFY(m_desktop.key(QStringLiteral("Return")));
         // One of the two suggested pages is loaded again; nothing is searched.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/alpha-one")) + m_server.requestCount(QStringLiteral("/alpha-two")),
-                                  3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_server.requestCount(QStringLiteral("/alpha-one")) + m_server.requestCount(QStringLiteral("/alpha-two")), 3, 30000);
         QVERIFY(searches().isEmpty());
     }
 
@@ -149,8 +153,8 @@ private Q_SLOTS:
         const QRect shown = m_desktop.windowGeometry(list);
         QVERIFY(m_desktop.click(shown.topLeft() + QPoint(shown.width() / 2, 8)));
         // The first row is one of the two pages (both are in the history when the tests run together).
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/alpha-one")) + m_server.requestCount(QStringLiteral("/alpha-two")),
-                                  2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_server.requestCount(QStringLiteral("/alpha-one")) + m_server.requestCount(QStringLiteral("/alpha-two")), 2, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 1, 10000);
         QVERIFY(searches().isEmpty());
     }
@@ -255,8 +259,14 @@ private Q_SLOTS:
         const QPoint offset = opened.center() - window.center();
         QVERIFY2(qAbs(offset.x()) < window.width() / 20 && qAbs(offset.y()) < window.height() / 15,
                  qPrintable(QStringLiteral("dialog at %1,%2 %3x%4, window at %5,%6 %7x%8")
-                                .arg(opened.x()).arg(opened.y()).arg(opened.width()).arg(opened.height())
-                                .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+                                .arg(opened.x())
+                                .arg(opened.y())
+                                .arg(opened.width())
+                                .arg(opened.height())
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
         QVERIFY(m_desktop.key(QStringLiteral("Escape")));
     }
 };

@@ -44,8 +44,8 @@ show();
 </script></body></html>)";
 
 QByteArray coloredPage(const QByteArray &title, const QByteArray &color) {
-    return "<html><head><title>" + title + "</title></head><body style=\"margin:0;background:" + color +
-           "\"><p>" + title + "</p></body></html>";
+    return "<html><head><title>" + title + "</title></head><body style=\"margin:0;background:" + color + "\"><p>" + title +
+           "</p></body></html>";
 }
 
 bool isWhite(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235; }
@@ -138,8 +138,9 @@ class TestDesktopTabs : public QObject {
     void freshProfile(const std::function<void(TkrSettings &)> &settings = {}) {
         m_home = std::make_unique<QTemporaryDir>();
         const QString home = m_home->path();
-        for (const auto &[variable, folder] : {std::pair{"HOME", ""}, std::pair{"XDG_CONFIG_HOME", "/.config"},
-                                               std::pair{"XDG_DATA_HOME", "/.local/share"}, std::pair{"XDG_CACHE_HOME", "/.cache"}}) {
+        for (const auto &[variable, folder] :
+             {std::pair{"HOME", ""}, std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
+              std::pair{"XDG_CACHE_HOME", "/.cache"}}) {
             QDir().mkpath(home + QLatin1String(folder));
             qputenv(variable, QFile::encodeName(home + QLatin1String(folder)));
         }
@@ -213,7 +214,8 @@ private Q_SLOTS:
 
     void cleanup() {
         if (m_desktop && QTest::currentTestFailed()) {
-            const QString file = QDir::temp().filePath(QStringLiteral("ondrel-%1.png").arg(QLatin1String(QTest::currentTestFunction())));
+            const QString file =
+                QDir::temp().filePath(QStringLiteral("ondrel-%1.png").arg(QLatin1String(QTest::currentTestFunction())));
             desktop().screenshot().save(file);
             qWarning() << "screen saved in" << file;
         }
@@ -264,9 +266,12 @@ private Q_SLOTS:
         // Nothing found: the box turns reddish.
         QCOMPARE(pixelsOf(desktop().screenshot(), QRect(QPoint(0, 0), desktop().screenSize()), QColor(0xff, 0xdd, 0xdd), 2), 0);
         desktop().type(QStringLiteral("zz"));
-        QVERIFY(ondrel::test::waitUntil([&] {
-            return pixelsOf(desktop().screenshot(), QRect(QPoint(0, 0), desktop().screenSize()), QColor(0xff, 0xdd, 0xdd), 2) > 500;
-        }, 10000));
+        QVERIFY(ondrel::test::waitUntil(
+            [&] {
+                return pixelsOf(desktop().screenshot(), QRect(QPoint(0, 0), desktop().screenSize()), QColor(0xff, 0xdd, 0xdd),
+                                2) > 500;
+            },
+            10000));
         keepScreen("find-none");
 
         // Escape closes the bar; the next key goes to the page.
@@ -301,7 +306,8 @@ private Q_SLOTS:
         const QRect frame = desktop().windowGeometry();
         QVERIFY(desktop().xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), desktop().window(),
                                    QString::number(desktop().screenSize().width() - frame.width()), QString::number(frame.y())}));
-        QVERIFY(ondrel::test::waitUntil([&] { return desktop().windowGeometry().right() >= desktop().screenSize().width() - 2; }, 5000));
+        QVERIFY(ondrel::test::waitUntil([&] { return desktop().windowGeometry().right() >= desktop().screenSize().width() - 2; },
+                                        5000));
         QVERIFY(desktop().waitUntilStill());
         // The Tabs button is the second of the buttons at the right end of the row of tabs.
         const QImage screen = desktop().screenshot();
@@ -342,19 +348,22 @@ private Q_SLOTS:
         // caption shows above the page.
         desktop().click(magentaTab, 1, 2, 40);
         QRect page;
-        QVERIFY(ondrel::test::waitUntil([&] {
-            page = boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff));
-            return page.isValid() && page.top() > closeButton->y() + 20;
-        }, 10000));
+        QVERIFY(ondrel::test::waitUntil(
+            [&] {
+                page = boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff));
+                return page.isValid() && page.top() > closeButton->y() + 20;
+            },
+            10000));
         const QImage normal = desktop().screenshot();
         keepScreen("mdi-normal");
         const int captionY = page.top() - 14;
-        const QList<QPoint> captionButtons = inkFromTheRight(normal, captionY, page.right() - 90, page.right() + 3,
-                                                             normal.pixel(page.right() - 90, captionY));
+        const QList<QPoint> captionButtons =
+            inkFromTheRight(normal, captionY, page.right() - 90, page.right() + 3, normal.pixel(page.right() - 90, captionY));
         QVERIFY2(captionButtons.size() >= 3, qPrintable(QString::number(captionButtons.size())));
         // Minimise, maximise, close from the left: the window's own minimise button.
         desktop().click(captionButtons.at(2));
-        QVERIFY(ondrel::test::waitUntil([&] { return pixelsOf(desktop().screenshot(), page, QColor(0xff, 0x00, 0xff)) == 0; }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return pixelsOf(desktop().screenshot(), page, QColor(0xff, 0x00, 0xff)) == 0; },
+                                        10000));
         QVERIFY(desktop().waitUntilStill());
         keepScreen("mdi-minimised");
         // Where the window was, the page behind it shows: no frame, no caption left there.
@@ -372,7 +381,8 @@ private Q_SLOTS:
         keepScreen("mdi-back");
         // Nothing of the minimised window's bar is left below it.
         const QImage back = desktop().screenshot();
-        const QRect below(page.left(), page.bottom() + 12, page.width(), boxOf(back, QColor(0x00, 0xff, 0xff)).bottom() - page.bottom() - 12);
+        const QRect below(page.left(), page.bottom() + 12, page.width(),
+                          boxOf(back, QColor(0x00, 0xff, 0xff)).bottom() - page.bottom() - 12);
         QVERIFY(below.height() > 50);
         QCOMPARE(pixelsOf(back, below, QColor(0x00, 0xff, 0xff)), below.width() * below.height());
     }
@@ -385,7 +395,8 @@ private Q_SLOTS:
         QVERIFY(otherWindowNamed(QStringLiteral("Downloads")).isEmpty());
         desktop().key(QStringLiteral("ctrl+j"));
         QString downloads;
-        QVERIFY(ondrel::test::waitUntil([&] { return !(downloads = otherWindowNamed(QStringLiteral("Downloads"))).isEmpty(); }, 10000));
+        QVERIFY(ondrel::test::waitUntil([&] { return !(downloads = otherWindowNamed(QStringLiteral("Downloads"))).isEmpty(); },
+                                        10000));
         QVERIFY(ondrel::test::waitUntil([&] { return desktop().activeWindow() == downloads; }, 5000));
         desktop().key(QStringLiteral("alt+F4"));
         QVERIFY(ondrel::test::waitUntil([&] { return otherWindowNamed(QStringLiteral("Downloads")).isEmpty(); }, 10000));

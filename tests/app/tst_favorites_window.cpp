@@ -73,16 +73,19 @@ private Q_SLOTS:
         QVERIFY(m_server.listen());
         for (const char *name : {"/news", "/docs", "/g1", "/g2"})
             m_server.setPage(QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
-        m_server.setResponse(QStringLiteral("/kept"), {200, "text/html", "<title>kept</title><p>kept", 0, {{"Cache-Control", "max-age=3600"}}});
+        m_server.setResponse(QStringLiteral("/kept"),
+                             {200, "text/html", "<title>kept</title><p>kept", 0, {{"Cache-Control", "max-age=3600"}}});
         const QString favorites = ShellFolders::FavoritesFolder();
         QVERIFY(favorites.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
         QVERIFY(Shortcut::Write(favorites + QStringLiteral("/News.url"), m_server.url(QStringLiteral("/news")).toString()));
         QDir().mkpath(favorites + QStringLiteral("/Work"));
         QVERIFY(Shortcut::Write(favorites + QStringLiteral("/Work/Docs.url"), m_server.url(QStringLiteral("/docs")).toString()));
-        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Docs.url"), m_server.url(QStringLiteral("/docs")).toString()));
-        QVERIFY(GroupFile::writeGroupFile(ShellFolders::GroupsFolder() + QStringLiteral("/Two pages.KRGrp"),
-                                          QStringLiteral("<urlItem><url URL=\"%1\" title=\"g1\"/></urlItem><urlItem><url URL=\"%2\" title=\"g2\"/></urlItem>")
-                                              .arg(m_server.url(QStringLiteral("/g1")).toString(), m_server.url(QStringLiteral("/g2")).toString())));
+        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Docs.url"),
+                                m_server.url(QStringLiteral("/docs")).toString()));
+        QVERIFY(GroupFile::writeGroupFile(
+            ShellFolders::GroupsFolder() + QStringLiteral("/Two pages.KRGrp"),
+            QStringLiteral("<urlItem><url URL=\"%1\" title=\"g1\"/></urlItem><urlItem><url URL=\"%2\" title=\"g2\"/></urlItem>")
+                .arg(m_server.url(QStringLiteral("/g1")).toString(), m_server.url(QStringLiteral("/g2")).toString())));
 
         m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("registry.sqlite")));
         m_settings = std::make_unique<TkrSettings>(*m_hive);
@@ -90,8 +93,8 @@ private Q_SLOTS:
         m_history = std::make_unique<HistoryStore>(QString());
         m_history->RecordVisit(QStringLiteral("https://visited.example/"), QStringLiteral("A visited page"));
         m_part = std::make_unique<FavoritesWindowPart>(*m_history);
-        m_window = ondrel::test::StartMainWindow(*m_settings, m_questions,
-                                                 {.parts = {m_part.get()}, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        m_window = ondrel::test::StartMainWindow(
+            *m_settings, m_questions, {.parts = {m_part.get()}, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         QVERIFY(m_window->startUpDone());
         m_window->tmrInitLinksTimer();
     }
@@ -107,9 +110,11 @@ private Q_SLOTS:
         QVERIFY(bar);
         QStringList titles;
         for (QAction *a : bar->actions()) titles << a->text();
-        QVERIFY2(titles.join(QLatin1Char(' ')).contains(QStringLiteral("F&avorites &Groups Hi&story &Tools")), qPrintable(titles.join(QLatin1Char(' '))));
-        for (const char *name : {"actFavorites_Add", "actFavorites_Organize", "actGroups_SaveAllAsGroup", "actGroups_OrganizeGroups",
-                                 "actOther_OrganizeLinks", "actView_ToolBar_Links", "actFavorites_Import", "actFavorites_Export"})
+        QVERIFY2(titles.join(QLatin1Char(' ')).contains(QStringLiteral("F&avorites &Groups Hi&story &Tools")),
+                 qPrintable(titles.join(QLatin1Char(' '))));
+        for (const char *name :
+             {"actFavorites_Add", "actFavorites_Organize", "actGroups_SaveAllAsGroup", "actGroups_OrganizeGroups",
+              "actOther_OrganizeLinks", "actView_ToolBar_Links", "actFavorites_Import", "actFavorites_Export"})
             QVERIFY2(m_window->commands().Contains(QLatin1String(name)), name);
         QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("pmExtTools")));
     }
@@ -142,7 +147,8 @@ private Q_SLOTS:
         TFavBar *links = m_part->linksBar();
         QVERIFY(links);
         QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), 1, 5000);
-        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Added.url"), QStringLiteral("https://added.example/")));
+        QVERIFY(Shortcut::Write(ShellFolders::LinksFolder() + QStringLiteral("/Added.url"),
+                                QStringLiteral("https://added.example/")));
         QTRY_COMPARE_WITH_TIMEOUT(links->Buttons().size(), 2, 5000);
         shot(*m_window, "main-window");
     }
@@ -153,7 +159,8 @@ private Q_SLOTS:
         QToolBar *band = m_window->band(QStringLiteral("tlbLinks"));
         PageArea &pages = m_window->pages();
         pages.OpenPage(m_server.url(QStringLiteral("/docs")).toString(), true, LoadKind::Navigate, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->LastTitle() == QStringLiteral("page /docs"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->LastTitle() == QStringLiteral("page /docs"),
+                                 20000);
         QMimeData data;
         data.setData(TkrPageControl::tabMimeType(), QByteArray::number(pages.ActivePageIndex()));
         const QPoint at(band->width() - 5, band->height() / 2);
@@ -187,7 +194,8 @@ private Q_SLOTS:
         const QString url = m_server.url(QStringLiteral("/news")).toString();
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/news")), 20000);
         bool found = false;
-        for (int i = 0; i < m_window->pages().PageCount(); ++i) found = found || m_window->pages().BrowserAt(i)->CurrentURL() == url;
+        for (int i = 0; i < m_window->pages().PageCount(); ++i)
+            found = found || m_window->pages().BrowserAt(i)->CurrentURL() == url;
         QVERIFY(found);
         QVERIFY(m_window->pages().PageCount() >= before);
     }
@@ -228,7 +236,8 @@ private Q_SLOTS:
                 if (ShellPopupMenu::UnavailableOffline(a)) grey << QStringLiteral("menu:") + a->text();
             }
             for (QAction *button : m_part->linksBar()->Buttons()) {
-                auto *tool = qobject_cast<QToolButton *>(m_window->findChild<QToolBar *>(QStringLiteral("tlbLinks"))->widgetForAction(button));
+                auto *tool = qobject_cast<QToolButton *>(
+                    m_window->findChild<QToolBar *>(QStringLiteral("tlbLinks"))->widgetForAction(button));
                 shown << QStringLiteral("link:") + button->text();
                 if (tool && tool->palette().color(QPalette::Active, QPalette::ButtonText) ==
                                 tool->palette().color(QPalette::Disabled, QPalette::ButtonText))

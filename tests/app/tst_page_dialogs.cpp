@@ -56,8 +56,8 @@ class PageDialogsTest : public QObject {
     ondrel::test::FakeRegistration m_registration{true};
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &commandLine) {
-        return ondrel::test::StartMainWindow(*m_settings, m_questions,
-                                             {.commandLine = commandLine, .beforeShow = [](TFrmMain &made) { made.resize(900, 700); }});
+        return ondrel::test::StartMainWindow(
+            *m_settings, m_questions, {.commandLine = commandLine, .beforeShow = [](TFrmMain &made) { made.resize(900, 700); }});
     }
 
     static PageDialogBox *openBox(const QWidget &window) { return window.findChild<PageDialogBox *>(); }
@@ -101,8 +101,9 @@ private Q_SLOTS:
                                         QByteArray("default-src 'self' 'unsafe-inline'; connect-src 'none'")));
         m_server.setResponse(QStringLiteral("/closed"), closed);
         // A page whose script asks its server ten times a second.
-        m_server.setPage(QStringLiteral("/ticker"), "<title>ticker</title><script>var n = 0;"
-                                                     " setInterval(function() { fetch('/tick?' + (++n)); }, 100);</script>");
+        m_server.setPage(QStringLiteral("/ticker"),
+                         "<title>ticker</title><script>var n = 0;"
+                         " setInterval(function() { fetch('/tick?' + (++n)); }, 100);</script>");
         m_server.setPage(QStringLiteral("/tick"), "");
     }
 
@@ -247,10 +248,12 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(answeredRequest(), 60000);
-        QCOMPARE(asked, QStringList({QStringLiteral("Policy alert"), QStringLiteral("Policy confirm?"), QStringLiteral("Policy prompt?")}));
-        QVERIFY2(ticksWhileAsking >= 5, qPrintable(QStringLiteral("the other page asked %1 times in %2 ms while the question waited")
-                                                        .arg(ticksWhileAsking)
-                                                        .arg(alertShown.elapsed())));
+        QCOMPARE(asked, QStringList({QStringLiteral("Policy alert"), QStringLiteral("Policy confirm?"),
+                                     QStringLiteral("Policy prompt?")}));
+        QVERIFY2(ticksWhileAsking >= 5,
+                 qPrintable(QStringLiteral("the other page asked %1 times in %2 ms while the question waited")
+                                .arg(ticksWhileAsking)
+                                .arg(alertShown.elapsed())));
     }
 
     void closingAPageWhileItsBoxWaits() {

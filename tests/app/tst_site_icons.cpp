@@ -89,8 +89,9 @@ class SiteIconsWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
-        m_server.setPage(QStringLiteral("/red"), "<html><head><title>Red page</title>"
-                                                 "<link rel='icon' href='/icons/red.png'></head><body>red</body></html>");
+        m_server.setPage(QStringLiteral("/red"),
+                         "<html><head><title>Red page</title>"
+                         "<link rel='icon' href='/icons/red.png'></head><body>red</body></html>");
         m_server.setPage(QStringLiteral("/plain"), "<html><head><title>Plain page</title></head><body>plain</body></html>");
         m_server.setResponse(QStringLiteral("/icons/red.png"), {200, "image/png", test::solidImageBytes(16, Qt::red)});
         m_server.setResponse(QStringLiteral("/favicon.ico"), {200, "image/x-icon", test::solidImageBytes(32, Qt::blue, "ICO")});
@@ -116,9 +117,9 @@ private Q_SLOTS:
         HistoryWindowPart historyPart(history);
         FavoritesWindowPart favoritesPart(history, &icons);
         NavBarsWindowPart navBars{QString(), &history};
-        const auto started = ondrel::test::StartMainWindow(
-            *m_settings, m_questions,
-            {.parts = {&favIcons, &navBars, &historyPart, &favoritesPart}, .beforeShow = [](TFrmMain &made) { made.resize(1100, 750); }});
+        const auto started = ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                                           {.parts = {&favIcons, &navBars, &historyPart, &favoritesPart},
+                                                            .beforeShow = [](TFrmMain &made) { made.resize(1100, 750); }});
         TFrmMain &window = *started;
         QVERIFY(window.startUpDone());
         window.tmrInitLinksTimer();

@@ -77,8 +77,8 @@ QByteArray markedLanguage() {
 }
 
 // Menus whose entries are data: pages, addresses, languages by their own names.
-const QStringList kDataMenus = {QStringLiteral("pmTabs"), QStringLiteral("pmGoBack"), QStringLiteral("pmGoForward"),
-                                QStringLiteral("pmReopen"), QStringLiteral("pmHtmlSearch"), QStringLiteral("pmiView_Languages"),
+const QStringList kDataMenus = {QStringLiteral("pmTabs"),     QStringLiteral("pmGoBack"),     QStringLiteral("pmGoForward"),
+                                QStringLiteral("pmReopen"),   QStringLiteral("pmHtmlSearch"), QStringLiteral("pmiView_Languages"),
                                 QStringLiteral("pmWebProxy"), QStringLiteral("pmiLanguages")};
 
 bool isData(const QAction &action) {
@@ -101,8 +101,9 @@ QStringList readableTexts(QWidget &window) {
     const auto add = [&texts](const QObject &owner, const QString &text) {
         if (text.isEmpty()) return;
         const QObject *parent = owner.parent();
-        const QString where = owner.objectName() + QStringLiteral(" (") + QLatin1String(owner.metaObject()->className()) +
-                              QStringLiteral(" in ") + (parent ? parent->objectName() + u' ' + QLatin1String(parent->metaObject()->className()) : QString());
+        const QString where =
+            owner.objectName() + QStringLiteral(" (") + QLatin1String(owner.metaObject()->className()) + QStringLiteral(" in ") +
+            (parent ? parent->objectName() + u' ' + QLatin1String(parent->metaObject()->className()) : QString());
         texts << where + QStringLiteral("): ") + text;
     };
     add(window, window.windowTitle());
@@ -266,14 +267,21 @@ private Q_SLOTS:
         QTemporaryDir languages;
         QFile::copy(m_marked, languages.filePath(QStringLiteral("marked.ini")));
         dialogs << std::make_shared<TFrmLanguages>(*m_settings, languages.path(), 0);
-        dialogs << std::make_shared<AskWithDontAskDialog>(QStringLiteral("Ondrel"), Msg("CKR_ApplicationCloseMsg"), Msg("CKR_DontAsk"),
-                                                          false, true, Msg("CKR_BtnNo"), Msg("CKR_BtnYes"));
+        dialogs << std::make_shared<AskWithDontAskDialog>(QStringLiteral("Ondrel"), Msg("CKR_ApplicationCloseMsg"),
+                                                          Msg("CKR_DontAsk"), false, true, Msg("CKR_BtnNo"), Msg("CKR_BtnYes"));
         dialogs << std::make_shared<LoginDialog>(QStringLiteral("127.0.0.1"), QStringLiteral("realm"), false);
         DownloadList downloads;
         dialogs << std::make_shared<DownloadsWindow>(downloads);
         auto properties = std::make_shared<PagePropertiesDialog>();
-        properties->Show(PageProperties{QStringLiteral("⟦a page⟧"), QStringLiteral("https://example.org/"), QStringLiteral("text/html"),
-                                        QStringLiteral("UTF-8"), 12, {}, {}, QStringLiteral("https"), 0});
+        properties->Show(PageProperties{QStringLiteral("⟦a page⟧"),
+                                        QStringLiteral("https://example.org/"),
+                                        QStringLiteral("text/html"),
+                                        QStringLiteral("UTF-8"),
+                                        12,
+                                        {},
+                                        {},
+                                        QStringLiteral("https"),
+                                        0});
         QVERIFY(properties->Value(QStringLiteral("security")).contains(kOpen));
         dialogs << properties;
         for (const auto &dialog : std::as_const(dialogs)) {
@@ -281,7 +289,8 @@ private Q_SLOTS:
             QVERIFY2(found.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(":\n") + found.join(u'\n')));
         }
         QCOMPARE(dialogs.first()->findChild<QLabel *>(QStringLiteral("memInfo"))->text(),
-                 kOpen + QStringLiteral("Type the internet address of a document or folder, and Ondrel will open it for you.") + kClose);
+                 kOpen + QStringLiteral("Type the internet address of a document or folder, and Ondrel will open it for you.") +
+                     kClose);
 
         // The confirmation box's buttons.
         QStringList boxTexts;
@@ -308,7 +317,8 @@ private Q_SLOTS:
         FilterListManager lists(*m_settings, m_dir->filePath(QStringLiteral("lists")));
         QList<std::shared_ptr<QWidget>> dialogs;
         dialogs << std::make_shared<AddFavoriteDialog>(favorites, QStringLiteral("a page"));
-        dialogs << std::make_shared<OrganizeFavoritesDialog>(favorites, m_hive.get(), QStringLiteral("Order\\Favorites\\"), false);
+        dialogs << std::make_shared<OrganizeFavoritesDialog>(favorites, m_hive.get(), QStringLiteral("Order\\Favorites\\"),
+                                                             false);
         dialogs << std::make_shared<AddExternalToolDialog>();
         dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
@@ -317,7 +327,8 @@ private Q_SLOTS:
             dialog->show();
             QVERIFY(readableTexts(*dialog).size() > 2);
             const QStringList found = unmarked(*dialog);
-            QVERIFY2(found.isEmpty(), qPrintable(QLatin1String(dialog->metaObject()->className()) + QStringLiteral(":\n") + found.join(u'\n')));
+            QVERIFY2(found.isEmpty(),
+                     qPrintable(QLatin1String(dialog->metaObject()->className()) + QStringLiteral(":\n") + found.join(u'\n')));
         }
     }
 
@@ -356,7 +367,8 @@ private Q_SLOTS:
                 QStringList repeated = repeatedAccelerators(menu);
                 if (QFileInfo(path).fileName() == u"english.ini")
                     repeated.removeIf([](const QString &pair) { return kEnglishRepeats.contains(pair); });
-                QVERIFY2(repeated.isEmpty(), qPrintable(QFileInfo(path).fileName() + QStringLiteral(": ") + repeated.join(QStringLiteral("; "))));
+                QVERIFY2(repeated.isEmpty(),
+                         qPrintable(QFileInfo(path).fileName() + QStringLiteral(": ") + repeated.join(QStringLiteral("; "))));
             }
         }
     }
@@ -373,7 +385,8 @@ private Q_SLOTS:
         QAction *german = languageItem(*window, QStringLiteral("german.ini"));
         QVERIFY(german);
         QCOMPARE(german->text(), QStringLiteral("Deutsch"));
-        QCOMPARE(languageItem(*window, QStringLiteral("english.ini")), window->findChild<QMenu *>(QStringLiteral("pmiView_Languages"))->actions().first());
+        QCOMPARE(languageItem(*window, QStringLiteral("english.ini")),
+                 window->findChild<QMenu *>(QStringLiteral("pmiView_Languages"))->actions().first());
         QVERIFY(languageItem(*window, QStringLiteral("english.ini"))->isChecked());
         german->trigger();
         QCOMPARE(m_settings->CurrentLanguage(), shipped + QStringLiteral("/german.ini"));
@@ -417,9 +430,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("exitText");
-        QTest::newRow("German") << "german.ini" << "german.ini" << "&Beenden";
-        QTest::newRow("english.ini is not read and is forgotten") << "english.ini" << "" << "E&xit";
-        QTest::newRow("a file that has gone is forgotten") << "gone.ini" << "" << "E&xit";
+        QTest::newRow("German") << "german.ini"
+                                << "german.ini"
+                                << "&Beenden";
+        QTest::newRow("english.ini is not read and is forgotten") << "english.ini"
+                                                                  << ""
+                                                                  << "E&xit";
+        QTest::newRow("a file that has gone is forgotten") << "gone.ini"
+                                                           << ""
+                                                           << "E&xit";
     }
     void startAppliesTheLanguageInEffect() {
         QFETCH(QString, file);

@@ -22,9 +22,9 @@
 #include <QTest>
 
 using namespace ondrel;
+using ondrel::test::holdsFor;
 using ondrel::test::TestHttpServer;
 using ondrel::test::TlsIdentity;
-using ondrel::test::holdsFor;
 
 namespace {
 

@@ -30,7 +30,8 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/status"),
                          "<title>status</title><script>setTimeout(function() { window.status = 'Welcome to the page'; }, 300);"
                          "</script><iframe src='/frame'></iframe>");
-        m_server.setPage(QStringLiteral("/frame"), "<script>setTimeout(function() { window.status = 'A frame speaks'; }, 900);</script>");
+        m_server.setPage(QStringLiteral("/frame"),
+                         "<script>setTimeout(function() { window.status = 'A frame speaks'; }, 900);</script>");
     }
 
     void windowStatusReachesTheStatusBar() {

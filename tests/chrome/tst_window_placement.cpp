@@ -96,9 +96,7 @@ private slots:
         m_temp.emplace();
         m_hive = &m_temp->hive();
     }
-    void cleanup() {
-        m_temp.reset();
-    }
+    void cleanup() { m_temp.reset(); }
 
     void aNormalWindowComesBackWhereItWas() {
         auto settings = start();
@@ -184,8 +182,9 @@ private slots:
         file.close();
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config, QStringLiteral("twoMonitors")});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config, QStringLiteral("twoMonitors")});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());

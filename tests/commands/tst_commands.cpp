@@ -137,7 +137,8 @@ private Q_SLOTS:
     }
 
     void stopAllStopsEveryPage() {
-        for (int i = 0; i < 5; ++i) m_pages->OpenPage(url("/slow") + QStringLiteral("?%1").arg(i), false, LoadKind::Navigate, false);
+        for (int i = 0; i < 5; ++i)
+            m_pages->OpenPage(url("/slow") + QStringLiteral("?%1").arg(i), false, LoadKind::Navigate, false);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/slow")) >= 5, 20000);
         trigger("actView_StopAll");
         QVERIFY(waitIdle(8000));  // well before the server answers
@@ -244,7 +245,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.requestCount(QStringLiteral("/a")) + m_server.requestCount(QStringLiteral("/b")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsUnavailable(2), 30000);
         trigger("actView_RefreshAll");
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/a")) && m_server.wasRequested(QStringLiteral("/b")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/a")) && m_server.wasRequested(QStringLiteral("/b")),
+                                 20000);
     }
 
     void openFromClipboardNeedsAnAddress() {

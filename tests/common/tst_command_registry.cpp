@@ -71,7 +71,8 @@ private Q_SLOTS:
         auto second = command("actFile_Exit", &runs);
         auto nameless = command("", &runs);
         QVERIFY(registry.Register(first.get()));
-        QTest::ignoreMessage(QtCriticalMsg, "ondrel: command \"actFile_Exit\" cannot be registered (no name or registered twice)");
+        QTest::ignoreMessage(QtCriticalMsg,
+                             "ondrel: command \"actFile_Exit\" cannot be registered (no name or registered twice)");
         QVERIFY(!registry.Register(second.get()));
         QTest::ignoreMessage(QtCriticalMsg, "ondrel: command \"\" cannot be registered (no name or registered twice)");
         QVERIFY(!registry.Register(nameless.get()));

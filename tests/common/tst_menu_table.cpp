@@ -20,8 +20,10 @@ private Q_SLOTS:
         QTest::newRow("before an entry") << int(MenuTable::Position::Before) << "b" << QStringList{"a", "-", "x", "y", "b"};
         QTest::newRow("after an entry") << int(MenuTable::Position::After) << "a" << QStringList{"a", "x", "y", "-", "b"};
         QTest::newRow("after the last") << int(MenuTable::Position::After) << "b" << QStringList{"a", "-", "b", "x", "y"};
-        QTest::newRow("before a missing entry") << int(MenuTable::Position::Before) << "gone" << QStringList{"a", "-", "b", "x", "y"};
-        QTest::newRow("after a missing entry") << int(MenuTable::Position::After) << "gone" << QStringList{"a", "-", "b", "x", "y"};
+        QTest::newRow("before a missing entry")
+            << int(MenuTable::Position::Before) << "gone" << QStringList{"a", "-", "b", "x", "y"};
+        QTest::newRow("after a missing entry")
+            << int(MenuTable::Position::After) << "gone" << QStringList{"a", "-", "b", "x", "y"};
     }
     void entriesGoWhereTheyAreAsked() {
         QFETCH(int, kind);

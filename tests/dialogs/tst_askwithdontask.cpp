@@ -40,10 +40,10 @@ private Q_SLOTS:
     }
 
     void longerTextMakesTheBoxTaller() {
-        AskWithDontAskDialog shortBox(QStringLiteral("Ondrel"), QStringLiteral("Short?"), QStringLiteral("x"), false,
-                                      true, QStringLiteral("No"), QStringLiteral("Yes"));
-        AskWithDontAskDialog longBox(QStringLiteral("Ondrel"), QString("Long text. ").repeated(60), QStringLiteral("x"),
-                                     false, true, QStringLiteral("No"), QStringLiteral("Yes"));
+        AskWithDontAskDialog shortBox(QStringLiteral("Ondrel"), QStringLiteral("Short?"), QStringLiteral("x"), false, true,
+                                      QStringLiteral("No"), QStringLiteral("Yes"));
+        AskWithDontAskDialog longBox(QStringLiteral("Ondrel"), QString("Long text. ").repeated(60), QStringLiteral("x"), false,
+                                     true, QStringLiteral("No"), QStringLiteral("Yes"));
         QVERIFY(longBox.height() > shortBox.height());
     }
 

@@ -31,6 +31,7 @@ int main(int argc, char **argv) {
              "INSERT INTO downloads(url, path, size, finished) VALUES('https://earlier.example/', '/tmp/earlier', 1, 1)",
              "BEGIN EXCLUSIVE"},
             kUncommitted);
-    if (args.at(0) == QLatin1String("writing")) return ondrel::test::holdStoreLocked(args.at(1), {"BEGIN IMMEDIATE"}, kUncommitted);
+    if (args.at(0) == QLatin1String("writing"))
+        return ondrel::test::holdStoreLocked(args.at(1), {"BEGIN IMMEDIATE"}, kUncommitted);
     return 2;
 }

@@ -30,13 +30,16 @@
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
-using ondrel::test::TestHttpServer;
 using ondrel::test::holdsFor;
+using ondrel::test::TestHttpServer;
 
 namespace {
 
 CannedResponse attachment(const QByteArray &fileName) {
-    return {200, "application/octet-stream", QByteArray(4096, 'x'), 0,
+    return {200,
+            "application/octet-stream",
+            QByteArray(4096, 'x'),
+            0,
             {{"Content-Disposition", "attachment; filename=\"" + fileName + "\""}}};
 }
 
@@ -117,8 +120,12 @@ private Q_SLOTS:
         QMainWindow window;
         CommandRegistry commands;
         MenuTable menus;
-        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
-                              .commands = commands, .menus = menus};
+        WindowContext context{.window = window,
+                              .settings = *m_settings,
+                              .pages = *m_pages,
+                              .opener = *m_pages,
+                              .commands = commands,
+                              .menus = menus};
         part.Created(context);
         const QString downloads = m_area->filePath(QStringLiteral("Downloads"));
         const QString elsewhere = m_area->filePath(QStringLiteral("elsewhere"));
@@ -164,8 +171,12 @@ private Q_SLOTS:
         QMainWindow window;
         CommandRegistry commands;
         MenuTable menus;
-        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
-                              .commands = commands, .menus = menus};
+        WindowContext context{.window = window,
+                              .settings = *m_settings,
+                              .pages = *m_pages,
+                              .opener = *m_pages,
+                              .commands = commands,
+                              .menus = menus};
         part.Created(context);
         QAction *command = commands.Find(QStringLiteral("actTools_Downloads"));
         QVERIFY(command);

@@ -65,7 +65,6 @@ QStringList urlsIn(const QString &storePath) {
     return urls;
 }
 
-
 }  // namespace
 
 class DownloadsTest : public QObject {
@@ -162,9 +161,10 @@ private Q_SLOTS:
     void savedPagesAndImagesAreDownloads() {
         handler().setAskWhere(false);
         m_server.setResponse(QStringLiteral("/dot.png"), {200, "image/png", ondrel::test::solidImageBytes(64, Qt::red)});
-        m_server.setPage(QStringLiteral("/article"), "<html><head><title>Article</title></head><body style='margin:0'>"
-                                                     "<img src='/dot.png' style='width:200px;height:200px'><p>Saved words</p>"
-                                                     "</body></html>");
+        m_server.setPage(QStringLiteral("/article"),
+                         "<html><head><title>Article</title></head><body style='margin:0'>"
+                         "<img src='/dot.png' style='width:200px;height:200px'><p>Saved words</p>"
+                         "</body></html>");
         m_page->view()->resize(600, 400);
         m_page->view()->show();
         QSignalSpy loaded(m_page->view(), &QWebEngineView::loadFinished);
@@ -185,10 +185,12 @@ private Q_SLOTS:
             return request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
         };
         // Clicked again while the engine has not yet laid the image out under the pointer.
-        QVERIFY(ondrel::test::waitUntil([&] {
-            QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
-            return ondrel::test::waitUntil(imageUnderMenu, 1000);
-        }, 20000));
+        QVERIFY(ondrel::test::waitUntil(
+            [&] {
+                QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 100));
+                return ondrel::test::waitUntil(imageUnderMenu, 1000);
+            },
+            20000));
         for (QWidget *menu : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu *>(menu)) menu->close();
         m_page->page()->triggerAction(QWebEnginePage::DownloadImageToDisk);
@@ -290,10 +292,12 @@ private Q_SLOTS:
         const QByteArray first = patternBytes(512 * 1024);
         QByteArray second = first;
         second.fill('#', 1024);  // same size, different bytes
-        m_server.setResponse(QStringLiteral("/twin-a"), {200, "application/octet-stream", first, 300,
-                                                         {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
-        m_server.setResponse(QStringLiteral("/twin-b"), {200, "application/octet-stream", second, 300,
-                                                         {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
+        m_server.setResponse(
+            QStringLiteral("/twin-a"),
+            {200, "application/octet-stream", first, 300, {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
+        m_server.setResponse(
+            QStringLiteral("/twin-b"),
+            {200, "application/octet-stream", second, 300, {{"Content-Disposition", "attachment; filename=\"twin.bin\""}}});
         QtWebEngine otherPage(engineProfile().profile());
         constexpr int kRounds = 10;
         QStringList faults;
@@ -311,7 +315,11 @@ private Q_SLOTS:
                 const QByteArray expected = entry.url.contains(QLatin1String("twin-a")) ? first : second;
                 paths << entry.path;
                 if (entry.state != DownloadJob::State::Completed)
-                    faults << QStringLiteral("round %1: %2 ended %3 %4").arg(round).arg(entry.url).arg(int(entry.state)).arg(entry.error);
+                    faults << QStringLiteral("round %1: %2 ended %3 %4")
+                                  .arg(round)
+                                  .arg(entry.url)
+                                  .arg(int(entry.state))
+                                  .arg(entry.error);
                 else if (readAll(entry.path) != expected)
                     faults << QStringLiteral("round %1: %2 does not hold the bytes of %3").arg(round).arg(entry.path, entry.url);
             }
@@ -396,7 +404,8 @@ private Q_SLOTS:
         locker.release();
         QVERIFY(locker.finish(30000));
 
-        const QStringList expected{QStringLiteral("https://earlier.example/"), m_server.url(QStringLiteral("/report")).toString()};
+        const QStringList expected{QStringLiteral("https://earlier.example/"),
+                                   m_server.url(QStringLiteral("/report")).toString()};
         QTRY_VERIFY_WITH_TIMEOUT(!store.needsRetry(), 30000);
         QCOMPARE(store.state(), DownloadStore::State::Kept);
         QCOMPARE(store.problem(), QString());

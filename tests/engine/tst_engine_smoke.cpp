@@ -24,8 +24,9 @@ private Q_SLOTS:
         server.setPage(QStringLiteral("/index.html"),
                        "<html><head><title>Smoke page</title></head>"
                        "<body><h1>Hello</h1><img src='/pixel.gif'></body></html>");
-        server.setResponse(QStringLiteral("/pixel.gif"),
-                           {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")});
+        server.setResponse(
+            QStringLiteral("/pixel.gif"),
+            {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")});
 
         QWebEngineView view;
         view.resize(640, 480);

@@ -56,7 +56,8 @@ const QByteArray kChromium =
     "            {\"name\": \"Wiki\", \"type\": \"url\", \"url\": \"https://wiki.example/\"},\n"
     "            {\"name\": \"Board\", \"type\": \"url\", \"url\": \"https://board.example/\"}]}],\n"
     "      \"name\": \"Bookmarks bar\", \"type\": \"folder\"},\n"
-    "    \"other\": {\"children\": [{\"name\": \"Recipes\", \"type\": \"url\", \"url\": \"https://recipes.example/\"}], \"name\": \"Other bookmarks\", \"type\": \"folder\"},\n"
+    "    \"other\": {\"children\": [{\"name\": \"Recipes\", \"type\": \"url\", \"url\": \"https://recipes.example/\"}], "
+    "\"name\": \"Other bookmarks\", \"type\": \"folder\"},\n"
     "    \"synced\": {\"children\": [], \"name\": \"Mobile bookmarks\", \"type\": \"folder\"}\n"
     "  },\n"
     "  \"version\": 1\n"
@@ -69,15 +70,16 @@ void makePlaces(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QVERIFY(exec(db, "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
-                     "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER,"
-                     " position INTEGER, title TEXT, guid TEXT);"
-                     "INSERT INTO moz_places VALUES (1,'https://mdn.example/','MDN'),(2,'https://blog.example/','Blog'),"
-                     " (3,'place:type=6','recent'),(4,'https://inner.example/','Inner');"
-                     "INSERT INTO moz_bookmarks VALUES (1,2,NULL,0,0,'','root________'),(2,2,NULL,1,0,'menu','menu________'),"
-                     " (3,2,NULL,1,1,'toolbar','toolbar_____'),(4,2,NULL,1,2,'unfiled','unfiled_____'),"
-                     " (10,1,2,3,1,'The blog',NULL),(11,1,1,3,0,'MDN docs',NULL),(12,1,3,2,0,'Recent',NULL),"
-                     " (13,2,NULL,2,1,'Reading',NULL),(14,1,4,13,0,'Inner page',NULL),(15,3,NULL,2,2,'',NULL);"));
+    QVERIFY(exec(db,
+                 "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
+                 "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER,"
+                 " position INTEGER, title TEXT, guid TEXT);"
+                 "INSERT INTO moz_places VALUES (1,'https://mdn.example/','MDN'),(2,'https://blog.example/','Blog'),"
+                 " (3,'place:type=6','recent'),(4,'https://inner.example/','Inner');"
+                 "INSERT INTO moz_bookmarks VALUES (1,2,NULL,0,0,'','root________'),(2,2,NULL,1,0,'menu','menu________'),"
+                 " (3,2,NULL,1,1,'toolbar','toolbar_____'),(4,2,NULL,1,2,'unfiled','unfiled_____'),"
+                 " (10,1,2,3,1,'The blog',NULL),(11,1,1,3,0,'MDN docs',NULL),(12,1,3,2,0,'Recent',NULL),"
+                 " (13,2,NULL,2,1,'Reading',NULL),(14,1,4,13,0,'Inner page',NULL),(15,3,NULL,2,2,'',NULL);"));
     sqlite3_close(db);
 }
 
@@ -160,8 +162,8 @@ private Q_SLOTS:
 void TestBookmarkImport::readsNetscapeHtml() {
     QCOMPARE(flatten(Bookmarks::ReadNetscapeHtml(kNetscape)),
              QStringList({"Toolbar/", "Toolbar/News & Weather = https://news.example/?a=1&b=2", "Toolbar/Deeper/",
-                          "Toolbar/Deeper/Deep link = https://deep.example/", QStringLiteral("Zeta \u2013 last = https://zeta.example/"),
-                          "Alpha = https://alpha.example/"}));
+                          "Toolbar/Deeper/Deep link = https://deep.example/",
+                          QStringLiteral("Zeta \u2013 last = https://zeta.example/"), "Alpha = https://alpha.example/"}));
 }
 
 void TestBookmarkImport::readsChromiumJson() {
@@ -182,10 +184,11 @@ void TestBookmarkImport::readsFirefoxPlacesFromACopy() {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     bool ok = false;
-    QCOMPARE(flatten(Bookmarks::ReadFirefoxPlaces(places, &ok)),
-             QStringList({"Bookmarks Menu/", "Bookmarks Menu/Reading/", "Bookmarks Menu/Reading/Inner page = https://inner.example/",
-                          "Bookmarks Toolbar/", "Bookmarks Toolbar/MDN docs = https://mdn.example/",
-                          "Bookmarks Toolbar/The blog = https://blog.example/"}));
+    QCOMPARE(
+        flatten(Bookmarks::ReadFirefoxPlaces(places, &ok)),
+        QStringList({"Bookmarks Menu/", "Bookmarks Menu/Reading/", "Bookmarks Menu/Reading/Inner page = https://inner.example/",
+                     "Bookmarks Toolbar/", "Bookmarks Toolbar/MDN docs = https://mdn.example/",
+                     "Bookmarks Toolbar/The blog = https://blog.example/"}));
     QVERIFY(ok);
     QFile f(places);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -239,7 +242,8 @@ void TestBookmarkImport::writesIntoTheFavoritesWithoutOverwriting() {
     QCOMPARE(first.bookmarks, 4);
     QCOMPARE(first.folders, 2);
     QCOMPARE(QFileInfo(first.folder).fileName(), QStringLiteral("Imported from old browser"));
-    QCOMPARE(Shortcut::Target(first.folder + QStringLiteral("/Toolbar/News & Weather.url")), QStringLiteral("https://news.example/?a=1&b=2"));
+    QCOMPARE(Shortcut::Target(first.folder + QStringLiteral("/Toolbar/News & Weather.url")),
+             QStringLiteral("https://news.example/?a=1&b=2"));
     // The order of the file is kept: read back in the user's order it is the same tree.
     QCOMPARE(flatten(Bookmarks::ReadFolder(first.folder, favorites, &hive)), flatten(Bookmarks::ReadNetscapeHtml(kNetscape)));
     // A second import goes beside the first; nothing is overwritten.
@@ -266,8 +270,9 @@ void TestBookmarkImport::writesIntoTheFavoritesWithoutOverwriting() {
 void TestBookmarkImport::longTitlesAreCutToFitTheNameLimit() {
     const QString favorites = m_dir.filePath(QStringLiteral("FavoritesLong"));
     QDir().mkpath(favorites);
-    const QStringList letters = {QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("\u65e5"),
-                                 QString::fromUcs4(U"\U0001F600"), QStringLiteral("e\u0301"), QStringLiteral("\u0416")};
+    const QStringList letters = {QStringLiteral("a"),       QStringLiteral("\u00e9"),
+                                 QStringLiteral("\u65e5"),  QString::fromUcs4(U"\U0001F600"),
+                                 QStringLiteral("e\u0301"), QStringLiteral("\u0416")};
     QList<Bookmark> tree;
     for (int i = 0; i < 40; ++i) {
         // Every fifth title is the same as the one before: numbered names.
@@ -284,7 +289,8 @@ void TestBookmarkImport::longTitlesAreCutToFitTheNameLimit() {
     QCOMPARE(result.bookmarks, 40);
     QCOMPARE(result.notWritten, 0);
     QCOMPARE(result.folders, 1);
-    QVERIFY2(Bookmarks::ResultText(result).startsWith(QStringLiteral("40 bookmarks were imported")), qPrintable(Bookmarks::ResultText(result)));
+    QVERIFY2(Bookmarks::ResultText(result).startsWith(QStringLiteral("40 bookmarks were imported")),
+             qPrintable(Bookmarks::ResultText(result)));
 
     QStringList urls;
     QDirIterator it(result.folder, {QStringLiteral("*.url")}, QDir::Files, QDirIterator::Subdirectories);
@@ -293,11 +299,12 @@ void TestBookmarkImport::longTitlesAreCutToFitTheNameLimit() {
         const QString name = it.fileName();
         const QByteArray bytes = QFile::encodeName(name);
         QVERIFY2(bytes.size() + 7 <= 255, bytes.constData());  // with the ".XXXXXX" of a temporary name
-        QVERIFY2(bytes.size() > 200, bytes.constData());        // cut near the limit, not far below it
-        QCOMPARE(QFile::decodeName(bytes), name);               // whole letters only
+        QVERIFY2(bytes.size() > 200, bytes.constData());       // cut near the limit, not far below it
+        QCOMPARE(QFile::decodeName(bytes), name);              // whole letters only
         QVERIFY(!name.contains(QChar::ReplacementCharacter));
         const QString base = name.left(name.size() - 4).remove(QRegularExpression(QStringLiteral("\\(\\d+\\)$")));
-        if (base.contains(QChar(0x301))) QVERIFY2(base.endsWith(QChar(0x301)), qPrintable(name));  // an accent stays with its letter
+        if (base.contains(QChar(0x301)))
+            QVERIFY2(base.endsWith(QChar(0x301)), qPrintable(name));  // an accent stays with its letter
         urls << Shortcut::Target(path);
     }
     QCOMPARE(urls.size(), 40);
@@ -306,7 +313,8 @@ void TestBookmarkImport::longTitlesAreCutToFitTheNameLimit() {
     for (int i = 0; i < 40; ++i) expected << QStringLiteral("https://long.example/%1").arg(i);
     expected.sort();
     QCOMPARE(urls, expected);
-    QVERIFY(QFile::encodeName(QFileInfo(QDir(result.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0)).fileName()).size() <= 255);
+    QVERIFY(QFile::encodeName(QFileInfo(QDir(result.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0)).fileName())
+                .size() <= 255);
 }
 
 // Entries the file system refuses (here: files over the process's size limit) are counted and
@@ -317,7 +325,10 @@ void TestBookmarkImport::entriesThatCannotBeWrittenAreCounted() {
     QList<Bookmark> tree;
     const QString huge = QStringLiteral("https://big.example/?") + QString(128 * 1024, QLatin1Char('x'));
     for (int i = 0; i < 40; ++i)
-        tree.append({QStringLiteral("Entry %1").arg(i), i % 4 == 0 ? QStringLiteral("https://small.example/%1").arg(i) : huge, false, {}});
+        tree.append({QStringLiteral("Entry %1").arg(i),
+                     i % 4 == 0 ? QStringLiteral("https://small.example/%1").arg(i) : huge,
+                     false,
+                     {}});
     rlimit before{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -340,8 +351,9 @@ void TestBookmarkImport::entriesThatCannotBeWrittenAreCounted() {
         QVERIFY(Shortcut::Target(result.folder + QLatin1Char('/') + name).startsWith(QStringLiteral("https://small.example/")));
     QVERIFY(!exportedWhole);
     QVERIFY(!QFileInfo::exists(exported));
-    QCOMPARE(Bookmarks::ResultText(result),
-             QStringLiteral("10 bookmarks were imported into the favorites folder \"Refused\". 30 bookmarks could not be written."));
+    QCOMPARE(
+        Bookmarks::ResultText(result),
+        QStringLiteral("10 bookmarks were imported into the favorites folder \"Refused\". 30 bookmarks could not be written."));
 }
 
 void TestBookmarkImport::exportReadsBack() {
@@ -412,7 +424,8 @@ void TestBookmarkImport::refusesSourcesBeyondTheBounds_data() {
     writeFile(html, manyBookmarks(Bookmarks::kMaxEntries, 1, "x"));
     QTest::newRow("bookmark file: more entries than the bound") << int(BookmarkSource::Html) << html;
     QByteArray json = "{\"roots\": {\"other\": {\"children\": [";
-    for (int i = 0; i <= Bookmarks::kMaxEntries; ++i) json += "{\"type\": \"url\", \"name\": \"x\", \"url\": \"https://x.example/\"},";
+    for (int i = 0; i <= Bookmarks::kMaxEntries; ++i)
+        json += "{\"type\": \"url\", \"name\": \"x\", \"url\": \"https://x.example/\"},";
     json.chop(1);
     json += "]}}}";
     const QString chromium = m_dir.filePath(QStringLiteral("too-many.json"));
@@ -457,7 +470,8 @@ void TestBookmarkImport::cancelledImportLeavesNothing() {
     job.start();
     job.cancel();
     QVERIFY(finished.wait(60000));
-    QCOMPARE(finished.first().first().value<ImportResult>().error, QStringLiteral("The import was cancelled; nothing was imported."));
+    QCOMPARE(finished.first().first().value<ImportResult>().error,
+             QStringLiteral("The import was cancelled; nothing was imported."));
     QCOMPARE(everything(favorites), QStringList());
 }
 

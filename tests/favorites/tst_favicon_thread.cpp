@@ -37,11 +37,14 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
         m_server.setResponse(QStringLiteral("/big.png"), {200, "image/png", ondrel::test::solidImageBytes(32, Qt::red, "PNG")});
-        m_server.setResponse(QStringLiteral("/icon.ico"), {200, "image/x-icon", ondrel::test::solidImageBytes(16, Qt::blue, "ICO")});
-        m_server.setResponse(QStringLiteral("/cached.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::green, "PNG")});
+        m_server.setResponse(QStringLiteral("/icon.ico"),
+                             {200, "image/x-icon", ondrel::test::solidImageBytes(16, Qt::blue, "ICO")});
+        m_server.setResponse(QStringLiteral("/cached.png"),
+                             {200, "image/png", ondrel::test::solidImageBytes(16, Qt::green, "PNG")});
         m_server.setResponse(QStringLiteral("/missing.ico"), {404, "text/html", "no"});
         m_server.setResponse(QStringLiteral("/notimage.ico"), {200, "image/x-icon", "this is no icon"});
-        m_server.setResponse(QStringLiteral("/slow.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red, "PNG"), 1500});
+        m_server.setResponse(QStringLiteral("/slow.png"),
+                             {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red, "PNG"), 1500});
         TkrFaviconThread::SetCacheFolder(QDir::homePath() + QStringLiteral("/favicon-cache"));
     }
 

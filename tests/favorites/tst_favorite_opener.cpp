@@ -37,7 +37,9 @@ class TestFavoriteOpener : public QObject {
         f.write(content);
         return path;
     }
-    QString url(const QString &name, const QByteArray &address) { return file(name, "[InternetShortcut]\r\nURL=" + address + "\r\n"); }
+    QString url(const QString &name, const QByteArray &address) {
+        return file(name, "[InternetShortcut]\r\nURL=" + address + "\r\n");
+    }
     // The address each page's engine was last told to load.
     static QString loaded(const TkrWebBrowser *browser) {
         const auto *engine = static_cast<const test::FakeEngine *>(browser->Engine());
@@ -57,11 +59,11 @@ class TestFavoriteOpener : public QObject {
 private Q_SLOTS:
     void init() {
         m_area.emplace();
-        m_pages = &m_area->make(
-            {.services = {[](QWidget *parent) { return new TkrWebBrowser(parent, new test::FakeEngine); }}});
+        m_pages = &m_area->make({.services = {[](QWidget *parent) { return new TkrWebBrowser(parent, new test::FakeEngine); }}});
         m_pages->OpenPage(QStringLiteral("https://start.example/"), true, LoadKind::Navigate, false);
         // The fake engine shows the page, so it is no blank page to reuse.
-        static_cast<test::FakeEngine *>(m_pages->ActivePageBrowser()->Engine())->location = QStringLiteral("https://start.example/");
+        static_cast<test::FakeEngine *>(m_pages->ActivePageBrowser()->Engine())->location =
+            QStringLiteral("https://start.example/");
         m_shell.clear();
         m_opener = std::make_unique<FavoriteOpener>(*m_pages, m_area->settings());
         m_opener->setShellOpen([this](const QString &what) { m_shell << what; });
@@ -92,7 +94,8 @@ private Q_SLOTS:
         m_opener->OpenFavorite(url(QStringLiteral("mail.url"), "mailto:someone@example.com"), false);
         m_opener->OpenFavorite(m_dir.path(), false);
         m_opener->OpenFavorite(file(QStringLiteral("notes.txt"), "notes"), false);
-        m_opener->OpenFavorite(file(QStringLiteral("editor.desktop"), "[Desktop Entry]\nType=Application\nExec=editor %f\n"), false);
+        m_opener->OpenFavorite(file(QStringLiteral("editor.desktop"), "[Desktop Entry]\nType=Application\nExec=editor %f\n"),
+                               false);
         m_opener->OpenHistory(QStringLiteral("file:///tmp/report.pdf"), false);
         QCOMPARE(m_shell.size(), 5);
         QCOMPARE(m_shell.first(), QStringLiteral("mailto:someone@example.com"));
@@ -100,7 +103,8 @@ private Q_SLOTS:
         // Page files and desktop links to pages open in the browser.
         const QString html = file(QStringLiteral("saved.html"), "<p>saved");
         m_opener->OpenFavorite(html, false);
-        m_opener->OpenFavorite(file(QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nURL=https://linked.example/\n"), false);
+        m_opener->OpenFavorite(file(QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nURL=https://linked.example/\n"),
+                               false);
         // New pages go next to the active one (they are not activated), so the later one comes first.
         QCOMPARE(addresses().mid(1), QStringList({"https://linked.example/", QUrl::fromLocalFile(html).toString()}));
         // A favorite that went away opens nothing.

@@ -109,7 +109,8 @@ private Q_SLOTS:
 };
 
 void TestFavoritesUi::init() {
-    m_hive = std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("hive-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch())));
+    m_hive =
+        std::make_unique<RegistryHive>(m_dir.filePath(QStringLiteral("hive-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch())));
     m_root = m_dir.filePath(QStringLiteral("Favorites%1").arg(QDateTime::currentMSecsSinceEpoch()));
     QDir().mkpath(m_root);
 }
@@ -344,13 +345,15 @@ void TestFavoritesUi::linksBarTakesDroppedPages() {
     bar.SetFolder(links);
     bar.Rebuild();
     QCOMPARE(bar.Buttons().size(), 0);
-    const QString path = bar.DropPage({QStringLiteral("Cats: a *study*"), QStringLiteral("https://cats.example/"), QStringLiteral("https://cats.example/i.ico")});
+    const QString path = bar.DropPage({QStringLiteral("Cats: a *study*"), QStringLiteral("https://cats.example/"),
+                                       QStringLiteral("https://cats.example/i.ico")});
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Cats_ a _study_.url"));
     QCOMPARE(Shortcut::Target(path), QStringLiteral("https://cats.example/"));
     QCOMPARE(bar.Buttons().size(), 1);
     // The same title again gets a number; nothing is overwritten.
-    QCOMPARE(QFileInfo(bar.DropPage({QStringLiteral("Cats: a *study*"), QStringLiteral("https://other.example/"), {}})).fileName(),
-             QStringLiteral("Cats_ a _study_(1).url"));
+    QCOMPARE(
+        QFileInfo(bar.DropPage({QStringLiteral("Cats: a *study*"), QStringLiteral("https://other.example/"), {}})).fileName(),
+        QStringLiteral("Cats_ a _study_(1).url"));
     QCOMPARE(Shortcut::Target(path), QStringLiteral("https://cats.example/"));
 }
 
@@ -407,7 +410,8 @@ void TestFavoritesUi::dropsRewriteTheOrder() {
     QVERIFY(load.LoadOrder(*m_hive, base));
     QCOMPARE(load.Items().size(), 3);
     // A file from outside dropped after "a" is copied in and placed there.
-    QVERIFY(tree.DropPaths({m_dir.filePath(QStringLiteral("outside/new.url"))}, tree.topLevelItem(1), TCustomSHTree::DropZone::After, false));
+    QVERIFY(tree.DropPaths({m_dir.filePath(QStringLiteral("outside/new.url"))}, tree.topLevelItem(1),
+                           TCustomSHTree::DropZone::After, false));
     QVERIFY(QFileInfo::exists(m_root + QStringLiteral("/new.url")));
     QVERIFY(QFileInfo::exists(m_dir.filePath(QStringLiteral("outside/new.url"))));
     QCOMPARE(treeLevel(tree, nullptr), QStringList({"c", "a", "new", "b"}));
@@ -417,7 +421,8 @@ void TestFavoritesUi::dropsRewriteTheOrder() {
     const QByteArray orderBefore = m_hive->readBinary(base, QStringLiteral("Order")).value();
     QTreeWidgetItem *folder = tree.FindItem(m_root + QStringLiteral("/Folder"));
     QVERIFY(folder);
-    QVERIFY(tree.DropUrl(QStringLiteral("https://dropped.example/"), QStringLiteral("Dropped page"), folder, TCustomSHTree::DropZone::Into));
+    QVERIFY(tree.DropUrl(QStringLiteral("https://dropped.example/"), QStringLiteral("Dropped page"), folder,
+                         TCustomSHTree::DropZone::Into));
     QCOMPARE(Shortcut::Target(m_root + QStringLiteral("/Folder/Dropped page.url")), QStringLiteral("https://dropped.example/"));
     QCOMPARE(m_hive->readBinary(base, QStringLiteral("Order")).value(), orderBefore);
     // A move into a folder moves the file.
@@ -496,7 +501,8 @@ void TestFavoritesUi::historyByDayAndSite() {
     QVERIFY(store.RecordVisit(QStringLiteral("https://news.example/a"), QStringLiteral("Morning news"), now));
     QVERIFY(store.RecordVisit(QStringLiteral("https://news.example/b"), QStringLiteral("Evening news"), now));
     QVERIFY(store.RecordVisit(QStringLiteral("https://recipes.example/soup"), QStringLiteral("Soup"), now));
-    QVERIFY(store.RecordVisit(QStringLiteral("https://old.example/"), QStringLiteral("Old page"), today - 40LL * 24 * 3600 * 1000));
+    QVERIFY(
+        store.RecordVisit(QStringLiteral("https://old.example/"), QStringLiteral("Old page"), today - 40LL * 24 * 3600 * 1000));
     TCustomSHTree tree(std::make_shared<HistorySource>(store, now));
     tree.SetReadOnly(true);
     tree.Reload();

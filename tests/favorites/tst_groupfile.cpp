@@ -60,8 +60,8 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first().pageState.contains(QStringLiteral("title=\"\uFEFFT\"")));
 
-        const QString plainPath = write(QStringLiteral("marked-plain.KRGrp"),
-                                        "\xEF\xBB\xBF[Group]\r\n\xEF\xBB\xBFSite=http://example.test/\r\n");
+        const QString plainPath =
+            write(QStringLiteral("marked-plain.KRGrp"), "\xEF\xBB\xBF[Group]\r\n\xEF\xBB\xBFSite=http://example.test/\r\n");
         QVERIFY(GroupFile::isPlainGroupFile(plainPath));
         QCOMPARE(GroupFile::groupItemsText(plainPath),
                  QStringLiteral("<urlItem><url URL=\"http://example.test/\" title=\"\uFEFFSite\"/></urlItem>\r\n"));

@@ -195,7 +195,8 @@ private Q_SLOTS:
         QVERIFY(GroupFile::writeGroupFile(path, QStringLiteral("<urlItem><url URL=\"http://kept/\" title=\"Kept\"/></urlItem>")));
         const QByteArray old = readAll(path);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        const bool writable = QFileInfo(folder).isWritable() && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
+        const bool writable =
+            QFileInfo(folder).isWritable() && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
         QFile::remove(folder + QStringLiteral("/probe"));
         m_chosen = path;
         if (!writable) QVERIFY(!m_groups->SaveAllPagesAsGroup());

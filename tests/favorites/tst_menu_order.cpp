@@ -15,7 +15,10 @@ using namespace ondrel;
 namespace {
 
 void put16(QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-void put32(QByteArray &b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); }
+void put32(QByteArray &b, quint32 v) {
+    put16(b, quint16(v & 0xFFFF));
+    put16(b, quint16(v >> 16));
+}
 void wide(QByteArray &b, const char *ascii) {
     for (const char *c = ascii; *c; ++c) put16(b, quint8(*c));
     put16(b, 0);
@@ -120,8 +123,8 @@ private Q_SLOTS:
 void TestMenuOrder::buildsTheExtendedLayoutByteForByte() {
     // One file entry with a five-character name, in the layout with offset words.
     const QByteArray expected = header(238, 1) + extendedRecord("a.url", 0, false, 26);
-    const QByteArray built = MenuOrder::Build({{0, false, QStringLiteral("a.url"), QStringLiteral("a.url")}},
-                                              OrderLayout::ExtendedWithOffsets);
+    const QByteArray built =
+        MenuOrder::Build({{0, false, QStringLiteral("a.url"), QStringLiteral("a.url")}}, OrderLayout::ExtendedWithOffsets);
     QCOMPARE(built.size(), 94);
     QCOMPARE(built, expected);
     // The newer generation writes 0 as the offset word; a folder of four characters gets 20.
@@ -132,13 +135,13 @@ void TestMenuOrder::buildsTheExtendedLayoutByteForByte() {
 }
 
 void TestMenuOrder::buildsThePlainLayoutByteForByte() {
-    const QByteArray built =
-        MenuOrder::Build({{0, false, QStringLiteral("a.url"), QStringLiteral("a.url")}}, OrderLayout::Plain);
+    const QByteArray built = MenuOrder::Build({{0, false, QStringLiteral("a.url"), QStringLiteral("a.url")}}, OrderLayout::Plain);
     QCOMPARE(built.size(), 62);
     QCOMPARE(built, header(238, 1) + plainRecord("a.url", "a.url", 0));
     // A value longer than 238 bytes carries its own length.
     QList<TSaveOrderItem> many;
-    for (int i = 0; i < 10; ++i) many.append({i, false, QStringLiteral("entry%1.url").arg(i), QStringLiteral("ENTRY%1.URL").arg(i)});
+    for (int i = 0; i < 10; ++i)
+        many.append({i, false, QStringLiteral("entry%1.url").arg(i), QStringLiteral("ENTRY%1.URL").arg(i)});
     const QByteArray big = MenuOrder::Build(many, OrderLayout::Plain);
     QCOMPARE(qFromLittleEndian<quint32>(big.constData() + 8), quint32(big.size()));
 }
@@ -183,7 +186,8 @@ void TestMenuOrder::arrangesByPosition() {
     QFETCH(QList<quint32>, stored);
     QFETCH(QList<quint32>, arranged);
     QByteArray value = header(238, quint32(stored.size()));
-    for (int i = 0; i < stored.size(); ++i) value += extendedRecord(QByteArray("e" + QByteArray::number(i)).constData(), stored[i], false, 0);
+    for (int i = 0; i < stored.size(); ++i)
+        value += extendedRecord(QByteArray("e" + QByteArray::number(i)).constData(), stored[i], false, 0);
     QCOMPARE(positions(MenuOrder::Parse(value, OrderLayout::Extended)), arranged);
 }
 
@@ -226,7 +230,8 @@ void TestMenuOrder::loadsFromTheHiveAndTheMenuSubKey() {
 }
 
 void TestMenuOrder::menuLevelRule() {
-    const QList<OrderEntry> entries = level({QStringLiteral("Docs/"), QStringLiteral("a.url"), QStringLiteral("B.url"), QStringLiteral("c.url")});
+    const QList<OrderEntry> entries =
+        level({QStringLiteral("Docs/"), QStringLiteral("a.url"), QStringLiteral("B.url"), QStringLiteral("c.url")});
     QByteArray value = header(238, 3) + extendedRecord("c.url", 0, false, 0) + extendedRecord("b.url", 1, false, 0) +
                        extendedRecord("gone.url", 2, false, 0);
     // Matched entries first in the stored order (names compared without case), the rest after
@@ -236,7 +241,8 @@ void TestMenuOrder::menuLevelRule() {
 }
 
 void TestMenuOrder::treeLevelRule() {
-    const QList<OrderEntry> entries = level({QStringLiteral("Docs/"), QStringLiteral("a.url"), QStringLiteral("b.url"), QStringLiteral("c.url")});
+    const QList<OrderEntry> entries =
+        level({QStringLiteral("Docs/"), QStringLiteral("a.url"), QStringLiteral("b.url"), QStringLiteral("c.url")});
     // Two records of one name: the first in arranged order wins; unmatched children go last.
     QByteArray value = header(238, 3) + extendedRecord("b.url", 2, false, 0) + extendedRecord("a.url", 0, false, 0) +
                        extendedRecord("b.url", 1, false, 0);

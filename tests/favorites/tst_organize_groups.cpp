@@ -26,13 +26,15 @@ using namespace ondrel;
 namespace {
 
 QString page(const char *url, const char *title) {
-    return QStringLiteral("<urlItem><url URL=\"%1\" title=\"%2\"/><urlBack><url URL=\"%1back\" title=\"before\"/></urlBack></urlItem>")
+    return QStringLiteral(
+               "<urlItem><url URL=\"%1\" title=\"%2\"/><urlBack><url URL=\"%1back\" title=\"before\"/></urlBack></urlItem>")
         .arg(QLatin1String(url), QLatin1String(title));
 }
 
 QStringList rows(const QTreeWidget *list) {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
     return out;
 }
 
@@ -73,8 +75,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("deutsch.ini"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Consts]\nCKR_BtnCancel=Abbrechen\n[FrmOrganizeGroups]\nFrmOrganizeGroups=Gruppen verwalten\n"
-                   "btnDelete=&L\xc3\xb6schen\nchkStartUpGroup=Beim &Start\nlblTitle=Titel\nURLColumn=Adresse\n");
+        file.write(
+            "[Consts]\nCKR_BtnCancel=Abbrechen\n[FrmOrganizeGroups]\nFrmOrganizeGroups=Gruppen verwalten\n"
+            "btnDelete=&L\xc3\xb6schen\nchkStartUpGroup=Beim &Start\nlblTitle=Titel\nURLColumn=Adresse\n");
         file.close();
         MessageTable messages;
         InstallMessageTable(&messages);

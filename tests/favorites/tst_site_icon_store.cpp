@@ -49,8 +49,10 @@ private Q_SLOTS:
         QFETCH(QRgb, expected);
         SiteIcons icons(path());
         QVERIFY(icons.isPersistent());
-        icons.Remember(QStringLiteral("https://news.example/today"), QStringLiteral("https://news.example/red.png"), solid(Qt::red));
-        icons.Remember(QStringLiteral("https://news.example/sport"), QStringLiteral("https://news.example/blue.ico"), solid(Qt::blue));
+        icons.Remember(QStringLiteral("https://news.example/today"), QStringLiteral("https://news.example/red.png"),
+                       solid(Qt::red));
+        icons.Remember(QStringLiteral("https://news.example/sport"), QStringLiteral("https://news.example/blue.ico"),
+                       solid(Qt::blue));
         const QIcon icon = icons.IconOfPage(asked);
         QCOMPARE(icon.isNull(), expected == 0);
         if (expected) QCOMPARE(centre(icon), expected);
@@ -74,7 +76,8 @@ private Q_SLOTS:
     void keptBetweenRuns() {
         {
             SiteIcons first(path());
-            first.Remember(QStringLiteral("http://kept.example/a"), QStringLiteral("http://kept.example/favicon.ico"), solid(Qt::red, 32));
+            first.Remember(QStringLiteral("http://kept.example/a"), QStringLiteral("http://kept.example/favicon.ico"),
+                           solid(Qt::red, 32));
         }
         SiteIcons second(path());
         QVERIFY(second.isPersistent());
@@ -94,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(icons.isPersistent());
         icons.Remember(QStringLiteral("https://a.example/"), QStringLiteral("https://a.example/i.png"), solid(Qt::red));
         QVERIFY(!icons.IconOfPage(QStringLiteral("https://a.example/")).isNull());
-        const QStringList aside = QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("siteicons.sqlite.damaged-*")});
+        const QStringList aside =
+            QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("siteicons.sqlite.damaged-*")});
         QCOMPARE(aside.size(), 1);
         QFile kept(QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));

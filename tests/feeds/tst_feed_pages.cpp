@@ -75,8 +75,9 @@ QByteArray simpleFeed(const char *title) {
 class UnsafeGenerator : public FeedPageGenerator {
 public:
     bool GenerateFeedPage(const QString &, int, QString &page) override {
-        page = QStringLiteral("<html><head><title>Raw</title></head><body><p id='p'>raw</p>"
-                              "<img id='bad' src='/missing.png' onerror=\"document.title='ran'\"></body></html>");
+        page = QStringLiteral(
+            "<html><head><title>Raw</title></head><body><p id='p'>raw</p>"
+            "<img id='bad' src='/missing.png' onerror=\"document.title='ran'\"></body></html>");
         return true;
     }
 };
@@ -106,8 +107,9 @@ private Q_SLOTS:
                              {200, "text/xml",
                               "<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss version=\"2.0\"><channel>"
                               "<title>caf\xE9 \x80</title><item><title>na\xEFve</title></item></channel></rss>"});
-        m_server.setResponse(QStringLiteral("/broken.xml"),
-                             {200, "text/xml", "<?xml version=\"1.0\"?><rss><channel><title>Broken</title><item></channel></rss>"});
+        m_server.setResponse(
+            QStringLiteral("/broken.xml"),
+            {200, "text/xml", "<?xml version=\"1.0\"?><rss><channel><title>Broken</title><item></channel></rss>"});
         m_server.setResponse(QStringLiteral("/big.xml"), {200, "text/xml", bigFeed(20000)});
         m_server.setResponse(QStringLiteral("/utf7.xml"),
                              {200, "text/xml",
@@ -121,8 +123,9 @@ private Q_SLOTS:
                               "</channel></rss>"});
         m_server.setResponse(QStringLiteral("/feed1.xml"), {200, "text/xml", simpleFeed("Feed one")});
         m_server.setResponse(QStringLiteral("/feed2.rss"), {200, "application/rss+xml", simpleFeed("Feed two")});
-        m_server.setPage(QStringLiteral("/script.html"), "<html><head><title>before</title></head>"
-                                                         "<body><script>document.title = 'script ran'</script></body></html>");
+        m_server.setPage(QStringLiteral("/script.html"),
+                         "<html><head><title>before</title></head>"
+                         "<body><script>document.title = 'script ran'</script></body></html>");
         m_server.setPage(QStringLiteral("/twofeeds.html"),
                          "<html><head><title>Two feeds</title>"
                          "<link rel='alternate' type='application/rss+xml' title='Feed &amp; One' href='/feed1.xml'>"
@@ -152,16 +155,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("!!document.querySelector('td > p')")).toBool(), 30000);
         // The kept image loads and fails; had its handler survived, it would have run by now.
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/missing.png")), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.querySelector('img[src$=\"missing.png\"]').complete")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            programScript(&host, QStringLiteral("document.querySelector('img[src$=\"missing.png\"]').complete")).toBool(), 30000);
         QVERIFY(holdsFor([&] { return documentTitle(host) == QStringLiteral("<b>Feed</b> title"); }, 300));
-        QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script,iframe,meta,object,embed').length")).toInt(), 0);
-        QCOMPARE(programScript(&host, QStringLiteral(
-                     "Array.from(document.querySelectorAll('*')).filter(e => Array.from(e.attributes).some("
-                     "a => /^on/i.test(a.name) || /javascript:/i.test(a.value))).length")).toInt(), 0);
-        QCOMPARE(programScript(&host, QStringLiteral("Array.from(document.querySelectorAll('a')).filter(a => a.textContent === 'js' && !a.hasAttribute('href')).length")).toInt(), 1);
+        QCOMPARE(
+            programScript(&host, QStringLiteral("document.querySelectorAll('script,iframe,meta,object,embed').length")).toInt(),
+            0);
+        QCOMPARE(programScript(
+                     &host, QStringLiteral("Array.from(document.querySelectorAll('*')).filter(e => Array.from(e.attributes).some("
+                                           "a => /^on/i.test(a.name) || /javascript:/i.test(a.value))).length"))
+                     .toInt(),
+                 0);
+        QCOMPARE(programScript(&host, QStringLiteral("Array.from(document.querySelectorAll('a')).filter(a => a.textContent === "
+                                                     "'js' && !a.hasAttribute('href')).length"))
+                     .toInt(),
+                 1);
         // Markup in a title is shown as its text.
-        QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] b').textContent.trim()")).toString(),
-                 QStringLiteral("<i>x</i>"));
+        QCOMPARE(
+            programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] b').textContent.trim()")).toString(),
+            QStringLiteral("<i>x</i>"));
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('b, i').length")).toInt(),
                  programScript(&host, QStringLiteral("document.querySelectorAll('b').length")).toInt());
         QVERIFY(!m_server.wasRequested(QStringLiteral("/framed.html")));
@@ -183,7 +195,8 @@ private Q_SLOTS:
         QVERIFY(holdsFor([&] { return documentTitle(host) == QStringLiteral("Raw"); }, 300));
 
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/script.html"))));
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("script ran"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("script ran"),
+                                  30000);
     }
 
     void feedsConvertOnTheEngine_data() {
@@ -191,15 +204,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("items");
         QTest::addColumn<QString>("check");  // a script in the page that must give true
-        QTest::newRow("atom") << "/atom.xml" << "Atom fixture" << 2
-                              << "document.querySelector('em').textContent === 'here' && document.body.textContent.includes('Summary here') && "
-                                 "document.body.textContent.includes('Creator: Ann') && "
-                                 "document.querySelector('a[href=\"http://example.org/1\"]').textContent === 'Entry one'";
+        QTest::newRow("atom")
+            << "/atom.xml"
+            << "Atom fixture" << 2
+            << "document.querySelector('em').textContent === 'here' && document.body.textContent.includes('Summary here') && "
+               "document.body.textContent.includes('Creator: Ann') && "
+               "document.querySelector('a[href=\"http://example.org/1\"]').textContent === 'Entry one'";
         QTest::newRow("legacy encoding") << "/legacy.xml" << QStringLiteral("café €") << 1
                                          << QStringLiteral("document.body.textContent.includes('na\u00EFve')");
-        QTest::newRow("plain text view") << "/feed2.rss" << "Feed two" << 1 << "true";
-        QTest::newRow("20,000 items") << "/big.xml" << "Big" << 20000
-                                      << "document.body.textContent.includes('Item 19999')";
+        QTest::newRow("plain text view") << "/feed2.rss"
+                                         << "Feed two" << 1 << "true";
+        QTest::newRow("20,000 items") << "/big.xml"
+                                      << "Big" << 20000 << "document.body.textContent.includes('Item 19999')";
     }
     void feedsConvertOnTheEngine() {
         QFETCH(QString, path);
@@ -224,13 +240,15 @@ private Q_SLOTS:
         TkrWebBrowser host;
         host.SetFeedPageGenerator(&m_reader);
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/utf7.xml"))));
-        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.includes('Seven')")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            programScript(&host, QStringLiteral("document.documentElement.textContent.includes('Seven')")).toBool(), 30000);
         QVERIFY(!host.IsConvertedFeed());
         QVERIFY(!m_server.wasRequested(QStringLiteral("/utf7-ran")));
 
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/controls.xml"))));
         QVERIFY(converted(host));
-        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("Controls"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("Controls"),
+                                  30000);
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelector('td[bgcolor=FFF3C6] a').textContent")).toString(),
                  QStringLiteral("ab<script>c"));
         QCOMPARE(programScript(&host, QStringLiteral("document.querySelectorAll('script').length")).toInt(), 0);
@@ -241,9 +259,12 @@ private Q_SLOTS:
         host.SetFeedPageGenerator(&m_reader);
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/broken.xml"))));
         // The engine's own view of the document stays, with its error, never an empty page.
-        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.length > 0")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(programScript(&host, QStringLiteral("document.documentElement.textContent.length > 0")).toBool(),
+                                 30000);
         QVERIFY(holdsFor([&] { return !host.IsConvertedFeed(); }, 500));
-        QVERIFY(programScript(&host, QStringLiteral("document.documentElement.textContent")).toString().contains(QStringLiteral("Broken")));
+        QVERIFY(programScript(&host, QStringLiteral("document.documentElement.textContent"))
+                    .toString()
+                    .contains(QStringLiteral("Broken")));
     }
 
     void feedButtonListsAndOpensFeeds() {
@@ -254,8 +275,12 @@ private Q_SLOTS:
         area.window().addToolBar(band);
         CommandRegistry registry;
         MenuTable menus;
-        WindowContext context{.window = area.window(), .settings = area.settings(), .pages = *pages, .opener = *pages,
-                              .commands = registry, .menus = menus,
+        WindowContext context{.window = area.window(),
+                              .settings = area.settings(),
+                              .pages = *pages,
+                              .opener = *pages,
+                              .commands = registry,
+                              .menus = menus,
                               .band = [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
         FeedWindowPart part;
         part.Created(context);
@@ -276,7 +301,8 @@ private Q_SLOTS:
         const auto visibleEntries = [menu] {
             QStringList out;
             for (QAction *a : menu->actions())
-                if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('=') + a->statusTip());
+                if (a->isVisible())
+                    out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('=') + a->statusTip());
             return out;
         };
         QMetaObject::invokeMethod(menu, "aboutToShow");
@@ -289,7 +315,8 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/onefeed.html"))));
         QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
         QMetaObject::invokeMethod(menu, "aboutToShow");
-        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Only=") + feed2, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+        QCOMPARE(visibleEntries(),
+                 (QStringList{QStringLiteral("Only=") + feed2, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
         QCOMPARE(menu->actions().size(), 4);
 
         // Choosing the entry opens the feed as a page with the settings of the announcing page.
@@ -335,7 +362,8 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/atomonly.html"))));
         QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 30000);
         QMetaObject::invokeMethod(menu, "aboutToShow");
-        QCOMPARE(visibleEntries(), (QStringList{QStringLiteral("Atom news=") + atom, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
+        QCOMPARE(visibleEntries(),
+                 (QStringList{QStringLiteral("Atom news=") + atom, QStringLiteral("-"), QStringLiteral("Open &All Links=")}));
         menu->actions().first()->trigger();
         QVERIFY(converted(*pages->ActivePageBrowser()));
         QCOMPARE(pages->pageUrl(pages->ActivePageIndex()), atom);

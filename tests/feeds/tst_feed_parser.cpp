@@ -59,7 +59,8 @@ const char kRssPage[] =
     "(c) Example<br><BR>"
     "<tr>\r\n"
     "\t<td width=\"100%\"  colspan=\"4\" bgcolor=\"#FFFFFF\">\r\n"
-    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
+    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, "
+    "sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
     "\t\t<tr height=24>\r\n"
     "\t\t\t<td bgcolor=\"FFF3C6\"><B><A href=\"http://example.org/1\" target=\"_blank\">First</A> </B>"
     "<BR><B>Date: </B>2021-09-06 <BR><B>Creator: </B>a@example.org </td>\r\n"
@@ -69,7 +70,8 @@ const char kRssPage[] =
     "\t\t</tr>\r\n\t\t</table>\r\n\t</td>\r\n</tr>\r\n"
     "<tr>\r\n"
     "\t<td width=\"100%\"  colspan=\"4\" bgcolor=\"#FFFFFF\">\r\n"
-    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
+    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, "
+    "sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
     "\t\t<tr height=24>\r\n"
     "\t\t\t<td bgcolor=\"FFF3C6\"><B>Second</B></td>\r\n"
     "\t\t</tr>\r\n\t\t<tr>\r\n"
@@ -104,9 +106,11 @@ const char kRdfPage[] =
     "About things<br><br><hr><B>Published Date:</B> 2004-01-01<br><BR>"
     "<tr>\r\n"
     "\t<td width=\"100%\"  colspan=\"4\" bgcolor=\"#FFFFFF\">\r\n"
-    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
+    "\t\t<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"font-family: Verdana, Arial, Helvetica, "
+    "sans-serif; font-size: 12.5px; line-height:150%;\">\r\n"
     "\t\t<tr height=24>\r\n"
-    "\t\t\t<td bgcolor=\"FFF3C6\"><B><A href=\"http://example.org/a\" target=\"_blank\">A</A> </B><BR><B>Creator: </B>Kim </td>\r\n"
+    "\t\t\t<td bgcolor=\"FFF3C6\"><B><A href=\"http://example.org/a\" target=\"_blank\">A</A> </B><BR><B>Creator: </B>Kim "
+    "</td>\r\n"
     "\t\t</tr>\r\n\t\t<tr>\r\n"
     "\t\t\t<td><BR>Plain<hr><b>Subject: </b>Topic<BR><BR></td>\r\n"
     "\t\t</tr>\r\n\t\t</table>\r\n\t</td>\r\n</tr>\r\n"
@@ -145,8 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::newRow("RSS 2.0") << QString::fromUtf8(kRss) << QString::fromUtf8(kRssPage);
         QTest::newRow("RDF") << QString::fromUtf8(kRdf) << QString::fromUtf8(kRdfPage);
-        QTest::newRow("channel without items") << rss(QStringLiteral("<title>Quiet</title>"))
-                                               << QString::fromUtf8(kEmptyChannelPage);
+        QTest::newRow("channel without items")
+            << rss(QStringLiteral("<title>Quiet</title>")) << QString::fromUtf8(kEmptyChannelPage);
     }
     void wholePages() {
         QFETCH(QString, xml);
@@ -190,8 +194,9 @@ private Q_SLOTS:
             << rss(QStringLiteral("<item><title>c1</title></item>"), QStringLiteral("<item><title>r1</title></item>"))
             << "c1|||1";
         QTest::newRow("RDF prefers the root's items")
-            << QStringLiteral("<rdf:RDF xmlns:rdf=\"urn:r\"><channel><item><title>c1</title></item></channel>"
-                              "<item><title>r1</title></item></rdf:RDF>")
+            << QStringLiteral(
+                   "<rdf:RDF xmlns:rdf=\"urn:r\"><channel><item><title>c1</title></item></channel>"
+                   "<item><title>r1</title></item></rdf:RDF>")
             << "r1|||1";
         QTest::newRow("RDF takes the channel's items when the root has none")
             << QStringLiteral("<RDF:rdf xmlns:RDF=\"urn:r\"><Channel><item><title>c1</title></item></Channel></RDF:rdf>")
@@ -258,7 +263,8 @@ private Q_SLOTS:
             "<author><name>Ann</name><email>ann@example.org</email></author><author><name>Bob</name></author>"
             "<category term=\"tech\" label=\"Technology\"/><category term=\"other\"/>"
             "<summary type=\"html\">&lt;b&gt;Short&lt;/b&gt;</summary>"
-            "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Full <em>text</em> &amp; more</p></div></content>"
+            "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Full <em>text</em> &amp; "
+            "more</p></div></content>"
             "</entry>"
             "<entry><title>Two</title><published>2024-02-01</published><content>1 &lt; 2</content></entry>"
             "</feed>");
@@ -279,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(one.author, QStringLiteral("Ann"));
         QCOMPARE(one.category, QStringLiteral("tech"));
         QCOMPARE(one.description, QStringLiteral("<b>Short</b>"));
-        QCOMPARE(one.content, QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Full <em>text</em> &amp; more</p></div>"));
+        QCOMPARE(one.content,
+                 QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Full <em>text</em> &amp; more</p></div>"));
         const TRSSFeedItem two = *parser.Item(1);
         QCOMPARE(two.date, QStringLiteral("2024-02-01"));
         QCOMPARE(two.description, QStringLiteral("1 &lt; 2"));  // text content stays text
@@ -289,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(parser.MakePage(page));
         QVERIFY(page.contains(QStringLiteral("<title>Atom &amp; more</title>")));
         QVERIFY(page.contains(QStringLiteral("<A href=\"http://example.org/1\" target=\"_blank\">One</A> </B>")));
-        QVERIFY(page.contains(QStringLiteral("<BR><b>Short</b><hr><div><p>Full <em>text</em> &amp; more</p></div><hr><b>Category: </b>tech<BR><BR>")));
+        QVERIFY(page.contains(QStringLiteral(
+            "<BR><b>Short</b><hr><div><p>Full <em>text</em> &amp; more</p></div><hr><b>Category: </b>tech<BR><BR>")));
         QVERIFY(page.contains(QStringLiteral("<td><BR>1 &lt; 2<BR><BR></td>")));
     }
 
@@ -348,13 +356,15 @@ private Q_SLOTS:
 
         // A UTF-16 feed whose title holds an unpaired surrogate, and one with references to
         // control characters.
-        QString withLone = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss><channel><title>T</title>"
-                                          "<item><title>a_b</title></item></channel></rss>");
+        QString withLone = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss><channel><title>T</title>"
+            "<item><title>a_b</title></item></channel></rss>");
         withLone.replace(u'_', QChar(0xDB4D));
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char *>(withLone.utf16()), withLone.size() * 2);
-        const QByteArray references = "<?xml version=\"1.0\"?><rss><channel><title>T</title>"
-                                      "<item><title>a&#1;&#0;&#x1F;b</title></item></channel></rss>";
+        const QByteArray references =
+            "<?xml version=\"1.0\"?><rss><channel><title>T</title>"
+            "<item><title>a&#1;&#0;&#x1F;b</title></item></channel></rss>";
         int shown = 0;
         for (const QByteArray &feed : {utf16, references}) {
             TRSSParser parser;
@@ -365,7 +375,8 @@ private Q_SLOTS:
             for (const QChar c : title) QVERIFY(c.unicode() >= 0x20 && !c.isSurrogate());
             QString page;
             QVERIFY(parser.MakePage(page));
-            for (const QChar c : page) QVERIFY(!c.isSurrogate() && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r'));
+            for (const QChar c : page)
+                QVERIFY(!c.isSurrogate() && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r'));
         }
         QVERIFY(shown > 0);
     }
@@ -375,31 +386,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("formatting kept") << "<P>a<br/><b>b</b><I>i</I><ul><li>x</li></ul></P>"
                                          << "<p>a<br><b>b</b><i>i</i><ul><li>x</li></ul></p>";
-        QTest::newRow("links and images kept") << "<a href='http://e.org/?a=1&amp;b=2' target=_top title=t>l</a><img src=\"/i.png\" alt=\"x\">"
-                                               << "<a href=\"http://e.org/?a=1&amp;b=2\" title=\"t\">l</a><img src=\"/i.png\" alt=\"x\">";
-        QTest::newRow("script with markup inside") << "a<script>if (1 < 2) document.write('<b>x</b>')</script>b" << "ab";
-        QTest::newRow("script end tag in other case") << "a<SCRIPT type=x>y</ScRiPt >b" << "ab";
-        QTest::newRow("unclosed script drops the rest") << "a<script>b<p>c" << "a";
-        QTest::newRow("nested objects") << "a<object><object></object><p>in</p></object>b" << "ab";
-        QTest::newRow("entity-coded javascript") << "<a href=\"&#106;avascript&colon;x\">j</a>" << "<a>j</a>";
-        QTest::newRow("javascript with line breaks") << "<a href=\"jav&#x0A;ascript:x\">j</a>" << "<a>j</a>";
-        QTest::newRow("data image") << "<img src=\"data:image/svg+xml,<svg onload=x>\">" << "<img>";
+        QTest::newRow("links and images kept")
+            << "<a href='http://e.org/?a=1&amp;b=2' target=_top title=t>l</a><img src=\"/i.png\" alt=\"x\">"
+            << "<a href=\"http://e.org/?a=1&amp;b=2\" title=\"t\">l</a><img src=\"/i.png\" alt=\"x\">";
+        QTest::newRow("script with markup inside") << "a<script>if (1 < 2) document.write('<b>x</b>')</script>b"
+                                                   << "ab";
+        QTest::newRow("script end tag in other case") << "a<SCRIPT type=x>y</ScRiPt >b"
+                                                      << "ab";
+        QTest::newRow("unclosed script drops the rest") << "a<script>b<p>c"
+                                                        << "a";
+        QTest::newRow("nested objects") << "a<object><object></object><p>in</p></object>b"
+                                        << "ab";
+        QTest::newRow("entity-coded javascript") << "<a href=\"&#106;avascript&colon;x\">j</a>"
+                                                 << "<a>j</a>";
+        QTest::newRow("javascript with line breaks") << "<a href=\"jav&#x0A;ascript:x\">j</a>"
+                                                     << "<a>j</a>";
+        QTest::newRow("data image") << "<img src=\"data:image/svg+xml,<svg onload=x>\">"
+                                    << "<img>";
         QTest::newRow("mail and relative links") << "<a href=\"mailto:a@b\">m</a><a href=\"../x\">r</a>"
                                                  << "<a href=\"mailto:a@b\">m</a><a href=\"../x\">r</a>";
-        QTest::newRow("ftp image refused") << "<img src=\"ftp://h/i.png\">" << "<img>";
+        QTest::newRow("ftp image refused") << "<img src=\"ftp://h/i.png\">"
+                                           << "<img>";
         QTest::newRow("attribute quote escapes") << "<img alt='a\"onerror=\"x' src=\"h.png\">"
                                                  << "<img alt=\"a&quot;onerror=&quot;x\" src=\"h.png\">";
-        QTest::newRow("stray end tags dropped") << "</td></table>x</b>" << "x";
-        QTest::newRow("unclosed elements closed") << "<div><b>x" << "<div><b>x</b></div>";
+        QTest::newRow("stray end tags dropped") << "</td></table>x</b>"
+                                                << "x";
+        QTest::newRow("unclosed elements closed") << "<div><b>x"
+                                                  << "<div><b>x</b></div>";
         QTest::newRow("table parts only inside a table") << "<td>x</td><table><tr><td>y</td></tr></table>"
                                                          << "x<table><tr><td>y</td></tr></table>";
-        QTest::newRow("comments and doctype dropped") << "a<!-- <script>x</script> -->b<!DOCTYPE html><?php x ?>c" << "abc";
-        QTest::newRow("lone angle bracket") << "1 < 2 and 3 > 2" << "1 &lt; 2 and 3 > 2";
-        QTest::newRow("unfinished tag") << "a<img src=\"x" << "a";
-        QTest::newRow("unknown elements keep their text") << "<article><section>t</section></article>" << "t";
-        QTest::newRow("plaintext ends it") << "<b>a<plaintext><b>x" << "<b>a</b>";
-        QTest::newRow("form fields") << "<form>f<button>b</button><select><option>o</option></select><textarea>t</textarea></form>"
-                                     << "fb";
+        QTest::newRow("comments and doctype dropped") << "a<!-- <script>x</script> -->b<!DOCTYPE html><?php x ?>c"
+                                                      << "abc";
+        QTest::newRow("lone angle bracket") << "1 < 2 and 3 > 2"
+                                            << "1 &lt; 2 and 3 > 2";
+        QTest::newRow("unfinished tag") << "a<img src=\"x"
+                                        << "a";
+        QTest::newRow("unknown elements keep their text") << "<article><section>t</section></article>"
+                                                          << "t";
+        QTest::newRow("plaintext ends it") << "<b>a<plaintext><b>x"
+                                           << "<b>a</b>";
+        QTest::newRow("form fields")
+            << "<form>f<button>b</button><select><option>o</option></select><textarea>t</textarea></form>"
+            << "fb";
     }
     void sanitizedMarkup() {
         QFETCH(QString, html);
@@ -418,15 +446,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("image");
-        QTest::newRow("http") << "http://a/b?c=1&d=\"2\"" << "http://a/b?c=1&amp;d=&quot;2&quot;" << "http://a/b?c=1&amp;d=&quot;2&quot;";
-        QTest::newRow("blanks around") << " \thttps://a/ \n" << "https://a/" << "https://a/";
-        QTest::newRow("javascript") << "JavaScript:x" << "" << "";
-        QTest::newRow("control before scheme") << QString::fromLatin1("\x01javascript:x") << "" << "";
-        QTest::newRow("data") << "data:text/html,x" << "" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "" << "";
-        QTest::newRow("mailto") << "mailto:a@b" << "mailto:a@b" << "";
-        QTest::newRow("relative with colon later") << "/a:b" << "/a:b" << "/a:b";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("http") << "http://a/b?c=1&d=\"2\""
+                              << "http://a/b?c=1&amp;d=&quot;2&quot;"
+                              << "http://a/b?c=1&amp;d=&quot;2&quot;";
+        QTest::newRow("blanks around") << " \thttps://a/ \n"
+                                       << "https://a/"
+                                       << "https://a/";
+        QTest::newRow("javascript") << "JavaScript:x"
+                                    << ""
+                                    << "";
+        QTest::newRow("control before scheme") << QString::fromLatin1("\x01javascript:x") << ""
+                                               << "";
+        QTest::newRow("data") << "data:text/html,x"
+                              << ""
+                              << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << ""
+                              << "";
+        QTest::newRow("mailto") << "mailto:a@b"
+                                << "mailto:a@b"
+                                << "";
+        QTest::newRow("relative with colon later") << "/a:b"
+                                                   << "/a:b"
+                                                   << "/a:b";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void safeUrls() {
         QFETCH(QString, url);
@@ -440,9 +485,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
         QTest::newRow("named") << "a&amp;b&lt;&gt;&quot;&nbsp;" << QStringLiteral("a&b<>\"\u00A0");
-        QTest::newRow("numeric") << "&#65;&#x42;&#X43" << "ABC";
+        QTest::newRow("numeric") << "&#65;&#x42;&#X43"
+                                 << "ABC";
         QTest::newRow("out of range") << "&#0;&#xD800;&#99999999999;" << QStringLiteral("\uFFFD\uFFFD\uFFFD");
-        QTest::newRow("unknown stays") << "&bogus; & &#;" << "&bogus; & &#;";
+        QTest::newRow("unknown stays") << "&bogus; & &#;"
+                                       << "&bogus; & &#;";
     }
     void entities() {
         QFETCH(QString, in);
@@ -453,14 +500,20 @@ private Q_SLOTS:
     void legacyEncodings_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("title");
-        QTest::newRow("windows-1252") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss><channel><title>caf\xE9 \x80</title></channel></rss>")
-                                      << QStringLiteral("café €");
-        QTest::newRow("ISO-8859-1") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><rss><channel><title>gr\xFCn</title></channel></rss>")
-                                    << QStringLiteral("grün");
-        QTest::newRow("KOI8-R") << QByteArray("<?xml version=\"1.0\" encoding=\"koi8-r\"?><rss><channel><title>\xF0\xD2\xC9</title></channel></rss>")
-                                << QStringLiteral("При");
-        QTest::newRow("Shift_JIS") << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>\x93\xfa\x96\x7b</title></channel></rss>")
-                                   << QStringLiteral("日本");
+        QTest::newRow("windows-1252")
+            << QByteArray(
+                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss><channel><title>caf\xE9 \x80</title></channel></rss>")
+            << QStringLiteral("café €");
+        QTest::newRow("ISO-8859-1")
+            << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><rss><channel><title>gr\xFCn</title></channel></rss>")
+            << QStringLiteral("grün");
+        QTest::newRow("KOI8-R")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"koi8-r\"?><rss><channel><title>\xF0\xD2\xC9</title></channel></rss>")
+            << QStringLiteral("При");
+        QTest::newRow("Shift_JIS")
+            << QByteArray(
+                   "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>\x93\xfa\x96\x7b</title></channel></rss>")
+            << QStringLiteral("日本");
     }
     void legacyEncodings() {
         QFETCH(QByteArray, bytes);
@@ -500,7 +553,8 @@ private Q_SLOTS:
         QString xml = QStringLiteral("<rss><channel><title>Big</title>");
         const QString body = QStringLiteral("&lt;p&gt;") + QStringLiteral("word ").repeated(100) + QStringLiteral("&lt;/p&gt;");
         for (int i = 0; i < 20000; ++i)
-            xml += QStringLiteral("<item><title>Item %1</title><link>http://example.org/%1</link><description>%2</description></item>")
+            xml += QStringLiteral(
+                       "<item><title>Item %1</title><link>http://example.org/%1</link><description>%2</description></item>")
                        .arg(i)
                        .arg(body);
         xml += QStringLiteral("</channel></rss>");
@@ -536,7 +590,9 @@ private Q_SLOTS:
     void entityExpansionIsRefused() {
         QString xml = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaa\">");
         for (int i = 1; i < 10; ++i)
-            xml += QStringLiteral("<!ENTITY %1 \"%2\">").arg(QChar(u'a' + i)).arg(QStringLiteral("&%1;").arg(QChar(u'a' + i - 1)).repeated(10));
+            xml += QStringLiteral("<!ENTITY %1 \"%2\">")
+                       .arg(QChar(u'a' + i))
+                       .arg(QStringLiteral("&%1;").arg(QChar(u'a' + i - 1)).repeated(10));
         xml += QStringLiteral("]><rss><channel><title>&j;</title></channel></rss>");
         QString page;
         QVERIFY(!GenerateFeedPage(xml, TRSSParser::LoadText, page));

@@ -33,7 +33,8 @@ QString converted(const QString &line) {
     if (!list.checked.empty()) parts << QStringLiteral("checked ") + list.checked.front().prePattern();
     if (!list.hiding.empty()) parts << QStringLiteral("hiding ") + list.hiding.front().selector;
     if (!list.hidingOffSites.isEmpty()) parts << QStringLiteral("no hiding on ") + list.hidingOffSites.join(QLatin1Char(' '));
-    if (!list.genericOffSites.isEmpty()) parts << QStringLiteral("no generic hiding on ") + list.genericOffSites.join(QLatin1Char(' '));
+    if (!list.genericOffSites.isEmpty())
+        parts << QStringLiteral("no generic hiding on ") + list.genericOffSites.join(QLatin1Char(' '));
     if (!list.skippedBy.isEmpty()) parts << QStringLiteral("skipped: ") + list.skippedBy.firstKey();
     return parts.join(QStringLiteral("; "));
 }
@@ -47,34 +48,62 @@ private Q_SLOTS:
     void conversion_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("result");
-        QTest::newRow("host") << "||ads.example.com^" << "patterns ads.example.com/* *.ads.example.com/*";
-        QTest::newRow("host and path") << "||Ads.Example.com/banner/" << "patterns ads.example.com/banner/* *.ads.example.com/banner/*";
-        QTest::newRow("plain path") << "/banner/ads/*" << "patterns */banner/ads/*";
-        QTest::newRow("slashes make a regular expression") << "/banner/ads/" << "skipped: regular expression";
-        QTest::newRow("address start and end") << "|https://cdn.example.org/ad.js|" << "patterns cdn.example.org/ad.js";
-        QTest::newRow("exception") << "@@||good.example.com^" << "patterns $good.example.com/* $*.good.example.com/*";
-        QTest::newRow("every kind is no option") << "-ad-banner.$all" << "patterns *-ad-banner.*";
-        QTest::newRow("separator in the path") << "||example.com/ads^" << "checked *example.com/ads*";
-        QTest::newRow("literal question mark") << "/ads.php?zone=" << "checked */ads.php?zone=*";
-        QTest::newRow("third party") << "||tracker.example^$third-party" << "checked *tracker.example*";
-        QTest::newRow("kinds and sites") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example" << "checked *cdn.example/ad.js*";
-        QTest::newRow("page without generic hiding") << "@@||shop.example^$generichide" << "no generic hiding on shop.example";
-        QTest::newRow("page without hiding") << "@@||shop.example^$elemhide" << "no hiding on shop.example";
-        QTest::newRow("generic hiding") << "##.ad-box" << "hiding .ad-box";
-        QTest::newRow("site hiding keeps case") << "example.com,~sub.example.com##div[id=\"Sponsor\"]" << "hiding div[id=\"Sponsor\"]";
-        QTest::newRow("regular expression") << "/ad[0-9]+\\.js/" << "skipped: regular expression";
-        QTest::newRow("pop-up rule") << "||pop.example^$popup" << "skipped: pop-up rule";
-        QTest::newRow("whole page rule") << "||page.example^$document" << "skipped: whole-page rule";
-        QTest::newRow("unknown option") << "||x.example^$csp=script-src 'none'" << "skipped: option csp";
-        QTest::newRow("match case") << "/Ads/$match-case" << "skipped: option match-case";
-        QTest::newRow("every address") << "$script,third-party" << "skipped: rule that matches every address";
-        QTest::newRow("extended hiding") << "example.com#?#div:-abp-has(.ad)" << "skipped: extended or script hiding rule";
-        QTest::newRow("scriptlet") << "example.com##+js(set, x, 1)" << "skipped: extended or script hiding rule";
-        QTest::newRow("procedural selector") << "example.com##div:has-text(Sponsored)" << "skipped: selector this engine cannot apply";
-        QTest::newRow("style injection") << "##div{color:red}" << "skipped: selector that could break the style sheet";
-        QTest::newRow("comment injection") << "##a/*" << "skipped: selector that could break the style sheet";
-        QTest::newRow("other scheme") << "|ws://socket.example" << "skipped: address of another scheme";
-        QTest::newRow("comment") << "! ||not.a.rule^" << "";
+        QTest::newRow("host") << "||ads.example.com^"
+                              << "patterns ads.example.com/* *.ads.example.com/*";
+        QTest::newRow("host and path") << "||Ads.Example.com/banner/"
+                                       << "patterns ads.example.com/banner/* *.ads.example.com/banner/*";
+        QTest::newRow("plain path") << "/banner/ads/*"
+                                    << "patterns */banner/ads/*";
+        QTest::newRow("slashes make a regular expression") << "/banner/ads/"
+                                                           << "skipped: regular expression";
+        QTest::newRow("address start and end") << "|https://cdn.example.org/ad.js|"
+                                               << "patterns cdn.example.org/ad.js";
+        QTest::newRow("exception") << "@@||good.example.com^"
+                                   << "patterns $good.example.com/* $*.good.example.com/*";
+        QTest::newRow("every kind is no option") << "-ad-banner.$all"
+                                                 << "patterns *-ad-banner.*";
+        QTest::newRow("separator in the path") << "||example.com/ads^"
+                                               << "checked *example.com/ads*";
+        QTest::newRow("literal question mark") << "/ads.php?zone="
+                                               << "checked */ads.php?zone=*";
+        QTest::newRow("third party") << "||tracker.example^$third-party"
+                                     << "checked *tracker.example*";
+        QTest::newRow("kinds and sites") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example"
+                                         << "checked *cdn.example/ad.js*";
+        QTest::newRow("page without generic hiding") << "@@||shop.example^$generichide"
+                                                     << "no generic hiding on shop.example";
+        QTest::newRow("page without hiding") << "@@||shop.example^$elemhide"
+                                             << "no hiding on shop.example";
+        QTest::newRow("generic hiding") << "##.ad-box"
+                                        << "hiding .ad-box";
+        QTest::newRow("site hiding keeps case") << "example.com,~sub.example.com##div[id=\"Sponsor\"]"
+                                                << "hiding div[id=\"Sponsor\"]";
+        QTest::newRow("regular expression") << "/ad[0-9]+\\.js/"
+                                            << "skipped: regular expression";
+        QTest::newRow("pop-up rule") << "||pop.example^$popup"
+                                     << "skipped: pop-up rule";
+        QTest::newRow("whole page rule") << "||page.example^$document"
+                                         << "skipped: whole-page rule";
+        QTest::newRow("unknown option") << "||x.example^$csp=script-src 'none'"
+                                        << "skipped: option csp";
+        QTest::newRow("match case") << "/Ads/$match-case"
+                                    << "skipped: option match-case";
+        QTest::newRow("every address") << "$script,third-party"
+                                       << "skipped: rule that matches every address";
+        QTest::newRow("extended hiding") << "example.com#?#div:-abp-has(.ad)"
+                                         << "skipped: extended or script hiding rule";
+        QTest::newRow("scriptlet") << "example.com##+js(set, x, 1)"
+                                   << "skipped: extended or script hiding rule";
+        QTest::newRow("procedural selector") << "example.com##div:has-text(Sponsored)"
+                                             << "skipped: selector this engine cannot apply";
+        QTest::newRow("style injection") << "##div{color:red}"
+                                         << "skipped: selector that could break the style sheet";
+        QTest::newRow("comment injection") << "##a/*"
+                                           << "skipped: selector that could break the style sheet";
+        QTest::newRow("other scheme") << "|ws://socket.example"
+                                      << "skipped: address of another scheme";
+        QTest::newRow("comment") << "! ||not.a.rule^"
+                                 << "";
     }
     void conversion() {
         QFETCH(QString, line);
@@ -86,7 +115,8 @@ private Q_SLOTS:
     void skipReasonsAreTranslated() {
         MessageTable messages;
         InstallMessageTable(&messages);
-        messages.setTexts({{"CKR_FilterSkipPopup", QStringLiteral("Popup-Regel")}, {"CKR_FilterSkipOption", QStringLiteral("Option %1")}});
+        messages.setTexts(
+            {{"CKR_FilterSkipPopup", QStringLiteral("Popup-Regel")}, {"CKR_FilterSkipOption", QStringLiteral("Option %1")}});
         const AdblockList list = AdblockList::parse(u"||pop.example^$popup\n||x.example^$csp=none\n");
         QCOMPARE(list.skippedBy.size(), 2);
         QStringList shown;
@@ -105,20 +135,48 @@ private Q_SLOTS:
         QTest::addColumn<ResourceKind>("kind");
         QTest::addColumn<bool>("matches");
         const auto image = ResourceKind::Image;
-        QTest::newRow("separator: query") << "||example.com/ads^" << "https://www.example.com/ads?x=1" << "a.test" << image << true;
-        QTest::newRow("separator: end") << "||example.com/ads^" << "https://example.com/ads" << "a.test" << image << true;
-        QTest::newRow("separator: not a letter") << "||example.com/ads^" << "https://example.com/adsx" << "a.test" << image << false;
-        QTest::newRow("host anchor: other host") << "||example.com/ads^" << "https://notexample.com/ads/" << "a.test" << image << false;
-        QTest::newRow("host anchor: in the query") << "||example.com/ads^" << "https://evil.test/?u=www.example.com/ads/" << "a.test" << image << false;
-        QTest::newRow("third party: other site") << "||tracker.example^$third-party" << "https://cdn.tracker.example/t.js" << "news.test" << ResourceKind::Script << true;
-        QTest::newRow("third party: same site") << "||tracker.example^$third-party" << "https://cdn.tracker.example/t.js" << "www.tracker.example" << ResourceKind::Script << false;
-        QTest::newRow("kind and site") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example" << "http://cdn.example/ad.js" << "www.news.example" << ResourceKind::Script << true;
-        QTest::newRow("kind: other kind") << "||cdn.example/ad.js$script,domain=news.example" << "http://cdn.example/ad.js" << "www.news.example" << image << false;
-        QTest::newRow("site: excluded") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example" << "http://cdn.example/ad.js" << "blog.news.example" << ResourceKind::Script << false;
-        QTest::newRow("site: elsewhere") << "||cdn.example/ad.js$script,domain=news.example" << "http://cdn.example/ad.js" << "other.test" << ResourceKind::Script << false;
-        QTest::newRow("literal question mark") << "/ads.php?zone=" << "https://x.test/ads.php?zone=1" << "x.test" << image << true;
-        QTest::newRow("literal question mark: other char") << "/ads.php?zone=" << "https://x.test/ads.phpxzone=1" << "x.test" << image << false;
-        QTest::newRow("never the page itself") << "/ads.php?zone=" << "https://x.test/ads.php?zone=1" << "x.test" << ResourceKind::Document << false;
+        QTest::newRow("separator: query") << "||example.com/ads^"
+                                          << "https://www.example.com/ads?x=1"
+                                          << "a.test" << image << true;
+        QTest::newRow("separator: end") << "||example.com/ads^"
+                                        << "https://example.com/ads"
+                                        << "a.test" << image << true;
+        QTest::newRow("separator: not a letter") << "||example.com/ads^"
+                                                 << "https://example.com/adsx"
+                                                 << "a.test" << image << false;
+        QTest::newRow("host anchor: other host") << "||example.com/ads^"
+                                                 << "https://notexample.com/ads/"
+                                                 << "a.test" << image << false;
+        QTest::newRow("host anchor: in the query") << "||example.com/ads^"
+                                                   << "https://evil.test/?u=www.example.com/ads/"
+                                                   << "a.test" << image << false;
+        QTest::newRow("third party: other site") << "||tracker.example^$third-party"
+                                                 << "https://cdn.tracker.example/t.js"
+                                                 << "news.test" << ResourceKind::Script << true;
+        QTest::newRow("third party: same site") << "||tracker.example^$third-party"
+                                                << "https://cdn.tracker.example/t.js"
+                                                << "www.tracker.example" << ResourceKind::Script << false;
+        QTest::newRow("kind and site") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example"
+                                       << "http://cdn.example/ad.js"
+                                       << "www.news.example" << ResourceKind::Script << true;
+        QTest::newRow("kind: other kind") << "||cdn.example/ad.js$script,domain=news.example"
+                                          << "http://cdn.example/ad.js"
+                                          << "www.news.example" << image << false;
+        QTest::newRow("site: excluded") << "||cdn.example/ad.js$script,domain=news.example|~blog.news.example"
+                                        << "http://cdn.example/ad.js"
+                                        << "blog.news.example" << ResourceKind::Script << false;
+        QTest::newRow("site: elsewhere") << "||cdn.example/ad.js$script,domain=news.example"
+                                         << "http://cdn.example/ad.js"
+                                         << "other.test" << ResourceKind::Script << false;
+        QTest::newRow("literal question mark") << "/ads.php?zone="
+                                               << "https://x.test/ads.php?zone=1"
+                                               << "x.test" << image << true;
+        QTest::newRow("literal question mark: other char") << "/ads.php?zone="
+                                                           << "https://x.test/ads.phpxzone=1"
+                                                           << "x.test" << image << false;
+        QTest::newRow("never the page itself") << "/ads.php?zone="
+                                               << "https://x.test/ads.php?zone=1"
+                                               << "x.test" << ResourceKind::Document << false;
     }
     void checkedRulesMatchExactly() {
         QFETCH(QString, rule);
@@ -167,7 +225,8 @@ private Q_SLOTS:
     void expiryIsCutToTheLongestInterval() {
         QFETCH(QString, value);
         QFETCH(int, hours);
-        const AdblockList list = AdblockList::parse(QStringLiteral("[Adblock Plus 2.0]\n! Title: x\n! Expires: %1\n||ads.example.com^\n").arg(value));
+        const AdblockList list =
+            AdblockList::parse(QStringLiteral("[Adblock Plus 2.0]\n! Title: x\n! Expires: %1\n||ads.example.com^\n").arg(value));
         QCOMPARE(list.expiresHours, hours);
         QCOMPARE(list.rulesTaken, 1);
     }
@@ -218,7 +277,9 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i) {
             QString pattern = sorted.at(random.bounded(int(sorted.size())));
             if (pattern.startsWith(u'$')) pattern.remove(0, 1);
-            QString url = QStringLiteral("https://") + QString(pattern).replace(QLatin1Char('*'), QStringLiteral("ab")).replace(QLatin1Char('?'), QStringLiteral("x"));
+            QString url =
+                QStringLiteral("https://") +
+                QString(pattern).replace(QLatin1Char('*'), QStringLiteral("ab")).replace(QLatin1Char('?'), QStringLiteral("x"));
             if (i % 3 == 1) url.insert(url.size() / 2, QLatin1Char('q'));  // a near miss
             const auto indexed = matcher.match(url);
             const auto scanned = ContentFilterMatcher::matchByScan(sorted, url);
@@ -246,8 +307,7 @@ private Q_SLOTS:
         for (int i = 0; sites.size() < 3 * kMaxSiteHidingChars; ++i)
             sites += QStringLiteral("site%1.test#@#.advert-%1\nshop%1.test##.promo-%1\n").arg(i);
         const QString script = BuildHidingScript({AdblockList::parse(generic), AdblockList::parse(sites)});
-        QVERIFY2(script.size() < 2 * (kMaxGenericHidingChars + kMaxSiteHidingChars),
-                 qPrintable(QString::number(script.size())));
+        QVERIFY2(script.size() < 2 * (kMaxGenericHidingChars + kMaxSiteHidingChars), qPrintable(QString::number(script.size())));
         QVERIFY(script.contains(QStringLiteral(".advert-0{display:none!important}")));
         QVERIFY(!script.contains(QStringLiteral(".advert-200000{")));
         QVERIFY(script.contains(QStringLiteral("\"site0.test\":[\".advert-0\"]")));

@@ -43,16 +43,16 @@ namespace {
 QVariant asyncPageScript(TkrWebBrowser *browser, const QString &script) {
     pageScript(browser, QStringLiteral("window.__answer = undefined; %1; true").arg(script));
     QVariant answer;
-    const bool answered = ondrel::test::waitUntil([&] {
-        answer = pageScript(browser, QStringLiteral("window.__answer === undefined ? null : window.__answer"));
-        return answer.isValid() && !answer.isNull();
-    }, 20000);
+    const bool answered = ondrel::test::waitUntil(
+        [&] {
+            answer = pageScript(browser, QStringLiteral("window.__answer === undefined ? null : window.__answer"));
+            return answer.isValid() && !answer.isNull();
+        },
+        20000);
     return answered ? answer : QVariant();
 }
 
-QWidget *pageInput(TkrWebBrowser *browser) {
-    return qobject_cast<QtWebEngine *>(browser->Engine())->view()->focusProxy();
-}
+QWidget *pageInput(TkrWebBrowser *browser) { return qobject_cast<QtWebEngine *>(browser->Engine())->view()->focusProxy(); }
 
 }  // namespace
 
@@ -113,13 +113,14 @@ private Q_SLOTS:
                          "<img id=ad src='/ad/banner.gif' style='display:block;width:120px;height:120px'>"
                          "<img id=ok src='/img/ok.gif'><img id=allowed src='/ad/allowed.gif'>");
         const QByteArray gif = substituteImage();
-        for (const char *path : {"/ad/banner.gif", "/img/ok.gif", "/ad/allowed.gif", "/ad/pic.gif", "/adserver/x.gif",
-                                 "/adserver/house-ad.gif"})
+        for (const char *path :
+             {"/ad/banner.gif", "/img/ok.gif", "/ad/allowed.gif", "/ad/pic.gif", "/adserver/x.gif", "/adserver/house-ad.gif"})
             m_server.setResponse(QLatin1String(path), {200, "image/gif", gif + QByteArray(100, 'x')});
         m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
         m_server.setPage(QStringLiteral("/hiding"),
                          "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
-                         "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
+                         "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house "
+                         "src='/adserver/house-ad.gif'><img id=other src='/adserver/x.gif'>");
     }
 
     void cleanupTestCase() { m_engine.reset(); }
@@ -128,7 +129,8 @@ private Q_SLOTS:
         m_area.emplace(false);
         m_settings = &m_area->settings();
         m_control = makeControl();
-        m_pages = &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
+        m_pages =
+            &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
     }
 
@@ -194,7 +196,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/img/ok.gif")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/ad/allowed.gif")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true,
+                                  20000);
         QCOMPARE(pageScript(page, QStringLiteral("document.getElementById('ad').naturalWidth")).toInt(), 1);
         const QString hexOf = QStringLiteral(
             "fetch('%1').then(r => r.arrayBuffer()).then(b => { window.__answer = Array.from(new Uint8Array(b))"
@@ -252,12 +255,15 @@ private Q_SLOTS:
     // through.
     void importedListHidesAndBlocks() {
         m_settings->SetContentFilter(true);
-        importList("##.sponsor\n127.0.0.1###side-ad\n##.promo\n127.0.0.1#@#.promo\n~127.0.0.1##.teaser\n"
-                   "/adserver/*$image\n@@/adserver/house-ad.\n");
+        importList(
+            "##.sponsor\n127.0.0.1###side-ad\n##.promo\n127.0.0.1#@#.promo\n~127.0.0.1##.teaser\n"
+            "/adserver/*$image\n@@/adserver/house-ad.\n");
         TkrWebBrowser *page = open(url(QStringLiteral("/hiding")));
         QVERIFY(page);
         const auto display = [&](const char *selector) {
-            return pageScript(page, QStringLiteral("getComputedStyle(document.querySelector('%1')).display").arg(QLatin1String(selector)))
+            return pageScript(
+                       page,
+                       QStringLiteral("getComputedStyle(document.querySelector('%1')).display").arg(QLatin1String(selector)))
                 .toString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(display(".sponsor"), QStringLiteral("none"), 20000);
@@ -266,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(display(".promo"), QStringLiteral("block"));
         QCOMPARE(display(".teaser"), QStringLiteral("block"));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/house-ad.gif")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('other').complete")).toBool(), true, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('other').complete")).toBool(), true,
+                                  20000);
         QVERIFY(!m_server.wasRequested(QStringLiteral("/adserver/x.gif")));
         // The page's own scripts do not see the program's hiding.
         QCOMPARE(pageScript(page, QStringLiteral("document.querySelectorAll('style[data-ondrel]').length")).toInt(), 0);
@@ -275,7 +282,8 @@ private Q_SLOTS:
     void shiftRightClickOnImageAddsAPattern() {
         TkrWebBrowser *page = open(url(QStringLiteral("/ads")));
         QVERIFY(page);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementById('ad').complete")).toBool(), true,
+                                  20000);
         m_area->questions().textAnswer = QStringLiteral("*/BANNER.gif");
         QTest::mouseClick(pageInput(page), Qt::RightButton, Qt::ShiftModifier, QPoint(30, 30));
         QTRY_VERIFY_WITH_TIMEOUT(m_settings->FilterPatterns().contains(QStringLiteral("*/banner.gif")), 20000);
@@ -330,8 +338,12 @@ private Q_SLOTS:
         QMainWindow window;
         CommandRegistry commands;
         MenuTable menus;
-        WindowContext context{.window = window, .settings = *m_settings, .pages = *m_pages, .opener = *m_pages,
-                              .commands = commands, .menus = menus};
+        WindowContext context{.window = window,
+                              .settings = *m_settings,
+                              .pages = *m_pages,
+                              .opener = *m_pages,
+                              .commands = commands,
+                              .menus = menus};
         m_control->Created(context);
         QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
         QVERIFY(filterSwitch && filterSwitch->isCheckable());

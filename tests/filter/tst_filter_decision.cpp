@@ -116,9 +116,9 @@ private slots:
             for (const QString &pattern : list.patterns)
                 if (!pattern.startsWith(QLatin1Char('$'))) adPatterns << pattern;
         const QStringList urls = bench::generateRequestUrls(adPatterns, 8192, 11);
-        const ResourceKind kinds[] = {ResourceKind::Script, ResourceKind::Image, ResourceKind::Stylesheet,
+        const ResourceKind kinds[] = {ResourceKind::Script,         ResourceKind::Image,       ResourceKind::Stylesheet,
                                       ResourceKind::XmlHttpRequest, ResourceKind::Subdocument, ResourceKind::Image,
-                                      ResourceKind::Document, ResourceKind::Other};
+                                      ResourceKind::Document,       ResourceKind::Other};
         const QString pages[] = {QStringLiteral("www.dailynews.com"), QStringLiteral("shop.example.co.uk"),
                                  QStringLiteral("video.site.net"), QString()};
         std::vector<Request> requests;

@@ -159,7 +159,8 @@ private Q_SLOTS:
     }
 
     void scheduleFetchesDueListsOnly() {
-        m_server.setResponse(QStringLiteral("/due.txt"), {200, "text/plain", "[Adblock Plus 2.0]\n! Expires: 1 hours\n||due.test^\n"});
+        m_server.setResponse(QStringLiteral("/due.txt"),
+                             {200, "text/plain", "[Adblock Plus 2.0]\n! Expires: 1 hours\n||due.test^\n"});
         FilterListManager lists(*m_settings, folder());
         const QString address = m_server.url(QStringLiteral("/due.txt")).toString();
         QVERIFY(lists.add(address));
@@ -169,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(waitIdle(lists));
         QCOMPARE(m_server.requestCount(QStringLiteral("/due.txt")), 1);
         // An hour later (as stored), it is fetched again.
-        QJsonObject data = QJsonDocument::fromJson(m_settings->ReadStr(QStringLiteral("FilterLists"), address, QString()).toUtf8()).object();
+        QJsonObject data =
+            QJsonDocument::fromJson(m_settings->ReadStr(QStringLiteral("FilterLists"), address, QString()).toUtf8()).object();
         data.insert(QStringLiteral("updated"), double(QDateTime::currentSecsSinceEpoch() - 3700));
         m_settings->WriteStr(QStringLiteral("FilterLists"), address, QString::fromUtf8(QJsonDocument(data).toJson()));
         FilterListManager later(*m_settings, folder());

@@ -65,16 +65,23 @@ private Q_SLOTS:
         const auto none = InputKind::None;
         QTest::newRow("smart: a script's own window") << 1 << true << false << none << none << false << false << false;
         QTest::newRow("smart: a click the engine saw") << 1 << true << true << none << none << false << false << true;
-        QTest::newRow("smart: a left click in the record") << 1 << true << false << InputKind::LeftDown << InputKind::LeftUp << false << false << true;
-        QTest::newRow("smart: a right click in the record") << 1 << true << false << InputKind::RightDown << InputKind::RightUp << false << false << true;
-        QTest::newRow("smart: right button held") << 1 << true << false << InputKind::RightDown << InputKind::MouseMove << false << false << true;
-        QTest::newRow("smart: a press without release") << 1 << true << false << none << InputKind::LeftDown << false << false << false;
-        QTest::newRow("smart: a background page, even on a click") << 1 << false << true << InputKind::LeftDown << InputKind::LeftUp << false << false << false;
+        QTest::newRow("smart: a left click in the record")
+            << 1 << true << false << InputKind::LeftDown << InputKind::LeftUp << false << false << true;
+        QTest::newRow("smart: a right click in the record")
+            << 1 << true << false << InputKind::RightDown << InputKind::RightUp << false << false << true;
+        QTest::newRow("smart: right button held")
+            << 1 << true << false << InputKind::RightDown << InputKind::MouseMove << false << false << true;
+        QTest::newRow("smart: a press without release")
+            << 1 << true << false << none << InputKind::LeftDown << false << false << false;
+        QTest::newRow("smart: a background page, even on a click")
+            << 1 << false << true << InputKind::LeftDown << InputKind::LeftUp << false << false << false;
         QTest::newRow("no switch: every window opens") << 0 << false << false << none << none << false << false << true;
         QTest::newRow("engine rule: a script's own window") << 14 << true << false << none << none << false << false << false;
         QTest::newRow("engine rule: a click") << 14 << false << true << none << none << false << false << true;
-        QTest::newRow("engine rule: override key in a background page") << 14 << false << true << none << none << true << false << false;
-        QTest::newRow("engine rule: override key in the active page") << 14 << true << true << none << none << true << false << true;
+        QTest::newRow("engine rule: override key in a background page")
+            << 14 << false << true << none << none << true << false << false;
+        QTest::newRow("engine rule: override key in the active page")
+            << 14 << true << true << none << none << true << false << true;
         QTest::newRow("engine rule: the program opens a link") << 14 << false << false << none << none << false << true << true;
     }
     void decisions() {
@@ -103,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(m_zones->ZoneOf(loadTime.openerUrl), ZoneMap::Trusted);
         QVERIFY(m_blocker->AllowNewWindow(loadTime));
         QVERIFY(m_blocker->AllowNewWindow(request(false, false)));  // even from a background page
-        m_settings->SetPopupBlocker(1);  // without the switch the zone does not count
+        m_settings->SetPopupBlocker(1);                             // without the switch the zone does not count
         QVERIFY(!m_blocker->AllowNewWindow(loadTime));
     }
 
@@ -140,9 +147,12 @@ private Q_SLOTS:
     void allowSiteProposesTheHost_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("proposal");
-        QTest::newRow("host with port") << "HTTP://Www.Example.com:8080/path/page.html" << "www.example.com:8080";
-        QTest::newRow("file address") << "file:///home/user/page.html" << "home";
-        QTest::newRow("no slashes") << "about:blank" << "about:blank";
+        QTest::newRow("host with port") << "HTTP://Www.Example.com:8080/path/page.html"
+                                        << "www.example.com:8080";
+        QTest::newRow("file address") << "file:///home/user/page.html"
+                                      << "home";
+        QTest::newRow("no slashes") << "about:blank"
+                                    << "about:blank";
     }
     void allowSiteProposesTheHost() {
         QFETCH(QString, address);

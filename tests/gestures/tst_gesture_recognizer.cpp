@@ -40,12 +40,10 @@ private Q_SLOTS:
         QTest::newRow("under 15 on both axes") << Points{{14, -14}} << QString() << QPoint(0, 0);
         QTest::newRow("exactly 15 right") << Points{{15, 0}} << QStringLiteral("R") << QPoint(15, 0);
         QTest::newRow("15 up") << Points{{3, -15}} << QStringLiteral("U") << QPoint(3, -15);
-        QTest::newRow("short moves add up from the reference") << Points{{10, 0}, {20, 2}} << QStringLiteral("R")
-                                                               << QPoint(20, 2);
-        QTest::newRow("20 right and 20 down: no letter, the reference moves")
-            << Points{{20, 20}} << QString() << QPoint(20, 20);
-        QTest::newRow("equal diagonal after a letter") << Points{{0, 30}, {-20, 50}} << QStringLiteral("D")
-                                                       << QPoint(-20, 50);
+        QTest::newRow("short moves add up from the reference")
+            << Points{{10, 0}, {20, 2}} << QStringLiteral("R") << QPoint(20, 2);
+        QTest::newRow("20 right and 20 down: no letter, the reference moves") << Points{{20, 20}} << QString() << QPoint(20, 20);
+        QTest::newRow("equal diagonal after a letter") << Points{{0, 30}, {-20, 50}} << QStringLiteral("D") << QPoint(-20, 50);
         QTest::newRow("right, left, right") << Points{{40, 0}, {0, 0}, {40, 0}} << QStringLiteral("RLR") << QPoint(40, 0);
         QTest::newRow("slow drag right: one letter")
             << Points{{15, 0}, {30, 1}, {45, 0}, {60, -2}, {75, 0}} << QStringLiteral("R") << QPoint(75, 0);
@@ -169,11 +167,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("command");  // -1: none
         using C = GestureCommand;
         const QList<std::pair<const char *, int>> rows = {
-            {"L", int(C::GoBack)},          {"R", int(C::GoForward)},        {"DL", int(C::Stop)},
-            {"RDL", int(C::Refresh)},       {"DR", int(C::CloseTab)},        {"RLR", int(C::CloseTab)},
-            {"DU", int(C::NewBlankTab)},    {"DUD", int(C::DuplicateTab)},   {"LDR", int(C::ViewSource)},
-            {"UL", int(C::PreviousTab)},    {"UR", int(C::NextTab)},         {"U", int(C::LinkInForeground)},
-            {"D", int(C::LinkInBackground)}, {"LU", -1},                     {"RLRLRLRLRL", -1},
+            {"L", int(C::GoBack)},
+            {"R", int(C::GoForward)},
+            {"DL", int(C::Stop)},
+            {"RDL", int(C::Refresh)},
+            {"DR", int(C::CloseTab)},
+            {"RLR", int(C::CloseTab)},
+            {"DU", int(C::NewBlankTab)},
+            {"DUD", int(C::DuplicateTab)},
+            {"LDR", int(C::ViewSource)},
+            {"UL", int(C::PreviousTab)},
+            {"UR", int(C::NextTab)},
+            {"U", int(C::LinkInForeground)},
+            {"D", int(C::LinkInBackground)},
+            {"LU", -1},
+            {"RLRLRLRLRL", -1},
         };
         for (const auto &[path, command] : rows) QTest::newRow(path) << QString::fromLatin1(path) << command;
     }

@@ -38,7 +38,8 @@ int main(int argc, char **argv) {
     const int count = args.at(3).toInt();
     int failures = 0;
     for (int i = 0; i < count; ++i) {
-        failures += !store.RecordVisit(QStringLiteral("https://%1.example/page/%2").arg(args.at(2)).arg(i), QStringLiteral("own"));
+        failures +=
+            !store.RecordVisit(QStringLiteral("https://%1.example/page/%2").arg(args.at(2)).arg(i), QStringLiteral("own"));
         failures += !store.RecordVisit(QStringLiteral("https://shared.example/"), QStringLiteral("shared"));
     }
     std::printf("done %d\n", failures);

@@ -42,8 +42,12 @@ private Q_SLOTS:
         m_pages = &m_area.start();
         m_part = std::make_unique<HistoryWindowPart>(*m_history);
         MenuTable menus;
-        WindowContext context{.window = m_area.window(), .settings = m_area.settings(), .pages = *m_pages, .opener = *m_pages,
-                              .commands = m_commands, .menus = menus};
+        WindowContext context{.window = m_area.window(),
+                              .settings = m_area.settings(),
+                              .pages = *m_pages,
+                              .opener = *m_pages,
+                              .commands = m_commands,
+                              .menus = menus};
         m_part->Created(context);
     }
 

@@ -98,7 +98,8 @@ private Q_SLOTS:
         QCOMPARE(urlsOf(store.EntriesByTime(kT0, kT0 + 2 * kDay)), QStringList({"https://B.example/1", "https://a.example/1"}));
         QCOMPARE(store.Sites(), QStringList({"a.example", "b.example"}));
         QCOMPARE(store.Sites(kT0 + kDay, kT0 + 2 * kDay), QStringList({"b.example"}));
-        QCOMPARE(urlsOf(store.EntriesOfSite(QStringLiteral("A.example"))), QStringList({"https://a.example/1", "https://a.example/2"}));
+        QCOMPARE(urlsOf(store.EntriesOfSite(QStringLiteral("A.example"))),
+                 QStringList({"https://a.example/1", "https://a.example/2"}));
         QCOMPARE(urlsOf(store.EntriesOfSite(QStringLiteral("a.example"), 0, kT0 + 3 * kDay)),
                  QStringList({"https://a.example/2", "https://a.example/1"}));
     }
@@ -156,7 +157,8 @@ private Q_SLOTS:
     void anotherKindOfDatabaseIsNotWrittenInto() {
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('kept')", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('kept')", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
         HistoryStore store(path());
         QVERIFY(!store.movedAsidePath().isEmpty());

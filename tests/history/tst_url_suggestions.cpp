@@ -29,7 +29,8 @@ private Q_SLOTS:
     void init() {
         m_index.Load({
             {"https://en.wikipedia.org/wiki/Tomato", "Tomato - Wikipedia", "en.wikipedia.org", kNow - kDay, 3},
-            {"https://www.weather.example/forecast/berlin", "Berlin weather forecast", "www.weather.example", kNow - 2 * kDay, 10},
+            {"https://www.weather.example/forecast/berlin", "Berlin weather forecast", "www.weather.example", kNow - 2 * kDay,
+             10},
             {"https://news.example/world", "World news: Automaton contest", "news.example", kNow - 200 * kDay, 50},
             {"https://shop.example/cart?item=42", "Your cart", "shop.example", kNow - kDay, 1},
         });
@@ -40,7 +41,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("title word prefix") << "toma" << QStringList{"https://en.wikipedia.org/wiki/Tomato"};
         QTest::newRow("not inside a word") << "mato" << QStringList{};
-        QTest::newRow("case and two words, any order") << "FORECAST berl" << QStringList{"https://www.weather.example/forecast/berlin"};
+        QTest::newRow("case and two words, any order")
+            << "FORECAST berl" << QStringList{"https://www.weather.example/forecast/berlin"};
         QTest::newRow("one word of two missing") << "berlin tomato" << QStringList{};
         QTest::newRow("address word") << "cart" << QStringList{"https://shop.example/cart?item=42"};
         QTest::newRow("address with dots") << "en.wiki" << QStringList{"https://en.wikipedia.org/wiki/Tomato"};
@@ -69,7 +71,8 @@ private Q_SLOTS:
         const auto list = m_index.Suggest(QStringLiteral("wea"), typed, kNow);
         QCOMPARE(urlsOf(list), QStringList({"weather.example", "https://www.weather.example/forecast/berlin"}));
         QCOMPARE(list.first().source, UrlSuggestion::Typed);
-        QCOMPARE(urlsOf(m_index.Suggest(QStringLiteral("tomato"), typed, kNow)), QStringList({"https://en.wikipedia.org/wiki/Tomato"}));
+        QCOMPARE(urlsOf(m_index.Suggest(QStringLiteral("tomato"), typed, kNow)),
+                 QStringList({"https://en.wikipedia.org/wiki/Tomato"}));
     }
 
     void titleChangeAndRemoval() {
@@ -87,12 +90,18 @@ private Q_SLOTS:
     void inlineCompletion_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("host is completed to its slash") << "wea" << "weather.example/";
-        QTest::newRow("keeps the typed case") << "WEa" << "WEather.example/";
-        QTest::newRow("past the host: the whole address") << "weather.example/f" << "weather.example/forecast/berlin";
-        QTest::newRow("with scheme") << "https://en" << "https://en.wikipedia.org/";
-        QTest::newRow("inside a word: none") << "eather" << "";
-        QTest::newRow("two words: none") << "weather berlin" << "";
+        QTest::newRow("host is completed to its slash") << "wea"
+                                                        << "weather.example/";
+        QTest::newRow("keeps the typed case") << "WEa"
+                                              << "WEather.example/";
+        QTest::newRow("past the host: the whole address") << "weather.example/f"
+                                                          << "weather.example/forecast/berlin";
+        QTest::newRow("with scheme") << "https://en"
+                                     << "https://en.wikipedia.org/";
+        QTest::newRow("inside a word: none") << "eather"
+                                             << "";
+        QTest::newRow("two words: none") << "weather berlin"
+                                         << "";
     }
     void inlineCompletion() {
         QFETCH(QString, text);

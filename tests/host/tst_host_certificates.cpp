@@ -72,9 +72,11 @@ private Q_SLOTS:
         QVERIFY(m_trusted.listenTls(TlsIdentity::Trusted));
         m_plain.setPage(QStringLiteral("/start"), "<html><head><title>Start</title></head><body>start</body></html>");
         m_plain.setPage(QStringLiteral("/to-proceed"), "<html><head><title>Forger</title></head><body></body></html>");
-        m_plain.setResponse(QStringLiteral("/dot.gif"),
-                            {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")});
-        m_bad.setPage(QStringLiteral("/page"), "<html><head><title>Bad page</title></head><body>behind the warning</body></html>");
+        m_plain.setResponse(
+            QStringLiteral("/dot.gif"),
+            {200, "image/gif", QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")});
+        m_bad.setPage(QStringLiteral("/page"),
+                      "<html><head><title>Bad page</title></head><body>behind the warning</body></html>");
         m_bad.setPage(QStringLiteral("/other"), "<html><head><title>Other bad page</title></head><body>other</body></html>");
         QUrl insecureImage = m_plain.url(QStringLiteral("/dot.gif"));
         insecureImage.setHost(QLatin1String(kInsecureHost));
@@ -95,8 +97,8 @@ private Q_SLOTS:
         using A = CertificateWarning::Action;
         QTest::newRow("back") << "https://site.example/p?q=1#ondrel-certificate-back-N1" << true << int(A::GoBack);
         QTest::newRow("proceed") << "https://site.example/p?q=1#ondrel-certificate-proceed-N1" << true << int(A::Proceed);
-        QTest::newRow("proceed when it may not") << "https://site.example/p?q=1#ondrel-certificate-proceed-N1" << false
-                                                 << int(A::None);
+        QTest::newRow("proceed when it may not")
+            << "https://site.example/p?q=1#ondrel-certificate-proceed-N1" << false << int(A::None);
         QTest::newRow("another nonce") << "https://site.example/p?q=1#ondrel-certificate-proceed-N2" << true << int(A::None);
         QTest::newRow("another page") << "https://site.example/other#ondrel-certificate-proceed-N1" << true << int(A::None);
         QTest::newRow("another host") << "https://evil.example/p?q=1#ondrel-certificate-proceed-N1" << true << int(A::None);

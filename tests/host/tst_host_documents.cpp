@@ -47,9 +47,9 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
         const QByteArray mid = otherSite(QStringLiteral("/inner.html")).toString().toUtf8();
-        m_server.setPage(QStringLiteral("/nest.html"),
-                         "<title>nest</title><iframe src='" + otherSite(QStringLiteral("/mid.html")).toString().toUtf8() +
-                             "'></iframe><iframe src='/same-mid.html'></iframe>");
+        m_server.setPage(QStringLiteral("/nest.html"), "<title>nest</title><iframe src='" +
+                                                           otherSite(QStringLiteral("/mid.html")).toString().toUtf8() +
+                                                           "'></iframe><iframe src='/same-mid.html'></iframe>");
         m_server.setPage(QStringLiteral("/mid.html"), "<title>mid</title><iframe src='" + mid + "'></iframe>");
         m_server.setPage(QStringLiteral("/same-mid.html"), "<title>same mid</title><iframe src='/deep.html'></iframe>");
         m_server.setPage(QStringLiteral("/deep.html"), "<title>deep</title><iframe src='/inner.html'></iframe>");
@@ -57,7 +57,8 @@ private Q_SLOTS:
         m_server.setResponse(QStringLiteral("/inner.html"), CannedResponse{200, "text/html", "<title>inner</title>inner", 300});
         m_server.setPage(QStringLiteral("/status.html"),
                          "<title>status</title><script>window.status = 'from the page';</script>"
-                         "<iframe src='" + otherSite(QStringLiteral("/status-frame.html")).toString().toUtf8() + "'></iframe>");
+                         "<iframe src='" +
+                             otherSite(QStringLiteral("/status-frame.html")).toString().toUtf8() + "'></iframe>");
         m_server.setPage(QStringLiteral("/status-frame.html"),
                          "<script>setTimeout(function() { window.status = 'from a frame'; }, 200);</script>");
         m_server.setPage(QStringLiteral("/listener.html"),
@@ -65,9 +66,11 @@ private Q_SLOTS:
                          "window.addEventListener('message', function() { window.messages++; }, true);</script>"
                          "<iframe src='/a.html'></iframe>");
         m_server.setPage(QStringLiteral("/a.html"), "<title>A</title>A");
-        m_server.setResponse(QStringLiteral("/dated.html"),
-                             CannedResponse{200, "text/html; charset=koi8-r", "<title>Dated</title><p>twelve bytes</p>", 0,
-                                            {{"Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT"}}});
+        m_server.setResponse(QStringLiteral("/dated.html"), CannedResponse{200,
+                                                                           "text/html; charset=koi8-r",
+                                                                           "<title>Dated</title><p>twelve bytes</p>",
+                                                                           0,
+                                                                           {{"Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT"}}});
         m_server.setPage(QStringLiteral("/undated.html"), "<title>Undated</title>");
     }
 
@@ -92,7 +95,8 @@ private Q_SLOTS:
         }
         QCOMPARE(tops, 1);
         frames.sort();
-        QStringList expected{otherSite(QStringLiteral("/mid.html")).toString(), otherSite(QStringLiteral("/inner.html")).toString(),
+        QStringList expected{otherSite(QStringLiteral("/mid.html")).toString(),
+                             otherSite(QStringLiteral("/inner.html")).toString(),
                              url(QStringLiteral("/same-mid.html")).toString(), url(QStringLiteral("/deep.html")).toString(),
                              url(QStringLiteral("/inner.html")).toString()};
         expected.sort();
@@ -162,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(box->Value(QStringLiteral("address")), url(QStringLiteral("/dated.html")).toString());
         QCOMPARE(box->Value(QStringLiteral("encoding")), QStringLiteral("KOI8-R"));
         const qint64 bytes = QByteArray("<title>Dated</title><p>twelve bytes</p>").size();
-        QCOMPARE(box->Value(QStringLiteral("size")), Msg("CKR_PropSizeBytes").replace(QStringLiteral("%s"), QLocale().toString(bytes)));
+        QCOMPARE(box->Value(QStringLiteral("size")),
+                 Msg("CKR_PropSizeBytes").replace(QStringLiteral("%s"), QLocale().toString(bytes)));
         const QDateTime modified = QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC).toLocalTime();
         QCOMPARE(box->Value(QStringLiteral("modified")), QLocale().toString(modified, QLocale::LongFormat));
         QCOMPARE(box->Value(QStringLiteral("created")), Msg("CKR_PropNotAvailable"));
@@ -195,7 +200,8 @@ private Q_SLOTS:
         auto *box = host.findChild<PagePropertiesDialog *>();
         QVERIFY(box);
         QTRY_COMPARE_WITH_TIMEOUT(box->Value(QStringLiteral("type")), QStringLiteral("text/html"), 20000);
-        QCOMPARE(box->Value(QStringLiteral("size")), Msg("CKR_PropSizeBytes").replace(QStringLiteral("%s"), QLocale().toString(body.size())));
+        QCOMPARE(box->Value(QStringLiteral("size")),
+                 Msg("CKR_PropSizeBytes").replace(QStringLiteral("%s"), QLocale().toString(body.size())));
         QCOMPARE(box->Value(QStringLiteral("modified")), QLocale().toString(QFileInfo(path).lastModified(), QLocale::LongFormat));
         QCOMPARE(box->Value(QStringLiteral("protocol")), QStringLiteral("FILE"));
     }

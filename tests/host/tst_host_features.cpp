@@ -22,10 +22,10 @@
 
 using namespace ondrel;
 using ondrel::test::CannedResponse;
-using ondrel::test::TestHttpServer;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
 using ondrel::test::programScript;
+using ondrel::test::TestHttpServer;
 
 namespace {
 
@@ -75,7 +75,8 @@ private:
     QUrl url(const QString &path) const { return m_server.url(path); }
 
     static void useFetcher(TZTAdvBrowser &host) {
-        host.SetFavIconFetchStarter([](const QString &address, const QString &, QObject *target) { TkrFaviconThread::Start(address, target); });
+        host.SetFavIconFetchStarter(
+            [](const QString &address, const QString &, QObject *target) { TkrFaviconThread::Start(address, target); });
     }
 
 private Q_SLOTS:
@@ -102,10 +103,12 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/shortcut.html"),
                          "<html><head><title>Shortcut</title><link rel='icon' href='/plain-icon.png'>"
                          "<link rel='SHORTCUT ICON' href='icons/s.png'></head><body></body></html>");
-        m_server.setPage(QStringLiteral("/iconrel.html"),
-                         "<html><head><title>Icon rel</title><link rel='icon' href='/plain-icon.png'></head><body></body></html>");
-        m_server.setPage(QStringLiteral("/slowicon.html"),
-                         "<html><head><title>Slow icon</title><link rel='shortcut icon' href='/slow.png'></head><body></body></html>");
+        m_server.setPage(
+            QStringLiteral("/iconrel.html"),
+            "<html><head><title>Icon rel</title><link rel='icon' href='/plain-icon.png'></head><body></body></html>");
+        m_server.setPage(
+            QStringLiteral("/slowicon.html"),
+            "<html><head><title>Slow icon</title><link rel='shortcut icon' href='/slow.png'></head><body></body></html>");
         m_server.setResponse(QStringLiteral("/icons/s.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red)});
         m_server.setResponse(QStringLiteral("/favicon.ico"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::blue)});
         m_server.setResponse(QStringLiteral("/plain-icon.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::black)});
@@ -130,7 +133,8 @@ private Q_SLOTS:
                          "</script></head><body></body></html>");
         m_server.setResponse(QStringLiteral("/utf8.html"),
                              {200, "text/html", "<html><head><title>Bytes</title></head><body>gr\xC3\xBCn</body></html>"});
-        m_server.setPage(QStringLiteral("/print.html"), "<html><head><title>Print</title></head><body><h1>Printed page</h1></body></html>");
+        m_server.setPage(QStringLiteral("/print.html"),
+                         "<html><head><title>Print</title></head><body><h1>Printed page</h1></body></html>");
     }
 
     void cleanup() { QVERIFY(TkrFaviconThread::StopAll(30000)); }
@@ -142,7 +146,8 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/shortcut.html"))));
         // The title may bring the site's icon first; the completed document's own icon follows.
         QTRY_COMPARE_WITH_TIMEOUT(host.FavIconURL(), url(QStringLiteral("/icons/s.png")).toString(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!host.FavIcon().isNull() && host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8) == QColor(Qt::red).rgb(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !host.FavIcon().isNull() && host.FavIcon().pixmap(16, 16).toImage().pixel(8, 8) == QColor(Qt::red).rgb(), 30000);
         QVERIFY(!icons.last().isNull());
     }
 
@@ -238,16 +243,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.IsConvertedFeed(), 30000);
         QCOMPARE(generator.modes.first(), 4);
         QVERIFY(documentOf(generator.texts.first()).startsWith(QStringLiteral("<rss")));
-        QTRY_COMPARE_WITH_TIMEOUT(programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
-                                  QStringLiteral("has item"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''"))
+                .toString(),
+            QStringLiteral("has item"), 30000);
 
         // Refreshing loads the feed again and shows the generated page, not the raw XML.
         m_server.clearLog();
         host.Refresh();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QUrl(path).path()), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(generator.texts.size(), 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''")).toString(),
-                                  QStringLiteral("has item"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            programScript(host, QStringLiteral("var g = document.getElementById('generated'); g ? g.textContent : ''"))
+                .toString(),
+            QStringLiteral("has item"), 30000);
         QVERIFY(host.IsConvertedFeed());
     }
 
@@ -268,11 +277,13 @@ private Q_SLOTS:
         host.SetExternalCommandHandler(&handler);
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/external.html"))));
         // The page's own world sees neither the channel nor the object.
-        QCOMPARE(pageScript(host, QStringLiteral("typeof qt + ' ' + typeof QWebChannel")).toString(), QStringLiteral("undefined undefined"));
+        QCOMPARE(pageScript(host, QStringLiteral("typeof qt + ' ' + typeof QWebChannel")).toString(),
+                 QStringLiteral("undefined undefined"));
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            pageScript(host, QStringLiteral("ask(); true"));
-            return host.LastTitle() == u"result 3 7";
-        }()), 30000);
+                                     pageScript(host, QStringLiteral("ask(); true"));
+                                     return host.LastTitle() == u"result 3 7";
+                                 }()),
+                                 30000);
         QCOMPARE(handler.calls.first(), QStringLiteral("gettabcount"));
         QCOMPARE(handler.lastArgs, (QVariantList{QStringLiteral("ID_X"), 2}));
     }
@@ -329,7 +340,10 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/print.html"))));
         host.ViewSource();
         QVERIFY(source != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(pageScript(*source, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("<h1>Printed page</h1>")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageScript(*source, QStringLiteral("document.body.innerText"))
+                                     .toString()
+                                     .contains(QStringLiteral("<h1>Printed page</h1>")),
+                                 30000);
     }
 
     void charsetChoiceReloadsPage() {
@@ -343,14 +357,15 @@ private Q_SLOTS:
         host.SetCharset(QStringLiteral("gb2312"));
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, bodyText).toString().left(3), QStringLiteral("GBK"), 30000);
         host.SetCharset(QStringLiteral("_autodetect_all"));
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, bodyText).toString(), QString::fromUtf8("windows-1252 gr\xC3\x83\xC2\xBCn"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, bodyText).toString(), QString::fromUtf8("windows-1252 gr\xC3\x83\xC2\xBCn"),
+                                  30000);
     }
 
     // A visited web page is in the engine's disk cache, so it counts as available offline; an
     // address never loaded does not; other schemes always do.
     void visitedPageIsAvailableOffline() {
-        m_server.setResponse(QStringLiteral("/cached.html"), {200, "text/html", "<title>Cached</title>", 0,
-                                                              {{"Cache-Control", "max-age=3600"}}});
+        m_server.setResponse(QStringLiteral("/cached.html"),
+                             {200, "text/html", "<title>Cached</title>", 0, {{"Cache-Control", "max-age=3600"}}});
         const QString cached = url(QStringLiteral("/cached.html#part")).toString();
         QVERIFY(!ondrel::IsAvailableOffline(cached));
         TkrWebBrowser host;

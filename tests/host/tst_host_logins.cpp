@@ -65,7 +65,8 @@ private Q_SLOTS:
         QCOMPARE(m_asked.first().host, QStringLiteral("127.0.0.1"));
         QCOMPARE(m_asked.first().realm, QStringLiteral("Staff area"));
         QVERIFY(!m_asked.first().proxy);
-        QCOMPARE(m_server.requests().last().headers.value("authorization"), QByteArray("Basic ") + QByteArray("ann:s3cret").toBase64());
+        QCOMPARE(m_server.requests().last().headers.value("authorization"),
+                 QByteArray("Basic ") + QByteArray("ann:s3cret").toBase64());
     }
 
     void wrongCredentialsAskAgainAndCancelShowsTheServersPage() {
@@ -87,8 +88,10 @@ private Q_SLOTS:
     void dialogNamesTheSiteAndRealm_data() {
         QTest::addColumn<bool>("proxy");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("site") << false << "The site example.test asks for a user name and password. The site says: \"<b>Staff</b>\"";
-        QTest::newRow("proxy") << true << "The proxy example.test asks for a user name and password. The proxy says: \"<b>Staff</b>\"";
+        QTest::newRow("site") << false
+                              << "The site example.test asks for a user name and password. The site says: \"<b>Staff</b>\"";
+        QTest::newRow("proxy") << true
+                               << "The proxy example.test asks for a user name and password. The proxy says: \"<b>Staff</b>\"";
     }
     void dialogNamesTheSiteAndRealm() {
         QFETCH(bool, proxy);

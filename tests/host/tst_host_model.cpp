@@ -183,7 +183,8 @@ private Q_SLOTS:
         doc.forward = {{QStringLiteral("http://d/"), QStringLiteral("D")}};
         const QString text = WritePageState(doc);
         QVERIFY(text.startsWith(QStringLiteral("<urlItem><Options Download=\"144\" Zoom=\"150\" AutoRefresh=\"5000\"/>")));
-        QVERIFY(text.contains(QStringLiteral("<urlBack><url URL=\"http://b/\" title=\"B\"/><url URL=\"http://c/\" title=\"C\"/></urlBack>")));
+        QVERIFY(text.contains(
+            QStringLiteral("<urlBack><url URL=\"http://b/\" title=\"B\"/><url URL=\"http://c/\" title=\"C\"/></urlBack>")));
         QVERIFY(text.endsWith(QStringLiteral("<urlForward><url URL=\"http://d/\" title=\"D\"/></urlForward></urlItem>")));
         const auto parsed = ReadPageState(text);
         QVERIFY(parsed.has_value());
@@ -198,9 +199,9 @@ private Q_SLOTS:
         QVERIFY(!WritePageState(doc).contains(QStringLiteral("Options")));
 
         // A number its field cannot hold is left out, not wrapped into another value.
-        const auto wide = ReadPageState(QStringLiteral(
-            "<urlItem><Options Download=\"-1\" Zoom=\"4294967446\" AutoRefresh=\"99999999999999999999\"/>"
-            "<url URL=\"http://a/\" title=\"A\"/></urlItem>"));
+        const auto wide = ReadPageState(
+            QStringLiteral("<urlItem><Options Download=\"-1\" Zoom=\"4294967446\" AutoRefresh=\"99999999999999999999\"/>"
+                           "<url URL=\"http://a/\" title=\"A\"/></urlItem>"));
         QVERIFY(wide.has_value());
         QVERIFY(!wide->downloadFlags && !wide->zoom && !wide->autoRefresh);
     }
@@ -226,7 +227,8 @@ private Q_SLOTS:
         QTest::newRow("not xml") << "hello" << false;
         QTest::newRow("other root") << "<XMLURL/>" << false;
         QTest::newRow("truncated") << "<urlItem><url URL=\"http://a/\"" << false;
-        QTest::newRow("options not numeric") << "<urlItem><Options Download=\"x\" Zoom=\"\"/><url URL=\"http://a/\" title=\"\"/></urlItem>" << true;
+        QTest::newRow("options not numeric")
+            << "<urlItem><Options Download=\"x\" Zoom=\"\"/><url URL=\"http://a/\" title=\"\"/></urlItem>" << true;
     }
     void pageStateBadInput() {
         QFETCH(QString, text);
@@ -244,7 +246,8 @@ private Q_SLOTS:
         TZTAdvBrowser host(nullptr, engine);
         const QString text = QStringLiteral(
             "<urlItem><Options Download=\"144\" Zoom=\"5\" AutoRefresh=\"100\"/><url URL=\"http://cur/\" title=\"\"/>"
-            "<urlBack><url URL=\"http://b1/\" title=\"B1\"/><url URL=\"\" title=\"skipped\"/><url URL=\"http://b2/\" title=\"\"/></urlBack>"
+            "<urlBack><url URL=\"http://b1/\" title=\"B1\"/><url URL=\"\" title=\"skipped\"/><url URL=\"http://b2/\" "
+            "title=\"\"/></urlBack>"
             "<urlForward><url URL=\"http://f1/\" title=\"F1\"/></urlForward></urlItem>");
         QVERIFY(host.OpenPageState(text));
         QCOMPARE(host.DownloadOptions(), (TDLCTOptions{DL_DLIMAGES, DL_NO_SCRIPTS}));
@@ -330,7 +333,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("parenthesis") << "Mozilla/5.0 (X11; Linux x86_64) Engine/1"
                                      << "Mozilla/5.0 (X11; Linux x86_64; Ondrel 3.0.5) Engine/1";
-        QTest::newRow("no parenthesis") << "Agent/1.0" << "Agent/1.0 Ondrel 3.0.5";
+        QTest::newRow("no parenthesis") << "Agent/1.0"
+                                        << "Agent/1.0 Ondrel 3.0.5";
         QTest::newRow("other shells removed") << "Mozilla/4.0 (compatible; MSIE 7.0; maxthon; Shell [http://shell.example/];)"
                                               << "Mozilla/4.0 (compatible; MSIE 7.0;; Ondrel 3.0.5)";
     }

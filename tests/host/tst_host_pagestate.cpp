@@ -12,9 +12,9 @@
 #include <cstring>
 
 using namespace ondrel;
-using ondrel::test::TestHttpServer;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
+using ondrel::test::TestHttpServer;
 using ondrel::test::waitTopComplete;
 
 namespace {
@@ -87,9 +87,14 @@ private Q_SLOTS:
         std::memcpy(&ids.pageScale, mojo.constData() + viewState + 24, 8);  // 0 or 1, as the page was shown
         const QByteArray built = HistoryStream::PageStateBlob(url(pagePath(1)).toString(), ids);
         qsizetype firstDifference = 0;
-        while (firstDifference < qMin(built.size(), blob.size()) && built[firstDifference] == blob[firstDifference]) ++firstDifference;
+        while (firstDifference < qMin(built.size(), blob.size()) && built[firstDifference] == blob[firstDifference])
+            ++firstDifference;
         QCOMPARE(built.size(), blob.size());
-        QVERIFY2(firstDifference == blob.size(), qPrintable(QStringLiteral("at %1: built %2 engine %3").arg(firstDifference).arg(QString::fromLatin1(built.mid(firstDifference - 16, 48).toHex(' ')), QString::fromLatin1(blob.mid(firstDifference - 16, 48).toHex(' ')))));
+        QVERIFY2(firstDifference == blob.size(),
+                 qPrintable(QStringLiteral("at %1: built %2 engine %3")
+                                .arg(firstDifference)
+                                .arg(QString::fromLatin1(built.mid(firstDifference - 16, 48).toHex(' ')),
+                                     QString::fromLatin1(blob.mid(firstDifference - 16, 48).toHex(' ')))));
     }
 
     void pageStateRoundTripWithHistory() {
@@ -107,13 +112,13 @@ private Q_SLOTS:
         const QString saved = first.SavePageState(&ok);
         QVERIFY(ok);
         const QString expected = QStringLiteral(
-            "<urlItem><Options Download=\"%1\" Zoom=\"150\" AutoRefresh=\"600000\"/>"
-            "<url URL=\"%4\" title=\"Page 3\"/>"
-            "<urlBack><url URL=\"%3\" title=\"Page 2\"/><url URL=\"%2\" title=\"Page 1\"/></urlBack>"
-            "<urlForward><url URL=\"%5\" title=\"Page 4\"/></urlForward></urlItem>")
+                                     "<urlItem><Options Download=\"%1\" Zoom=\"150\" AutoRefresh=\"600000\"/>"
+                                     "<url URL=\"%4\" title=\"Page 3\"/>"
+                                     "<urlBack><url URL=\"%3\" title=\"Page 2\"/><url URL=\"%2\" title=\"Page 1\"/></urlBack>"
+                                     "<urlForward><url URL=\"%5\" title=\"Page 4\"/></urlForward></urlItem>")
                                      .arg(0x10 | 0x20 | 0x100)
-                                     .arg(url(pagePath(1)).toString(), url(pagePath(2)).toString(),
-                                          url(pagePath(3)).toString(), url(pagePath(4)).toString());
+                                     .arg(url(pagePath(1)).toString(), url(pagePath(2)).toString(), url(pagePath(3)).toString(),
+                                          url(pagePath(4)).toString());
         QCOMPARE(saved, expected);
 
         m_server.clearLog();
@@ -152,9 +157,10 @@ private Q_SLOTS:
     void openPageStateReplacesExistingHistory() {
         TkrWebBrowser host;
         QVERIFY(navigateAndWait(host, url(pagePath(5))));
-        const QString state = QStringLiteral(
-            "<urlItem><url URL=\"%1\" title=\"\"/><urlBack><url URL=\"%2\" title=\"\"/></urlBack><urlForward/></urlItem>")
-                                  .arg(url(pagePath(2)).toString(), url(pagePath(1)).toString());
+        const QString state =
+            QStringLiteral(
+                "<urlItem><url URL=\"%1\" title=\"\"/><urlBack><url URL=\"%2\" title=\"\"/></urlBack><urlForward/></urlItem>")
+                .arg(url(pagePath(2)).toString(), url(pagePath(1)).toString());
         QSignalSpy done(host.Engine(), &WebEngine::DocumentComplete);
         QVERIFY(host.OpenPageState(state));
         QCOMPARE(host.CurrentURL(), url(pagePath(2)).toString());  // known at once
@@ -198,10 +204,12 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(pagePath(1))));
         host.SetZoom(5000);
         QCOMPARE(host.Zoom(), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("document.body.style.zoom")).toString(), QStringLiteral("10"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("document.body.style.zoom")).toString(), QStringLiteral("10"),
+                                  20000);
         host.SetZoom(5);
         QCOMPARE(host.Zoom(), 10);
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("document.body.style.zoom")).toString(), QStringLiteral("0.1"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("document.body.style.zoom")).toString(), QStringLiteral("0.1"),
+                                  20000);
         host.SetZoom(200);
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("document.body.style.zoom")).toString(), QString(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(host, QStringLiteral("window.devicePixelRatio")).toDouble(), 2.0, 20000);

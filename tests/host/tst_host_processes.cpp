@@ -24,7 +24,8 @@ private Q_SLOTS:
         EngineProfile::LimitRendererProcesses(2);
         QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--renderer-process-limit=2"));
         QVERIFY(m_server.listen());
-        for (int i = 0; i < 5; ++i) m_server.setPage(QStringLiteral("/p%1").arg(i), QByteArray("<title>page ") + QByteArray::number(i) + "</title>");
+        for (int i = 0; i < 5; ++i)
+            m_server.setPage(QStringLiteral("/p%1").arg(i), QByteArray("<title>page ") + QByteArray::number(i) + "</title>");
     }
 
     void sameSitePagesShareAndOtherSitesDoNot() {

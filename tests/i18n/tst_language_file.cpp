@@ -48,27 +48,78 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         const QByteArray consts = "[Consts]\n";
-        QTest::newRow("plain") << consts + "CKR_BtnOk=Fine" << "Consts" << "CKR_BtnOk" << "Fine";
-        QTest::newRow("names and sections ignore case") << consts + "CKR_BtnOk=Fine" << "CONSTS" << "ckr_btnok" << "Fine";
-        QTest::newRow("first match wins") << consts + "a=1\nA=2\na=3" << "Consts" << "a" << "1";
-        QTest::newRow("first section of a name wins") << consts + "a=1\n[consts]\na=2\nb=3" << "Consts" << "b" << kNone;
-        QTest::newRow("comment line") << consts + ";a=1\na=2" << "Consts" << "a" << "2";
-        QTest::newRow("comment only at the start") << consts + " ;a=1" << "Consts" << " ;a" << "1";
-        QTest::newRow("value blanks kept") << consts + "a=  two blanks  " << "Consts" << "a" << "  two blanks  ";
-        QTest::newRow("a blank before = is part of the name") << consts + "CKR_BtnOk =x" << "Consts" << "CKR_BtnOk" << kNone;
-        QTest::newRow("the name with its blank") << consts + "CKR_BtnOk =x" << "Consts" << "CKR_BtnOk " << "x";
-        QTest::newRow("everything after the first =") << consts + "a=b=c" << "Consts" << "a" << "b=c";
-        QTest::newRow("empty value") << consts + "a=" << "Consts" << "a" << "";
-        QTest::newRow("section with blanks") << QByteArray("[ Frm Main ]\nx=1") << " Frm Main " << "x" << "1";
-        QTest::newRow("section blanks are not trimmed") << QByteArray("[ Frm Main ]\nx=1") << "Frm Main" << "x" << kNone;
-        QTest::newRow("a line without = has an empty name") << consts + "no equals" << "Consts" << "" << "";
-        QTest::newRow("lines before the first section") << QByteArray("a=1\n[Consts]\nb=2") << "Consts" << "a" << kNone;
-        QTest::newRow("a blank line ends nothing") << consts + "\n\na=1" << "Consts" << "a" << "1";
-        QTest::newRow("carriage returns") << QByteArray("[Consts]\ra=1\rb=2") << "Consts" << "b" << "2";
-        QTest::newRow("CR LF") << QByteArray("[Consts]\r\na=1\r\nb=2\r\n") << "Consts" << "a" << "1";
-        QTest::newRow("an indented section line is a name") << QByteArray("[A]\n [B]\nx=1") << "A" << "x" << "1";
-        QTest::newRow("missing section") << consts + "a=1" << "Other" << "a" << kNone;
-        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF[Consts]\na=1") << "Consts" << "a" << "1";
+        QTest::newRow("plain") << consts + "CKR_BtnOk=Fine"
+                               << "Consts"
+                               << "CKR_BtnOk"
+                               << "Fine";
+        QTest::newRow("names and sections ignore case") << consts + "CKR_BtnOk=Fine"
+                                                        << "CONSTS"
+                                                        << "ckr_btnok"
+                                                        << "Fine";
+        QTest::newRow("first match wins") << consts + "a=1\nA=2\na=3"
+                                          << "Consts"
+                                          << "a"
+                                          << "1";
+        QTest::newRow("first section of a name wins") << consts + "a=1\n[consts]\na=2\nb=3"
+                                                      << "Consts"
+                                                      << "b" << kNone;
+        QTest::newRow("comment line") << consts + ";a=1\na=2"
+                                      << "Consts"
+                                      << "a"
+                                      << "2";
+        QTest::newRow("comment only at the start") << consts + " ;a=1"
+                                                   << "Consts"
+                                                   << " ;a"
+                                                   << "1";
+        QTest::newRow("value blanks kept") << consts + "a=  two blanks  "
+                                           << "Consts"
+                                           << "a"
+                                           << "  two blanks  ";
+        QTest::newRow("a blank before = is part of the name") << consts + "CKR_BtnOk =x"
+                                                              << "Consts"
+                                                              << "CKR_BtnOk" << kNone;
+        QTest::newRow("the name with its blank") << consts + "CKR_BtnOk =x"
+                                                 << "Consts"
+                                                 << "CKR_BtnOk "
+                                                 << "x";
+        QTest::newRow("everything after the first =") << consts + "a=b=c"
+                                                      << "Consts"
+                                                      << "a"
+                                                      << "b=c";
+        QTest::newRow("empty value") << consts + "a="
+                                     << "Consts"
+                                     << "a"
+                                     << "";
+        QTest::newRow("section with blanks") << QByteArray("[ Frm Main ]\nx=1") << " Frm Main "
+                                             << "x"
+                                             << "1";
+        QTest::newRow("section blanks are not trimmed") << QByteArray("[ Frm Main ]\nx=1") << "Frm Main"
+                                                        << "x" << kNone;
+        QTest::newRow("a line without = has an empty name") << consts + "no equals"
+                                                            << "Consts"
+                                                            << ""
+                                                            << "";
+        QTest::newRow("lines before the first section") << QByteArray("a=1\n[Consts]\nb=2") << "Consts"
+                                                        << "a" << kNone;
+        QTest::newRow("a blank line ends nothing") << consts + "\n\na=1"
+                                                   << "Consts"
+                                                   << "a"
+                                                   << "1";
+        QTest::newRow("carriage returns") << QByteArray("[Consts]\ra=1\rb=2") << "Consts"
+                                          << "b"
+                                          << "2";
+        QTest::newRow("CR LF") << QByteArray("[Consts]\r\na=1\r\nb=2\r\n") << "Consts"
+                               << "a"
+                               << "1";
+        QTest::newRow("an indented section line is a name") << QByteArray("[A]\n [B]\nx=1") << "A"
+                                                            << "x"
+                                                            << "1";
+        QTest::newRow("missing section") << consts + "a=1"
+                                         << "Other"
+                                         << "a" << kNone;
+        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF[Consts]\na=1") << "Consts"
+                                           << "a"
+                                           << "1";
     }
     void readingRules() {
         QFETCH(QByteArray, file);
@@ -120,20 +171,20 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("German, Western") << QByteArray("PrimaryLanguageID=7\nSublanguageID=1") << QByteArray("&K\xe4se \xd6l")
                                          << QStringLiteral("&Käse Öl");
-        QTest::newRow("Russian, Cyrillic") << QByteArray("PrimaryLanguageID=25\nSublanguageID=1") << QByteArray("\xd4\xe0\xe9\xeb")
-                                           << QStringLiteral("Файл");
-        QTest::newRow("Polish, Central European") << QByteArray("PrimaryLanguageID=21") << QByteArray("Zamkni\xea \xb3\xb9")
-                                                  << QStringLiteral("Zamknię łą");
+        QTest::newRow("Russian, Cyrillic") << QByteArray("PrimaryLanguageID=25\nSublanguageID=1")
+                                           << QByteArray("\xd4\xe0\xe9\xeb") << QStringLiteral("Файл");
+        QTest::newRow("Polish, Central European")
+            << QByteArray("PrimaryLanguageID=21") << QByteArray("Zamkni\xea \xb3\xb9") << QStringLiteral("Zamknię łą");
         QTest::newRow("Greek") << QByteArray("PrimaryLanguageID=8") << QByteArray("\xc1\xf1\xf7\xe5\xdf\xef")
                                << QStringLiteral("Αρχείο");
-        QTest::newRow("Japanese, Shift JIS") << QByteArray("PrimaryLanguageID=17") << QByteArray("\x83\x74\x83\x40\x83\x43\x83\x8b")
-                                             << QStringLiteral("ファイル");
-        QTest::newRow("Chinese simplified, GBK") << QByteArray("PrimaryLanguageID=4\nSublanguageID=2") << QByteArray("\xce\xc4\xbc\xfe")
-                                                 << QStringLiteral("文件");
-        QTest::newRow("Chinese traditional, Big5") << QByteArray("PrimaryLanguageID=$4\nSublanguageID=1") << QByteArray("\xc0\xc9\xae\xd7")
-                                                   << QStringLiteral("檔案");
-        QTest::newRow("no language named: Western") << QByteArray("Language=x") << QByteArray("Caf\xe9")
-                                                    << QStringLiteral("Café");
+        QTest::newRow("Japanese, Shift JIS")
+            << QByteArray("PrimaryLanguageID=17") << QByteArray("\x83\x74\x83\x40\x83\x43\x83\x8b") << QStringLiteral("ファイル");
+        QTest::newRow("Chinese simplified, GBK")
+            << QByteArray("PrimaryLanguageID=4\nSublanguageID=2") << QByteArray("\xce\xc4\xbc\xfe") << QStringLiteral("文件");
+        QTest::newRow("Chinese traditional, Big5")
+            << QByteArray("PrimaryLanguageID=$4\nSublanguageID=1") << QByteArray("\xc0\xc9\xae\xd7") << QStringLiteral("檔案");
+        QTest::newRow("no language named: Western")
+            << QByteArray("Language=x") << QByteArray("Caf\xe9") << QStringLiteral("Café");
         QTest::newRow("UTF-8 stays UTF-8") << QByteArray("PrimaryLanguageID=25") << QByteArray("K\xc3\xa4se \xd0\xa4")
                                            << QStringLiteral("Käse Ф");
     }
@@ -179,22 +230,70 @@ private slots:
     // The message table: the 64 keys of the program's table first, in their order, with their
     // exact texts; the program's own keys follow.
     void builtInMessageTable() {
-        const QList<QByteArray> expected = {
-            "CKR_OpenAllLinks", "CKR_EmptyMenuCaption", "CKR_SelectAll", "CKR_DeSelectAll", "CKR_InvertSelection",
-            "CKR_CopyToClipboard", "CKR_CopyURLToClipboard", "CKR_CopyTitleToClipboard", "CKR_RemoveAvailableOfflineURLs",
-            "CKR_RemoveUnavailableOfflineURLs", "CKR_ClearSearchResult", "CKR_EditWith", "CKR_BtnOk", "CKR_BtnCancel",
-            "CKR_BtnYes", "CKR_BtnNo", "CKR_DontAsk", "CKR_AddTo", "CKR_RemoveFrom", "CKR_Rename", "CKR_NewName",
-            "CKR_KeyWord", "CKR_QickSaveImgMsg", "CKR_PleaseSelSaveAllDir", "CKR_PleaseSelQuickSavePath",
-            "CKR_QuickSaveMsg", "CKR_QuickSavePathError", "CKR_GotoPage", "CKR_PagCountText", "CKR_PageNumber",
-            "CKR_LoadingDoc", "CKR_CloseLockPage", "CKR_CloseAllPageButLocked", "CKR_CloseAllButCurrent",
-            "CKR_CloseAllSelectedPage", "CKR_CloseAllPageMsg", "CKR_ApplicationCloseMsg", "CKR_CancelDownloadMsg",
-            "CKR_SearchNoResult", "CKR_ClearUndoList", "CKR_UrlMustInclude", "CKR_TooManyURLs", "CKR_AllowPopup",
-            "CKR_CloseFilterConfirm", "CKR_GroupHasChanged", "CKR_ClearUrlHistory", "CKR_ClearedUrlHistory",
-            "CKR_ClearCacheFile", "CKR_ClearedCacheFile", "CKR_ClearCookies", "CKR_ClearedCookies", "CKR_ClearAllHistory",
-            "CKR_ClearedAllHistory", "CKR_PrivacyRequiresIE6", "CKR_RequireIEVersion", "CKR_ContentFilterDescription",
-            "CKR_ContentFilterAdd", "CKR_AddtoContentFilter", "CKR_Restart", "CKR_AutoRefresh_Title",
-            "CKR_AutoRefresh_Seconds", "CKR_NotCurrentlyDefaultBrowser", "CKR_AlwaysCheckDefaultBrowser",
-            "CKR_RestoreLastSession"};
+        const QList<QByteArray> expected = {"CKR_OpenAllLinks",
+                                            "CKR_EmptyMenuCaption",
+                                            "CKR_SelectAll",
+                                            "CKR_DeSelectAll",
+                                            "CKR_InvertSelection",
+                                            "CKR_CopyToClipboard",
+                                            "CKR_CopyURLToClipboard",
+                                            "CKR_CopyTitleToClipboard",
+                                            "CKR_RemoveAvailableOfflineURLs",
+                                            "CKR_RemoveUnavailableOfflineURLs",
+                                            "CKR_ClearSearchResult",
+                                            "CKR_EditWith",
+                                            "CKR_BtnOk",
+                                            "CKR_BtnCancel",
+                                            "CKR_BtnYes",
+                                            "CKR_BtnNo",
+                                            "CKR_DontAsk",
+                                            "CKR_AddTo",
+                                            "CKR_RemoveFrom",
+                                            "CKR_Rename",
+                                            "CKR_NewName",
+                                            "CKR_KeyWord",
+                                            "CKR_QickSaveImgMsg",
+                                            "CKR_PleaseSelSaveAllDir",
+                                            "CKR_PleaseSelQuickSavePath",
+                                            "CKR_QuickSaveMsg",
+                                            "CKR_QuickSavePathError",
+                                            "CKR_GotoPage",
+                                            "CKR_PagCountText",
+                                            "CKR_PageNumber",
+                                            "CKR_LoadingDoc",
+                                            "CKR_CloseLockPage",
+                                            "CKR_CloseAllPageButLocked",
+                                            "CKR_CloseAllButCurrent",
+                                            "CKR_CloseAllSelectedPage",
+                                            "CKR_CloseAllPageMsg",
+                                            "CKR_ApplicationCloseMsg",
+                                            "CKR_CancelDownloadMsg",
+                                            "CKR_SearchNoResult",
+                                            "CKR_ClearUndoList",
+                                            "CKR_UrlMustInclude",
+                                            "CKR_TooManyURLs",
+                                            "CKR_AllowPopup",
+                                            "CKR_CloseFilterConfirm",
+                                            "CKR_GroupHasChanged",
+                                            "CKR_ClearUrlHistory",
+                                            "CKR_ClearedUrlHistory",
+                                            "CKR_ClearCacheFile",
+                                            "CKR_ClearedCacheFile",
+                                            "CKR_ClearCookies",
+                                            "CKR_ClearedCookies",
+                                            "CKR_ClearAllHistory",
+                                            "CKR_ClearedAllHistory",
+                                            "CKR_PrivacyRequiresIE6",
+                                            "CKR_RequireIEVersion",
+                                            "CKR_ContentFilterDescription",
+                                            "CKR_ContentFilterAdd",
+                                            "CKR_AddtoContentFilter",
+                                            "CKR_Restart",
+                                            "CKR_AutoRefresh_Title",
+                                            "CKR_AutoRefresh_Seconds",
+                                            "CKR_NotCurrentlyDefaultBrowser",
+                                            "CKR_AlwaysCheckDefaultBrowser",
+                                            "CKR_RestoreLastSession"};
         QCOMPARE(expected.size(), 64);
         QCOMPARE(MessageTable::builtInKeys().mid(0, 64), expected);
         QCOMPARE(Msg("CKR_UrlMustInclude"), QStringLiteral("  URL must include\"%s\".   "));
@@ -250,12 +349,18 @@ private slots:
     void stripCaption_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("accelerator") << "&Search" << "Search";
-        QTest::newRow("ellipsis") << "&Customize..." << "Customize";
-        QTest::newRow("accelerator note") << "搜索(&S)" << "搜索";
-        QTest::newRow("note with ellipsis") << "打开(&O)..." << "打开";
-        QTest::newRow("a note after a parenthesis is kept") << "Undo (x) (&Z)" << "Undo (x) (Z)";
-        QTest::newRow("plain") << "Address Bar" << "Address Bar";
+        QTest::newRow("accelerator") << "&Search"
+                                     << "Search";
+        QTest::newRow("ellipsis") << "&Customize..."
+                                  << "Customize";
+        QTest::newRow("accelerator note") << "搜索(&S)"
+                                          << "搜索";
+        QTest::newRow("note with ellipsis") << "打开(&O)..."
+                                            << "打开";
+        QTest::newRow("a note after a parenthesis is kept") << "Undo (x) (&Z)"
+                                                            << "Undo (x) (Z)";
+        QTest::newRow("plain") << "Address Bar"
+                               << "Address Bar";
     }
     void stripCaption() {
         QFETCH(QString, caption);
@@ -271,11 +376,13 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("none.ini")), "[Info]\n");
         writeFile(dir.filePath(QStringLiteral("deutsch.htm")), "<p>");
         const QString folder = dir.path() + u'/';
-        QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("german.ini"), folder, vendor), folder + QStringLiteral("deutsch.htm"));
+        QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("german.ini"), folder, vendor),
+                 folder + QStringLiteral("deutsch.htm"));
         QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("other.ini"), folder, vendor), vendor);
         QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("none.ini"), folder, vendor), vendor);
         writeFile(dir.filePath(QStringLiteral("english.htm")), "<p>");
-        QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("none.ini"), folder, vendor), folder + QStringLiteral("english.htm"));
+        QCOMPARE(SidePanelPageForLanguage(folder + QStringLiteral("none.ini"), folder, vendor),
+                 folder + QStringLiteral("english.htm"));
         QCOMPARE(SidePanelPageForLanguage(QString(), folder, vendor), folder + QStringLiteral("english.htm"));
     }
 
@@ -316,7 +423,7 @@ private slots:
         QCOMPARE(with("", "fr_FR.UTF-8", "de_AT.UTF-8", ""), 0x040Cu);
         QCOMPARE(with("ja_JP.UTF-8", "fr_FR.UTF-8", "de_AT.UTF-8", ""), 0x0411u);
         QCOMPARE(with("", "", "en_US.UTF-8", "pt_BR:en"), 0x0416u);  // the desktop's message languages first
-        QCOMPARE(with("C", "", "", "de"), 0u);                         // C turns the message languages off
+        QCOMPARE(with("C", "", "", "de"), 0u);                       // C turns the message languages off
         QCOMPARE(with("", "", "", ""), 0u);
     }
 
@@ -365,9 +472,11 @@ private slots:
 
     // Qt's own texts (edit menus, standard dialogs) follow the language in effect.
     void qtOwnTextsFollowTheLanguage() {
-        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=7\nSublanguageID=1\n")), QStringLiteral("de"));
+        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=7\nSublanguageID=1\n")),
+                 QStringLiteral("de"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Kopieren"));
-        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=9\nSublanguageID=1\n")), QStringLiteral("en"));
+        QCOMPARE(ApplyQtTranslations(LanguageFile::parse("[Info]\nPrimaryLanguageID=9\nSublanguageID=1\n")),
+                 QStringLiteral("en"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
     }
 
@@ -398,15 +507,18 @@ private slots:
         for (const QString &section : file.sectionNames())
             if (!builtIn.hasSection(section)) extra << u'[' + section + u']';
         const QString name = QFileInfo(path).fileName();
-        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(" lacks: ") + missing.join(QStringLiteral(", ")) +
-                                                QStringLiteral(" (scripts/missing-translations.py lists them with their English texts)")));
-        QVERIFY2(placeholderMismatch.isEmpty(),
-                 qPrintable(name + QStringLiteral(" changes the placeholders of: ") + placeholderMismatch.join(QStringLiteral(", "))));
-        QVERIFY2(extra.isEmpty(), qPrintable(name + QStringLiteral(" has names the program does not know: ") + extra.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(name + QStringLiteral(" lacks: ") + missing.join(QStringLiteral(", ")) +
+                            QStringLiteral(" (scripts/missing-translations.py lists them with their English texts)")));
+        QVERIFY2(placeholderMismatch.isEmpty(), qPrintable(name + QStringLiteral(" changes the placeholders of: ") +
+                                                           placeholderMismatch.join(QStringLiteral(", "))));
+        QVERIFY2(extra.isEmpty(),
+                 qPrintable(name + QStringLiteral(" has names the program does not know: ") + extra.join(QStringLiteral(", "))));
         QVERIFY2(!file.infoValue(QStringLiteral("Language")).isEmpty(), qPrintable(name));
         QVERIFY2(file.infoNumber(QStringLiteral("PrimaryLanguageID")) > 0, qPrintable(name));
         QVERIFY2(file.infoNumber(QStringLiteral("SublanguageID")) > 0, qPrintable(name));
-        QVERIFY2(!file.value(QStringLiteral("Consts"), QStringLiteral("CKR_UrlMustInclude")).trimmed().isEmpty(), qPrintable(name));
+        QVERIFY2(!file.value(QStringLiteral("Consts"), QStringLiteral("CKR_UrlMustInclude")).trimmed().isEmpty(),
+                 qPrintable(name));
     }
 
     // The shipped English file is the built-in table itself.

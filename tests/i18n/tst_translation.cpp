@@ -61,7 +61,8 @@ public:
         auto *sheet = new QWidget;
         sheet->setObjectName(QStringLiteral("tbsThing"));
         tabs->addTab(sheet, QStringLiteral("Sheet"));
-        for (QWidget *widget : std::initializer_list<QWidget *>{check, label, upper, button, group, tabs}) layout->addWidget(widget);
+        for (QWidget *widget : std::initializer_list<QWidget *>{check, label, upper, button, group, tabs})
+            layout->addWidget(widget);
     }
     void ApplyTranslationExtras(const TkrTrans &trans) override {
         extra = trans.text(*this, QStringLiteral("ExtraText"), extra);
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(window.tabs->tabText(0), QStringLiteral("Feuille"));
         QCOMPARE(window.upper->text(), QStringLiteral("Upper"));  // component names are exact
         QCOMPARE(window.extra, QStringLiteral("Extra FR"));
-        QCOMPARE(window.okText, QStringLiteral("D'accord"));     // messages first, then the extras
+        QCOMPARE(window.okText, QStringLiteral("D'accord"));  // messages first, then the extras
         QCOMPARE(Msg("CKR_BtnOk"), QStringLiteral("D'accord"));
     }
 
@@ -266,12 +267,14 @@ private slots:
         TFrmLanguages chooser(*m_settings, m_hive->path(), LocaleIdFor(QStringLiteral("de_AT.UTF-8")));
         QCOMPARE(chooser.list()->count(), 3);
         QCOMPARE(chooser.list()->currentItem()->text(), QStringLiteral("Deutsch"));
-        QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblSelectLanguage"))->text(), QStringLiteral("Bitte wählen Sie die Sprache."));
+        QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblSelectLanguage"))->text(),
+                 QStringLiteral("Bitte wählen Sie die Sprache."));
         QCOMPARE(chooser.okButton()->text(), QStringLiteral("OK"));
         QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblApp"))->text(), QStringLiteral("Ondrel"));
         QVERIFY(!chooser.findChild<QPushButton *>(QStringLiteral("btnCancel"))->isVisibleTo(&chooser));
         chooser.list()->setCurrentRow(1);  // the selection moves: French at once
-        QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblSelectLanguage"))->text(), QStringLiteral("Veuillez choisir la langue."));
+        QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("lblSelectLanguage"))->text(),
+                 QStringLiteral("Veuillez choisir la langue."));
         QCOMPARE(chooser.okButton()->text(), QStringLiteral("D'accord"));
         chooser.accept();
         QCOMPARE(m_settings->CurrentLanguage(), path("french.ini"));

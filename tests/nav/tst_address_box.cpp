@@ -80,7 +80,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Ctrl: .com") << "example" << int(Qt::ControlModifier) << "http://www.example.com";
-        QTest::newRow("Ctrl+Shift: .org") << "example" << int(Qt::ControlModifier | Qt::ShiftModifier) << "http://www.example.org";
+        QTest::newRow("Ctrl+Shift: .org") << "example" << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                          << "http://www.example.org";
         QTest::newRow("Shift: .net") << "example" << int(Qt::ShiftModifier) << "http://www.example.net";
         QTest::newRow("Alt: engine search") << "example" << int(Qt::AltModifier) << "http://search.test/find?q=example";
         QTest::newRow("two words: search") << " tomato soup " << 0 << "http://search.test/find?q=tomato+soup";
@@ -218,11 +219,15 @@ private Q_SLOTS:
     void translationAddress_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("page") << "http://a.test/x" << "http://tr.test/?u=http://a.test/x&l=%S";
-        QTest::newRow("blank: the service itself") << "About:Blank" << "http://tr.test/?u=&l=";
+        QTest::newRow("page") << "http://a.test/x"
+                              << "http://tr.test/?u=http://a.test/x&l=%S";
+        QTest::newRow("blank: the service itself") << "About:Blank"
+                                                   << "http://tr.test/?u=&l=";
         QTest::newRow("cancelled navigation: the failed address")
-            << "res://ieframe.dll/CANCL.HTM#http://failed.test/" << "http://tr.test/?u=http://failed.test/&l=http://failed.test/";
-        QTest::newRow("no text") << "" << "";
+            << "res://ieframe.dll/CANCL.HTM#http://failed.test/"
+            << "http://tr.test/?u=http://failed.test/&l=http://failed.test/";
+        QTest::newRow("no text") << ""
+                                 << "";
     }
     void translationAddress() {
         QFETCH(QString, text);
@@ -251,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(entries.at(3)->isSeparator());
         QCOMPARE(entries.at(4)->objectName(), QStringLiteral("actOther_CustomizeWebProxy"));
         QCOMPARE(entries.at(4)->text(), QStringLiteral("&Customize..."));
-        QVERIFY(!entries.at(4)->isEnabled());  // no options dialog to open yet
+        QVERIFY(!entries.at(4)->isEnabled());            // no options dialog to open yet
         Q_EMIT m_box->translationMenu()->aboutToShow();  // unchanged list: the menu stays as built
         QCOMPARE(m_box->translationMenu()->actions(), entries);
         m_box->translationMenu()->actions().first()->trigger();
@@ -432,8 +437,9 @@ private Q_SLOTS:
 
     void suggestionsAreTenRowsAtLeastAsWideAsTheBox() {
         for (int i = 0; i < 15; ++i)
-            m_history->RecordVisit(QStringLiteral("https://recipes.test/%1").arg(i),
-                                   QStringLiteral("Recipe number %1 with a title far too long to be shown whole in any list").arg(i));
+            m_history->RecordVisit(
+                QStringLiteral("https://recipes.test/%1").arg(i),
+                QStringLiteral("Recipe number %1 with a title far too long to be shown whole in any list").arg(i));
         m_box->setFixedWidth(700);
         type(QStringLiteral("recipe"));
         QListWidget *list = m_box->suggestionList();

@@ -60,10 +60,11 @@ class SearchBarTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
-        m_server.setPage(QStringLiteral("/text"),
-                         "<title>text</title><body><p id=p1>a cat and a dog</p><p>Banana <b>bread</b>, a b</p>"
-                         "<script>window.clicks = 0; document.getElementById('p1').addEventListener('click', () => ++window.clicks);"
-                         "</script><iframe src=\"/frame\"></iframe></body>");
+        m_server.setPage(
+            QStringLiteral("/text"),
+            "<title>text</title><body><p id=p1>a cat and a dog</p><p>Banana <b>bread</b>, a b</p>"
+            "<script>window.clicks = 0; document.getElementById('p1').addEventListener('click', () => ++window.clicks);"
+            "</script><iframe src=\"/frame\"></iframe></body>");
         m_server.setPage(QStringLiteral("/frame"), "<body>a frame with b</body>");
         m_server.setPage(QStringLiteral("/find"), "<body><p>alpha one</p><p>two ALPHA</p><p>three alpha</p></body>");
         m_server.setPage(QStringLiteral("/search.php"), "<title>search</title><body>results</body>");
@@ -186,9 +187,10 @@ private Q_SLOTS:
 
     void highlightAndRemoveRestoreThePage() {
         TkrWebBrowser *page = open("/text");
-        QTRY_VERIFY_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.querySelector('iframe').contentDocument.readyState")) ==
-                                     QStringLiteral("complete"),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageScript(page, QStringLiteral("document.querySelector('iframe').contentDocument.readyState")) ==
+                QStringLiteral("complete"),
+            20000);
         const QString body = QStringLiteral("document.body.innerHTML");
         const QString frameBody = QStringLiteral("document.querySelector('iframe').contentDocument.body.innerHTML");
         const QString before = pageScript(page, body).toString(), frameBefore = pageScript(page, frameBody).toString();
@@ -223,7 +225,8 @@ private Q_SLOTS:
         QVERIFY(m_box->highlightAction()->isChecked());
         QCOMPARE(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 3);
         m_box->highlightAction()->trigger();  // unchecked with the same text: marks go
-        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageScript(page, QStringLiteral("document.getElementsByTagName('font').length")).toInt(), 0,
+                                  20000);
         m_box->setEditText(QStringLiteral("nowhere"));
         m_box->highlightAction()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 20000);

@@ -64,17 +64,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");  // the language file's "SearchHtmlFile", "-" for no language
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("expected");  // "vendor", a file name in the folder, or an address
-        QTest::newRow("nothing stored, no pages") << "" << "-" << QStringList{} << "vendor";
-        QTest::newRow("the English page") << "" << "-" << QStringList{"english.htm"} << "english.htm";
-        QTest::newRow("the language's own page") << "" << "deutsch.htm" << QStringList{"deutsch.htm", "english.htm"}
-                                                  << "deutsch.htm";
-        QTest::newRow("the language names a missing page") << "" << "fehlt.htm" << QStringList{"english.htm"} << "vendor";
-        QTest::newRow("a language without a page of its own") << "" << "" << QStringList{"english.htm"} << "english.htm";
-        QTest::newRow("a stored web address") << "http://x.test/side" << "-" << QStringList{"english.htm"}
-                                              << "http://x.test/side";
-        QTest::newRow("a stored file that is gone") << "/no/such/page.htm" << "-" << QStringList{"english.htm"}
-                                                    << "english.htm";
-        QTest::newRow("something else stored") << "ftp://x.test/" << "-" << QStringList{} << "vendor";
+        QTest::newRow("nothing stored, no pages") << ""
+                                                  << "-" << QStringList{} << "vendor";
+        QTest::newRow("the English page") << ""
+                                          << "-" << QStringList{"english.htm"} << "english.htm";
+        QTest::newRow("the language's own page") << ""
+                                                 << "deutsch.htm" << QStringList{"deutsch.htm", "english.htm"} << "deutsch.htm";
+        QTest::newRow("the language names a missing page") << ""
+                                                           << "fehlt.htm" << QStringList{"english.htm"} << "vendor";
+        QTest::newRow("a language without a page of its own") << ""
+                                                              << "" << QStringList{"english.htm"} << "english.htm";
+        QTest::newRow("a stored web address") << "http://x.test/side"
+                                              << "-" << QStringList{"english.htm"} << "http://x.test/side";
+        QTest::newRow("a stored file that is gone") << "/no/such/page.htm"
+                                                    << "-" << QStringList{"english.htm"} << "english.htm";
+        QTest::newRow("something else stored") << "ftp://x.test/"
+                                               << "-" << QStringList{} << "vendor";
     }
     void pageToShow() {
         QFETCH(QString, stored);

@@ -79,13 +79,16 @@ private Q_SLOTS:
         QFont bold = QApplication::font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
-        const QString title = QStringLiteral("Weather in Berlin: the forecast for the next fourteen days, hour by hour, with maps");
-        const QString url = QStringLiteral("https://www.weather.test/forecast/europe/germany/berlin/14-days/hourly?units=metric&lang=en");
+        const QString title =
+            QStringLiteral("Weather in Berlin: the forecast for the next fourteen days, hour by hour, with maps");
+        const QString url =
+            QStringLiteral("https://www.weather.test/forecast/europe/germany/berlin/14-days/hourly?units=metric&lang=en");
         const auto row = SuggestionDelegate::LayOut(title, url, {QStringLiteral("weather")}, metrics, width);
         const QChar ellipsis(0x2026);
         QVERIFY2(row.title.text.endsWith(ellipsis) || row.title.text.isEmpty(), qPrintable(row.title.text));
         QVERIFY2(row.url.text.endsWith(ellipsis) || row.url.text.isEmpty(), qPrintable(row.url.text));
-        const int used = metrics.horizontalAdvance(row.title.text) + SuggestionDelegate::kGap + metrics.horizontalAdvance(row.url.text);
+        const int used =
+            metrics.horizontalAdvance(row.title.text) + SuggestionDelegate::kGap + metrics.horizontalAdvance(row.url.text);
         QVERIFY2(used <= width + SuggestionDelegate::kGap, qPrintable(QString::number(used)));
         // Both still say something when there is room.
         if (width >= 260) {

@@ -87,13 +87,19 @@ private Q_SLOTS:
     void fileUrlToPath_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("escaped space") << "file:///home/me/my%20page.htm" << "/home/me/my page.htm";
-        QTest::newRow("plus stays") << "file:///tmp/a+b.htm" << "/tmp/a+b.htm";
+        QTest::newRow("escaped space") << "file:///home/me/my%20page.htm"
+                                       << "/home/me/my page.htm";
+        QTest::newRow("plus stays") << "file:///tmp/a+b.htm"
+                                    << "/tmp/a+b.htm";
         QTest::newRow("utf-8 escapes") << "file:///tmp/gr%C3%BCn.htm" << QString::fromUtf8("/tmp/gr\xC3\xBCn.htm");
-        QTest::newRow("windows drive") << "file:///C:/dir/a%20b.htm" << "C:\\dir\\a b.htm";
-        QTest::newRow("network") << "file://server/share/f.htm" << "//server/share/f.htm";
-        QTest::newRow("drive path unchanged") << "C:\\x\\y.htm" << "C:\\x\\y.htm";
-        QTest::newRow("http unchanged") << "http://a/b" << "http://a/b";
+        QTest::newRow("windows drive") << "file:///C:/dir/a%20b.htm"
+                                       << "C:\\dir\\a b.htm";
+        QTest::newRow("network") << "file://server/share/f.htm"
+                                 << "//server/share/f.htm";
+        QTest::newRow("drive path unchanged") << "C:\\x\\y.htm"
+                                              << "C:\\x\\y.htm";
+        QTest::newRow("http unchanged") << "http://a/b"
+                                        << "http://a/b";
     }
     void fileUrlToPath() {
         QFETCH(QString, text);
@@ -141,12 +147,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("plain") << "http://www.example.com/a/b" << "www.example.com" << "example.com";
-        QTest::newRow("capital www") << "http://WWW.Example.com" << "WWW.Example.com" << "Example.com";
-        QTest::newRow("www2 stays") << "http://www2.example.com/" << "www2.example.com" << "www2.example.com";
-        QTest::newRow("port and user") << "ftp://me@host:21/x" << "me@host:21" << "me@host:21";
-        QTest::newRow("file url") << "file:///C:/dir/f.htm" << "C:" << "C:";
-        QTest::newRow("no scheme") << "www.a.org/x" << "www.a.org" << "a.org";
+        QTest::newRow("plain") << "http://www.example.com/a/b"
+                               << "www.example.com"
+                               << "example.com";
+        QTest::newRow("capital www") << "http://WWW.Example.com"
+                                     << "WWW.Example.com"
+                                     << "Example.com";
+        QTest::newRow("www2 stays") << "http://www2.example.com/"
+                                    << "www2.example.com"
+                                    << "www2.example.com";
+        QTest::newRow("port and user") << "ftp://me@host:21/x"
+                                       << "me@host:21"
+                                       << "me@host:21";
+        QTest::newRow("file url") << "file:///C:/dir/f.htm"
+                                  << "C:"
+                                  << "C:";
+        QTest::newRow("no scheme") << "www.a.org/x"
+                                   << "www.a.org"
+                                   << "a.org";
     }
     void hostAndDomain() {
         QFETCH(QString, address);
@@ -159,13 +177,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("relative") << "http://a.com/x/y.htm?q=1" << "z.png" << true << "http://a.com/x/z.png";
-        QTest::newRow("rooted") << "http://a.com/x/y.htm" << "/favicon.ico" << true << "http://a.com/favicon.ico";
-        QTest::newRow("parent") << "http://a.com/x/y/z.htm" << "../../i.png" << true << "http://a.com/i.png";
-        QTest::newRow("absolute") << "http://a.com/" << "https://b.org/i" << true << "https://b.org/i";
-        QTest::newRow("empty reference") << "http://a.com/" << "" << false << "";
-        QTest::newRow("drive base, simple rules") << "C:\\dir\\page.htm" << "http://x/y" << true << "http://x/y";
-        QTest::newRow("file reference") << "http://a.com/" << "file:///tmp/x" << true << "file:///tmp/x";
+        QTest::newRow("relative") << "http://a.com/x/y.htm?q=1"
+                                  << "z.png" << true << "http://a.com/x/z.png";
+        QTest::newRow("rooted") << "http://a.com/x/y.htm"
+                                << "/favicon.ico" << true << "http://a.com/favicon.ico";
+        QTest::newRow("parent") << "http://a.com/x/y/z.htm"
+                                << "../../i.png" << true << "http://a.com/i.png";
+        QTest::newRow("absolute") << "http://a.com/"
+                                  << "https://b.org/i" << true << "https://b.org/i";
+        QTest::newRow("empty reference") << "http://a.com/"
+                                         << "" << false << "";
+        QTest::newRow("drive base, simple rules") << "C:\\dir\\page.htm"
+                                                  << "http://x/y" << true << "http://x/y";
+        QTest::newRow("file reference") << "http://a.com/"
+                                        << "file:///tmp/x" << true << "file:///tmp/x";
     }
     void combine() {
         QFETCH(QString, base);
@@ -189,15 +214,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "http://s/search?q=cats&x=1" << "q=" << true << "cats";
-        QTest::newRow("plus and escapes") << "http://s/?q=big+red%21" << "q=" << true << "big red!";
-        QTest::newRow("utf-8 value") << "http://s/?q=gr%C3%BCn" << "q=" << true << QString::fromUtf8("gr\xC3\xBCn");
-        QTest::newRow("latin-1 value") << "http://s/?q=gr%FCn" << "q=" << true << QString::fromLatin1("gr\xFCn");
-        QTest::newRow("broken utf-8 at end keeps bytes") << "http://s/?q=%C3%BC%FC" << "q=" << true << QString::fromLatin1("\xC3\xBC\xFC");
-        QTest::newRow("key case") << "http://s/?Q=dogs" << "q=" << true << "dogs";
-        QTest::newRow("end of longer key") << "http://s/?faq=yes&q=no" << "q=" << true << "yes";
-        QTest::newRow("missing") << "http://s/?a=1" << "q=" << false << "";
-        QTest::newRow("empty value") << "http://s/?q=&a=1" << "q=" << false << "";
+        QTest::newRow("plain") << "http://s/search?q=cats&x=1"
+                               << "q=" << true << "cats";
+        QTest::newRow("plus and escapes") << "http://s/?q=big+red%21"
+                                          << "q=" << true << "big red!";
+        QTest::newRow("utf-8 value") << "http://s/?q=gr%C3%BCn"
+                                     << "q=" << true << QString::fromUtf8("gr\xC3\xBCn");
+        QTest::newRow("latin-1 value") << "http://s/?q=gr%FCn"
+                                       << "q=" << true << QString::fromLatin1("gr\xFCn");
+        QTest::newRow("broken utf-8 at end keeps bytes") << "http://s/?q=%C3%BC%FC"
+                                                         << "q=" << true << QString::fromLatin1("\xC3\xBC\xFC");
+        QTest::newRow("key case") << "http://s/?Q=dogs"
+                                  << "q=" << true << "dogs";
+        QTest::newRow("end of longer key") << "http://s/?faq=yes&q=no"
+                                           << "q=" << true << "yes";
+        QTest::newRow("missing") << "http://s/?a=1"
+                                 << "q=" << false << "";
+        QTest::newRow("empty value") << "http://s/?q=&a=1"
+                                     << "q=" << false << "";
     }
     void queryParam() {
         QFETCH(QString, address);
@@ -212,15 +246,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         const QString gruen = QString::fromUtf8("gr\xC3\xBCn & co");
-        QTest::newRow("site before url") << "http://t/?s=[%SITE%]&u=[%URL%]" << "http://www.a.com/x" << "http://t/?s=www.a.com&u=[%URL%]";
-        QTest::newRow("domain") << "http://t/[%domain%]/[%DOMAIN%]" << "http://www.a.com/x" << "http://t/a.com/a.com";
-        QTest::newRow("url as is") << "http://t/?u=[%URL%]" << "a b" << "http://t/?u=a b";
+        QTest::newRow("site before url") << "http://t/?s=[%SITE%]&u=[%URL%]"
+                                         << "http://www.a.com/x"
+                                         << "http://t/?s=www.a.com&u=[%URL%]";
+        QTest::newRow("domain") << "http://t/[%domain%]/[%DOMAIN%]"
+                                << "http://www.a.com/x"
+                                << "http://t/a.com/a.com";
+        QTest::newRow("url as is") << "http://t/?u=[%URL%]"
+                                   << "a b"
+                                   << "http://t/?u=a b";
         QTest::newRow("utf8url") << "http://t/?q=[%UTF8URL%]" << gruen << "http://t/?q=gr%C3%BCn+%26+co";
         QTest::newRow("encodeurl is utf-8 here") << "http://t/?q=[%EncodeURL%]" << gruen << "http://t/?q=gr%C3%BCn+%26+co";
         QTest::newRow("utf8 not encoded") << "http://t/?q=[%UTF8%]" << gruen << QStringLiteral("http://t/?q=") + gruen;
-        QTest::newRow("format") << "http://t/?q=%s&x=%20" << "abc" << "http://t/?q=abc&x=%20";
-        QTest::newRow("format capital") << "http://t/?q=%S" << "abc" << "http://t/?q=abc";
-        QTest::newRow("no placeholder") << "http://t/?q=" << "abc" << "http://t/?q=abc";
+        QTest::newRow("format") << "http://t/?q=%s&x=%20"
+                                << "abc"
+                                << "http://t/?q=abc&x=%20";
+        QTest::newRow("format capital") << "http://t/?q=%S"
+                                        << "abc"
+                                        << "http://t/?q=abc";
+        QTest::newRow("no placeholder") << "http://t/?q="
+                                        << "abc"
+                                        << "http://t/?q=abc";
     }
     void expandTemplate() {
         QFETCH(QString, urlTemplate);
@@ -233,14 +279,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("address with port") << "  10.0.0.1:3128 " << true << "10.0.0.1:3128" << "10.0.0.1:3128";
-        QTest::newRow("no port, no space") << "10.0.0.1" << false << "" << "";
-        QTest::newRow("http list") << "10.0.0.1:80 HTTP anonymous, Germany" << true << "10.0.0.1:80" << "Germany";
-        QTest::newRow("port word") << "10.0.0.2 8080 Office proxy" << true << "10.0.0.2:8080" << "Office proxy";
-        QTest::newRow("whois removed") << "10.0.0.3:81 Home whois" << true << "10.0.0.3:81" << "Home";
-        QTest::newRow("name empty") << "10.0.0.4 8080" << true << "10.0.0.4:8080" << "10.0.0.4:8080";
-        QTest::newRow("not an address") << "proxy.example.com 8080 x" << false << "" << "";
-        QTest::newRow("empty") << "   " << false << "" << "";
+        QTest::newRow("address with port") << "  10.0.0.1:3128 " << true << "10.0.0.1:3128"
+                                           << "10.0.0.1:3128";
+        QTest::newRow("no port, no space") << "10.0.0.1" << false << ""
+                                           << "";
+        QTest::newRow("http list") << "10.0.0.1:80 HTTP anonymous, Germany" << true << "10.0.0.1:80"
+                                   << "Germany";
+        QTest::newRow("port word") << "10.0.0.2 8080 Office proxy" << true << "10.0.0.2:8080"
+                                   << "Office proxy";
+        QTest::newRow("whois removed") << "10.0.0.3:81 Home whois" << true << "10.0.0.3:81"
+                                       << "Home";
+        QTest::newRow("name empty") << "10.0.0.4 8080" << true << "10.0.0.4:8080"
+                                    << "10.0.0.4:8080";
+        QTest::newRow("not an address") << "proxy.example.com 8080 x" << false << ""
+                                        << "";
+        QTest::newRow("empty") << "   " << false << ""
+                               << "";
     }
     void proxyLine() {
         QFETCH(QString, line);
@@ -256,18 +310,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("ad segment") << "*/ad/*" << "http://x.com/ad/banner.gif" << true;
-        QTest::newRow("ad not a segment") << "*/ad/*" << "http://x.com/add/banner.gif" << false;
-        QTest::newRow("question between letters, four letters") << "a?b" << "axxb" << false;
-        QTest::newRow("question matches one") << "a?b" << "axb" << true;
-        QTest::newRow("case exact") << "*.GIF" << "a.gif" << false;
-        QTest::newRow("star matches none") << "a*b" << "ab" << true;
-        QTest::newRow("prefix and suffix overlap") << "ab*ba" << "aba" << false;
-        QTest::newRow("parts in order") << "*a*b*" << "xbxa" << false;
-        QTest::newRow("parts first place") << "*a*b*c" << "aabbcc" << true;
-        QTest::newRow("only star") << "*" << "" << true;
-        QTest::newRow("empty pattern") << "" << "x" << false;
-        QTest::newRow("no star needs same length") << "abc" << "abcd" << false;
+        QTest::newRow("ad segment") << "*/ad/*"
+                                    << "http://x.com/ad/banner.gif" << true;
+        QTest::newRow("ad not a segment") << "*/ad/*"
+                                          << "http://x.com/add/banner.gif" << false;
+        QTest::newRow("question between letters, four letters") << "a?b"
+                                                                << "axxb" << false;
+        QTest::newRow("question matches one") << "a?b"
+                                              << "axb" << true;
+        QTest::newRow("case exact") << "*.GIF"
+                                    << "a.gif" << false;
+        QTest::newRow("star matches none") << "a*b"
+                                           << "ab" << true;
+        QTest::newRow("prefix and suffix overlap") << "ab*ba"
+                                                   << "aba" << false;
+        QTest::newRow("parts in order") << "*a*b*"
+                                        << "xbxa" << false;
+        QTest::newRow("parts first place") << "*a*b*c"
+                                           << "aabbcc" << true;
+        QTest::newRow("only star") << "*"
+                                   << "" << true;
+        QTest::newRow("empty pattern") << ""
+                                       << "x" << false;
+        QTest::newRow("no star needs same length") << "abc"
+                                                   << "abcd" << false;
     }
     void wildcard() {
         QFETCH(QString, pattern);
@@ -288,9 +354,13 @@ private Q_SLOTS:
         QCOMPARE(UTF8Encode(QString::fromUtf8("\xE2\x82\xAC")), QByteArray("\xE2\x82\xAC"));
         QCOMPARE(UTF8Decode(QByteArray("\xC3\xBC")), QString::fromUtf8("\xC3\xBC"));
         QVERIFY(UTF8Decode(QByteArray("a\xC3")).isEmpty());
-        QVERIFY(UTF8Decode(QByteArray("a\xFF" "b")).isEmpty());
+        QVERIFY(UTF8Decode(QByteArray("a\xFF"
+                                      "b"))
+                    .isEmpty());
         // A leading byte-order mark is a character of the text, not dropped.
-        QCOMPARE(UTF8Decode(QByteArray("\xEF\xBB\xBF" "a")), QStringLiteral("\uFEFFa"));
+        QCOMPARE(UTF8Decode(QByteArray("\xEF\xBB\xBF"
+                                       "a")),
+                 QStringLiteral("\uFEFFa"));
         QCOMPARE(BytesToText(QByteArray("\xEF\xBB\xBF")), QStringLiteral("\uFEFF"));
     }
 
@@ -324,10 +394,14 @@ private Q_SLOTS:
     void searchTemplateHome_data() {
         QTest::addColumn<QString>("urlTemplate");
         QTest::addColumn<QString>("home");
-        QTest::newRow("query") << "https://duckduckgo.com/?q=[%UTF8URL%]" << "https://duckduckgo.com/";
-        QTest::newRow("path and port") << "http://127.0.0.1:8123/find/search?q=%s" << "http://127.0.0.1:8123/";
-        QTest::newRow("appended") << "https://www.mojeek.com/search?q=" << "https://www.mojeek.com/";
-        QTest::newRow("no address") << "search for [%URL%]" << "search for ";
+        QTest::newRow("query") << "https://duckduckgo.com/?q=[%UTF8URL%]"
+                               << "https://duckduckgo.com/";
+        QTest::newRow("path and port") << "http://127.0.0.1:8123/find/search?q=%s"
+                                       << "http://127.0.0.1:8123/";
+        QTest::newRow("appended") << "https://www.mojeek.com/search?q="
+                                  << "https://www.mojeek.com/";
+        QTest::newRow("no address") << "search for [%URL%]"
+                                    << "search for ";
     }
     void searchTemplateHome() {
         QFETCH(QString, urlTemplate);
@@ -341,17 +415,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("hidden");  // name=value pairs, decoded, joined by "&"
-        QTest::newRow("one value") << "https://duckduckgo.com/?q=[%UTF8URL%]" << true << "https://duckduckgo.com/" << "q" << "";
+        QTest::newRow("one value") << "https://duckduckgo.com/?q=[%UTF8URL%]" << true << "https://duckduckgo.com/"
+                                   << "q"
+                                   << "";
         QTest::newRow("other values kept") << "https://e.test/s?lang=en&query=%s&safe=a%20b#top" << true << "https://e.test/s"
-                                           << "query" << "lang=en&safe=a b";
-        QTest::newRow("text appended") << "https://e.test/s?x=1&q=" << true << "https://e.test/s" << "q" << "x=1";
-        QTest::newRow("placeholder in any case") << "https://e.test/s?Q=[%utf8url%]" << true << "https://e.test/s" << "Q" << "";
-        QTest::newRow("text in the path") << "https://e.test/search/%s" << false << "" << "" << "";
-        QTest::newRow("text twice") << "https://e.test/s?a=%s&b=%s" << false << "" << "" << "";
-        QTest::newRow("text inside a value") << "https://e.test/s?q=site:x+[%UTF8URL%]" << false << "" << "" << "";
-        QTest::newRow("domain placeholder") << "https://e.test/s?q=[%DOMAIN%]" << false << "" << "" << "";
-        QTest::newRow("no query") << "https://e.test/s" << false << "" << "" << "";
-        QTest::newRow("no web address") << "javascript:x?q=%s" << false << "" << "" << "";
+                                           << "query"
+                                           << "lang=en&safe=a b";
+        QTest::newRow("text appended") << "https://e.test/s?x=1&q=" << true << "https://e.test/s"
+                                       << "q"
+                                       << "x=1";
+        QTest::newRow("placeholder in any case") << "https://e.test/s?Q=[%utf8url%]" << true << "https://e.test/s"
+                                                 << "Q"
+                                                 << "";
+        QTest::newRow("text in the path") << "https://e.test/search/%s" << false << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("text twice") << "https://e.test/s?a=%s&b=%s" << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("text inside a value") << "https://e.test/s?q=site:x+[%UTF8URL%]" << false << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("domain placeholder") << "https://e.test/s?q=[%DOMAIN%]" << false << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("no query") << "https://e.test/s" << false << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("no web address") << "javascript:x?q=%s" << false << ""
+                                        << ""
+                                        << "";
     }
     void searchFormOfATemplate() {
         QFETCH(QString, urlTemplate);

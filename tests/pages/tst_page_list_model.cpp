@@ -147,7 +147,8 @@ private Q_SLOTS:
         QTest::newRow("active middle: the right one") << false << 1 << 1 << "2" << QStringList{"activated:2", "removed:1"};
         QTest::newRow("active middle, previous") << true << 1 << 1 << "0" << QStringList{"activated:0", "removed:1"};
         QTest::newRow("active last: the left one") << false << 3 << 3 << "2" << QStringList{"activated:2", "removed:3"};
-        QTest::newRow("active first, previous: the right one") << true << 0 << 0 << "1" << QStringList{"activated:1", "removed:0"};
+        QTest::newRow("active first, previous: the right one")
+            << true << 0 << 0 << "1" << QStringList{"activated:1", "removed:0"};
         QTest::newRow("another page: active stays") << false << 1 << 3 << "1" << QStringList{"removed:3"};
         QTest::newRow("a page before the active one") << false << 2 << 0 << "2" << QStringList{"removed:0"};
     }
@@ -306,7 +307,8 @@ private Q_SLOTS:
         pages.OpenUrlList({"http://x.test/", "http://y.test/", "http://z.test/"});
         QStringList urls;
         for (int i = 0; i < pages.PageCount(); ++i) urls << pages.pageUrl(i);
-        QCOMPARE(urls, (QStringList{"http://first.test/", "http://x.test/", "http://y.test/", "http://z.test/", "http://last.test/"}));
+        QCOMPARE(urls,
+                 (QStringList{"http://first.test/", "http://x.test/", "http://y.test/", "http://z.test/", "http://last.test/"}));
     }
 
     void aListOpenedWhileAListOpensLandsSafely() {

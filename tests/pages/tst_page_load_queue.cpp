@@ -55,9 +55,9 @@ private Q_SLOTS:
         m_loadWhenShown = false;
         m_started.clear();
         m_parked.clear();
-        m_queue = std::make_unique<PageLoadQueue>(PageLoadQueue::Context{
-            [this] { return m_active; }, [this] { return m_stopped; }, [this] { return m_loadWhenShown; },
-            [this](TkrWebBrowser *, const QString &stateText) { m_parked << stateText; }});
+        m_queue = std::make_unique<PageLoadQueue>(
+            PageLoadQueue::Context{[this] { return m_active; }, [this] { return m_stopped; }, [this] { return m_loadWhenShown; },
+                                   [this](TkrWebBrowser *, const QString &stateText) { m_parked << stateText; }});
     }
 
     void cleanup() {

@@ -57,8 +57,20 @@ private Q_SLOTS:
     void progressImage_data() {
         QTest::addColumn<int>("percent");
         QTest::addColumn<int>("image");
-        for (const auto &[p, i] : std::initializer_list<std::pair<int, int>>{
-                 {0, 0}, {1, 1}, {20, 1}, {21, 2}, {40, 2}, {41, 3}, {60, 3}, {61, 4}, {80, 4}, {81, 5}, {99, 5}, {100, 6}, {101, -1}, {-5, -1}})
+        for (const auto &[p, i] : std::initializer_list<std::pair<int, int>>{{0, 0},
+                                                                             {1, 1},
+                                                                             {20, 1},
+                                                                             {21, 2},
+                                                                             {40, 2},
+                                                                             {41, 3},
+                                                                             {60, 3},
+                                                                             {61, 4},
+                                                                             {80, 4},
+                                                                             {81, 5},
+                                                                             {99, 5},
+                                                                             {100, 6},
+                                                                             {101, -1},
+                                                                             {-5, -1}})
             QTest::addRow("%d%%", p) << p << i;
     }
     void progressImage() {
@@ -71,12 +83,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("maxWidth");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("30 characters, width 20") << QStringLiteral("abcdefghijklmnopqrstuvwxyz0123") << 20
-                                                 << QStringLiteral("abcdefghijklmnopq...");
-        QTest::newRow("exactly the width") << QStringLiteral("abcdefghijklmnopqrst") << 20 << QStringLiteral("abcdefghijklmnopqrst");
+        QTest::newRow("30 characters, width 20")
+            << QStringLiteral("abcdefghijklmnopqrstuvwxyz0123") << 20 << QStringLiteral("abcdefghijklmnopq...");
+        QTest::newRow("exactly the width") << QStringLiteral("abcdefghijklmnopqrst") << 20
+                                           << QStringLiteral("abcdefghijklmnopqrst");
         QTest::newRow("ampersand shown as itself") << QStringLiteral("Tom & Jerry") << 20 << QStringLiteral("Tom && Jerry");
-        QTest::newRow("multi-byte characters count by bytes") << QString::fromUtf8("äöüäöüäöüäöü") << 10
-                                                               << QString::fromUtf8("äöüä...");
+        QTest::newRow("multi-byte characters count by bytes")
+            << QString::fromUtf8("äöüäöüäöüäöü") << 10 << QString::fromUtf8("äöüä...");
     }
     void tabText() {
         QFETCH(QString, title);
@@ -87,8 +100,7 @@ private Q_SLOTS:
 
     void mirroredPlacement() {
         const QList<QPair<int, int>> cases = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {9, 2}};
-        for (const auto &[active, expected] : cases)
-            QCOMPARE(int(MirroredPlacementState(PlacementState(active))), expected);
+        for (const auto &[active, expected] : cases) QCOMPARE(int(MirroredPlacementState(PlacementState(active))), expected);
     }
 
     void snappingAfterACaptionMove_data() {
@@ -112,8 +124,8 @@ private Q_SLOTS:
         QTest::newRow("bottom half stays") << bottom << QRect(QPoint(0, 240), wide) << bottom;
         QTest::newRow("bottom half up") << bottom << QRect(QPoint(0, 239), wide) << top;
         QTest::newRow("bottom half to the left") << bottom << QRect(QPoint(-200, 300), wide) << left;
-        QTest::newRow("normal windows do not snap") << int(PlacementState::Normal) << QRect(QPoint(500, 500), half)
-                                                   << int(PlacementState::Normal);
+        QTest::newRow("normal windows do not snap")
+            << int(PlacementState::Normal) << QRect(QPoint(500, 500), half) << int(PlacementState::Normal);
     }
     void snappingAfterACaptionMove() {
         QFETCH(int, state);
@@ -129,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("maximised active: even first") << 1 << int(PlacementState::Maximized) << QStringLiteral("fsfs");
         QTest::newRow("active already agrees") << 1 << int(PlacementState::BottomHalf) << QStringLiteral("fsfs");
         QTest::newRow("odd active in the first half: flipped") << 1 << int(PlacementState::TopHalf) << QStringLiteral("sfsf");
-        QTest::newRow("even active in the second half: flipped") << 2 << int(PlacementState::BottomHalf) << QStringLiteral("sfsf");
+        QTest::newRow("even active in the second half: flipped")
+            << 2 << int(PlacementState::BottomHalf) << QStringLiteral("sfsf");
     }
     void arrangedHalves() {
         QFETCH(int, active);
@@ -159,10 +172,12 @@ private Q_SLOTS:
         QCOMPARE(ReopenEntryCaption(3, QStringLiteral("A & B"), QStringLiteral("http://x/")), QStringLiteral("3.   A && B"));
         QCOMPARE(ReopenEntryCaption(1, QString(), QStringLiteral("http://x/")), QStringLiteral("1.   http://x/"));
         const QString longTitle(50, QLatin1Char('t'));
-        QCOMPARE(ReopenEntryCaption(2, longTitle, QString()), QStringLiteral("2.   ") + QString(40, QLatin1Char('t')) + QStringLiteral("..."));
+        QCOMPARE(ReopenEntryCaption(2, longTitle, QString()),
+                 QStringLiteral("2.   ") + QString(40, QLatin1Char('t')) + QStringLiteral("..."));
         QCOMPARE(TravelEntryCaption(QStringLiteral("Q&A")), QStringLiteral("Q&&A"));
         QCOMPARE(TravelEntryCaption(longTitle), QString(40, QLatin1Char('t')) + QStringLiteral("..."));
-        QCOMPARE(ReopenButtonHint(QStringLiteral("&Undo Close (&Z)..."), false, QString(), QString()), QStringLiteral("Undo Close "));
+        QCOMPARE(ReopenButtonHint(QStringLiteral("&Undo Close (&Z)..."), false, QString(), QString()),
+                 QStringLiteral("Undo Close "));
         QCOMPARE(ReopenButtonHint(QStringLiteral("&Undo Close (&Z)"), true, QStringLiteral("T"), QStringLiteral("http://u/")),
                  QStringLiteral("Undo Close :\nT\nhttp://u/\n"));
     }
@@ -191,7 +206,8 @@ private Q_SLOTS:
     void blankPageHtml() {
         const QString html = BlankPageHtml(QStringLiteral("https://s.example/find?lang=en&q=[%UTF8URL%]"),
                                            QStringLiteral("https://h.example/"), 12, 34);
-        QVERIFY(html.contains(QStringLiteral("<form method=\"get\" accept-charset=\"UTF-8\" action=\"https://s.example/find\">")));
+        QVERIFY(
+            html.contains(QStringLiteral("<form method=\"get\" accept-charset=\"UTF-8\" action=\"https://s.example/find\">")));
         QVERIFY(html.contains(QStringLiteral("<input type=\"hidden\" name=\"lang\" value=\"en\">")));
         QVERIFY(html.contains(QStringLiteral("<input type=\"text\" name=\"q\"")));
         QVERIFY(html.contains(QStringLiteral("href=\"https://h.example/\"")));
@@ -201,7 +217,8 @@ private Q_SLOTS:
         // A template that puts the text into the path is expanded by the form's script; quotes
         // in it cannot end the script's string or the attribute.
         const QString path = BlankPageHtml(QStringLiteral("https://s.example/it's/%s/\"x\""), QString(), 0, 0);
-        QVERIFY(path.contains(QStringLiteral("<form onsubmit=\"location.href='https://s.example/it\\'s/ONDRELSEARCHTEXT/&quot;x&quot;'")));
+        QVERIFY(path.contains(
+            QStringLiteral("<form onsubmit=\"location.href='https://s.example/it\\'s/ONDRELSEARCHTEXT/&quot;x&quot;'")));
         QVERIFY(path.contains(QStringLiteral("<input type=\"text\" name=\"q\"")));
     }
 };

@@ -68,7 +68,8 @@ class PagesTest : public QObject {
     }
 
     void openPages(const QStringList &names) {
-        for (const QString &name : names) m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
+        for (const QString &name : names)
+            m_pages->OpenPage(m_server.url(QLatin1Char('/') + name).toString(), true, LoadKind::Navigate, false);
         QVERIFY(waitIdle());
     }
 
@@ -79,7 +80,8 @@ private Q_SLOTS:
             m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
         m_server.setPage(QStringLiteral("/long"), "<title>abcdefghijklmnopqrstuvwxyz0123</title>");
         m_server.setPage(QStringLiteral("/amp"), "<title>Tom &amp; Jerry</title>");
-        m_server.setPage(QStringLiteral("/close"), "<title>closing</title><script>setTimeout(() => window.close(), 100)</script>");
+        m_server.setPage(QStringLiteral("/close"),
+                         "<title>closing</title><script>setTimeout(() => window.close(), 100)</script>");
         m_server.setPage(QStringLiteral("/popup"),
                          "<title>popup</title><body style='margin:0'><a href='/y' target='_blank' "
                          "style='display:block;width:200px;height:200px'>y</a>");
@@ -159,9 +161,8 @@ private Q_SLOTS:
         withHistory.back = {{url("/a"), QStringLiteral("A")}};
         const QString savedState = WritePageState(withHistory);
         m_server.clearLog();
-        const QList<TRichURLList> items = {{QString(), url("/x"), QString()},
-                                           {QStringLiteral("Bee"), QString(), savedState},
-                                           {QString(), url("/y"), QString()}};
+        const QList<TRichURLList> items = {
+            {QString(), url("/x"), QString()}, {QStringLiteral("Bee"), QString(), savedState}, {QString(), url("/y"), QString()}};
         QCOMPARE(m_pages->OpenPageList(items), 3);
         QCOMPARE(m_pages->ActivePageIndex(), 0);
         QVERIFY(waitIdle());
@@ -235,7 +236,8 @@ private Q_SLOTS:
         QVERIFY(!m_pages->IsBlankPage(browser));  // still loading
         QVERIFY(waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->IsBlankPage(browser), 20000);
-        const QString counters = QStringLiteral("(document.getElementById('counters') || document.body).innerText.replace(/\\s+/g, ' ')");
+        const QString counters =
+            QStringLiteral("(document.getElementById('counters') || document.body).innerText.replace(/\\s+/g, ' ')");
         QTRY_VERIFY_WITH_TIMEOUT(pageScript(browser, counters).toString().contains(QStringLiteral("Popups Blocked: 42")), 20000);
         QVERIFY(pageScript(browser, counters).toString().contains(QStringLiteral("Version: 3.0.5")));
         QCOMPARE(browser->LocationURL(), QStringLiteral("about:blank"));
@@ -251,8 +253,10 @@ private Q_SLOTS:
     void blankPageSearchesOnTheConfiguredEngine_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("query template: a plain form") << "/find?lang=en&q=[%UTF8URL%]" << "/find?lang=en&q=blue+k%C3%A4se";
-        QTest::newRow("path template: the form's script") << "/find/%s/all" << "/find/blue+k%C3%A4se/all";
+        QTest::newRow("query template: a plain form") << "/find?lang=en&q=[%UTF8URL%]"
+                                                      << "/find?lang=en&q=blue+k%C3%A4se";
+        QTest::newRow("path template: the form's script") << "/find/%s/all"
+                                                          << "/find/blue+k%C3%A4se/all";
     }
     void blankPageSearchesOnTheConfiguredEngine() {
         QFETCH(QString, engine);
@@ -341,7 +345,8 @@ private Q_SLOTS:
         m_pages->ClosePageAt(1, true);
         QCOMPARE(m_pages->PageCount(), 2);
         QCOMPARE(m_area->questions().asked.size(), 1);
-        QVERIFY(m_area->questions().asked.first().endsWith(QStringLiteral("\n\nThis tab is locked, Are you sure you want to close this tab?")));
+        QVERIFY(m_area->questions().asked.first().endsWith(
+            QStringLiteral("\n\nThis tab is locked, Are you sure you want to close this tab?")));
         QVERIFY(m_area->questions().asked.first().contains(url("/b")));
         // The posted close of the keyboard command asks only while the setting says so.
         m_settings->SetConfirmCloseLocked(false);
@@ -652,9 +657,10 @@ private Q_SLOTS:
 
     void damagedPageStatesOpenNothing() {
         openPages({"a"});
-        const QList<TRichURLList> items = {{QStringLiteral("bad"), QString(), QStringLiteral("<urlItem><url")},
-                                           {QStringLiteral("b"), QString(), QStringLiteral("<urlItem><url URL=\"%1\" title=\"B\"/></urlItem>").arg(url("/b"))},
-                                           {QStringLiteral("empty"), QString(), QStringLiteral("<urlItem/>")}};
+        const QList<TRichURLList> items = {
+            {QStringLiteral("bad"), QString(), QStringLiteral("<urlItem><url")},
+            {QStringLiteral("b"), QString(), QStringLiteral("<urlItem><url URL=\"%1\" title=\"B\"/></urlItem>").arg(url("/b"))},
+            {QStringLiteral("empty"), QString(), QStringLiteral("<urlItem/>")}};
         QCOMPARE(m_pages->OpenPageList(items), 1);
         QVERIFY(waitIdle());
         QCOMPARE(paths(), QStringLiteral("a b"));

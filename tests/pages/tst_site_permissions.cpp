@@ -85,10 +85,11 @@ private Q_SLOTS:
     }
 
     void damagedStoredAnswerIsNoAnswer() {
-        m_hive.hive().writeString(QString::fromLatin1(TkrSettings::kProgramKey) + QStringLiteral("\\Permissions"), QStringLiteral("http://x notifications"),
-                            QStringLiteral("yes"));
+        m_hive.hive().writeString(QString::fromLatin1(TkrSettings::kProgramKey) + QStringLiteral("\\Permissions"),
+                                  QStringLiteral("http://x notifications"), QStringLiteral("yes"));
         m_hive.settings().SetSitePermission(QStringLiteral("http://y"), QStringLiteral("camera"), false);
-        QCOMPARE(m_hive.settings().SitePermission(QStringLiteral("http://y"), QStringLiteral("camera")), std::optional<bool>(false));
+        QCOMPARE(m_hive.settings().SitePermission(QStringLiteral("http://y"), QStringLiteral("camera")),
+                 std::optional<bool>(false));
         QCOMPARE(m_hive.settings().SitePermission(QStringLiteral("http://x"), QStringLiteral("notifications")), std::nullopt);
     }
 };

@@ -15,9 +15,10 @@ namespace QTest {
 
 template <>
 inline char *toString(const ondrel::RegValue &v) {
-    const QByteArray data = v.data.size() > 48 ? v.data.left(48).toHex() + "...(" + QByteArray::number(v.data.size()) + " bytes)"
-                                                : v.data.toHex();
-    return qstrdup(QStringLiteral("{\"%1\" type %2 data %3}").arg(v.name).arg(v.type).arg(QString::fromLatin1(data)).toUtf8().constData());
+    const QByteArray data =
+        v.data.size() > 48 ? v.data.left(48).toHex() + "...(" + QByteArray::number(v.data.size()) + " bytes)" : v.data.toHex();
+    return qstrdup(
+        QStringLiteral("{\"%1\" type %2 data %3}").arg(v.name).arg(v.type).arg(QString::fromLatin1(data)).toUtf8().constData());
 }
 
 template <>

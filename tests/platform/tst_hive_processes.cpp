@@ -50,8 +50,7 @@ QStringList movedAsideFiles(const QString &hivePath) {
     QStringList found;
     const QStringList names = info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
     for (const QString &name : names)
-        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
-            found << info.dir().filePath(name);
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))) found << info.dir().filePath(name);
     return found;
 }
 
@@ -62,9 +61,7 @@ class HiveProcessesTest : public QObject {
 
 private:
     int m_counter = 0;
-    QString newHivePath() {
-        return QDir::homePath() + QStringLiteral("/.config/run%1/ondrel/registry.sqlite").arg(++m_counter);
-    }
+    QString newHivePath() { return QDir::homePath() + QStringLiteral("/.config/run%1/ondrel/registry.sqlite").arg(++m_counter); }
 
 private Q_SLOTS:
     void concurrentWritersLoseNothing_data() {
@@ -82,7 +79,8 @@ private Q_SLOTS:
         const QString path = newHivePath();
         if (existing) {
             RegistryHive seed(path);
-            QVERIFY(seed.writeString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage"), QStringLiteral("kept")));
+            QVERIFY(
+                seed.writeString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage"), QStringLiteral("kept")));
             QVERIFY(seed.writeInteger(QStringLiteral("Hammer"), QStringLiteral("Total"), 1000));
         }
         const int base = existing ? 1000 : 0;
@@ -136,13 +134,15 @@ private Q_SLOTS:
         }
         QCOMPARE(shared.size(), expectedShared.size());
         if (existing)
-            QCOMPARE(hive.readString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage")), QStringLiteral("kept"));
+            QCOMPARE(hive.readString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage")),
+                     QStringLiteral("kept"));
     }
 
     void writeSurvivesItsWritersDeath() {
         const QString path = newHivePath();
         const QString text = QStringLiteral("written, then killed: Grüße");
-        ChildProcess child(kChild, {QStringLiteral("write"), path, QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("LastVisited"), text});
+        ChildProcess child(kChild, {QStringLiteral("write"), path, QStringLiteral("Software\\Ondrel\\Main"),
+                                    QStringLiteral("LastVisited"), text});
         QVERIFY(child.start());
         QCOMPARE(child.waitForLine(QStringLiteral("written ")), QStringLiteral("1"));
         QVERIFY(child.waitForLine(QStringLiteral("waiting")));
@@ -194,7 +194,8 @@ private Q_SLOTS:
 
         std::vector<std::unique_ptr<ChildProcess>> children;
         for (int i = 0; i < processes; ++i) {
-            children.push_back(std::make_unique<ChildProcess>(kChild, QStringList{QStringLiteral("open"), path, QStringLiteral("C%1").arg(i)}));
+            children.push_back(
+                std::make_unique<ChildProcess>(kChild, QStringList{QStringLiteral("open"), path, QStringLiteral("C%1").arg(i)}));
             QVERIFY(children.back()->start());
         }
         for (auto &child : children) QVERIFY(child->waitForLine(QStringLiteral("waiting")));

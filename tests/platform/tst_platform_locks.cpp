@@ -166,7 +166,8 @@ private Q_SLOTS:
             qputenv("XDG_RUNTIME_DIR", runtime);
             temp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temp);
         });
-        const QString tempDir = QDir::homePath() + QStringLiteral("/tmp-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString tempDir = QDir::homePath() + QStringLiteral("/tmp-") +
+                                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
         QVERIFY(QDir().mkpath(tempDir));
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(tempDir));

@@ -100,7 +100,8 @@ private Q_SLOTS:
         QTest::newRow("format characters") << text(QStringLiteral("[x]=;@\"=\"-"));
         QTest::newRow("a dash") << text(QStringLiteral("-"));
         QTest::newRow("ends with a backslash") << text(QStringLiteral("dir\\"));
-        QTest::newRow("long with breaks") << text(QString(300, QLatin1Char('y')) + QStringLiteral("\r\n") + QString(300, QLatin1Char('z')));
+        QTest::newRow("long with breaks") << text(QString(300, QLatin1Char('y')) + QStringLiteral("\r\n") +
+                                                  QString(300, QLatin1Char('z')));
         QTest::newRow("integer zero") << RegValue::fromInteger(QStringLiteral("N"), 0);
         QTest::newRow("integer -1") << RegValue::fromInteger(QStringLiteral("N"), -1);
         QTest::newRow("integer min") << RegValue::fromInteger(QStringLiteral("N"), std::numeric_limits<qint32>::min());
@@ -111,11 +112,14 @@ private Q_SLOTS:
         QTest::newRow("binary wraps") << RegValue::fromBinary(QStringLiteral("B"), bytesUpTo(256));
         QTest::newRow("binary long") << RegValue::fromBinary(QStringLiteral("B"), bytesUpTo(5000));
         QTest::newRow("expandable text kind") << RegValue::fromBinary(QStringLiteral("X"), QByteArray("%\0P\0%\0\0\0", 8), 2);
-        QTest::newRow("64-bit kind") << RegValue::fromBinary(QStringLiteral("Q"), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8), 11);
+        QTest::newRow("64-bit kind") << RegValue::fromBinary(QStringLiteral("Q"),
+                                                             QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8), 11);
         QTest::newRow("kind without data") << RegValue::fromBinary(QStringLiteral("None"), QByteArray(), 0);
-        QTest::newRow("short integer data") << RegValue::fromBinary(QStringLiteral("Odd"), QByteArray("\x01\x02\x03", 3), RegType::Integer);
+        QTest::newRow("short integer data") << RegValue::fromBinary(QStringLiteral("Odd"), QByteArray("\x01\x02\x03", 3),
+                                                                    RegType::Integer);
         QTest::newRow("default value") << RegValue::fromString(QString(), QStringLiteral("the default"));
-        QTest::newRow("name with quotes and backslashes") << RegValue::fromString(QStringLiteral("a \"quoted\" \\name\\"), QStringLiteral("v"));
+        QTest::newRow("name with quotes and backslashes")
+            << RegValue::fromString(QStringLiteral("a \"quoted\" \\name\\"), QStringLiteral("v"));
         QTest::newRow("name @") << RegValue::fromString(QStringLiteral("@"), QStringLiteral("not the default"));
         QTest::newRow("name with = and ;") << RegValue::fromInteger(QStringLiteral("x=1;y"), 5);
         QTest::newRow("non-ASCII name") << RegValue::fromBinary(QStringLiteral("Größe 😀"), QByteArray("\xff", 1));
@@ -179,7 +183,8 @@ private Q_SLOTS:
         roundTrip(*source, QStringLiteral("Software"), &exported);
         if (QTest::currentTestFailed()) return;
 
-        for (const QByteArray &file : {exported, decodeExport(exported).toUtf8(), "\xEF\xBB\xBF" + decodeExport(exported).toUtf8()}) {
+        for (const QByteArray &file :
+             {exported, decodeExport(exported).toUtf8(), "\xEF\xBB\xBF" + decodeExport(exported).toUtf8()}) {
             auto target = newHive();
             QVERIFY(RegistryFile::importText(*target, file).ok);
             QCOMPARE(target->subKeyNames(QStringLiteral("Software")), QStringList{text});
@@ -267,9 +272,11 @@ private Q_SLOTS:
         const QByteArray bytes = RegistryFile::exportKey(*hive, key);
         QVERIFY(bytes.startsWith("\xFF\xFE"));
         const QString text = decodeExport(bytes);
-        QVERIFY(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Ondrel]\r\n")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Ondrel]\r\n")));
         QVERIFY(text.contains(QStringLiteral("\r\n\"InstallDir\"=\"C:\\\\Ondrel\\\\\"\r\n")));
-        QVERIFY(text.contains(QStringLiteral("\r\n[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n@=\"d\"\r\n\"StartUpMode\"=dword:00000004\r\n")));
+        QVERIFY(text.contains(
+            QStringLiteral("\r\n[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n@=\"d\"\r\n\"StartUpMode\"=dword:00000004\r\n")));
         QVERIFY(text.contains(QStringLiteral("\"Lines\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n")));
         QVERIFY(text.contains(QStringLiteral("\"Bands\"=hex:00,01,02,")));
         QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
@@ -325,15 +332,17 @@ private Q_SLOTS:
         const QString key = QStringLiteral("Software\\Ondrel\\Main");
         QVERIFY(hive->writeString(key, QStringLiteral("Kept"), QStringLiteral("old")));
         QVERIFY(hive->writeString(key, QStringLiteral("Changed"), QStringLiteral("old")));
-        const QByteArray file = utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                                                         "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
-                                                         "\"changed\"=\"new\"\r\n"
-                                                         "\"Added\"=dword:0000000a\r\n"));
+        const QByteArray file =
+            utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
+                                     "\"changed\"=\"new\"\r\n"
+                                     "\"Added\"=dword:0000000a\r\n"));
         const RegistryFile::ImportResult result = RegistryFile::importText(*hive, file);
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.keysWritten, 1);
         QCOMPARE(result.valuesWritten, 2);
-        QCOMPARE(hive->valueNames(key), (QStringList{QStringLiteral("Kept"), QStringLiteral("Changed"), QStringLiteral("Added")}));
+        QCOMPARE(hive->valueNames(key),
+                 (QStringList{QStringLiteral("Kept"), QStringLiteral("Changed"), QStringLiteral("Added")}));
         QCOMPARE(hive->readString(key, QStringLiteral("Changed")), QStringLiteral("new"));
         QCOMPARE(hive->readInteger(key, QStringLiteral("Added")), 10);
     }
@@ -346,13 +355,14 @@ private Q_SLOTS:
         QVERIFY(hive->writeString(key + QStringLiteral("\\Main"), QString(), QStringLiteral("default")));
         QVERIFY(hive->writeString(key + QStringLiteral("\\Proxy\\Servers"), QStringLiteral("a"), QString()));
         QVERIFY(hive->writeString(key + QStringLiteral("\\ProxyOther"), QStringLiteral("a"), QString()));
-        const QByteArray file = utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                                                         "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Proxy]\r\n\r\n"
-                                                         "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Never There]\r\n\r\n"
-                                                         "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
-                                                         "\"DOOMED\"=-\r\n"
-                                                         "@=-\r\n"
-                                                         "\"Missing\"=-\r\n"));
+        const QByteArray file =
+            utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Proxy]\r\n\r\n"
+                                     "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Never There]\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
+                                     "\"DOOMED\"=-\r\n"
+                                     "@=-\r\n"
+                                     "\"Missing\"=-\r\n"));
         const RegistryFile::ImportResult result = RegistryFile::importText(*hive, file);
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(!hive->keyExists(key + QStringLiteral("\\Proxy")));
@@ -364,18 +374,22 @@ private Q_SLOTS:
 
     void readsOtherEncodingsAndTheOlderHeader_data() {
         QTest::addColumn<QByteArray>("file");
-        const QString body = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\n"
-                                            "\"Sprache\"=\"Deutsch – Grüße\"\n"
-                                            "\"Mode\"=dword:00000003\n"
-                                            "\"Bytes\"=hex:de,ad,\\\n"
-                                            "  be,ef\n");
+        const QString body = QStringLiteral(
+            "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\n"
+            "\"Sprache\"=\"Deutsch – Grüße\"\n"
+            "\"Mode\"=dword:00000003\n"
+            "\"Bytes\"=hex:de,ad,\\\n"
+            "  be,ef\n");
         QTest::newRow("REGEDIT4, UTF-8, LF") << (QStringLiteral("REGEDIT4\n\n") + body).toUtf8();
-        QTest::newRow("version 5, UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + (QStringLiteral("Windows Registry Editor Version 5.00\n\n") + body).toUtf8();
+        QTest::newRow("version 5, UTF-8 with BOM")
+            << QByteArray("\xEF\xBB\xBF") + (QStringLiteral("Windows Registry Editor Version 5.00\n\n") + body).toUtf8();
         QTest::newRow("version 5, UTF-16, CRLF")
-            << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + QString(body).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+            << utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") +
+                         QString(body).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
         QTest::newRow("short root name, comments, blank lines, spaces")
-            << QStringLiteral("\n\nREGEDIT4\n; a comment\n\n[HKCU\\Software\\Ondrel\\Main]\n  \"Sprache\" = \"Deutsch – Grüße\"  \n"
-                              "; another\n\"Mode\"=DWORD:3\n\"Bytes\"=HEX:DE,AD,BE,EF\n")
+            << QStringLiteral(
+                   "\n\nREGEDIT4\n; a comment\n\n[HKCU\\Software\\Ondrel\\Main]\n  \"Sprache\" = \"Deutsch – Grüße\"  \n"
+                   "; another\n\"Mode\"=DWORD:3\n\"Bytes\"=HEX:DE,AD,BE,EF\n")
                    .toUtf8();
         QTest::newRow("lower-case root, CR line ends")
             << (QStringLiteral("REGEDIT4\r\r[hkey_current_user\\Software\\Ondrel\\Main]\r") +
@@ -388,7 +402,8 @@ private Q_SLOTS:
         const RegistryFile::ImportResult result = RegistryFile::importText(*hive, file);
         QVERIFY2(result.ok, qPrintable(result.error));
         const QString key = QStringLiteral("Software\\Ondrel\\Main");
-        QCOMPARE(hive->valueNames(key), (QStringList{QStringLiteral("Sprache"), QStringLiteral("Mode"), QStringLiteral("Bytes")}));
+        QCOMPARE(hive->valueNames(key),
+                 (QStringList{QStringLiteral("Sprache"), QStringLiteral("Mode"), QStringLiteral("Bytes")}));
         QCOMPARE(hive->readString(key, QStringLiteral("Sprache")), QStringLiteral("Deutsch – Grüße"));
         QCOMPARE(hive->readInteger(key, QStringLiteral("Mode")), 3);
         QCOMPARE(hive->readBinary(key, QStringLiteral("Bytes")), QByteArray("\xde\xad\xbe\xef"));
@@ -399,11 +414,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         const QString header = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
         // Every case starts with good lines that would change the hive if they were applied.
-        const QString good = header + QStringLiteral("[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
-                                                     "\"Existing\"=\"overwritten\"\r\n"
-                                                     "\"New\"=dword:00000001\r\n"
-                                                     "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Doomed]\r\n"
-                                                     "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n");
+        const QString good = header + QStringLiteral(
+                                          "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n"
+                                          "\"Existing\"=\"overwritten\"\r\n"
+                                          "\"New\"=dword:00000001\r\n"
+                                          "[-HKEY_CURRENT_USER\\Software\\Ondrel\\Doomed]\r\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n");
         QTest::newRow("no header") << QStringLiteral("[HKEY_CURRENT_USER\\Software\\Ondrel\\Main]\r\n\"a\"=\"b\"\r\n") << 1;
         QTest::newRow("wrong header") << QStringLiteral("\r\nWindows Registry Editor Version 6.00\r\n") << 2;
         QTest::newRow("empty") << QString() << 1;
@@ -449,7 +465,8 @@ private Q_SLOTS:
     void fileFunctionsRoundTrip() {
         auto source = newHive();
         const QString key = QStringLiteral("Software\\Ondrel");
-        QVERIFY(source->writeString(key + QStringLiteral("\\Main"), QStringLiteral("LastVisited"), QStringLiteral("<a>\r\n\"b\"</a>")));
+        QVERIFY(source->writeString(key + QStringLiteral("\\Main"), QStringLiteral("LastVisited"),
+                                    QStringLiteral("<a>\r\n\"b\"</a>")));
         QVERIFY(source->writeInteger(key + QStringLiteral("\\Pos"), QStringLiteral("Left"), -20));
         const QString path = QDir::homePath() + QStringLiteral("/export folder/Ondrel settings.reg");
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -468,7 +485,8 @@ private Q_SLOTS:
     void fileErrorsAreReported() {
         auto hive = newHive();
         QVERIFY(hive->writeString(QStringLiteral("Main"), QStringLiteral("x"), QStringLiteral("y")));
-        const RegistryFile::ImportResult missing = RegistryFile::importFile(*hive, QDir::homePath() + QStringLiteral("/missing.reg"));
+        const RegistryFile::ImportResult missing =
+            RegistryFile::importFile(*hive, QDir::homePath() + QStringLiteral("/missing.reg"));
         QVERIFY(!missing.ok);
         QVERIFY(!missing.error.isEmpty());
         // A pipe or a device named as a settings file is refused, not read (for ever).
@@ -483,7 +501,8 @@ private Q_SLOTS:
         }
         QCOMPARE(hive->readString(QStringLiteral("Main"), QStringLiteral("x")), QStringLiteral("y"));
         QString error;
-        QVERIFY(!RegistryFile::exportKeyToFile(*hive, QStringLiteral("Main"), QDir::homePath() + QStringLiteral("/no/such/folder/x.reg"), &error));
+        QVERIFY(!RegistryFile::exportKeyToFile(*hive, QStringLiteral("Main"),
+                                               QDir::homePath() + QStringLiteral("/no/such/folder/x.reg"), &error));
         QVERIFY(!error.isEmpty());
     }
 };

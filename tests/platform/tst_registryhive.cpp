@@ -22,9 +22,7 @@ namespace RegType = ondrel::RegType;
 
 namespace {
 
-QString hivePath(const QString &name) {
-    return QDir::homePath() + QStringLiteral("/hives/") + name + QStringLiteral(".sqlite");
-}
+QString hivePath(const QString &name) { return QDir::homePath() + QStringLiteral("/hives/") + name + QStringLiteral(".sqlite"); }
 
 QByteArray allBytes() {
     QByteArray bytes;
@@ -62,14 +60,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lookedUp");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("child");
-        QTest::newRow("nested") << "Software\\Ondrel\\Main" << "Software\\Ondrel\\Main" << "Software\\Ondrel" << "Main";
-        QTest::newRow("stray separators") << "\\Software\\\\Ondrel\\Pos\\" << "Software\\Ondrel\\Pos" << "Software\\Ondrel"
+        QTest::newRow("nested") << "Software\\Ondrel\\Main"
+                                << "Software\\Ondrel\\Main"
+                                << "Software\\Ondrel"
+                                << "Main";
+        QTest::newRow("stray separators") << "\\Software\\\\Ondrel\\Pos\\"
+                                          << "Software\\Ondrel\\Pos"
+                                          << "Software\\Ondrel"
                                           << "Pos";
-        QTest::newRow("other case") << "Software\\Ondrel\\Proxy" << "SOFTWARE\\ondrel\\PROXY" << "software\\ONDREL"
+        QTest::newRow("other case") << "Software\\Ondrel\\Proxy"
+                                    << "SOFTWARE\\ondrel\\PROXY"
+                                    << "software\\ONDREL"
                                     << "Proxy";
-        QTest::newRow("non-ASCII") << QStringLiteral("Software\\Ondrel\\Überblick\\日本語") << QStringLiteral("software\\ondrel\\überblick\\日本語")
+        QTest::newRow("non-ASCII") << QStringLiteral("Software\\Ondrel\\Überblick\\日本語")
+                                   << QStringLiteral("software\\ondrel\\überblick\\日本語")
                                    << QStringLiteral("Software\\Ondrel\\ÜBERBLICK") << QStringLiteral("日本語");
-        QTest::newRow("deep") << "A\\B\\C\\D\\E\\F\\G" << "a\\b\\c\\d\\e\\f\\g" << "A\\B\\C\\D\\E\\F" << "G";
+        QTest::newRow("deep") << "A\\B\\C\\D\\E\\F\\G"
+                              << "a\\b\\c\\d\\e\\f\\g"
+                              << "A\\B\\C\\D\\E\\F"
+                              << "G";
     }
     void createsKeysWithParents() {
         QFETCH(QString, created);
@@ -87,7 +96,8 @@ private Q_SLOTS:
     }
 
     void subKeysAreListedWithTheirOwnSpelling() {
-        for (const QString &name : {QStringLiteral("Pos"), QStringLiteral("main"), QStringLiteral("Proxy"), QStringLiteral("ÄÖÜ")})
+        for (const QString &name :
+             {QStringLiteral("Pos"), QStringLiteral("main"), QStringLiteral("Proxy"), QStringLiteral("ÄÖÜ")})
             QVERIFY(hive().createKey(QStringLiteral("Software\\Ondrel\\") + name));
         QVERIFY(hive().createKey(QStringLiteral("Software\\Ondrel\\Proxy\\Servers")));
         QCOMPARE(hive().subKeyNames(QStringLiteral("software\\ondrel")),
@@ -100,7 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<RegValue>("value");
         QTest::newRow("text") << RegValue::fromString(QStringLiteral("StartPage"), QStringLiteral("https://example.org/"));
         QTest::newRow("empty text") << RegValue::fromString(QStringLiteral("Empty"), QString());
-        QTest::newRow("text with NUL and breaks") << RegValue::fromString(QStringLiteral("Odd"), QString::fromUtf8("a\0b\r\nc", 7));
+        QTest::newRow("text with NUL and breaks")
+            << RegValue::fromString(QStringLiteral("Odd"), QString::fromUtf8("a\0b\r\nc", 7));
         QTest::newRow("non-ASCII text") << RegValue::fromString(QStringLiteral("Sprache"), QStringLiteral("Grüße, 日本語, 😀"));
         QTest::newRow("long text") << RegValue::fromString(QStringLiteral("Long"), QString(100000, QLatin1Char('x')));
         QTest::newRow("zero") << RegValue::fromInteger(QStringLiteral("Zero"), 0);
@@ -175,19 +186,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("plain") << QStringList{"+c", "+a", "+b"} << QStringList{"c", "a", "b"};
         QTest::newRow("rewrite keeps place") << QStringList{"+c", "+a", "+b", "+a", "+c"} << QStringList{"c", "a", "b"};
-        QTest::newRow("rewrite in other case keeps place and name") << QStringList{"+Zeta", "+alpha", "+ZETA"}
-                                                                    << QStringList{"Zeta", "alpha"};
-        QTest::newRow("delete and write again goes last") << QStringList{"+a", "+b", "+c", "-a", "+a"} << QStringList{"b", "c", "a"};
+        QTest::newRow("rewrite in other case keeps place and name")
+            << QStringList{"+Zeta", "+alpha", "+ZETA"} << QStringList{"Zeta", "alpha"};
+        QTest::newRow("delete and write again goes last")
+            << QStringList{"+a", "+b", "+c", "-a", "+a"} << QStringList{"b", "c", "a"};
         QTest::newRow("delete in other case") << QStringList{"+Item", "+Other", "-ITEM"} << QStringList{"Other"};
-        QTest::newRow("many") << [] {
-            QStringList steps;
-            for (int i = 40; i > 0; --i) steps << QStringLiteral("+n%1").arg(i);
-            return steps;
-        }() << [] {
-            QStringList names;
-            for (int i = 40; i > 0; --i) names << QStringLiteral("n%1").arg(i);
-            return names;
-        }();
+        QTest::newRow("many") <<
+            [] {
+                QStringList steps;
+                for (int i = 40; i > 0; --i) steps << QStringLiteral("+n%1").arg(i);
+                return steps;
+            }()
+                              << [] {
+                                     QStringList names;
+                                     for (int i = 40; i > 0; --i) names << QStringLiteral("n%1").arg(i);
+                                     return names;
+                                 }();
     }
     void keepsCreationOrder() {
         QFETCH(QStringList, steps);
@@ -198,8 +212,7 @@ private Q_SLOTS:
             const QString name = step.mid(1);
             if (step.startsWith(QLatin1Char('+')))
                 QVERIFY(hive().writeString(key, name, QStringLiteral("round %1").arg(++round)));
-            else
-                QVERIFY(hive().deleteValue(key, name));
+            else QVERIFY(hive().deleteValue(key, name));
         }
         QCOMPARE(hive().valueNames(key), expected);
         // The order is a property of the stored data, not of this connection.
@@ -220,7 +233,8 @@ private Q_SLOTS:
     void namesIgnoreCase_data() {
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read");
-        QTest::newRow("ASCII") << "StartUpMode" << "STARTUPMODE";
+        QTest::newRow("ASCII") << "StartUpMode"
+                               << "STARTUPMODE";
         QTest::newRow("umlauts") << QStringLiteral("Größe") << QStringLiteral("GRÖßE");
         QTest::newRow("Greek with final sigma") << QStringLiteral("ΣΊΣΥΦΟΣ") << QStringLiteral("σίσυφος");
         QTest::newRow("Cyrillic") << QStringLiteral("Настройка") << QStringLiteral("НАСТРОЙКА");
@@ -239,8 +253,8 @@ private Q_SLOTS:
     void namesThatDifferStayApart() {
         const QString key = QStringLiteral("Main");
         // Names that only look alike, or differ by an accent or by spacing, are different names.
-        const QStringList names{QStringLiteral("e"), QStringLiteral("é"), QStringLiteral("E "), QStringLiteral(" e"),
-                                QStringLiteral("e\\f"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("")};
+        const QStringList names{QStringLiteral("e"),    QStringLiteral("é"), QStringLiteral("E "), QStringLiteral(" e"),
+                                QStringLiteral("e\\f"), QStringLiteral("%"), QStringLiteral("_"),  QStringLiteral("")};
         for (const QString &name : names) QVERIFY(hive().writeString(key, name, name + QStringLiteral("!")));
         QCOMPARE(hive().valueNames(key), names);
         for (const QString &name : names) QCOMPARE(hive().readString(key, name), name + QStringLiteral("!"));
@@ -258,12 +272,18 @@ private Q_SLOTS:
         const QStringList doomed{base, base + QStringLiteral("\\Main"), base + QStringLiteral("\\Proxy\\Servers"),
                                  base + QStringLiteral("\\Pos\\Tool Bar\\Deep\\Deeper")};
         // Siblings whose names start with the same text, or sort right next to it, must survive.
-        const QStringList survivors{QStringLiteral("Software"),          QStringLiteral("Software\\Ondrel2"),
-                                    QStringLiteral("Software\\Ondrel2\\Main"), QStringLiteral("Software\\Ondrel Extra"),
-                                    QStringLiteral("Software\\Ondrel]"), QStringLiteral("Software\\Ondrel["),
-                                    QStringLiteral("Software\\Ondrel_"), QStringLiteral("Software\\Ondrel%"),
-                                    QStringLiteral("Software\\Ondre"),   QStringLiteral("Software\\OndrelÄ"),
-                                    QStringLiteral("SoftwareX\\Ondrel"), QStringLiteral("Other\\Software\\Ondrel")};
+        const QStringList survivors{QStringLiteral("Software"),
+                                    QStringLiteral("Software\\Ondrel2"),
+                                    QStringLiteral("Software\\Ondrel2\\Main"),
+                                    QStringLiteral("Software\\Ondrel Extra"),
+                                    QStringLiteral("Software\\Ondrel]"),
+                                    QStringLiteral("Software\\Ondrel["),
+                                    QStringLiteral("Software\\Ondrel_"),
+                                    QStringLiteral("Software\\Ondrel%"),
+                                    QStringLiteral("Software\\Ondre"),
+                                    QStringLiteral("Software\\OndrelÄ"),
+                                    QStringLiteral("SoftwareX\\Ondrel"),
+                                    QStringLiteral("Other\\Software\\Ondrel")};
         for (const QString &key : doomed + survivors) QVERIFY(hive().writeString(key, QStringLiteral("v"), key));
 
         QVERIFY(hive().deleteKey(deleted));
@@ -487,7 +507,8 @@ private Q_SLOTS:
         {
             RegistryHive good(path);
             for (int i = 0; i < 300; ++i)
-                QVERIFY(good.writeString(QStringLiteral("Key%1").arg(i % 10), QStringLiteral("v%1").arg(i), QString(200, QLatin1Char('x'))));
+                QVERIFY(good.writeString(QStringLiteral("Key%1").arg(i % 10), QStringLiteral("v%1").arg(i),
+                                         QString(200, QLatin1Char('x'))));
         }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -515,7 +536,8 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(path).absolutePath());
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE keys(x INTEGER); INSERT INTO keys VALUES(42);", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE keys(x INTEGER); INSERT INTO keys VALUES(42);", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

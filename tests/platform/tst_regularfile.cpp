@@ -41,7 +41,8 @@ class RegularFileTest : public QObject {
         if (kind == QLatin1String("zero")) return QFile::link(QStringLiteral("/dev/zero"), path) ? path : QString();
         if (kind == QLatin1String("tty")) return QFile::link(QStringLiteral("/dev/tty"), path) ? path : QString();
         if (kind == QLatin1String("folder")) return QDir().mkpath(path) ? path : QString();
-        if (kind == QLatin1String("dangling")) return QFile::link(m_dir.filePath(QStringLiteral("gone")), path) ? path : QString();
+        if (kind == QLatin1String("dangling"))
+            return QFile::link(m_dir.filePath(QStringLiteral("gone")), path) ? path : QString();
         if (kind == QLatin1String("socket")) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
@@ -84,7 +85,8 @@ private Q_SLOTS:
 
     void otherKindsAreRefusedAtOnce_data() {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"fifo", "zero", "tty", "folder", "socket", "dangling"}) QTest::newRow(kind) << QString::fromLatin1(kind);
+        for (const char *kind : {"fifo", "zero", "tty", "folder", "socket", "dangling"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void otherKindsAreRefusedAtOnce() {
         QFETCH(QString, kind);

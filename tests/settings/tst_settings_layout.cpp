@@ -80,15 +80,12 @@ private:
     std::unique_ptr<TkrSettings> start() { return std::make_unique<TkrSettings>(*m_hive, kProgramKey); }
     std::optional<qint32> posInt(const char *name) const { return m_hive->readInteger(kPos, QLatin1String(name)); }
 
-
 private slots:
     void init() {
         m_temp.emplace();
         m_hive = &m_temp->hive();
     }
-    void cleanup() {
-        m_temp.reset();
-    }
+    void cleanup() { m_temp.reset(); }
 
     // ---- window placement ----
 
@@ -181,13 +178,27 @@ private slots:
         QTest::addColumn<QString>("bar");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("result");
-        QTest::newRow("stored ones first, in stored order") << "a+,b+,c+,d+" << "c+,a-" << "c+,a-,b+,d+";
-        QTest::newRow("names without a button are skipped") << "a+,b+,c+,d+" << "x+,b-,y-" << "b-,a+,c+,d+";
-        QTest::newRow("names compare exactly") << "a+,b+,c+" << "B-,C-" << "a+,b+,c+";
-        QTest::newRow("all of them reversed") << "a+,b+,c+,d+" << "d+,c+,b+,a+" << "d+,c+,b+,a+";
-        QTest::newRow("shown again") << "a-,b-" << "a+" << "a+,b-";
-        QTest::newRow("nothing stored") << "a+,b-" << "" << "a+,b-";
-        QTest::newRow("no buttons") << "" << "a+" << "";
+        QTest::newRow("stored ones first, in stored order") << "a+,b+,c+,d+"
+                                                            << "c+,a-"
+                                                            << "c+,a-,b+,d+";
+        QTest::newRow("names without a button are skipped") << "a+,b+,c+,d+"
+                                                            << "x+,b-,y-"
+                                                            << "b-,a+,c+,d+";
+        QTest::newRow("names compare exactly") << "a+,b+,c+"
+                                               << "B-,C-"
+                                               << "a+,b+,c+";
+        QTest::newRow("all of them reversed") << "a+,b+,c+,d+"
+                                              << "d+,c+,b+,a+"
+                                              << "d+,c+,b+,a+";
+        QTest::newRow("shown again") << "a-,b-"
+                                     << "a+"
+                                     << "a+,b-";
+        QTest::newRow("nothing stored") << "a+,b-"
+                                        << ""
+                                        << "a+,b-";
+        QTest::newRow("no buttons") << ""
+                                    << "a+"
+                                    << "";
     }
     void applyButtonLayout() {
         QFETCH(QString, bar);
@@ -202,15 +213,18 @@ private slots:
         auto settings = start();
         QVERIFY(!settings->LoadButtonLayout(QStringLiteral("tlbStandardBtn")));
         settings->SaveButtonLayout(QStringLiteral("tlbStandardBtn"), buttons(QStringLiteral("tbStop+,tbBack-,tbHome+")));
-        QCOMPARE(buttonsText(*start()->LoadButtonLayout(QStringLiteral("tlbStandardBtn"))), QStringLiteral("tbStop+,tbBack-,tbHome+"));
-        QCOMPARE(m_hive->readInteger(kPos + QStringLiteral("\\tlbStandardBtn"), QStringLiteral("tbBack")), std::optional<qint32>(0));
+        QCOMPARE(buttonsText(*start()->LoadButtonLayout(QStringLiteral("tlbStandardBtn"))),
+                 QStringLiteral("tbStop+,tbBack-,tbHome+"));
+        QCOMPARE(m_hive->readInteger(kPos + QStringLiteral("\\tlbStandardBtn"), QStringLiteral("tbBack")),
+                 std::optional<qint32>(0));
         settings->SaveButtonLayout(QStringLiteral("tlbStandardBtn"), buttons(QStringLiteral("tbHome-")));
         QCOMPARE(buttonsText(*settings->LoadButtonLayout(QStringLiteral("tlbStandardBtn"))), QStringLiteral("tbHome-"));
         // A value that cannot be read as a boolean shows the button.
         m_hive->writeString(kPos + QStringLiteral("\\tlbStandardBtn"), QStringLiteral("tbOdd"), QStringLiteral("0"));
         QCOMPARE(buttonsText(*settings->LoadButtonLayout(QStringLiteral("tlbStandardBtn"))), QStringLiteral("tbHome-,tbOdd+"));
         settings->SaveButtonLayout(QStringLiteral("tlbMainMenu"), {});
-        QCOMPARE(settings->LoadButtonLayout(QStringLiteral("tlbMainMenu")), std::optional<QList<ButtonState>>(QList<ButtonState>()));
+        QCOMPARE(settings->LoadButtonLayout(QStringLiteral("tlbMainMenu")),
+                 std::optional<QList<ButtonState>>(QList<ButtonState>()));
         QVERIFY(!settings->LoadButtonLayout(QStringLiteral("tlbPlugins")));
     }
 

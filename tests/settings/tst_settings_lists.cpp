@@ -64,9 +64,7 @@ private slots:
         m_temp.emplace();
         m_hive = &m_temp->hive();
     }
-    void cleanup() {
-        m_temp.reset();
-    }
+    void cleanup() { m_temp.reset(); }
 
     // ---- typed addresses ----
 
@@ -122,9 +120,9 @@ private slots:
         QCOMPARE(names(QStringLiteral("ContentFilter")).size(), count);
         QCOMPARE(patterns.filter(QRegularExpression(QStringLiteral("^\\$"))).size(), 8);
         for (const QString &p : patterns) QCOMPARE(p, p.toLower());
-        for (const char *p : {"*/ad/*", "*/ads/*", "*/adv/*", "*/advs/*", "*/ad*.js", "*/ad_img/*", "*/adimages*",
-                              "*/advertise/*", "*/advertising/*", "*/advertisement/*", "*/adbanner/*", "*/bannerads/*",
-                              "*/adjs/*.js"})
+        for (const char *p :
+             {"*/ad/*", "*/ads/*", "*/adv/*", "*/advs/*", "*/ad*.js", "*/ad_img/*", "*/adimages*", "*/advertise/*",
+              "*/advertising/*", "*/advertisement/*", "*/adbanner/*", "*/bannerads/*", "*/adjs/*.js"})
             QVERIFY2(patterns.contains(QLatin1String(p)), p);
         QCOMPARE(patterns.filter(QStringLiteral("doubleclick.net")).size(), 1);
         // The exceptions come first.
@@ -251,7 +249,8 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         auto settings = start();
-        settings->SaveAllowedSites({QStringLiteral("example.com"), QStringLiteral("*.trusted.org"), QStringLiteral("EXAMPLE.NET")});
+        settings->SaveAllowedSites(
+            {QStringLiteral("example.com"), QStringLiteral("*.trusted.org"), QStringLiteral("EXAMPLE.NET")});
         QCOMPARE(settings->IsPopupAllowed(url), allowed);
     }
 
@@ -270,21 +269,42 @@ private slots:
         auto settings = start();
         const QList<NamedText> entries = settings->TranslationEntries();
         QCOMPARE(entries.size(), 41);
-        const QStringList first{
-            "Arabic to English", "Korean to English", "German to French", "German to English", "Russian to English",
-            "French to German", "French to English", "Dutch to English", "Portuguese to English", "Japanese to English",
-            "Spanish to English", "Greek to English", "Italian to English", "English to Arabic", "English to Korean",
-            "English to German", "English to Russian", "English to French", "English to Dutch", "English to Portuguese",
-            "English to Japanese", "English to Spanish", "English to Greek", "English to Italian",
-            "English to Chinese-simp", "English to Chinese-trad", "Chinese-simp to Chinese-trad",
-            "Chinese-trad to Chinese-simp", "Chinese-simp to English"};
-        const QStringList firstCodes{"ar|en", "ko|en", "de|fr", "de|en", "ru|en", "fr|de", "fr|en", "nl|en",
-                                     "pt|en", "ja|en", "es|en", "el|en", "it|en", "en|ar", "en|ko", "en|de",
-                                     "en|ru", "en|fr", "en|nl", "en|pt", "en|ja", "en|es", "en|el", "en|it",
+        const QStringList first{"Arabic to English",
+                                "Korean to English",
+                                "German to French",
+                                "German to English",
+                                "Russian to English",
+                                "French to German",
+                                "French to English",
+                                "Dutch to English",
+                                "Portuguese to English",
+                                "Japanese to English",
+                                "Spanish to English",
+                                "Greek to English",
+                                "Italian to English",
+                                "English to Arabic",
+                                "English to Korean",
+                                "English to German",
+                                "English to Russian",
+                                "English to French",
+                                "English to Dutch",
+                                "English to Portuguese",
+                                "English to Japanese",
+                                "English to Spanish",
+                                "English to Greek",
+                                "English to Italian",
+                                "English to Chinese-simp",
+                                "English to Chinese-trad",
+                                "Chinese-simp to Chinese-trad",
+                                "Chinese-trad to Chinese-simp",
+                                "Chinese-simp to English"};
+        const QStringList firstCodes{"ar|en",    "ko|en",    "de|fr",       "de|en",       "ru|en", "fr|de", "fr|en", "nl|en",
+                                     "pt|en",    "ja|en",    "es|en",       "el|en",       "it|en", "en|ar", "en|ko", "en|de",
+                                     "en|ru",    "en|fr",    "en|nl",       "en|pt",       "en|ja", "en|es", "en|el", "en|it",
                                      "en|zh-CN", "en|zh-TW", "zh-CN|zh-TW", "zh-TW|zh-CN", "zh|en"};
-        const QStringList second{"Dutch to French", "Greek to French", "Italian to French", "Portuguese to French",
-                                 "Spanish to French", "French to Greek", "French to Italian", "French to Portuguese",
-                                 "French to Dutch", "French to Spanish", "Chinese-trad to English"};
+        const QStringList second{"Dutch to French",   "Greek to French",   "Italian to French",      "Portuguese to French",
+                                 "Spanish to French", "French to Greek",   "French to Italian",      "French to Portuguese",
+                                 "French to Dutch",   "French to Spanish", "Chinese-trad to English"};
         const QStringList secondCodes{"nl_fr", "el_fr", "it_fr", "pt_fr", "es_fr", "fr_el",
                                       "fr_it", "fr_pt", "fr_nl", "fr_es", "zt_en"};
         for (int i = 0; i < 29; ++i) {
@@ -293,7 +313,8 @@ private slots:
             const QHash<QString, QString> query = templateQuery(e.text);
             QVERIFY2(e.text.startsWith(QLatin1String("https://")), qPrintable(e.text));
             QCOMPARE(query.value(QStringLiteral("u")), QStringLiteral("[%UTF8URL%]"));
-            QCOMPARE(query.value(QStringLiteral("langpair")), QString(firstCodes.at(i)).replace(QLatin1Char('|'), QLatin1String("%7C")));
+            QCOMPARE(query.value(QStringLiteral("langpair")),
+                     QString(firstCodes.at(i)).replace(QLatin1Char('|'), QLatin1String("%7C")));
             QCOMPARE(query.value(QStringLiteral("ie")), QStringLiteral("UTF8"));
         }
         QCOMPARE(entries.at(29), (NamedText{QStringLiteral("-"), QStringLiteral("-")}));
@@ -466,7 +487,8 @@ private slots:
         const QString other = settings->PluginButtonName(QStringLiteral("Other"));
         QVERIFY(other != notes);
         QCOMPARE(m_hive->valueNames(sectionKey(QStringLiteral("Pos\\PluginBtnName"))), (QStringList{"Notes", "Other"}));
-        m_hive->writeString(sectionKey(QStringLiteral("Pos\\PluginBtnName")), QStringLiteral("Given"), QStringLiteral("btnGiven"));
+        m_hive->writeString(sectionKey(QStringLiteral("Pos\\PluginBtnName")), QStringLiteral("Given"),
+                            QStringLiteral("btnGiven"));
         QCOMPARE(settings->PluginButtonName(QStringLiteral("Given")), QStringLiteral("btnGiven"));
     }
 };

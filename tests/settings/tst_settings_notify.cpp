@@ -31,7 +31,9 @@ QStringList received(const QSignalSpy &spy) {
     return changes;
 }
 
-QList<BandState> twoBands() { return {{QStringLiteral("tlbLinks"), true, false, 90}, {QStringLiteral("tlbUrlBox"), false, true, 300}}; }
+QList<BandState> twoBands() {
+    return {{QStringLiteral("tlbLinks"), true, false, 90}, {QStringLiteral("tlbUrlBox"), false, true, 300}};
+}
 
 }  // namespace
 
@@ -53,9 +55,7 @@ private slots:
         m_temp.emplace();
         m_hive = &m_temp->hive();
     }
-    void cleanup() {
-        m_temp.reset();
-    }
+    void cleanup() { m_temp.reset(); }
 
     void oneNotificationPerChange_data() {
         QTest::addColumn<Action>("before");  // run before anyone listens
@@ -65,95 +65,87 @@ private slots:
 
         QTest::newRow("int") << nothing << Action([](TkrSettings &s) { s.SetTabsPosition(3); })
                              << QStringList{"Main/TabsPosition"};
-        QTest::newRow("bool in its own section") << nothing << Action([](TkrSettings &s) { s.SetOnNewTab(false); })
-                                                 << QStringList{"FrmOpenLink/OnNewTab"};
+        QTest::newRow("bool in its own section")
+            << nothing << Action([](TkrSettings &s) { s.SetOnNewTab(false); }) << QStringList{"FrmOpenLink/OnNewTab"};
         QTest::newRow("string") << nothing << Action([](TkrSettings &s) { s.SetProxyAddress(QStringLiteral("10.0.0.1:3128")); })
                                 << QStringList{"Proxy/ProxyAddress"};
         QTest::newRow("counter") << nothing << Action([](TkrSettings &s) { s.SetAppRunTimes(5000000000); })
                                  << QStringList{"Main/AppRunTimes"};
-        QTest::newRow("the program key itself") << nothing
-                                                << Action([](TkrSettings &s) { s.SetInstallDir(QStringLiteral("/opt/o/")); })
-                                                << QStringList{"/InstallDir"};
-        QTest::newRow("cached, stored later") << nothing << Action([](TkrSettings &s) { s.SetTabsMaxWidth(35); })
-                                              << QStringList{"Main/TabsMaxWidth"};
-        QTest::newRow("cached, stored at once") << nothing << Action([](TkrSettings &s) { s.SetOpenNewTab(17); })
-                                                << QStringList{"Main/OpenNewTab"};
+        QTest::newRow("the program key itself")
+            << nothing << Action([](TkrSettings &s) { s.SetInstallDir(QStringLiteral("/opt/o/")); })
+            << QStringList{"/InstallDir"};
+        QTest::newRow("cached, stored later")
+            << nothing << Action([](TkrSettings &s) { s.SetTabsMaxWidth(35); }) << QStringList{"Main/TabsMaxWidth"};
+        QTest::newRow("cached, stored at once")
+            << nothing << Action([](TkrSettings &s) { s.SetOpenNewTab(17); }) << QStringList{"Main/OpenNewTab"};
         QTest::newRow("a gesture") << nothing << Action([](TkrSettings &s) { s.SetMN_TimeOut(750); })
                                    << QStringList{"Main/MN_TimeOut"};
-        QTest::newRow("the gesture record, two fields changed")
-            << nothing << Action([](TkrSettings &s) {
-                   TMouseNavigation record = s.MouseNavigation();
-                   record.TimeOut = 900;
-                   record.GoBack = QStringLiteral("LL");
-                   s.SetMouseNavigation(record);
-               })
-            << QStringList{"Main/MN_TimeOut", "Main/MN_GoBack"};
+        QTest::newRow("the gesture record, two fields changed") << nothing << Action([](TkrSettings &s) {
+            TMouseNavigation record = s.MouseNavigation();
+            record.TimeOut = 900;
+            record.GoBack = QStringLiteral("LL");
+            s.SetMouseNavigation(record);
+        }) << QStringList{"Main/MN_TimeOut", "Main/MN_GoBack"};
         QTest::newRow("a normalised value under its stored name")
             << nothing << Action([](TkrSettings &s) { s.SetPopupBlocker(14); }) << QStringList{"Main/Pop-up_Blocker"};
         QTest::newRow("memory trimming") << nothing << Action([](TkrSettings &s) { s.SetMemoryTrim(true); })
                                          << QStringList{"Main/MemoryMgr"};
-        QTest::newRow("a counter counted") << nothing
-                                           << Action([](TkrSettings &s) { s.CountSearchSource(QStringLiteral("x&src=SearchBar")); })
-                                           << QStringList{"Main/Search_SearchBar"};
+        QTest::newRow("a counter counted") << nothing << Action([](TkrSettings &s) {
+            s.CountSearchSource(QStringLiteral("x&src=SearchBar"));
+        }) << QStringList{"Main/Search_SearchBar"};
 
         QTest::newRow("typed addresses") << nothing << Action([](TkrSettings &s) { s.AddTypedURL(QStringLiteral("a.example")); })
                                          << QStringList{"TypedURLs/"};
         QTest::newRow("typed addresses cleared")
             << Action([](TkrSettings &s) { s.AddTypedURL(QStringLiteral("a.example")); })
             << Action([](TkrSettings &s) { s.ClearTypedURLs(); }) << QStringList{"TypedURLs/"};
-        QTest::newRow("filter patterns saved")
-            << nothing << Action([](TkrSettings &s) { s.SaveFilterPatterns({QStringLiteral("*ads*"), QStringLiteral("*pop*")}); })
-            << QStringList{"ContentFilter/"};
+        QTest::newRow("filter patterns saved") << nothing << Action([](TkrSettings &s) {
+            s.SaveFilterPatterns({QStringLiteral("*ads*"), QStringLiteral("*pop*")});
+        }) << QStringList{"ContentFilter/"};
         QTest::newRow("a filter pattern added to the defaults")
             << nothing << Action([](TkrSettings &s) { s.AddFilterPattern(QStringLiteral("*tracker*")); })
             << QStringList{"ContentFilter/"};
         QTest::newRow("allowed pop-up sites")
             << nothing << Action([](TkrSettings &s) { s.SaveAllowedSites({QStringLiteral("example.org")}); })
             << QStringList{"PopupAllow/"};
-        QTest::newRow("button layout")
-            << nothing << Action([](TkrSettings &s) { s.SaveButtonLayout(QStringLiteral("tlbStandardBtn"), {{QStringLiteral("tbStop"), false}}); })
-            << QStringList{"Pos\\tlbStandardBtn/"};
+        QTest::newRow("button layout") << nothing << Action([](TkrSettings &s) {
+            s.SaveButtonLayout(QStringLiteral("tlbStandardBtn"), {{QStringLiteral("tbStop"), false}});
+        }) << QStringList{"Pos\\tlbStandardBtn/"};
         QTest::newRow("band layout, announced once")
             << nothing << Action([](TkrSettings &s) { s.SaveBandLayout(QStringLiteral("CoolBar1"), twoBands()); })
             << QStringList{"Pos\\CoolBar1/"};
-        QTest::newRow("a section deleted")
-            << Action([](TkrSettings &s) { s.SetProxyAddress(QStringLiteral("p:1")); })
-            << Action([](TkrSettings &s) { s.DeleteSubKey(QStringLiteral("Proxy")); }) << QStringList{"Proxy/"};
+        QTest::newRow("a section deleted") << Action([](TkrSettings &s) { s.SetProxyAddress(QStringLiteral("p:1")); })
+                                           << Action([](TkrSettings &s) { s.DeleteSubKey(QStringLiteral("Proxy")); })
+                                           << QStringList{"Proxy/"};
 
         // Nothing changes, so nothing is announced.
         QTest::newRow("the same value again") << Action([](TkrSettings &s) { s.SetTabsPosition(3); })
                                               << Action([](TkrSettings &s) { s.SetTabsPosition(3); }) << QStringList{};
-        QTest::newRow("the same text again") << Action([](TkrSettings &s) { s.SetStartPage(QStringLiteral("https://a.example/")); })
-                                             << Action([](TkrSettings &s) { s.SetStartPage(QStringLiteral("https://a.example/")); })
-                                             << QStringList{};
-        QTest::newRow("a default written where none was stored")
-            << nothing << Action([](TkrSettings &s) {
-                   s.SetTabsPosition(1);
-                   s.SetNoScriptMsg(true);
-                   s.SetMN_Stop(QStringLiteral("DL"));
-               })
-            << QStringList{};
-        QTest::newRow("a cached value set to what it is") << nothing << Action([](TkrSettings &s) { s.SetTabsMaxWidth(20); })
-                                                          << QStringList{};
+        QTest::newRow("the same text again")
+            << Action([](TkrSettings &s) { s.SetStartPage(QStringLiteral("https://a.example/")); })
+            << Action([](TkrSettings &s) { s.SetStartPage(QStringLiteral("https://a.example/")); }) << QStringList{};
+        QTest::newRow("a default written where none was stored") << nothing << Action([](TkrSettings &s) {
+            s.SetTabsPosition(1);
+            s.SetNoScriptMsg(true);
+            s.SetMN_Stop(QStringLiteral("DL"));
+        }) << QStringList{};
+        QTest::newRow("a cached value set to what it is")
+            << nothing << Action([](TkrSettings &s) { s.SetTabsMaxWidth(20); }) << QStringList{};
         QTest::newRow("the cached values stored") << Action([](TkrSettings &s) { s.SetTabsMaxWidth(35); })
                                                   << Action([](TkrSettings &s) { s.SaveCached(); }) << QStringList{};
-        QTest::newRow("the gesture record unchanged") << nothing
-                                                      << Action([](TkrSettings &s) { s.SetMouseNavigation(s.MouseNavigation()); })
-                                                      << QStringList{};
-        QTest::newRow("an empty typed address is ignored") << nothing << Action([](TkrSettings &s) { s.AddTypedURL(QString()); })
-                                                           << QStringList{};
-        QTest::newRow("a known filter pattern") << Action([](TkrSettings &s) { s.AddFilterPattern(QStringLiteral("*tracker*")); })
-                                                << Action([](TkrSettings &s) { s.AddFilterPattern(QStringLiteral("*TRACKER*")); })
-                                                << QStringList{};
-        QTest::newRow("default bands written on first load")
-            << nothing << Action([](TkrSettings &s) {
-                   QList<BandState> bands = twoBands();
-                   s.LoadBandLayout(QStringLiteral("CoolBar1"), bands, 1280);
-               })
-            << QStringList{};
-        QTest::newRow("a missing section deleted") << nothing
-                                                   << Action([](TkrSettings &s) { s.DeleteSubKey(QStringLiteral("Nothing")); })
-                                                   << QStringList{};
+        QTest::newRow("the gesture record unchanged")
+            << nothing << Action([](TkrSettings &s) { s.SetMouseNavigation(s.MouseNavigation()); }) << QStringList{};
+        QTest::newRow("an empty typed address is ignored")
+            << nothing << Action([](TkrSettings &s) { s.AddTypedURL(QString()); }) << QStringList{};
+        QTest::newRow("a known filter pattern")
+            << Action([](TkrSettings &s) { s.AddFilterPattern(QStringLiteral("*tracker*")); })
+            << Action([](TkrSettings &s) { s.AddFilterPattern(QStringLiteral("*TRACKER*")); }) << QStringList{};
+        QTest::newRow("default bands written on first load") << nothing << Action([](TkrSettings &s) {
+            QList<BandState> bands = twoBands();
+            s.LoadBandLayout(QStringLiteral("CoolBar1"), bands, 1280);
+        }) << QStringList{};
+        QTest::newRow("a missing section deleted")
+            << nothing << Action([](TkrSettings &s) { s.DeleteSubKey(QStringLiteral("Nothing")); }) << QStringList{};
     }
     void oneNotificationPerChange() {
         QFETCH(Action, before);
@@ -173,7 +165,8 @@ private slots:
         QStringList seen;
         connect(settings.get(), &TkrSettings::settingChanged, this, [&](const QString &section, const QString &name) {
             if (name == QLatin1String("TabsPosition")) seen << QString::number(settings->TabsPosition());
-            if (name == QLatin1String("MN_TimeOut")) seen << QString::number(*m_hive->readInteger(settings->keyPath(section), name));
+            if (name == QLatin1String("MN_TimeOut"))
+                seen << QString::number(*m_hive->readInteger(settings->keyPath(section), name));
             if (section == QLatin1String("TypedURLs")) seen << settings->TypedURLs();
         });
         settings->SetTabsPosition(3);

@@ -32,9 +32,7 @@ enum Use { C, CSaveOnly, CPlus, D, R };
 
 const QString kProgramKey = QStringLiteral("\\software\\Ondrel");
 
-QString sectionKey(const QString &section) {
-    return section.isEmpty() ? kProgramKey : kProgramKey + QLatin1Char('\\') + section;
-}
+QString sectionKey(const QString &section) { return section.isEmpty() ? kProgramKey : kProgramKey + QLatin1Char('\\') + section; }
 
 struct Accessor {
     std::function<QVariant(TkrSettings &)> get;
@@ -44,7 +42,8 @@ struct Accessor {
 // The key table's defaults, each evaluated as TkrSettings does, where a default may name
 // another key's default.
 struct KeyDefaults {
-#define ONDREL_KEY_DEFAULT(Type, Name, Section, Value, Default) static Type Name() { return Type(Default); }
+#define ONDREL_KEY_DEFAULT(Type, Name, Section, Value, Default) \
+    static Type Name() { return Type(Default); }
     ONDREL_ON_DEMAND_KEYS(ONDREL_KEY_DEFAULT)
     ONDREL_READ_ONLY_KEYS(ONDREL_KEY_DEFAULT)
 #undef ONDREL_KEY_DEFAULT
@@ -65,7 +64,8 @@ Accessor readOnly(T (TkrSettings::*get)() const) {
 const QHash<QString, Accessor> &accessors() {
     static const QHash<QString, Accessor> map = [] {
         QHash<QString, Accessor> m;
-#define ONDREL_CACHED_ACCESSOR(Type, Name, Value, Default) m.insert(QStringLiteral(#Name), accessor<Type>(&TkrSettings::Name, &TkrSettings::Set##Name));
+#define ONDREL_CACHED_ACCESSOR(Type, Name, Value, Default) \
+    m.insert(QStringLiteral(#Name), accessor<Type>(&TkrSettings::Name, &TkrSettings::Set##Name));
         ONDREL_CACHED_SAVED_KEYS(ONDREL_CACHED_ACCESSOR)
         ONDREL_CACHED_IMMEDIATE_KEYS(ONDREL_CACHED_ACCESSOR)
 #undef ONDREL_CACHED_ACCESSOR
@@ -77,12 +77,12 @@ const QHash<QString, Accessor> &accessors() {
     m.insert(QStringLiteral(#Name), accessor<Type>(&TkrSettings::Name, &TkrSettings::Set##Name));
         ONDREL_ON_DEMAND_KEYS(ONDREL_ON_DEMAND_ACCESSOR)
 #undef ONDREL_ON_DEMAND_ACCESSOR
-#define ONDREL_READ_ONLY_ACCESSOR(Type, Name, Section, Value, Default) m.insert(QStringLiteral(#Name), readOnly<Type>(&TkrSettings::Name));
+#define ONDREL_READ_ONLY_ACCESSOR(Type, Name, Section, Value, Default) \
+    m.insert(QStringLiteral(#Name), readOnly<Type>(&TkrSettings::Name));
         ONDREL_READ_ONLY_KEYS(ONDREL_READ_ONLY_ACCESSOR)
 #undef ONDREL_READ_ONLY_ACCESSOR
-        m.insert(QStringLiteral("PopupBlocker"),
-                 {[](TkrSettings &s) { return QVariant(s.PopupBlocker()); },
-                  [](TkrSettings &s, const QVariant &v) { s.SetPopupBlocker(v.toInt()); }});
+        m.insert(QStringLiteral("PopupBlocker"), {[](TkrSettings &s) { return QVariant(s.PopupBlocker()); },
+                                                  [](TkrSettings &s, const QVariant &v) { s.SetPopupBlocker(v.toInt()); }});
         m.insert(QStringLiteral("MemoryMgr"), {[](TkrSettings &s) { return QVariant(s.MemoryMgr()); },
                                                [](TkrSettings &s, const QVariant &v) { s.SetMemoryTrim(v.toBool()); }});
         m.insert(QStringLiteral("CheckForUpdateDays"),
@@ -97,25 +97,35 @@ const QHash<QString, Accessor> &accessors() {
 
 // Read-only keys have no setter.
 template <typename T>
-concept HasAddUserAgentSetter = requires(T &s) { s.SetAddUserAgent(true); };
+concept HasAddUserAgentSetter = requires(T &s) {
+    s.SetAddUserAgent(true);
+};
 static_assert(!HasAddUserAgentSetter<TkrSettings>);
 
 QVariant asKind(Kind kind, const QVariant &v) {
     switch (kind) {
-    case Str: return v.toString();
-    case Int: return v.toInt();
-    case Bool: return v.toBool();
-    case Counter: return v.toLongLong();
+    case Str:
+        return v.toString();
+    case Int:
+        return v.toInt();
+    case Bool:
+        return v.toBool();
+    case Counter:
+        return v.toLongLong();
     }
     return {};
 }
 
 RegValue stored(Kind kind, const QString &name, const QVariant &v) {
     switch (kind) {
-    case Str: return RegValue::fromString(name, v.toString());
-    case Int: return RegValue::fromInteger(name, v.toInt());
-    case Bool: return RegValue::fromInteger(name, v.toBool() ? 1 : 0);
-    case Counter: return RegValue::fromString(name, QString::number(v.toLongLong()));
+    case Str:
+        return RegValue::fromString(name, v.toString());
+    case Int:
+        return RegValue::fromInteger(name, v.toInt());
+    case Bool:
+        return RegValue::fromInteger(name, v.toBool() ? 1 : 0);
+    case Counter:
+        return RegValue::fromString(name, QString::number(v.toLongLong()));
     }
     return {};
 }
@@ -168,8 +178,8 @@ void addKeyRows() {
     };
     const QString main = QStringLiteral("Main");
 
-#define ONDREL_SAVED_ROW(Type, Name, Value, Default)                                                          \
-    tableRow(QStringLiteral(#Name), main, QStringLiteral(Value), kindOf<Type>(),                              \
+#define ONDREL_SAVED_ROW(Type, Name, Value, Default)                             \
+    tableRow(QStringLiteral(#Name), main, QStringLiteral(Value), kindOf<Type>(), \
              QLatin1String(#Name) == QLatin1String("AutoOffline_Enable") ? CSaveOnly : C, Type(Default));
     ONDREL_CACHED_SAVED_KEYS(ONDREL_SAVED_ROW)
 #undef ONDREL_SAVED_ROW
@@ -321,8 +331,7 @@ private slots:
 
         QVERIFY(m_hive->keyExists(kProgramKey));
         QVERIFY(m_hive->values(kProgramKey).isEmpty());
-        QCOMPARE(m_hive->subKeyNames(kProgramKey),
-                 (QStringList{"FrmCloseAll", "FrmOpenLink", "Main", "Pos", "Proxy"}));
+        QCOMPARE(m_hive->subKeyNames(kProgramKey), (QStringList{"FrmCloseAll", "FrmOpenLink", "Main", "Pos", "Proxy"}));
         for (const QString &section : m_hive->subKeyNames(kProgramKey)) {
             QVERIFY2(m_hive->values(sectionKey(section)).isEmpty(), qPrintable(section));
             QVERIFY2(m_hive->subKeyNames(sectionKey(section)).isEmpty(), qPrintable(section));
@@ -331,10 +340,9 @@ private slots:
 
     void vendorAddressesAreHttpsAndBuildTheDefaults() {
         auto settings = start();
-        for (const QString &address : {settings->VendorHomePage(), settings->VendorSearchServer(),
-                                       settings->VendorSidePage(), settings->VendorUpdateServer()})
-            QVERIFY2(QUrl(address).scheme() == QLatin1String("https") && !QUrl(address).host().isEmpty(),
-                     qPrintable(address));
+        for (const QString &address : {settings->VendorHomePage(), settings->VendorSearchServer(), settings->VendorSidePage(),
+                                       settings->VendorUpdateServer()})
+            QVERIFY2(QUrl(address).scheme() == QLatin1String("https") && !QUrl(address).host().isEmpty(), qPrintable(address));
         QVERIFY(settings->VendorSidePage().endsWith(QLatin1String("/side.php")));
     }
 
@@ -363,14 +371,25 @@ private slots:
         QTest::addColumn<QString>("domainAlt");
         QTest::addColumn<QString>("searchEngine");
         const QString engine = KnownSearchEngines().first().urlTemplate;
-        QTest::newRow("old default home page") << "StartPage" << "https://www.ondrel.net/" << "about:blank" << engine << engine;
-        QTest::newRow("own home page") << "StartPage" << "https://start.example/" << "https://start.example/" << engine << engine;
-        QTest::newRow("old default Alt search") << "Domain_Alt" << "https://search.ondrel.net/search.php?q=[%UTF8URL%]"
+        QTest::newRow("old default home page") << "StartPage"
+                                               << "https://www.ondrel.net/"
+                                               << "about:blank" << engine << engine;
+        QTest::newRow("own home page") << "StartPage"
+                                       << "https://start.example/"
+                                       << "https://start.example/" << engine << engine;
+        QTest::newRow("old default Alt search") << "Domain_Alt"
+                                                << "https://search.ondrel.net/search.php?q=[%UTF8URL%]"
                                                 << "about:blank" << engine << engine;
-        QTest::newRow("own Alt search") << "Domain_Alt" << "https://alt.example/?q=%s" << "about:blank"
+        QTest::newRow("own Alt search") << "Domain_Alt"
+                                        << "https://alt.example/?q=%s"
+                                        << "about:blank"
                                         << "https://alt.example/?q=%s" << engine;
-        QTest::newRow("old vendor server") << "VendorSearchServer" << "https://search.ondrel.net" << "about:blank" << engine << engine;
-        QTest::newRow("own search server") << "VendorSearchServer" << "https://own.example" << "about:blank"
+        QTest::newRow("old vendor server") << "VendorSearchServer"
+                                           << "https://search.ondrel.net"
+                                           << "about:blank" << engine << engine;
+        QTest::newRow("own search server") << "VendorSearchServer"
+                                           << "https://own.example"
+                                           << "about:blank"
                                            << "https://own.example/search.php?q=[%UTF8URL%]"
                                            << "https://own.example/search.php?q=[%UTF8URL%]";
     }
@@ -396,11 +415,11 @@ private slots:
         const QList<RegValue> values = m_hive->values(sectionKey(QStringLiteral("Main")));
         QStringList names;
         for (const RegValue &v : values) names << v.name;
-        QCOMPARE(names, (QStringList{"StartUpMode", "StartUpGroup", "TabsShowHint", "TabsHintPosition", "TabsShowUDBtn",
-                                     "TabsScrollMode", "TabsDblClose", "TabsMBTNClose", "TabsCtrlRightClose",
-                                     "TabsMaxWidth", "TabsWheelSwitch", "AutoOffline_Enable", "AutoOffline_Mode",
-                                     "TabWinDefColor", "InactiveTabColor", "InactiveTabFontColor", "ActiveTabColor",
-                                     "ActiveTabFontColor", "FullScreen_MouseMBTN"}));
+        QCOMPARE(names,
+                 (QStringList{"StartUpMode", "StartUpGroup", "TabsShowHint", "TabsHintPosition", "TabsShowUDBtn",
+                              "TabsScrollMode", "TabsDblClose", "TabsMBTNClose", "TabsCtrlRightClose", "TabsMaxWidth",
+                              "TabsWheelSwitch", "AutoOffline_Enable", "AutoOffline_Mode", "TabWinDefColor", "InactiveTabColor",
+                              "InactiveTabFontColor", "ActiveTabColor", "ActiveTabFontColor", "FullScreen_MouseMBTN"}));
         QCOMPARE(values.at(9), RegValue::fromInteger(QStringLiteral("TabsMaxWidth"), 33));
         QCOMPARE(values.at(11), RegValue::fromInteger(QStringLiteral("AutoOffline_Enable"), 1));
         QCOMPARE(values.at(15), RegValue::fromInteger(QStringLiteral("InactiveTabFontColor"), int(0x80000008u)));
@@ -552,8 +571,7 @@ private slots:
         const int trims = settings->memoryTrim().trimCount();
         QVERIFY(!settings->MemoryMgr());
         QVERIFY(!settings->memoryTrim().isEnabled());
-        QCOMPARE(m_hive->readInteger(sectionKey(QStringLiteral("Main")), QStringLiteral("MemoryMgr")),
-                 std::optional<qint32>(0));
+        QCOMPARE(m_hive->readInteger(sectionKey(QStringLiteral("Main")), QStringLiteral("MemoryMgr")), std::optional<qint32>(0));
         settings->SetMemoryTrim(false);
         QCoreApplication::processEvents();
         QCOMPARE(settings->memoryTrim().trimCount(), trims);
@@ -628,7 +646,8 @@ private slots:
             QCOMPARE(settings->BlockedContentTotal(), next);
             settings->StoreBlockedContent();
         }
-        QCOMPARE(value(QStringLiteral("Main"), counter), std::optional<RegValue>(RegValue::fromString(counter, QString::number(next))));
+        QCOMPARE(value(QStringLiteral("Main"), counter),
+                 std::optional<RegValue>(RegValue::fromString(counter, QString::number(next))));
     }
 
     void blockedContentIsStoredOnce() {
@@ -654,15 +673,21 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("counter");  // empty: none counts
         const QString base = QStringLiteral("https://search.example/search.php?q=qt");
-        QTest::newRow("address bar") << base + "&src=AddressBar" << "Search_AddressBar";
-        QTest::newRow("search bar") << base + "&src=SearchBar" << "Search_SearchBar";
-        QTest::newRow("blank page") << base + "&src=BlankPage" << "Search_BlankPage";
-        QTest::newRow("side bar") << base + "&src=SideBar" << "Search_SideBar";
-        QTest::newRow("partner from the address bar")
-            << base + "&src=" + TkrSettings::kPartnerName + "_AddressBar" << "Search_QuickAccess";
+        QTest::newRow("address bar") << base + "&src=AddressBar"
+                                     << "Search_AddressBar";
+        QTest::newRow("search bar") << base + "&src=SearchBar"
+                                    << "Search_SearchBar";
+        QTest::newRow("blank page") << base + "&src=BlankPage"
+                                    << "Search_BlankPage";
+        QTest::newRow("side bar") << base + "&src=SideBar"
+                                  << "Search_SideBar";
+        QTest::newRow("partner from the address bar") << base + "&src=" + TkrSettings::kPartnerName + "_AddressBar"
+                                                      << "Search_QuickAccess";
         QTest::newRow("partner") << base + "&src=" + TkrSettings::kPartnerName << "Search_SideBarOther";
-        QTest::newRow("search bar and address bar") << base + "&src=SearchBar&src=AddressBar" << "Search_AddressBar";
-        QTest::newRow("side bar before blank page") << base + "&src=SideBar&src=BlankPage" << "Search_BlankPage";
+        QTest::newRow("search bar and address bar") << base + "&src=SearchBar&src=AddressBar"
+                                                    << "Search_AddressBar";
+        QTest::newRow("side bar before blank page") << base + "&src=SideBar&src=BlankPage"
+                                                    << "Search_BlankPage";
         QTest::newRow("no source") << base << QString();
         QTest::newRow("source without &") << QStringLiteral("https://search.example/?src=AddressBar") << QString();
         QTest::newRow("empty") << QString() << QString();
@@ -673,8 +698,8 @@ private slots:
         auto settings = start();
         settings->CountSearchSource(url);
         settings->CountSearchSource(url);
-        const QStringList counters{"Search_AddressBar", "Search_SearchBar", "Search_SideBar",
-                                   "Search_BlankPage", "Search_SideBarOther", "Search_QuickAccess"};
+        const QStringList counters{"Search_AddressBar", "Search_SearchBar",    "Search_SideBar",
+                                   "Search_BlankPage",  "Search_SideBarOther", "Search_QuickAccess"};
         for (const QString &name : counters)
             QCOMPARE(settings->ReadCounter(QStringLiteral("Main"), name), qint64(name == counter ? 2 : 0));
     }
@@ -734,8 +759,8 @@ private slots:
         settings->SetSearch_SideBar(40);
         settings->SetSearch_QuickAccess(5);
         settings->SetSearch_SideBarOther(6);
-        const QString expected = QStringLiteral(
-            "https://updates.example.net/update/update.txt?uT=4&uS=15&sA=5000000000&sT=2&sB=3&sS=40&sQ=5&sO=6");
+        const QString expected =
+            QStringLiteral("https://updates.example.net/update/update.txt?uT=4&uS=15&sA=5000000000&sT=2&sB=3&sS=40&sQ=5&sO=6");
         QCOMPARE(settings->CheckForUpdate(true), expected);
         QCOMPARE(starter.starts, (QList<QPair<QString, bool>>{{expected, true}}));
     }
@@ -838,7 +863,8 @@ private slots:
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QByteArray bytes = exported.readAll();
         QVERIFY(bytes.startsWith("\xFF\xFE"));
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         QVERIFY(text.startsWith(QLatin1String("Windows Registry Editor Version 5.00\r\n")));
         QVERIFY(text.contains(QLatin1String("\r\n[HKEY_CURRENT_USER\\software\\Ondrel\\Main]\r\n")));
 

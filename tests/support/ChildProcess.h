@@ -57,7 +57,10 @@ public:
         return rest && rest->isEmpty();
     }
 
-    void send(const QByteArray &line) { m_process.write(line + '\n'); m_process.waitForBytesWritten(30000); }
+    void send(const QByteArray &line) {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten(30000);
+    }
     // Closing its input lets a waiting child end normally.
     void release() { m_process.closeWriteChannel(); }
     void killHard() {
@@ -70,8 +73,14 @@ public:
         m_output += m_process.readAllStandardOutput();
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
-    QString output() { m_output += m_process.readAllStandardOutput(); return QString::fromUtf8(m_output); }
-    QString errors() { m_errors += m_process.readAllStandardError(); return QString::fromUtf8(m_errors); }
+    QString output() {
+        m_output += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_output);
+    }
+    QString errors() {
+        m_errors += m_process.readAllStandardError();
+        return QString::fromUtf8(m_errors);
+    }
     qint64 pid() const { return m_process.processId(); }
 
 private:

@@ -74,5 +74,4 @@ public:
     DocumentSnapshot snapshot;
 };
 
-
 }  // namespace ondrel::test

@@ -11,8 +11,7 @@ namespace ondrel::test {
 // Answers the program's questions from a script and records what was asked.
 class ScriptedQuestions : public Questions {
 public:
-    explicit ScriptedQuestions(bool answerYes = false)
-        : yesNoAnswer(answerYes), dontAskAnswer(answerYes ? kYes : kNo) {}
+    explicit ScriptedQuestions(bool answerYes = false) : yesNoAnswer(answerYes), dontAskAnswer(answerYes ? kYes : kNo) {}
 
     bool yesNoAnswer;
     int dontAskAnswer;

@@ -20,8 +20,12 @@ TestEnvironment::TestEnvironment() {
     const struct {
         const char *variable;
         const char *folder;
-    } folders[] = {{"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"}, {"XDG_DATA_HOME", "home/.local/share"},
-                   {"XDG_CACHE_HOME", "home/.cache"}, {"XDG_STATE_HOME", "home/.local/state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    } folders[] = {{"HOME", "home"},
+                   {"XDG_CONFIG_HOME", "home/.config"},
+                   {"XDG_DATA_HOME", "home/.local/share"},
+                   {"XDG_CACHE_HOME", "home/.cache"},
+                   {"XDG_STATE_HOME", "home/.local/state"},
+                   {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto &f : folders) {
         const QString path = m_root + QLatin1Char('/') + QLatin1String(f.folder);
         QDir().mkpath(path);

@@ -23,13 +23,13 @@ private:
 }  // namespace ondrel::test
 
 // main() for a Qt Test class that needs a QApplication (widgets, the engine).
-#define ONDREL_TEST_MAIN(TestClass)                                    \
-    int main(int argc, char **argv) {                                  \
-        ondrel::test::TestEnvironment environment;                     \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);    \
-        QApplication app(argc, argv);                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                       \
-        TestClass test;                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                     \
-        return QTest::qExec(&test, argc, argv);                        \
+#define ONDREL_TEST_MAIN(TestClass)                                 \
+    int main(int argc, char **argv) {                               \
+        ondrel::test::TestEnvironment environment;                  \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        QApplication app(argc, argv);                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                    \
+        TestClass test;                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                  \
+        return QTest::qExec(&test, argc, argv);                     \
     }

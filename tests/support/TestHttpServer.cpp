@@ -20,15 +20,24 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -91,8 +100,9 @@ bool TestHttpServer::TrustTestAuthority() {
         return certutil.waitForFinished(30000) && certutil.exitStatus() == QProcess::NormalExit && certutil.exitCode() == 0;
     };
     return run({QStringLiteral("-N"), QStringLiteral("-d"), database, QStringLiteral("--empty-password")}) &&
-           run({QStringLiteral("-A"), QStringLiteral("-d"), database, QStringLiteral("-n"), QStringLiteral("Ondrel Test Authority"),
-                QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"), QStringLiteral(ONDREL_TEST_TLS_DIR "/ca.pem")});
+           run({QStringLiteral("-A"), QStringLiteral("-d"), database, QStringLiteral("-n"),
+                QStringLiteral("Ondrel Test Authority"), QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"),
+                QStringLiteral(ONDREL_TEST_TLS_DIR "/ca.pem")});
 }
 
 QUrl TestHttpServer::url(const QString &pathAndQuery) const {
@@ -137,15 +147,18 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket) {
     }
 }
 
-void TestHttpServer::setLogin(const QString &path, const QByteArray &realm, const QByteArray &user,
-                              const QByteArray &password, const QByteArray &deniedPage) {
+void TestHttpServer::setLogin(const QString &path, const QByteArray &realm, const QByteArray &user, const QByteArray &password,
+                              const QByteArray &deniedPage) {
     m_logins.insert(path, {realm, "Basic " + (user + ':' + password).toBase64(), deniedPage});
 }
 
 CannedResponse TestHttpServer::responseFor(const LoggedRequest &request) const {
     if (const auto login = m_logins.constFind(request.path);
         login != m_logins.constEnd() && request.headers.value("authorization") != login->authorization)
-        return CannedResponse{401, "text/html; charset=utf-8", login->deniedPage, 0,
+        return CannedResponse{401,
+                              "text/html; charset=utf-8",
+                              login->deniedPage,
+                              0,
                               {{"WWW-Authenticate", "Basic realm=\"" + login->realm + "\""}}};
     if (m_responses.contains(request.target)) return m_responses.value(request.target);
     if (m_responses.contains(request.path)) return m_responses.value(request.path);
@@ -166,8 +179,9 @@ void TestHttpServer::respond(QTcpSocket *socket, const LoggedRequest &request) {
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     // Nothing is cached unless the response says otherwise: tests count the requests.
-    const bool ownCaching = std::any_of(response.headers.begin(), response.headers.end(),
-                                        [](const auto &header) { return header.first.compare("Cache-Control", Qt::CaseInsensitive) == 0; });
+    const bool ownCaching = std::any_of(response.headers.begin(), response.headers.end(), [](const auto &header) {
+        return header.first.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+    });
     if (!ownCaching) head += "Cache-Control: no-store\r\n";
     for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";

@@ -22,8 +22,8 @@ struct CannedResponse {
 
 struct LoggedRequest {
     QByteArray method;
-    QString target;  // path with query, as sent
-    QString path;    // without the query
+    QString target;                         // path with query, as sent
+    QString path;                           // without the query
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };
@@ -53,7 +53,9 @@ public:
 
     void serveDirectory(const QString &folder) { m_folder = folder; }
     void setResponse(const QString &path, const CannedResponse &response) { m_responses.insert(path, response); }
-    void setPage(const QString &path, const QByteArray &html) { setResponse(path, CannedResponse{200, "text/html; charset=utf-8", html}); }
+    void setPage(const QString &path, const QByteArray &html) {
+        setResponse(path, CannedResponse{200, "text/html; charset=utf-8", html});
+    }
     void setRedirect(const QString &from, const QString &to, int status = 302);
     // Basic authentication for a path: without the right user and password the answer is 401
     // with the realm and the given page.

@@ -51,9 +51,7 @@ QProcessEnvironment XDesktop::environment() const {
     return environment;
 }
 
-bool XDesktop::waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    return waitUntil(condition, timeoutMs);
-}
+bool XDesktop::waitFor(const std::function<bool()> &condition, int timeoutMs) { return waitUntil(condition, timeoutMs); }
 
 bool XDesktop::startProcess(QProcess &process, const QString &program, const QStringList &arguments) {
     process.setProcessEnvironment(environment());
@@ -175,14 +173,13 @@ bool XDesktop::moveMouse(QPoint screenPos) {
         location.contains(QStringLiteral("X=%1\n").arg(screenPos.x())) &&
         location.contains(QStringLiteral("Y=%1\n").arg(screenPos.y())))
         return true;
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPos.x()),
-                    QString::number(screenPos.y())});
+    return xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPos.x()), QString::number(screenPos.y())});
 }
 
 bool XDesktop::click(QPoint screenPos, int button, int repeat, int delayMs) {
-    return moveMouse(screenPos) &&
-           xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-                    QString::number(delayMs), QString::number(button)});
+    return moveMouse(screenPos) && xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+                                            QStringLiteral("--delay"), QString::number(delayMs), QString::number(button)});
 }
 
 QString XDesktop::windowName(const QString &window) {
@@ -193,8 +190,7 @@ QString XDesktop::windowName(const QString &window) {
 
 QRect XDesktop::windowGeometry(const QString &window) {
     QString output;
-    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window.isEmpty() ? m_window : window},
-                 &output))
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window.isEmpty() ? m_window : window}, &output))
         return {};
     QHash<QString, int> values;
     for (const QString &line : output.split(QLatin1Char('\n'))) {

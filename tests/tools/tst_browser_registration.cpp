@@ -54,8 +54,11 @@ private Q_SLOTS:
         DesktopBrowserRegistration registration;
         registration.RegisterGroupFileAssociation();
         const QString entry = readAll(registration.DesktopEntryPath());
-        QCOMPARE(line(entry, QStringLiteral("Exec")), QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" %U"));
-        QVERIFY(line(entry, QStringLiteral("MimeType")).split(QLatin1Char(';')).contains(QStringLiteral("application/x-ondrel-group")));
+        QCOMPARE(line(entry, QStringLiteral("Exec")),
+                 QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" %U"));
+        QVERIFY(line(entry, QStringLiteral("MimeType"))
+                    .split(QLatin1Char(';'))
+                    .contains(QStringLiteral("application/x-ondrel-group")));
         QVERIFY(line(entry, QStringLiteral("MimeType")).contains(QStringLiteral("x-scheme-handler/https")));
         const QString package = readAll(DesktopBrowserRegistration::MimePackagePath());
         QVERIFY(package.contains(QStringLiteral("type=\"application/x-ondrel-group\"")));
@@ -65,7 +68,8 @@ private Q_SLOTS:
         const QString calls = readAll(m_log);
         QVERIFY2(calls.contains(QStringLiteral("update-mime-database ") + data + QStringLiteral("/mime")), qPrintable(calls));
         QVERIFY2(calls.contains(QStringLiteral("xdg-mime default ondrel.desktop application/x-ondrel-group")), qPrintable(calls));
-        QVERIFY2(calls.contains(QStringLiteral("update-desktop-database ") + data + QStringLiteral("/applications")), qPrintable(calls));
+        QVERIFY2(calls.contains(QStringLiteral("update-desktop-database ") + data + QStringLiteral("/applications")),
+                 qPrintable(calls));
         // The next start finds everything in place: nothing is written and no tool runs. The
         // files are dated back, so that a rewrite shows however soon it came.
         const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
@@ -85,7 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
         QTest::newRow("blank") << QStringLiteral("/opt/my apps/ondrel") << QStringLiteral("\"/opt/my apps/ondrel\" %U");
-        QTest::newRow("quote and dollar") << QStringLiteral("/opt/a\"b$c/ondrel") << QStringLiteral("\"/opt/a\\\\\"b\\\\$c/ondrel\" %U");
+        QTest::newRow("quote and dollar") << QStringLiteral("/opt/a\"b$c/ondrel")
+                                          << QStringLiteral("\"/opt/a\\\\\"b\\\\$c/ondrel\" %U");
         QTest::newRow("percent") << QStringLiteral("/opt/100%/ondrel") << QStringLiteral("\"/opt/100%%/ondrel\" %U");
         QTest::newRow("line break") << QStringLiteral("/opt/x\nExec=evil") << QStringLiteral("\"/opt/x Exec=evil\" %U");
     }

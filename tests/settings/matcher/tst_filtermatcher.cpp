@@ -59,8 +59,8 @@ private:
     bool chance(int percent) { return number(1, 100) <= percent; }
 
     QString character() {
-        static const QString alphabet = QStringLiteral("aaabbbccd/./-01") + QChar(0xE9) + QChar(0x4E2D) +
-                                        QStringLiteral("\U0001F600") + QStringLiteral("A");
+        static const QString alphabet =
+            QStringLiteral("aaabbbccd/./-01") + QChar(0xE9) + QChar(0x4E2D) + QStringLiteral("\U0001F600") + QStringLiteral("A");
         const qsizetype at = number(0, int(alphabet.size()) - 1);
         if (alphabet.at(at).isSurrogate()) return QStringLiteral("\U0001F600");
         return QString(alphabet.at(at));
@@ -217,11 +217,9 @@ private slots:
         QTest::addColumn<QString>("pattern");
         const QStringList adScripts{"*/ad*.js", "$*/admin*.js"};
         QTest::newRow("an exception wins over a match") << adScripts << "http://example.com/admin.js" << false << "";
-        QTest::newRow("an exception that does not match")
-            << adScripts << "http://example.com/adtop.js" << true << "*/ad*.js";
+        QTest::newRow("an exception that does not match") << adScripts << "http://example.com/adtop.js" << true << "*/ad*.js";
         QTest::newRow("the first pattern in sorted order wins")
-            << QStringList{"*/ads/*", "*.adnet.com/*", "*ads*"} << "http://cdn.adnet.com/ads/x.gif" << true
-            << "*.adnet.com/*";
+            << QStringList{"*/ads/*", "*.adnet.com/*", "*ads*"} << "http://cdn.adnet.com/ads/x.gif" << true << "*.adnet.com/*";
         QTest::newRow("an exception's own entry blocks addresses that start with $")
             << QStringList{"$a*"} << "http://$ab" << true << "$a*";
         QTest::newRow("an entry sorting before $ is an exception")
@@ -232,20 +230,17 @@ private slots:
             << QStringList{"*://ads.example.net/*"} << "http://a.example.com/r?u=http://ads.example.net/x" << true
             << "*://ads.example.net/*";
         QTest::newRow("nothing after ://") << QStringList{"?*"} << "http://" << false << "";
-        QTest::newRow("an empty entry is an exception for an empty address")
-            << QStringList{"", "x"} << "http://" << false << "";
-        QTest::newRow("upper-case address") << QStringList{"*/ads/*"} << "HTTP://EXAMPLE.COM/ADS/X.GIF" << true
-                                            << "*/ads/*";
+        QTest::newRow("an empty entry is an exception for an empty address") << QStringList{"", "x"} << "http://" << false << "";
+        QTest::newRow("upper-case address") << QStringList{"*/ads/*"} << "HTTP://EXAMPLE.COM/ADS/X.GIF" << true << "*/ads/*";
         QTest::newRow("an upper-case pattern never matches")
             << QStringList{"*/ADS/*"} << "http://example.com/ads/x.gif" << false << "";
         QTest::newRow("empty pattern list") << QStringList{} << "http://example.com/ads/x.gif" << false << "";
-        QTest::newRow("the whole text must match") << QStringList{"ads.example.net/"} << "http://ads.example.net/a"
-                                                   << false << "";
-        QTest::newRow("a pattern without stars") << QStringList{"ads.example.net/"} << "http://ads.example.net/"
-                                                 << true << "ads.example.net/";
+        QTest::newRow("the whole text must match")
+            << QStringList{"ads.example.net/"} << "http://ads.example.net/a" << false << "";
+        QTest::newRow("a pattern without stars")
+            << QStringList{"ads.example.net/"} << "http://ads.example.net/" << true << "ads.example.net/";
         QTest::newRow("? is one character") << QStringList{"*/ad?/*"} << "http://example.com/ad/x" << false << "";
-        QTest::newRow("? in a short pattern") << QStringList{"*/ad?/*"} << "http://example.com/ads/x" << true
-                                              << "*/ad?/*";
+        QTest::newRow("? in a short pattern") << QStringList{"*/ad?/*"} << "http://example.com/ads/x" << true << "*/ad?/*";
         QTest::newRow("outside ASCII, lower-cased")
             << QStringList{QStringLiteral("*/\u00E4d/*")} << QStringLiteral("http://example.de/\u00C4D/x") << true
             << QStringLiteral("*/\u00E4d/*");
