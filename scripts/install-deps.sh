@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
   # Tests only: a real X server, a window manager and real input for the desktop tests.
   xvfb openbox xdotool x11-utils imagemagick
+  # Tests only: the check that the sources follow .clang-format.
+  clang-format
 )
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
