@@ -19,6 +19,7 @@
 #include "history/HistoryStore.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
+#include "i18n/TkrTrans.h"
 #include "pages/PageArea.h"
 #include "pages/PageControl.h"
 #include "platform/IniFile.h"
@@ -72,14 +73,13 @@ FavoritesWindowPart::FavoritesWindowPart(HistoryStore &history, SiteIcons *siteI
 
 FavoritesWindowPart::~FavoritesWindowPart() = default;
 
-QAction *FavoritesWindowPart::addCommand(WindowContext &context, const char *name, const char *captionKey,
-                                         std::function<void()> run) {
-    auto *action = new QAction(Msg(captionKey), &context.window);
+QAction *FavoritesWindowPart::addCommand(WindowContext &context, const char *name, std::function<void()> run) {
+    // Captioned by name from the main window's section, as the window's own commands are.
+    auto *action = new QAction(&context.window);
     action->setObjectName(QLatin1String(name));
-    action->setProperty("captionKey", QByteArray(captionKey));
+    ApplyBuiltInText(*action, QStringLiteral("FrmMain"));
     connect(action, &QAction::triggered, this, std::move(run));
     context.commands.Register(action);
-    m_ownCommands << action;
     return action;
 }
 
@@ -104,41 +104,39 @@ void FavoritesWindowPart::Created(WindowContext &context) {
 
 void FavoritesWindowPart::createCommands(WindowContext &context) {
     Commands &c = m_command;
-    c.addFavorite = addCommand(context, "actFavorites_Add", "CKR_ActFavoritesAdd", [this] { addFavorite(); });
-    c.organizeFavorites = addCommand(context, "actFavorites_Organize", "CKR_ActFavoritesOrganize",
-                                     [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
-    c.importBookmarks = addCommand(context, "actFavorites_Import", "CKR_ActFavoritesImport", [this] { importBookmarks(); });
-    c.exportBookmarks = addCommand(context, "actFavorites_Export", "CKR_ActFavoritesExport", [this] { exportBookmarks(); });
-    addCommand(context, "actOther_OrganizeLinks", "CKR_ActOrganizeLinks", [this] {
+    c.addFavorite = addCommand(context, "actFavorites_Add", [this] { addFavorite(); });
+    c.organizeFavorites = addCommand(context, "actFavorites_Organize", [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
+    c.importBookmarks = addCommand(context, "actFavorites_Import", [this] { importBookmarks(); });
+    c.exportBookmarks = addCommand(context, "actFavorites_Export", [this] { exportBookmarks(); });
+    addCommand(context, "actOther_OrganizeLinks", [this] {
         organizeFavorites(ShellFolders::LinksFolder(), true);
         if (m_linksBar) m_linksBar->Rebuild();
     });
-    c.linksBar = addCommand(context, "actView_ToolBar_Links", "CKR_ActToolBarLinks", [this] {
+    c.linksBar = addCommand(context, "actView_ToolBar_Links", [this] {
         if (m_linksBand) m_linksBand->setVisible(m_command.linksBar->isChecked());
     });
     c.linksBar->setCheckable(true);
     c.groups = {
-        addCommand(context, "actGroups_AddCurToGroups", "CKR_ActGroupsAddCur", [this] { m_groups->AddCurrentPageToGroup(); }),
-        addCommand(context, "actGroups_AddAllToGroups", "CKR_ActGroupsAddAll", [this] { m_groups->AddAllPagesToGroup(); }),
-        addCommand(context, "actGroups_SaveAllAsGroup", "CKR_ActGroupsSaveAll", [this] { m_groups->SaveAllPagesAsGroup(); }),
-        addCommand(context, "actGroups_OrganizeGroups", "CKR_ActGroupsOrganize", [this] { organizeGroups(); })};
-    c.addTool = addCommand(context, "actOther_ExternalTools_Add", "CKR_ActExtToolsAdd", [this] {
+        addCommand(context, "actGroups_AddCurToGroups", [this] { m_groups->AddCurrentPageToGroup(); }),
+        addCommand(context, "actGroups_AddAllToGroups", [this] { m_groups->AddAllPagesToGroup(); }),
+        addCommand(context, "actGroups_SaveAllAsGroup", [this] { m_groups->SaveAllPagesAsGroup(); }),
+        addCommand(context, "actGroups_OrganizeGroups", [this] { organizeGroups(); })};
+    c.addTool = addCommand(context, "actOther_ExternalTools_Add", [this] {
         AddExternalToolDialog dialog(m_window);
         if (dialog.exec() == QDialog::Accepted)
             ShellFolders::AddTool(ShellFolders::ExtToolsFolder(), dialog.Name(), dialog.Command());
         if (m_extToolsMenu) m_extToolsMenu->SetBuildOnceOnPop();
     });
-    addCommand(context, "actOther_ExternalTools", "CKR_ActExtToolsRun", [this] {
+    addCommand(context, "actOther_ExternalTools", [this] {
         const QString last = m_settings->LastExtTool();
         if (QFileInfo(last).isFile()) launch(last);
         else m_command.addTool->trigger();
     });
-    c.organizeTools = addCommand(context, "actOther_ExternalTools_Organize", "CKR_ActExtToolsOrganize",
-                                 [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
-    c.refreshFavoritesTree = addCommand(context, "actBar_Favorites_RefreshTree", "CKR_TreeRefresh", [this] {
+    c.organizeTools = addCommand(context, "actOther_ExternalTools_Organize", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
+    c.refreshFavoritesTree = addCommand(context, "actBar_Favorites_RefreshTree", [this] {
         if (m_favTree) m_favTree->RefreshTree();
     });
-    c.refreshHistoryTree = addCommand(context, "actBar_History_RefreshTree", "CKR_TreeRefresh", [this] {
+    c.refreshHistoryTree = addCommand(context, "actBar_History_RefreshTree", [this] {
         if (m_historyTree) m_historyTree->RefreshTree();
     });
     // Pictures for the side panel's bars (the theme's, when it has them).
@@ -149,11 +147,11 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
         if (action->icon().isNull()) action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
 }
 
-QMenu *FavoritesWindowPart::addMenu(WindowContext &context, const char *name, const char *captionKey) {
-    auto *menu = new ShellPopupMenu(Msg(captionKey), &context.window);
+QMenu *FavoritesWindowPart::addMenu(WindowContext &context, const char *name) {
+    auto *menu = new ShellPopupMenu(QString(), &context.window);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
-    menu->menuAction()->setProperty("captionKey", QByteArray(captionKey));
+    ApplyBuiltInText(*menu, QStringLiteral("FrmMain"));
     context.menus.AddSubMenu(menu->objectName(), menu);
     return menu;
 }
@@ -169,7 +167,7 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
                       MenuTable::Before(QStringLiteral("pmiTools")));
     const Commands &c = m_command;
 
-    QMenu *favorites = addMenu(context, "pmFavorites", "CKR_MenuFavorites");
+    QMenu *favorites = addMenu(context, "pmFavorites");
     m_favMenu = std::make_unique<TCustomShellMenu>(favorites, std::make_shared<FolderSource>(ShellFolders::FavoritesFolder()));
     m_favMenu->SetOrder(m_hive, MenuOrder::FavoritesMenuKey());
     m_favMenu->SetMarkUnavailableOffline(true);
@@ -186,7 +184,7 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     connect(m_favMenu.get(), &TCustomShellMenu::OnEntryContextMenu, this,
             [this](const ShellNode &n, const QPoint &p) { showEntryMenu(n, p, false); });
 
-    QMenu *groups = addMenu(context, "pmGroups", "CKR_MenuGroups");
+    QMenu *groups = addMenu(context, "pmGroups");
     m_groupsMenu = std::make_unique<TCustomShellMenu>(groups, std::make_shared<FolderSource>(ShellFolders::GroupsFolder()));
     m_groupsMenu->SetSysImg(true);
     m_groupsMenu->SetShowOpenAll(false);
@@ -206,7 +204,7 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     connect(m_groupsMenu.get(), &TCustomShellMenu::OnFileSelected, this,
             [this](const ShellNode &n) { m_groups->OpenGroupFile(n.id); });
 
-    QMenu *history = addMenu(context, "pmHistory", "CKR_MenuHistory");
+    QMenu *history = addMenu(context, "pmHistory");
     m_historyMenu = std::make_unique<TCustomShellMenu>(history, std::make_shared<HistorySource>(m_history));
     m_historyMenu->SetSiteIcons(m_siteIcons);
     m_historyMenu->SetMarkUnavailableOffline(true);
@@ -220,9 +218,9 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     connect(m_historyMenu.get(), &TCustomShellMenu::OnAllFilesSelected, this,
             [this](const QList<ShellNode> &n) { openNodes(n, true); });
 
-    auto *extTools = new ShellPopupMenu(Msg("CKR_MenuExtTools"), &context.window);
+    auto *extTools = new ShellPopupMenu(QString(), &context.window);
     extTools->setObjectName(QStringLiteral("pmExtTools"));
-    extTools->menuAction()->setProperty("captionKey", QByteArray("CKR_MenuExtTools"));
+    ApplyBuiltInText(*extTools, QStringLiteral("FrmMain"));
     context.menus.AddSubMenu(extTools->objectName(), extTools);
     context.menus.Add(QStringLiteral("pmiTools"), {extTools->objectName(), MenuTable::kSeparator}, MenuTable::AtStart());
     m_extToolsMenu = std::make_unique<TCustomShellMenu>(extTools, std::make_shared<FolderSource>(ShellFolders::ExtToolsFolder()));
@@ -372,13 +370,7 @@ void FavoritesWindowPart::Close(WindowContext &context) {
 }
 
 void FavoritesWindowPart::retranslate() {
-    // Every command and menu of this part carries the message of its caption.
-    QList<QAction *> captioned = m_ownCommands;
-    for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()})
-        if (menu && menu->PopupMenu()) captioned << menu->PopupMenu()->menuAction();
-    for (QAction *action : captioned)
-        if (action && action->property("captionKey").isValid())
-            action->setText(Msg(action->property("captionKey").toByteArray().constData()));
+    // The commands and menus themselves are captioned by the window's language walk.
     for (TCustomShellMenu *menu : {m_favMenu.get(), m_groupsMenu.get(), m_historyMenu.get(), m_extToolsMenu.get()}) {
         if (!menu) continue;
         menu->SetEmptyCaption(Msg("CKR_EmptyMenuCaption"));

@@ -61,8 +61,8 @@ private:
     void createTrees(WindowContext &context);
     void retranslate();
     void startMonitors();
-    QAction *addCommand(WindowContext &context, const char *name, const char *captionKey, std::function<void()> run);
-    QMenu *addMenu(WindowContext &context, const char *name, const char *captionKey);
+    QAction *addCommand(WindowContext &context, const char *name, std::function<void()> run);
+    QMenu *addMenu(WindowContext &context, const char *name);
     void showEntryMenu(const ShellNode &node, const QPoint &globalPos, bool history);
     void openNode(const ShellNode &node, bool shift, bool history);
     void openNodes(const QList<ShellNode> &nodes, bool history);
@@ -93,7 +93,6 @@ private:
         QAction *refreshFavoritesTree = nullptr;
         QAction *refreshHistoryTree = nullptr;
     } m_command;
-    QList<QAction *> m_ownCommands;
     QPointer<QToolBar> m_linksBand;
     std::unique_ptr<FavoriteOpener> m_opener;
     std::unique_ptr<GroupCommands> m_groups;

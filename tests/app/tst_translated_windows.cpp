@@ -12,9 +12,11 @@
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsWindow.h"
 #include "favorites/FavoritesDialogs.h"
+#include "favorites/FavoritesWindowPart.h"
 #include "favorites/OrganizeGroupsDialog.h"
 #include "filter/FilterDialogs.h"
 #include "filter/FilterLists.h"
+#include "history/HistoryStore.h"
 #include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageChooser.h"
 #include "i18n/Languages.h"
@@ -76,15 +78,21 @@ QByteArray markedLanguage() {
     return file;
 }
 
-// Menus whose entries are data: pages, addresses, languages by their own names.
+// Menus whose entries are data: pages, addresses, languages by their own names, and the
+// favorites, groups, history and tools folders' entries.
 const QStringList kDataMenus = {QStringLiteral("pmTabs"),     QStringLiteral("pmGoBack"),     QStringLiteral("pmGoForward"),
                                 QStringLiteral("pmReopen"),   QStringLiteral("pmHtmlSearch"), QStringLiteral("pmiView_Languages"),
-                                QStringLiteral("pmWebProxy"), QStringLiteral("pmiLanguages")};
+                                QStringLiteral("pmWebProxy"), QStringLiteral("pmiLanguages"), QStringLiteral("pmFavorites"),
+                                QStringLiteral("pmGroups"),   QStringLiteral("pmHistory"),    QStringLiteral("pmExtTools")};
 
-bool isData(const QAction &action) {
-    if (!action.objectName().isEmpty()) return false;
-    const auto *menu = qobject_cast<const QMenu *>(action.parent());
-    return menu && kDataMenus.contains(menu->objectName());
+// An unnamed entry or sub-menu of a data menu, at any depth.
+bool isData(const QObject &component) {
+    if (!component.objectName().isEmpty()) return false;
+    for (const auto *menu = qobject_cast<const QMenu *>(component.parent()); menu; menu = qobject_cast<const QMenu *>(menu->parent())) {
+        if (kDataMenus.contains(menu->objectName())) return true;
+        if (!menu->objectName().isEmpty()) return false;
+    }
+    return false;
 }
 
 // Texts that Qt itself gives its own parts (a child window's system menu, the engine's page
@@ -114,7 +122,8 @@ QStringList readableTexts(QWidget &window) {
         add(*action, action->toolTip());
         add(*action, action->statusTip());
     }
-    for (QMenu *menu : window.findChildren<QMenu *>()) add(*menu, menu->title());
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        if (!isData(*menu)) add(*menu, menu->title());
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
         add(*button, button->text());
         add(*button, button->toolTip());
@@ -247,7 +256,9 @@ private Q_SLOTS:
         m_settings->SetCurrentLanguage(m_marked);
         NavBarsWindowPart navBars(m_dir->filePath(QStringLiteral("Languages")));
         FullScreenPart fullScreen;
-        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen});
+        HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
+        FavoritesWindowPart favorites(history, nullptr);
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen, &favorites});
         QVERIFY(window->action(QStringLiteral("actView_FullScreen")));
         openEveryMenu(*window);
         window->pages().SetActivePage(0);
@@ -336,7 +347,9 @@ private Q_SLOTS:
     void shippedLanguagesKeepAcceleratorsUnique() {
         const QString shipped = QStringLiteral(ONDREL_LANGUAGES_DIR);
         NavBarsWindowPart navBars(shipped);
-        auto window = makeWindow(navBars, shipped);
+        HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
+        FavoritesWindowPart favorites(history, nullptr);
+        auto window = makeWindow(navBars, shipped, {&favorites});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
@@ -376,7 +389,12 @@ private Q_SLOTS:
     void languagesMenuSwitchesEveryOpenWindow() {
         const QString shipped = QStringLiteral(ONDREL_LANGUAGES_DIR);
         NavBarsWindowPart navBars(shipped);
-        auto window = makeWindow(navBars, shipped);
+        HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
+        FavoritesWindowPart favorites(history, nullptr);
+        auto window = makeWindow(navBars, shipped, {&favorites});
+        QMenu *favoritesMenu = window->findChild<QMenu *>(QStringLiteral("pmFavorites"));
+        QVERIFY(favoritesMenu);
+        QCOMPARE(favoritesMenu->title(), QStringLiteral("F&avorites"));
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         closeAll.show();
         QAction *exit = window->action(QStringLiteral("actFile_Exit"));
@@ -394,6 +412,9 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QMenu *>(QStringLiteral("pmiFile"))->title(), QStringLiteral("&Datei"));
         QCOMPARE(window->band(QStringLiteral("tlbUrlBox"))->windowTitle(), QStringLiteral("Adressleiste"));
         QCOMPARE(closeAll.windowTitle(), QStringLiteral("Wählen Sie die Tabs aus, die Sie schließen möchten"));
+        // A part's commands and menus are captioned by their names in the window's section.
+        QCOMPARE(favoritesMenu->title(), QStringLiteral("&Favoriten"));
+        QCOMPARE(window->action(QStringLiteral("actFavorites_Add"))->text(), QStringLiteral("Zu Favoriten &hinzufügen..."));
         QCOMPARE(closeAll.list()->headerItem()->text(0), QStringLiteral("Titel"));
         QCOMPARE(Msg("CKR_BtnYes"), QStringLiteral("Ja"));
         QVERIFY(languageItem(*window, QStringLiteral("german.ini"))->isChecked());
@@ -401,6 +422,7 @@ private Q_SLOTS:
 
         languageItem(*window, QStringLiteral("english.ini"))->trigger();
         QCOMPARE(exit->text(), QStringLiteral("E&xit"));
+        QCOMPARE(favoritesMenu->title(), QStringLiteral("F&avorites"));
         QCOMPARE(closeAll.windowTitle(), QStringLiteral("Select the tabs you want to close"));
         QCOMPARE(Msg("CKR_BtnYes"), QStringLiteral("Yes"));
         QCOMPARE(m_settings->CurrentLanguage(), shipped + QStringLiteral("/english.ini"));
