@@ -128,8 +128,13 @@ QString groupItemsText(const QString &path) {
 bool isUnreadable(const QString &path) {
     const auto bytes = readBytes(path);
     if (!bytes) return true;
-    if (isPlainGroup(*bytes)) return plainAddresses(*bytes).isEmpty();
-    return readGroupBytes(*bytes).isEmpty();
+    if (isPlainGroup(*bytes)) return false;
+    // An empty file and a well-formed group without entries are empty groups, not damaged ones.
+    if (bytes->trimmed().isEmpty()) return false;
+    QXmlStreamReader reader(*bytes);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("XMLURL")) return true;
+    while (!reader.atEnd()) reader.readNext();
+    return reader.hasError();
 }
 
 QByteArray groupDocument(const QString &pageStates) {

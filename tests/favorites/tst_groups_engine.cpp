@@ -150,6 +150,29 @@ private Q_SLOTS:
         QCOMPARE(ReadPageState(items[0].pageState)->current.url, url("/a1"));  // without its locked mark
     }
 
+    // A group without entries is empty, not damaged: it opens nothing without a message, and
+    // pages are added to it.
+    void anEmptyGroupTakesPages_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n");
+        QTest::newRow("group without entries") << QByteArray("<?xml version=\"1.0\"?>\r\n<XMLURL>\r\n</XMLURL>\r\n");
+    }
+    void anEmptyGroupTakesPages() {
+        QFETCH(QByteArray, content);
+        const QString path = filePath("empty.KRGrp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        m_notices.clear();
+        QCOMPARE(m_groups->OpenGroupFile(path), 0);
+        m_chosen = path;
+        QVERIFY(m_groups->AddCurrentPageToGroup());
+        QVERIFY(m_notices.isEmpty());
+        QCOMPARE(GroupFile::readGroupFile(path).size(), 1);
+    }
+
     void aDamagedGroupIsRefusedAndLeftAsItWas() {
         const QString path = filePath("damaged.KRGrp");
         const QByteArray damaged = "<?xml version=\"1.0\"?><XMLURL><urlItem><url URL=\"http://x/\"";
