@@ -310,7 +310,7 @@ bool InputFilter::filterWheel(QWidget &target, QWheelEvent &event, TkrWebBrowser
     const int distance = event.angleDelta().y();
     if (TkrPageControl *tabs = m_pages.tabBar(); tabs && (&target == tabs || tabs->isAncestorOf(&target))) {
         // Over a tab the wheel steps through the pages when the setting says so (towards the
-        // person: the next page); otherwise the strip leaves the wheel alone.
+        // person: the next page). Either way the wheel goes on to the strip, which leaves it alone.
         const QPoint point = tabs->mapFromGlobal(event.globalPosition().toPoint());
         if (m_settings.TabsWheelSwitch() && tabs->hitTest(point) >= 0) {
             for (int steps = takeSteps(m_tabWheel, distance); steps != 0; steps += steps > 0 ? -1 : 1) {
@@ -319,7 +319,7 @@ bool InputFilter::filterWheel(QWidget &target, QWheelEvent &event, TkrWebBrowser
                     this, [this, command] { m_commands.Run(command); }, Qt::QueuedConnection);
             }
         }
-        return true;
+        return false;
     }
     if (!insideZoomArea(target, page)) return false;
     // Ctrl alone, with no button held, zooms the page by the program's steps.

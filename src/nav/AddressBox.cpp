@@ -228,15 +228,16 @@ void TkrURLBox::ShowAddress(const QString &address) {
 }
 
 void TkrURLBox::OpenAddress(const QString &text) {
+    // Nothing happens without a current page: the window opens a page whenever the last one goes.
     const QString address = text.trimmed();
-    if (address.isEmpty()) return;
-    setEditText(address);
     TkrWebBrowser *active = m_pages.ActivePageBrowser();
+    if (address.isEmpty() || !active) return;
+    setEditText(address);
     const bool toNewPage = (m_settings.OpenNewTab() & OpenNewTabBits::AddressBarInNewPage) != 0;
-    const bool newPage = active && (m_pages.IsPageLocked(active) || toNewPage) && !m_pages.IsBlankPage(active);
-    m_leftAddress = active && !m_pages.IsBlankPage(active) ? PageArea::DisplayAddress(active->CurrentURL()) : QString();
+    const bool newPage = (m_pages.IsPageLocked(active) || toNewPage) && !m_pages.IsBlankPage(active);
+    m_leftAddress = !m_pages.IsBlankPage(active) ? PageArea::DisplayAddress(active->CurrentURL()) : QString();
     m_entered = address;
-    if (!active || newPage) m_pages.OpenPage(address, true, LoadKind::Navigate, true);
+    if (newPage) m_pages.OpenPage(address, true, LoadKind::Navigate, true);
     else m_pages.LoadIntoPage(active, address, LoadKind::Navigate);
 }
 

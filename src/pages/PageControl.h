@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -119,6 +120,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The wheel does not switch tabs by itself: the input filter does that when the setting says so.
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
     void leaveEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

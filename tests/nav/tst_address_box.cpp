@@ -11,6 +11,7 @@
 #include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -148,6 +149,16 @@ private Q_SLOTS:
         QCOMPARE(m_pages->pageUrl(0), url("/a"));
         QCOMPARE(m_pages->pageUrl(1), url("/b"));
         QCOMPARE(m_pages->ActivePageIndex(), 1);
+    }
+
+    void anAddressEnteredWithNoPageOpenDoesNothing() {
+        QCOMPARE(m_pages->PageCount(), 0);
+        type(url("/typed-without-page"));
+        QTest::keyClick(m_box->lineEdit(), Qt::Key_Return);
+        m_box->OpenAddress(url("/opened-without-page"));
+        QVERIFY(ondrel::test::holdsFor([this] { return m_pages->PageCount() == 0; }, 300));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/typed-without-page")));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/opened-without-page")));
     }
 
     void idleBlankPageTakesTheAddressEvenForNewPages() {
