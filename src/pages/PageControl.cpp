@@ -374,8 +374,10 @@ void TkrPageControl::drawTab(QPainter &painter, int index) {
 
     const int x = tab.x();
     const int y = tab.y();
+    // Tabs at the bottom: the text 1 pixel nearer the icon; every tab here is as high as the
+    // active one, so an inactive tab's content sits 3 pixels below its top to stay centred.
     const int iconX = x + (active ? 11 : 7);
-    const int textX = iconX + kIconSize + (active ? 2 : 2);
+    const int textX = iconX + kIconSize + (bottom ? 1 : 2);
     const int gaugeX = x + (active ? 5 : 1);
     const int iconY = y + (bottom ? (active ? 5 : 3) : 3);
     const int textY = y + (bottom ? (active ? 5 : 3) : 4);
