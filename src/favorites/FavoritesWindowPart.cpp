@@ -105,7 +105,8 @@ void FavoritesWindowPart::Created(WindowContext &context) {
 void FavoritesWindowPart::createCommands(WindowContext &context) {
     Commands &c = m_command;
     c.addFavorite = addCommand(context, "actFavorites_Add", [this] { addFavorite(); });
-    c.organizeFavorites = addCommand(context, "actFavorites_Organize", [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
+    c.organizeFavorites =
+        addCommand(context, "actFavorites_Organize", [this] { organizeFavorites(ShellFolders::FavoritesFolder(), false); });
     c.importBookmarks = addCommand(context, "actFavorites_Import", [this] { importBookmarks(); });
     c.exportBookmarks = addCommand(context, "actFavorites_Export", [this] { exportBookmarks(); });
     addCommand(context, "actOther_OrganizeLinks", [this] {
@@ -116,11 +117,10 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
         if (m_linksBand) m_linksBand->setVisible(m_command.linksBar->isChecked());
     });
     c.linksBar->setCheckable(true);
-    c.groups = {
-        addCommand(context, "actGroups_AddCurToGroups", [this] { m_groups->AddCurrentPageToGroup(); }),
-        addCommand(context, "actGroups_AddAllToGroups", [this] { m_groups->AddAllPagesToGroup(); }),
-        addCommand(context, "actGroups_SaveAllAsGroup", [this] { m_groups->SaveAllPagesAsGroup(); }),
-        addCommand(context, "actGroups_OrganizeGroups", [this] { organizeGroups(); })};
+    c.groups = {addCommand(context, "actGroups_AddCurToGroups", [this] { m_groups->AddCurrentPageToGroup(); }),
+                addCommand(context, "actGroups_AddAllToGroups", [this] { m_groups->AddAllPagesToGroup(); }),
+                addCommand(context, "actGroups_SaveAllAsGroup", [this] { m_groups->SaveAllPagesAsGroup(); }),
+                addCommand(context, "actGroups_OrganizeGroups", [this] { organizeGroups(); })};
     c.addTool = addCommand(context, "actOther_ExternalTools_Add", [this] {
         AddExternalToolDialog dialog(m_window);
         if (dialog.exec() == QDialog::Accepted)
@@ -132,7 +132,8 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
         if (QFileInfo(last).isFile()) launch(last);
         else m_command.addTool->trigger();
     });
-    c.organizeTools = addCommand(context, "actOther_ExternalTools_Organize", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
+    c.organizeTools = addCommand(context, "actOther_ExternalTools_Organize",
+                                 [] { QDesktopServices::openUrl(QUrl::fromLocalFile(ShellFolders::ExtToolsFolder())); });
     c.refreshFavoritesTree = addCommand(context, "actBar_Favorites_RefreshTree", [this] {
         if (m_favTree) m_favTree->RefreshTree();
     });

@@ -70,11 +70,15 @@ void FeedWindowPart::OpenAllFeeds() {
     if (!source) return;
     QList<TRSSItem> links;
     source->GetFeedLinks(links);
-    // The first feed comes to the front; every one inherits the settings of the announcing page.
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        if (TkrWebBrowser *opened = m_pages->OpenPage(links.at(i).url, i == 0, LoadKind::Navigate, false))
-            m_pages->InheritPageSettings(source, opened);
+    // One feed opens as a page with the settings of the announcing page; several open as a list,
+    // by the rules of opening a list of addresses.
+    if (links.size() == 1) {
+        openFeed(links.first().url, true);
+        return;
     }
+    QStringList addresses;
+    for (const TRSSItem &link : std::as_const(links)) addresses << link.url;
+    if (!addresses.isEmpty()) m_pages->OpenUrlList(addresses);
 }
 
 void FeedWindowPart::UpdateFeedMenu() {

@@ -88,7 +88,8 @@ const QStringList kDataMenus = {QStringLiteral("pmTabs"),     QStringLiteral("pm
 // An unnamed entry or sub-menu of a data menu, at any depth.
 bool isData(const QObject &component) {
     if (!component.objectName().isEmpty()) return false;
-    for (const auto *menu = qobject_cast<const QMenu *>(component.parent()); menu; menu = qobject_cast<const QMenu *>(menu->parent())) {
+    for (const auto *menu = qobject_cast<const QMenu *>(component.parent()); menu;
+         menu = qobject_cast<const QMenu *>(menu->parent())) {
         if (kDataMenus.contains(menu->objectName())) return true;
         if (!menu->objectName().isEmpty()) return false;
     }

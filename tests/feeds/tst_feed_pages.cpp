@@ -333,19 +333,31 @@ private Q_SLOTS:
         pages->SetActivePage(pages->IndexOf(announcing));
         QTRY_VERIFY_WITH_TIMEOUT(feed->isEnabled(), 30000);
 
-        // Open all: every announced feed as a page of its own.
+        // One feed alone: the button opens it with the announcing page's settings.
+        pages->SetActivePage(pages->IndexOf(announcing));
+        QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/onefeed.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
+        feed->trigger();
+        QCOMPARE(pages->PageCount(), 3);
+        QVERIFY(pages->ActivePageBrowser() != announcing && pages->ActivePageBrowser() != opened);
+        QCOMPARE(pages->ActivePageBrowser()->Zoom(), 150);
+        QCOMPARE(pages->pageUrl(pages->ActivePageIndex()), feed2);
+
+        // Several: opened as a list of addresses, in the page's order.
+        QList<TkrWebBrowser *> before;
+        for (int i = 0; i < pages->PageCount(); ++i) before << pages->BrowserAt(i);
+        pages->SetActivePage(pages->IndexOf(announcing));
         QVERIFY(navigateAndWait(*announcing, url(QStringLiteral("/twofeeds.html"))));
         QTRY_VERIFY_WITH_TIMEOUT(announcing->FeedFound(), 30000);
         QVERIFY(registry.Run(QStringLiteral("actOther_RSS_OpenAll")));
-        QCOMPARE(pages->PageCount(), 4);
-        QStringList addresses;
-        for (int i = 0; i < pages->PageCount(); ++i) {
-            if (pages->BrowserAt(i) == announcing || pages->BrowserAt(i) == opened) continue;
-            QCOMPARE(pages->BrowserAt(i)->Zoom(), 150);
-            addresses << pages->pageUrl(i);
-        }
-        addresses.sort();
-        QCOMPARE(addresses, (QStringList{feed1, feed2}));
+        QCOMPARE(pages->PageCount(), 5);
+        QStringList listed;
+        for (int i = 0; i < pages->PageCount(); ++i)
+            if (!before.contains(pages->BrowserAt(i))) {
+                listed << pages->pageUrl(i);
+                QCOMPARE(pages->BrowserAt(i)->Zoom(), 100);  // a list does not inherit the announcing page's settings
+            }
+        QCOMPARE(listed, (QStringList{feed1, feed2}));
 
         // Atom feeds are announced and listed beside RSS feeds, in the page's order.
         const QString atom = url(QStringLiteral("/atom.xml")).toString();
