@@ -395,12 +395,12 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/link.html"))));
         QWidget *target = qobject_cast<QtWebEngine *>(host.Engine())->view()->focusProxy();
         QVERIFY(target);
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            QTest::mouseMove(target, QPoint(50, 50));
-            QTest::qWait(50);
-            QTest::mouseMove(target, QPoint(100, 100));
-            return status.contains(url(QStringLiteral("/b.html")).toString());
-        }()), 20000);
+        // A fresh page drops the pointer's moves until it has painted: move over the link, to
+        // another point each time, until the status tells of it.
+        bool across = false;
+        QVERIFY(ondrel::test::retryUntil(
+            [&] { QTest::mouseMove(target, (across = !across) ? QPoint(100, 100) : QPoint(50, 50)); },
+            [&] { return status.contains(url(QStringLiteral("/b.html")).toString()); }, 200));
 
         QApplication::clipboard()->clear();
         host.ExecWB(WebEngine::CmdSelectAll, 0);
