@@ -715,21 +715,24 @@ private Q_SLOTS:
         m_pages->setTabsMenuAnchor(&button);
         const QRect monitor = button.screen()->geometry();
         const int limit = monitor.bottom() - 40 - button.mapToGlobal(QPoint(0, button.height())).y();
-        // The menu runs its own event loop: it is looked at from inside, then closed.
+        // The menu runs its own event loop: it is looked at from inside once it is shown, then closed.
         QRect shown;
         QRect lastBefore;
         QRect lastAfter;
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible()) return;
+            look.stop();
+            QAction *last = menu->actions().at(m_pages->PageCount() - 1);
+            shown = menu->geometry();
+            lastBefore = menu->actionGeometry(last);
+            QTest::keyClick(menu, Qt::Key_End);
+            lastAfter = menu->actionGeometry(last);
+            menu->hide();
+        });
         QTimer::singleShot(0, &button, [&] {
-            QTimer::singleShot(200, menu, [&] {
-                QAction *last = menu->actions().at(m_pages->PageCount() - 1);
-                shown = menu->geometry();
-                lastBefore = menu->actionGeometry(last);
-                QTest::keyClick(menu, Qt::Key_End);
-                QTimer::singleShot(300, menu, [&, last] {
-                    lastAfter = menu->actionGeometry(last);
-                    menu->hide();
-                });
-            });
+            look.start();
             button.showMenu();
         });
         QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible() && shown.isValid(), 10000);
