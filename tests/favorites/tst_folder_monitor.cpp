@@ -93,7 +93,7 @@ void TestFolderMonitor::watchesSubFoldersMadeLater() {
     QVERIFY(settles([&] { return changes.count(); }, 100));
     changes.clear();
     writeFile(dir.filePath(QStringLiteral("a/b/deeper.url")));
-    QVERIFY(!changes.wait(500));
+    QVERIFY(holdsFor([&] { return changes.isEmpty(); }, 500));
 }
 
 void TestFolderMonitor::stoppingDropsPendingReports() {
