@@ -202,7 +202,11 @@ private Q_SLOTS:
         QVERIFY(states.contains(qMakePair(int(WebEngine::CommandForward), true)));
         // Back is not possible here: nothing happens and the answer is true.
         QTRY_VERIFY_WITH_TIMEOUT(!host.CanGoBack(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ondrel::test::topDocumentCompleted(done), 20000);
+        done.clear();
         QVERIFY(host.TravelBack());
+        QVERIFY(ondrel::test::holdsFor(
+            [&] { return done.isEmpty() && host.LocationURL() == url(QStringLiteral("/a.html")).toString(); }, 500));
     }
 
     void frameCompletionsAreReported() {
