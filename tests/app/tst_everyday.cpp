@@ -19,6 +19,8 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/PageScripts.h"
+#include "support/Waits.h"
 #include "tools/BrowserRegistration.h"
 
 #include <QAction>
@@ -26,7 +28,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QWheelEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -72,9 +73,8 @@ class EverydayTest : public QObject {
                                                                        : std::vector<WindowPart *>{&m_inputFilter},
                                                      .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         window->activateWindow();
-        QElapsedTimer loading;
-        loading.start();
-        while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
+        // The tests check the pages they need; a window whose pages are still loading fails there.
+        if (!ondrel::test::WaitPagesIdle(*window)) qWarning("the start-up pages are still loading");
         return window;
     }
 
@@ -106,7 +106,9 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/result"), "<title>result</title><p>sent</p>");
         m_server.setPage(QStringLiteral("/opener"),
                          "<title>opener</title><body style='margin:0'><button style='width:300px;height:200px' "
-                         "onclick=\"window.open('/d', 'w', 'width=200,height=150')\">open</button></body>");
+                         "onclick=\"window.open('/d', 'w', 'width=200,height=150')\">open</button>"
+                         "<script>window.downs = 0; document.addEventListener('mousedown', function() { downs++; });</script>"
+                         "</body>");
     }
 
     void init() {
@@ -150,7 +152,11 @@ private Q_SLOTS:
         auto *engine = qobject_cast<QtWebEngine *>(pages.BrowserAt(1)->Engine());
         QWidget *view = engine->view()->focusProxy();
         QTRY_VERIFY(view->isVisible());
-        QTest::qWait(300);  // the page lays out its button in its new size
+        // A fresh page drops clicks until it has painted: click beside the button until one arrives.
+        QVERIFY(ondrel::test::retryUntil(
+            [&] { QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(500, 400)); },
+            [&] { return ondrel::test::pageScript(pages.BrowserAt(1), QStringLiteral("window.downs")).toInt() > 0; }, 200));
+        QCOMPARE(pages.PageCount(), 2);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(50, 50));
         QTRY_COMPARE_WITH_TIMEOUT(pages.PageCount(), 3, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pages.pageUrl(pages.IndexOf(pages.LatestCreated())), url("/d"), 20000);
@@ -349,8 +355,7 @@ private Q_SLOTS:
         QCOMPARE(window->pages().PageCount(), newPage ? 2 : 1);
         window->pages().activeView()->focusProxy()->setFocus();  // the person clicks into the page
         window->postRefreshFromActivePage();
-        QTest::qWait(300);
-        QCOMPARE(box->currentText(), url("/slow"));
+        QVERIFY(ondrel::test::holdsFor([&] { return box->currentText() == url("/slow"); }, 300));
         if (!newPage) {
             // The page's events of the document it leaves do not bring the old address back.
             Q_EMIT window->pages().activeAddressChanged(url("/a"), false);
@@ -370,8 +375,8 @@ private Q_SLOTS:
         m_questions.yesNoAnswer = false;
         window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
         QCOMPARE(m_questions.asked.size(), 1);
-        QTest::qWait(500);
-        QCOMPARE(m_server.requestCount(QStringLiteral("/result")), 1);  // refused: nothing sent
+        // Refused: nothing is sent.
+        QVERIFY(ondrel::test::holdsFor([&] { return m_server.requestCount(QStringLiteral("/result")) == 1; }, 500));
         m_questions.yesNoAnswer = true;
         window->action(QStringLiteral("actView_RefreshCurrent"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/result")), 2, 20000);

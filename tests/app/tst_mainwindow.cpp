@@ -25,6 +25,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "support/UnwritableFile.h"
+#include "support/Waits.h"
 #include "tools/BrowserRegistration.h"
 #include "tools/DefaultBrowserPart.h"
 
@@ -578,9 +579,12 @@ private Q_SLOTS:
         // A page loading in the background changes neither.
         window->pages().OpenPage(m_server.url(QStringLiteral("/b")).toString(), false, LoadKind::Navigate, false);
         waitForLoads(*window);
-        QTest::qWait(200);
-        QCOMPARE(window->windowTitle(), QStringLiteral("[page /a] - Ondrel"));
-        QCOMPARE(address->currentText(), m_server.url(QStringLiteral("/a")).toString());
+        QVERIFY(ondrel::test::holdsFor(
+            [&] {
+                return window->windowTitle() == QLatin1String("[page /a] - Ondrel") &&
+                       address->currentText() == m_server.url(QStringLiteral("/a")).toString();
+            },
+            200));
         window->pages().SetActivePage(1);
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("[page /b] - Ondrel"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(address->currentText(), m_server.url(QStringLiteral("/b")).toString(), 20000);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -112,7 +113,8 @@ private Q_SLOTS:
     void aSecondInstanceKeepsOffTheEngineFiles() {
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.setResponse(QStringLiteral("/first"), {200, "text/html", "<title>first</title>", 0,
+        // The picture is asked for with the cookie once the first instance holds it.
+        server.setResponse(QStringLiteral("/first"), {200, "text/html", "<title>first</title><img src='/first-seen'>", 0,
                                                       {{"Set-Cookie", "first=1; Max-Age=3600; Path=/"}}});
         server.setResponse(QStringLiteral("/second"), {200, "text/html", "<title>second</title>", 0,
                                                        {{"Set-Cookie", "second=2; Max-Age=3600; Path=/"}}});
@@ -131,7 +133,13 @@ private Q_SLOTS:
             return process.exitCode();
         };
         QCOMPARE(runScreenshot(QStringLiteral("/second")), 0);  // a window of its own, while the first runs
-        QTest::qWait(1000);  // the first instance has its cookie
+        const auto firstHasItsCookie = [&] {
+            const QList<ondrel::test::LoggedRequest> requests = server.requests();
+            return std::any_of(requests.begin(), requests.end(), [](const auto &request) {
+                return request.path == QLatin1String("/first-seen") && request.headers.value("cookie").contains("first=1");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstHasItsCookie(), 60000);
         QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
         QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
         QCOMPARE(runScreenshot(QStringLiteral("/check")), 0);

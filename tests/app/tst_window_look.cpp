@@ -51,9 +51,8 @@ class WindowLookTest : public QObject {
         for (const QString &path : paths) commandLine += QLatin1Char(' ') + m_server.url(path).toString();
         auto window = ondrel::test::StartMainWindow(
             *m_settings, m_questions, {.commandLine = commandLine, .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
-        QElapsedTimer loading;
-        loading.start();
-        while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
+        // The tests check the pages they need; a window whose pages are still loading fails there.
+        if (!ondrel::test::WaitPagesIdle(*window)) qWarning("the start-up pages are still loading");
         return window;
     }
 

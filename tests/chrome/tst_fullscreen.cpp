@@ -74,6 +74,7 @@ QList<BandView> bandsOf(QMainWindow &window) {
 void savePicture(QWidget &window, const QString &name) {
     const QString folder = qEnvironmentVariable("ONDREL_PICTURES");
     if (folder.isEmpty()) return;
+    // Only for a person to look at: a moment for the page's own frames to catch up before the grab.
     QTest::qWait(300);
     window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
@@ -108,7 +109,7 @@ class FullScreenTest : public QObject {
                                                      }});
         window->activateWindow();
         // The tests check the pages they need; a window whose pages are still loading fails there.
-        static_cast<void>(ondrel::test::waitUntil([&] { return !window->pages().IsLoading(); }, 30000));
+        if (!ondrel::test::WaitPagesIdle(*window)) qWarning("the start-up pages are still loading");
         return window;
     }
 
@@ -118,11 +119,9 @@ class FullScreenTest : public QObject {
     static bool clickPage(TFrmMain &window) {
         TkrWebBrowser *browser = window.pages().ActivePageBrowser();
         const int before = pageScript(*browser, QStringLiteral("window.clicks")).toInt();
-        return ondrel::test::waitUntil([&] {
-            QTest::mouseClick(pageWidget(window), Qt::LeftButton, {}, QPoint(40, 40));
-            QTest::qWait(100);
-            return pageScript(*browser, QStringLiteral("window.clicks")).toInt() > before;
-        }, 20000);
+        return ondrel::test::retryUntil([&] { QTest::mouseClick(pageWidget(window), Qt::LeftButton, {}, QPoint(40, 40)); },
+                                        [&] { return pageScript(*browser, QStringLiteral("window.clicks")).toInt() > before; },
+                                        200);
     }
 
     static bool pageInFullScreen(TkrWebBrowser *browser) {
@@ -260,9 +259,9 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(panel, &enter);
         QTRY_VERIFY(m_part->Mode()->BarsOpen());
         QVERIFY(panel->height() > 20);
-        // A pointer resting on the monitor's top edge keeps them open.
-        QTest::qWait(600);
-        QVERIFY(m_part->Mode()->BarsOpen());
+        // A pointer resting on the monitor's top edge keeps them open, through more than one look of
+        // the bars' watch.
+        QVERIFY(ondrel::test::holdsFor([&] { return m_part->Mode()->BarsOpen(); }, 600));
         savePicture(*window, QStringLiteral("fullscreen-bars-open"));
         // Over the page: the page does not move.
         QCOMPARE(page->mapTo(window.get(), QPoint(0, 0)).y(), pageTop);
@@ -278,8 +277,7 @@ private Q_SLOTS:
         // The input focus in the address box opens them, and keeps them open.
         window->band(QStringLiteral("tlbUrlBox"))->findChild<QWidget *>(QStringLiteral("cbURL"))->setFocus();
         QTRY_VERIFY(m_part->Mode()->BarsOpen());
-        QTest::qWait(600);
-        QVERIFY(m_part->Mode()->BarsOpen());
+        QVERIFY(ondrel::test::holdsFor([&] { return m_part->Mode()->BarsOpen(); }, 600));
     }
 
     // What is stored while the mode is on is what was stored before it.

@@ -135,19 +135,26 @@ private Q_SLOTS:
 
         QString shownFolder;
         QString shownName;
-        const auto answerWith = [&](const QString &chosen) {
-            QTimer::singleShot(200, this, [&, chosen] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog) return;
-                shownFolder = dialog->directory().absolutePath();
-                shownName = dialog->selectedFiles().value(0);
-                if (chosen.isEmpty()) {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(chosen);
-                static_cast<QDialog *>(dialog)->accept();
-            });
+        // The dialog runs its own event loop: a timer in it answers the dialog once it is shown.
+        QString chosen;
+        QTimer answering;
+        answering.setInterval(10);
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            answering.stop();
+            shownFolder = dialog->directory().absolutePath();
+            shownName = dialog->selectedFiles().value(0);
+            if (chosen.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        const auto answerWith = [&](const QString &answer) {
+            chosen = answer;
+            answering.start();
         };
         answerWith(QString());
         QCOMPARE(part.AskSavePath(downloads + QStringLiteral("/report.txt")), QString());

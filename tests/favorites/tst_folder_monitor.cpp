@@ -14,6 +14,7 @@
 using namespace ondrel;
 using ondrel::test::holdsFor;
 using ondrel::test::settles;
+using ondrel::test::waitUntil;
 
 namespace {
 
@@ -22,6 +23,16 @@ void writeFile(const QString &path) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[InternetShortcut]\r\nURL=http://example.com/\r\n");
 }
+
+// Counts the reports that reach an object as queued calls, as the worker's reach the monitor.
+class QueuedCalls : public QObject {
+public:
+    int arrived = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MetaCall) ++arrived;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -82,7 +93,7 @@ void TestFolderMonitor::watchesSubFoldersMadeLater() {
     QVERIFY(settles([&] { return changes.count(); }, 100));
     changes.clear();
     writeFile(dir.filePath(QStringLiteral("a/b/deeper.url")));
-    QVERIFY(!changes.wait(500));
+    QVERIFY(holdsFor([&] { return changes.isEmpty(); }, 500));
 }
 
 void TestFolderMonitor::stoppingDropsPendingReports() {
@@ -92,10 +103,13 @@ void TestFolderMonitor::stoppingDropsPendingReports() {
     monitor.SetFolderName(dir.path());
     monitor.SetActive(true);
     QSignalSpy changes(&monitor, &TkrFolderMonitor::OnChange);
+    QueuedCalls reports;
+    monitor.installEventFilter(&reports);
     writeFile(dir.filePath(QStringLiteral("x.url")));
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.DelayTime() == 300 && changes.isEmpty(), 2000);
-    // Let the notification reach the monitor (the timer starts), then stop before it fires.
-    QTest::qWait(100);
+    // The worker's report reaches the monitor and starts its timer; stop before the timer fires.
+    QVERIFY(waitUntil([&] { return reports.arrived > 0; }, 5000));
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(monitor.DelayTime(), 300);
     monitor.SetActive(false);
     QVERIFY(!monitor.Watching());
     writeFile(dir.filePath(QStringLiteral("y.url")));

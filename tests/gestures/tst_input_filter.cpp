@@ -19,13 +19,13 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -81,17 +81,16 @@ class InputFilterTest : public QObject {
                                                      .parts = {&m_inputFilter, &m_navBars},
                                                      .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
         window->activateWindow();
-        QElapsedTimer loading;
-        loading.start();
-        while (window->pages().IsLoading() && loading.elapsed() < 30000) QTest::qWait(50);
+        // The tests check the pages they need; a window whose pages are still loading fails there.
+        if (!ondrel::test::WaitPagesIdle(*window)) qWarning("the start-up pages are still loading");
         // A fresh page drops clicks until it has painted: click a bare corner until one arrives.
         if (TkrWebBrowser *browser = window->pages().ActivePageBrowser()) {
             QWidget *target = pageWidget(*window);
             const QPoint corner(target->width() - 5, target->height() - 5);
-            while (!seenByPage(browser).contains(QStringLiteral("mousedown:0")) && loading.elapsed() < 30000) {
-                QTest::mouseClick(target, Qt::LeftButton, {}, corner);
-                QTest::qWait(100);
-            }
+            if (!ondrel::test::retryUntil([&] { QTest::mouseClick(target, Qt::LeftButton, {}, corner); },
+                                          [&] { return seenByPage(browser).contains(QStringLiteral("mousedown:0")); }, 200,
+                                          30000))
+                qWarning("the page never saw a click");
             pageScript(*browser, QStringLiteral("seen = []"));
             browser->RecentInputRecord().clear();
         }
@@ -113,6 +112,8 @@ class InputFilterTest : public QObject {
     static void drawGesture(QWidget *target, QPoint start, const Offsets &offsets, bool release = true) {
         QTest::mousePress(target, Qt::RightButton, {}, start);
         for (const QPoint &offset : offsets) {
+            // The pace of a real mouse: its moves come a few milliseconds apart, with the event
+            // loop running between them.
             QTest::qWait(5);
             QTest::mouseMove(target, start + offset);
         }
@@ -127,13 +128,7 @@ class InputFilterTest : public QObject {
 
     // Waits until the page has seen a mouse event of this kind (the engine delivers them later).
     static bool pageSaw(TkrWebBrowser *browser, const QString &event, int timeoutMs = 10000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            if (seenByPage(browser).contains(event)) return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return ondrel::test::waitUntil([&] { return seenByPage(browser).contains(event); }, timeoutMs);
     }
 
     static void closeMenus(TkrWebBrowser *browser) {
@@ -228,8 +223,13 @@ private Q_SLOTS:
         QVERIFY(pageSaw(browser, QStringLiteral("contextmenu:2")));
         if (menu) QTRY_VERIFY_WITH_TIMEOUT(engineOf(browser)->shownContextMenu(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(seenByPage(browser).count(QStringLiteral("mouseup:2")), mouseUps, 10000);
-        QTest::qWait(300);  // nothing more arrives
-        QCOMPARE(seenByPage(browser).count(QStringLiteral("mouseup:2")), mouseUps);
+        // Nothing more arrives: no late release, and no menu where none belongs (nor one that closes).
+        QVERIFY(ondrel::test::holdsFor(
+            [&] {
+                return seenByPage(browser).count(QStringLiteral("mouseup:2")) == mouseUps &&
+                       bool(engineOf(browser)->shownContextMenu()) == menu;
+            },
+            300));
         QCOMPARE(bool(engineOf(browser)->shownContextMenu()), menu);
         QCOMPARE(window->pages().PageCount(), 1);
         closeMenus(browser);
@@ -260,8 +260,7 @@ private Q_SLOTS:
         TkrWebBrowser *opener = pages.ActivePageBrowser();
         drawGesture(pageWidget(*window), start, {stroke});
         if (opened.isEmpty()) {
-            QTest::qWait(1000);
-            QCOMPARE(pages.PageCount(), 1);
+            QVERIFY(ondrel::test::holdsFor([&] { return pages.PageCount() == 1; }, 1000));
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(pages.PageCount(), 2, 10000);
             TkrWebBrowser *created = pages.LatestCreated();
@@ -355,9 +354,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("page c"), 20000);
         QTest::mouseClick(pageWidget(*window), Qt::BackButton, {}, QPoint(50, 50));
         QTRY_COMPARE_WITH_TIMEOUT(browser->LastTitle(), QStringLiteral("page b"), 20000);
-        QTest::qWait(1000);
         // One step, not two: the engine itself saw no extra button.
-        QCOMPARE(browser->LastTitle(), QStringLiteral("page b"));
+        QVERIFY(ondrel::test::holdsFor([&] { return browser->LastTitle() == QLatin1String("page b"); }, 1000));
         QCOMPARE(browser->Engine()->BackEntries().size(), 1);
         QCOMPARE(browser->Engine()->ForwardEntries().size(), 1);
         QVERIFY(!seenByPage(browser).contains(QStringLiteral("mousedown:3")));
@@ -388,8 +386,9 @@ private Q_SLOTS:
         QWheelEvent wheel(over, tabs->mapToGlobal(over), QPoint(), QPoint(0, distance), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(tabs, &wheel);
-        QTest::qWait(100);  // the step is posted
-        QCOMPARE(pages.ActivePageIndex(), to);
+        // The step is posted; once it is taken, no second one follows.
+        QTRY_COMPARE_WITH_TIMEOUT(pages.ActivePageIndex(), to, 2000);
+        QVERIFY(ondrel::test::holdsFor([&] { return pages.ActivePageIndex() == to; }, 100));
         if (std::abs(distance) < 120) {  // two more turns of the fine wheel make a step
             QApplication::sendEvent(tabs, &wheel);
             QApplication::sendEvent(tabs, &wheel);
@@ -430,8 +429,8 @@ private Q_SLOTS:
                                      20000);
             QCOMPARE(pages.ActivePageBrowser(), opener);  // in the background
         } else {
-            QTest::qWait(1000);
-            QCOMPARE(pages.PageCount(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(toggled.count(), toggles, 2000);
+            QVERIFY(ondrel::test::holdsFor([&] { return pages.PageCount() == 1 && toggled.count() == toggles; }, 1000));
         }
         QCOMPARE(toggled.count(), toggles);
         if (pageSees) QVERIFY(pageSaw(opener, QStringLiteral("mousedown:1")));

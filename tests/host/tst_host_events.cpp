@@ -202,7 +202,11 @@ private Q_SLOTS:
         QVERIFY(states.contains(qMakePair(int(WebEngine::CommandForward), true)));
         // Back is not possible here: nothing happens and the answer is true.
         QTRY_VERIFY_WITH_TIMEOUT(!host.CanGoBack(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ondrel::test::topDocumentCompleted(done), 20000);
+        done.clear();
         QVERIFY(host.TravelBack());
+        QVERIFY(ondrel::test::holdsFor(
+            [&] { return done.isEmpty() && host.LocationURL() == url(QStringLiteral("/a.html")).toString(); }, 500));
     }
 
     void frameCompletionsAreReported() {
@@ -395,12 +399,12 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/link.html"))));
         QWidget *target = qobject_cast<QtWebEngine *>(host.Engine())->view()->focusProxy();
         QVERIFY(target);
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            QTest::mouseMove(target, QPoint(50, 50));
-            QTest::qWait(50);
-            QTest::mouseMove(target, QPoint(100, 100));
-            return status.contains(url(QStringLiteral("/b.html")).toString());
-        }()), 20000);
+        // A fresh page drops the pointer's moves until it has painted: move over the link, to
+        // another point each time, until the status tells of it.
+        bool across = false;
+        QVERIFY(ondrel::test::retryUntil(
+            [&] { QTest::mouseMove(target, (across = !across) ? QPoint(100, 100) : QPoint(50, 50)); },
+            [&] { return status.contains(url(QStringLiteral("/b.html")).toString()); }, 200));
 
         QApplication::clipboard()->clear();
         host.ExecWB(WebEngine::CmdSelectAll, 0);

@@ -125,10 +125,7 @@ class TabStripTest : public QObject {
             TkrWebBrowser *page = m_pages->OpenPage(url.toString(), true, LoadKind::Navigate, false);
             if (m_engine == Engine::Fake && page) fakeEngineOf(page)->completeNavigation(url, titleOfPage(name));
         }
-        QElapsedTimer timer;
-        timer.start();
-        while (m_pages->IsLoading() && timer.elapsed() < 60000) QTest::qWait(20);
-        return !m_pages->IsLoading();
+        return ondrel::test::waitUntil([this] { return !m_pages->IsLoading(); }, 60000);
     }
 
     QString titles() const {
@@ -139,17 +136,8 @@ class TabStripTest : public QObject {
 
     // The page's own idea of whether it is shown.
     QString visibilityOf(int index) const {
-        QString state;
-        bool done = false;
-        m_pages->BrowserAt(index)->Engine()->RunIsolatedScript(QStringLiteral("document.visibilityState"),
-                                                               [&](const QVariant &v) {
-                                                                   state = v.toString();
-                                                                   done = true;
-                                                               });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 10000) QTest::qWait(10);
-        return state;
+        return ondrel::test::programScript(m_pages->BrowserAt(index), QStringLiteral("document.visibilityState"), 10000)
+            .toString();
     }
 
     TkrPageControl *strip() const { return m_pages->tabBar(); }
@@ -194,8 +182,7 @@ private Q_SLOTS:
         QCOMPARE(m_pages->ActivePageIndex(), 1);  // the press never reached the tabs
         sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, button.center() + QPoint(40, 0));
         QCOMPARE(strip()->closeButtonState(), TkrPageControl::Normal);
-        QTest::qWait(50);
-        QCOMPARE(m_pages->PageCount(), 2);
+        QVERIFY(holdsFor([&] { return m_pages->PageCount() == 2; }, 50));
         // Hovering makes it hot; a press and release on it closes the active page.
         sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, button.center());
         QCOMPARE(strip()->closeButtonState(), TkrPageControl::Hot);
@@ -300,17 +287,18 @@ private Q_SLOTS:
         QVERIFY(openPages({"a", "b"}));
         if (locked) m_pages->SetPageLocked(m_pages->BrowserAt(0), true);
         click(strip(), Qt::MiddleButton, tabCentre(0));
-        QTest::qWait(100);
-        QCOMPARE(m_pages->PageCount(), pagesAfter);
-        QCOMPARE(int(m_questions.asked.size()), questions);
+        QTRY_COMPARE(m_pages->PageCount(), pagesAfter);
+        QTRY_COMPARE(int(m_questions.asked.size()), questions);
+        // Nothing more closes, and nothing asks again.
+        QVERIFY(holdsFor([&] { return m_pages->PageCount() == pagesAfter && int(m_questions.asked.size()) == questions; },
+                         100));
     }
 
     void doubleClickClosesTheActivePageWhenSetTo() {
         QVERIFY(openPages({"a", "b"}));
         m_pages->SetActivePage(0);
         QTest::mouseDClick(strip(), Qt::LeftButton, {}, tabCentre(0));
-        QTest::qWait(50);
-        QCOMPARE(m_pages->PageCount(), 2);
+        QVERIFY(holdsFor([&] { return m_pages->PageCount() == 2; }, 50));
         m_settings->SetTabsDblClose(true);
         QTest::mouseDClick(strip(), Qt::LeftButton, {}, tabCentre(0));
         QTRY_COMPARE(m_pages->PageCount(), 1);
@@ -350,8 +338,7 @@ private Q_SLOTS:
         strip()->setTabText(1, QStringLiteral("&Xylophone"));
         m_pages->activateWindow();
         QTest::keyClick(m_pages.get(), Qt::Key_X, Qt::AltModifier);
-        QTest::qWait(20);
-        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        QVERIFY(holdsFor([&] { return m_pages->ActivePageIndex() == 0; }, 20));
     }
 
     void hintShowsTitleAndAddress() {
@@ -621,8 +608,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i) names << QStringLiteral("amp");
         QVERIFY(openPages(names));
         QTRY_VERIFY(strip()->rowCount() > 12);
-        QTest::qWait(200);
-        QCOMPARE(m_pages->height(), 300);
+        QVERIFY(holdsFor([&] { return m_pages->height() == 300; }, 200));
         QWidget *panel = m_pages->tabStripPanel();
         const int tabHeight = strip()->tabRect(0).height();
         QVERIFY(panel->height() >= tabHeight + 5);
@@ -729,21 +715,24 @@ private Q_SLOTS:
         m_pages->setTabsMenuAnchor(&button);
         const QRect monitor = button.screen()->geometry();
         const int limit = monitor.bottom() - 40 - button.mapToGlobal(QPoint(0, button.height())).y();
-        // The menu runs its own event loop: it is looked at from inside, then closed.
+        // The menu runs its own event loop: it is looked at from inside once it is shown, then closed.
         QRect shown;
         QRect lastBefore;
         QRect lastAfter;
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, menu, [&] {
+            if (!menu->isVisible()) return;
+            look.stop();
+            QAction *last = menu->actions().at(m_pages->PageCount() - 1);
+            shown = menu->geometry();
+            lastBefore = menu->actionGeometry(last);
+            QTest::keyClick(menu, Qt::Key_End);
+            lastAfter = menu->actionGeometry(last);
+            menu->hide();
+        });
         QTimer::singleShot(0, &button, [&] {
-            QTimer::singleShot(200, menu, [&] {
-                QAction *last = menu->actions().at(m_pages->PageCount() - 1);
-                shown = menu->geometry();
-                lastBefore = menu->actionGeometry(last);
-                QTest::keyClick(menu, Qt::Key_End);
-                QTimer::singleShot(300, menu, [&, last] {
-                    lastAfter = menu->actionGeometry(last);
-                    menu->hide();
-                });
-            });
+            look.start();
             button.showMenu();
         });
         QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible() && shown.isValid(), 10000);
@@ -1045,8 +1034,7 @@ private Q_SLOTS:
         m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(1));
         m_pages->mdiArea()->setActiveSubWindow(m_pages->childFormAt(2));
         QTRY_COMPARE(m_pages->ActivePageIndex(), 2);
-        QTest::qWait(50);
-        QCOMPARE(m_pages->ActivePageIndex(), 2);
+        QVERIFY(holdsFor([&] { return m_pages->ActivePageIndex() == 2; }, 50));
     }
 
     // A new caption font changes the frame; a maximised window covers the area again.
@@ -1071,8 +1059,7 @@ private Q_SLOTS:
         form->setPlacementState(PlacementState::Normal);
         form->setGeometry(5, 5, 100, 100);
         form->PostPlacementRefresh();
-        QTest::qWait(20);
-        QCOMPARE(form->geometry(), QRect(5, 5, 100, 100));
+        QVERIFY(holdsFor([&] { return form->geometry() == QRect(5, 5, 100, 100); }, 20));
     }
 
     // The page's own scripts move and size its child window, clamped into the area.
@@ -1099,8 +1086,7 @@ private Q_SLOTS:
         QCOMPARE(m_pages->childFormAt(1)->placementState, PlacementState::Maximized);
         QCOMPARE(pageScript(*page, QStringLiteral("try { window.moveBy(5); 'moved' } catch (e) { 'refused' }")).toString(),
                  QStringLiteral("refused"));
-        QTest::qWait(200);
-        QCOMPARE(form->pos(), QPoint(client.width() - 50, client.height() - 50));
+        QVERIFY(holdsFor([&] { return form->pos() == QPoint(client.width() - 50, client.height() - 50); }, 200));
     }
 };
 

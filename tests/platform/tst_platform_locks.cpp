@@ -75,7 +75,7 @@ private Q_SLOTS:
         FileLock waiter(path);
         // The event loop does not run while lock() waits, so let go from another thread.
         QThread *releaser = QThread::create([&holder] {
-            QThread::msleep(200);
+            QThread::msleep(200);  // held a while, so that lock() really waits
             holder.reset();
         });
         releaser->start();
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(holder->tryLock());
         FileLock waiter(path);
         QThread *releaser = QThread::create([&holder] {
-            QThread::msleep(100);
+            QThread::msleep(100);  // held a while, so that lock() really waits
             holder.reset();
         });
         releaser->start();

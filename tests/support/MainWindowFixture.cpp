@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "pages/PageArea.h"
+#include "support/Waits.h"
+
 #include <QSignalSpy>
 
 namespace ondrel::test {
@@ -23,6 +26,10 @@ std::unique_ptr<TFrmMain> StartMainWindow(TkrSettings &settings, Questions &ques
     window->show();
     if (!window->startUpDone()) opened.wait(30000);
     return window;
+}
+
+bool WaitPagesIdle(const TFrmMain &window, int timeoutMs) {
+    return waitUntil([&window] { return !window.pages().IsLoading(); }, timeoutMs);
 }
 
 }  // namespace ondrel::test

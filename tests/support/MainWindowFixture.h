@@ -29,4 +29,7 @@ QString CommandLineOpening(const QList<QUrl> &addresses);
 // start-up pages are open; startUpDone() tells whether they are.
 std::unique_ptr<TFrmMain> StartMainWindow(TkrSettings &settings, Questions &questions, const MainWindowStart &start = {});
 
+// Waits until none of the window's pages loads; false when one still does at the timeout.
+bool WaitPagesIdle(const TFrmMain &window, int timeoutMs = 30000);
+
 }  // namespace ondrel::test

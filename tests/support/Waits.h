@@ -41,6 +41,19 @@ inline bool settles(const std::function<qsizetype()> &count, int quietMs, int ti
         timeoutMs);
 }
 
+// Repeats the action until its effect shows, giving each try up to retryMs: for input that can be
+// lost, such as clicks a fresh page drops until it has painted. False when the effect still does
+// not show at timeoutMs.
+inline bool retryUntil(const std::function<void()> &action, const std::function<bool()> &effect, int retryMs,
+                       int timeoutMs = 20000) {
+    return waitUntil(
+        [&] {
+            action();
+            return waitUntil(effect, retryMs);
+        },
+        timeoutMs);
+}
+
 // Starts an asynchronous request and waits for the answer it hands to its callback; nothing when
 // no answer came in time. The answer may still come later: it then goes nowhere.
 template <typename Answer, typename Start>
