@@ -52,11 +52,28 @@ const char kLogScript[] =
     "document.addEventListener(k,function(e){seen.push(k+':'+e.button);},true);});</script>";
 
 QByteArray linkPage(const QByteArray &extra = {}) {
-    return QByteArray("<title>links</title><body style='margin:0;height:1500px'>"
-                      "<a id=link href='/target' style='position:absolute;left:0;top:0;width:300px;height:200px;"
-                      "display:block;background:#9cf'>a link</a>") +
+    return QByteArray(
+               "<title>links</title><body style='margin:0;height:1500px'>"
+               "<a id=link href='/target' style='position:absolute;left:0;top:0;width:300px;height:200px;"
+               "display:block;background:#9cf'>a link</a>") +
            kLogScript + extra + "</body>";
 }
+
+// Counts the events of one kind that reach the object it watches.
+class EventCount : public QObject {
+public:
+    EventCount(QObject &watched, QEvent::Type type) : m_type(type) { watched.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == m_type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
 
 }  // namespace
 
@@ -101,8 +118,8 @@ class InputFilterTest : public QObject {
     static QtWebEngine *engineOf(TkrWebBrowser *browser) { return qobject_cast<QtWebEngine *>(browser->Engine()); }
     static InputFilter *filterOf(TFrmMain &window) { return window.findChild<InputFilter *>(); }
 
-    static void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                          QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+    static void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
+                          Qt::KeyboardModifiers modifiers = {}) {
         QMouseEvent event(type, at, target->mapTo(target->window(), at), target->mapToGlobal(at), button, held, modifiers);
         QApplication::sendEvent(target, &event);
     }
@@ -122,8 +139,9 @@ class InputFilterTest : public QObject {
     }
 
     static QStringList seenByPage(TkrWebBrowser *browser) {
-        return pageScript(*browser, QStringLiteral("window.seen ? seen.join(' ') : ''")).toString().split(
-            QLatin1Char(' '), Qt::SkipEmptyParts);
+        return pageScript(*browser, QStringLiteral("window.seen ? seen.join(' ') : ''"))
+            .toString()
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
 
     // Waits until the page has seen a mouse event of this kind (the engine delivers them later).
@@ -154,10 +172,10 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/nomenu"),
                          linkPage("<script>document.addEventListener('contextmenu',function(e){e.preventDefault();});"
                                   "</script>"));
-        m_server.setPage(QStringLiteral("/frame"),
-                         QByteArray("<title>frame</title><body style='margin:0'><iframe src='") +
-                             m_otherSite.url(QStringLiteral("/inner")).toEncoded() +
-                             "' style='border:0;width:400px;height:300px'></iframe>" + kLogScript + "</body>");
+        m_server.setPage(QStringLiteral("/frame"), QByteArray("<title>frame</title><body style='margin:0'><iframe src='") +
+                                                       m_otherSite.url(QStringLiteral("/inner")).toEncoded() +
+                                                       "' style='border:0;width:400px;height:300px'></iframe>" + kLogScript +
+                                                       "</body>");
         m_otherSite.setPage(QStringLiteral("/inner"),
                             "<body style='margin:0'><a href='/framed-target' style='display:block;width:400px;"
                             "height:300px;background:#fc9'>framed link</a></body>");
@@ -385,7 +403,9 @@ private Q_SLOTS:
         const QPoint over = tabs->tabRect(1).center();
         QWheelEvent wheel(over, tabs->mapToGlobal(over), QPoint(), QPoint(0, distance), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        EventCount wheelsOnTheStrip(*tabs, QEvent::Wheel);
         QApplication::sendEvent(tabs, &wheel);
+        QCOMPARE(wheelsOnTheStrip.count, 1);  // the wheel goes on to the strip either way
         // The step is posted; once it is taken, no second one follows.
         QTRY_COMPARE_WITH_TIMEOUT(pages.ActivePageIndex(), to, 2000);
         QVERIFY(ondrel::test::holdsFor([&] { return pages.ActivePageIndex() == to; }, 100));
@@ -480,8 +500,8 @@ private Q_SLOTS:
         QApplication::sendEvent(view, &zoomIn);
         QCOMPARE(browser->Zoom(), 110);
         // With a button held the key state is not Ctrl alone.
-        QWheelEvent withButton(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::LeftButton,
-                               Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent withButton(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::LeftButton, Qt::ControlModifier,
+                               Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &withButton);
         QCOMPARE(browser->Zoom(), 110);
     }
