@@ -42,8 +42,8 @@
 #include <memory>
 
 using namespace ondrel;
-using ondrel::test::ScriptedQuestions;
 using ondrel::test::CannedResponse;
+using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
 
 class EverydayTest : public QObject {
@@ -195,7 +195,9 @@ private Q_SLOTS:
         };
         for (const char *focus : {"page", "address bar", "tab strip"})
             for (const auto &[key, modifiers, command] : keys)
-                QTest::addRow("%s %s in the %s", command, qPrintable(QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))).toString()), focus)
+                QTest::addRow(
+                    "%s %s in the %s", command,
+                    qPrintable(QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))).toString()), focus)
                     << QString::fromLatin1(focus) << key << modifiers << QString::fromLatin1(command);
     }
     void keysReachTheirCommandsWherever() {
@@ -209,9 +211,7 @@ private Q_SLOTS:
         // The command itself is not run: only that it was reached, once.
         action->blockSignals(false);
         QSignalSpy triggered(action, &QAction::triggered);
-        const auto swallow = [](QAction *a) {
-            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-        };
+        const auto swallow = [](QAction *a) { QObject::disconnect(a, &QAction::triggered, nullptr, nullptr); };
         swallow(action);
         QSignalSpy again(action, &QAction::triggered);
         QWidget *target = nullptr;

@@ -53,10 +53,10 @@
 #include <memory>
 
 using namespace ondrel;
+using ondrel::test::CommandLineOpening;
 using ondrel::test::FakeRegistration;
 using ondrel::test::ScriptedQuestions;
 using ondrel::test::TestHttpServer;
-using ondrel::test::CommandLineOpening;
 
 namespace {
 
@@ -71,7 +71,8 @@ public:
 
 private:
     void record(const QString &step, WindowContext &context) {
-        const bool barsAndCommands = context.band(QStringLiteral("tlbLinks")) && context.commands.Contains(QStringLiteral("actFile_Exit"));
+        const bool barsAndCommands =
+            context.band(QStringLiteral("tlbLinks")) && context.commands.Contains(QStringLiteral("actFile_Exit"));
         m_calls << QStringLiteral("%1:%2:%3:%4").arg(m_name, step).arg(context.pages.PageCount()).arg(barsAndCommands);
     }
     QString m_name;
@@ -92,9 +93,11 @@ public:
         command = new QAction(QStringLiteral("Probe"), &context.window);
         command->setObjectName(QStringLiteral("actTest_Probe"));
         context.commands.Register(command);
-        context.menus.Add(QStringLiteral("pmiView"), {command->objectName()}, MenuTable::After(QStringLiteral("actView_StatusBar")));
+        context.menus.Add(QStringLiteral("pmiView"), {command->objectName()},
+                          MenuTable::After(QStringLiteral("actView_StatusBar")));
         context.menus.Add(QStringLiteral("pmiTools"), {command->objectName(), MenuTable::kSeparator}, MenuTable::AtStart());
-        context.menus.Add(QStringLiteral("pmTab"), {command->objectName()}, MenuTable::Before(QStringLiteral("actEdit_UnDoClose")));
+        context.menus.Add(QStringLiteral("pmTab"), {command->objectName()},
+                          MenuTable::Before(QStringLiteral("actEdit_UnDoClose")));
         toolsMenu = context.menu(QStringLiteral("pmiTools"));
         if (context.sidePanel) {
             sheetContent = new QLabel(QStringLiteral("probe"));
@@ -130,7 +133,8 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<TFrmMain> makeWindow(const QString &rawCommandLine = QStringLiteral("ondrel"),
                                          std::vector<WindowPart *> parts = {}) {
-        return ondrel::test::StartMainWindow(*m_settings, m_questions, {.commandLine = rawCommandLine, .parts = std::move(parts)});
+        return ondrel::test::StartMainWindow(*m_settings, m_questions,
+                                             {.commandLine = rawCommandLine, .parts = std::move(parts)});
     }
 
     QStringList openUrls(const TFrmMain &window) {
@@ -141,9 +145,7 @@ class MainWindowTest : public QObject {
         return urls;
     }
 
-    void waitForLoads(const TFrmMain &window) {
-        QTRY_VERIFY_WITH_TIMEOUT(!window.pages().IsLoading(), 30000);
-    }
+    void waitForLoads(const TFrmMain &window) { QTRY_VERIFY_WITH_TIMEOUT(!window.pages().IsLoading(), 30000); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -185,8 +187,8 @@ private Q_SLOTS:
         const QString group = m_dir->filePath(QStringLiteral("dropped.KRGrp"));
         QFile file(group);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() + "\nC=" +
-                   m_server.url(QStringLiteral("/c")).toEncoded() + "\n");
+        file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() +
+                   "\nC=" + m_server.url(QStringLiteral("/c")).toEncoded() + "\n");
         file.close();
         auto window = makeWindow();
         waitForLoads(*window);
@@ -215,8 +217,8 @@ private Q_SLOTS:
         if (mode == 3 && expected != QLatin1String("about:blank")) {
             QFile file(group);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() + "\nB=" +
-                       m_server.url(QStringLiteral("/b")).toEncoded() + "\n");
+            file.write("[Group]\nA=" + m_server.url(QStringLiteral("/a")).toEncoded() +
+                       "\nB=" + m_server.url(QStringLiteral("/b")).toEncoded() + "\n");
         }
         if (mode == 4 && expected != QLatin1String("about:blank"))
             m_settings->SetLastVisited(pageState(m_server.url(QStringLiteral("/b")), QStringLiteral("B")) +
@@ -259,12 +261,13 @@ private Q_SLOTS:
 
         auto window = makeWindow();
         waitForLoads(*window);
-        QCOMPARE(m_questions.asked, QStringList{QStringLiteral(
-                                        "Your last browsing session closed unexpectedly.Would you like to restore your last session.")});
-        const QStringList expected = restore ? QStringList{m_server.url(QStringLiteral("/a")).toString(),
-                                                           m_server.url(QStringLiteral("/b")).toString(),
-                                                           m_server.url(QStringLiteral("/home")).toString()}
-                                             : QStringList{QStringLiteral("about:blank")};
+        QCOMPARE(m_questions.asked,
+                 QStringList{QStringLiteral(
+                     "Your last browsing session closed unexpectedly.Would you like to restore your last session.")});
+        const QStringList expected =
+            restore ? QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/b")).toString(),
+                                  m_server.url(QStringLiteral("/home")).toString()}
+                    : QStringList{QStringLiteral("about:blank")};
         QCOMPARE(openUrls(*window), expected);
         // The crashed entries are gone whatever the answer; the live window's entry stays.
         const QStringList entries = m_hive->valueNames(m_settings->keyPath(QStringLiteral("SafeRecovery")));
@@ -274,8 +277,8 @@ private Q_SLOTS:
         if (restore) QVERIFY(entries.contains(QString::number(window->handle())));  // written after the loads
         m_questions.dontAskAnswer = Questions::kYes;
         QVERIFY(window->close());
-        QVERIFY(!m_hive->valueNames(m_settings->keyPath(QStringLiteral("SafeRecovery")))
-                     .contains(QString::number(window->handle())));
+        QVERIFY(
+            !m_hive->valueNames(m_settings->keyPath(QStringLiteral("SafeRecovery"))).contains(QString::number(window->handle())));
     }
 
     void closeQuestion_data() {
@@ -295,8 +298,8 @@ private Q_SLOTS:
         QFETCH(bool, dontAsk);
         QFETCH(bool, asked);
         QFETCH(bool, closes);
-        auto window = makeWindow(pages.isEmpty() ? QStringLiteral("ondrel")
-                                                 : QStringLiteral("ondrel ") + m_server.url(pages).toString());
+        auto window =
+            makeWindow(pages.isEmpty() ? QStringLiteral("ondrel") : QStringLiteral("ondrel ") + m_server.url(pages).toString());
         waitForLoads(*window);
         m_questions.dontAskAnswer = answer;
         m_questions.leaveChecked = dontAsk;
@@ -311,11 +314,13 @@ private Q_SLOTS:
         QTemporaryDir folder;
         EngineProfile engine;
         DownloadList downloads;
-        DownloadsWindowPart part(engine.downloads(), downloads,
-                                 [&folder](const QString &suggested) { return folder.filePath(QFileInfo(suggested).fileName()); });
+        DownloadsWindowPart part(engine.downloads(), downloads, [&folder](const QString &suggested) {
+            return folder.filePath(QFileInfo(suggested).fileName());
+        });
         QByteArray body(32 * 1024 * 1024, 'x');
-        m_server.setResponse(QStringLiteral("/big.bin"),
-                             {200, "application/octet-stream", body, 0, {{"Content-Disposition", "attachment; filename=big.bin"}}});
+        m_server.setResponse(
+            QStringLiteral("/big.bin"),
+            {200, "application/octet-stream", body, 0, {{"Content-Disposition", "attachment; filename=big.bin"}}});
         auto window = ondrel::test::StartMainWindow(
             *m_settings, m_questions,
             {.commandLine = CommandLineOpening({m_server.url(QStringLiteral("/a"))}), .parts = {&part}, .engine = &engine});
@@ -325,7 +330,8 @@ private Q_SLOTS:
         window->pages().LoadIntoPage(window->pages().BrowserAt(0), m_server.url(QStringLiteral("/big.bin")).toString(),
                                      LoadKind::Navigate);
         QTRY_COMPARE_WITH_TIMEOUT(downloads.runningCount(), 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->statusBar()->findChild<QLabel *>(QStringLiteral("DownloadsStatus"))->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->statusBar()->findChild<QLabel *>(QStringLiteral("DownloadsStatus"))->text().isEmpty(),
+                                 20000);
 
         m_questions.yesNoAnswer = false;  // No keeps the window and the download
         QVERIFY(!window->close());
@@ -369,8 +375,8 @@ private Q_SLOTS:
         m_settings->SetIsToolBarLocked(true);
         m_settings->SaveBandLayout(QString::fromLatin1(TFrmMain::kCoolBarName),
                                    {{QStringLiteral("tlbSearch"), false, true, 200}});
-        m_settings->SaveButtonLayout(QStringLiteral("tlbStandardBtn"), {{QStringLiteral("actView_GoTo_Home"), true},
-                                                                        {QStringLiteral("actView_GoTo_Back"), false}});
+        m_settings->SaveButtonLayout(QStringLiteral("tlbStandardBtn"),
+                                     {{QStringLiteral("actView_GoTo_Home"), true}, {QStringLiteral("actView_GoTo_Back"), false}});
         auto window = makeWindow();
         QVERIFY(window->statusBar()->isHidden());
         QVERIFY(!window->findChild<QWidget *>(QStringLiteral("pnlMain_Left"))->isHidden());
@@ -472,8 +478,8 @@ private Q_SLOTS:
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QStringLiteral(ONDREL_BINARY),
-                    {QStringLiteral("-new"), m_server.url(QStringLiteral("/h1")).toString(), m_server.url(QStringLiteral("/a")).toString()});
+        child.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("-new"), m_server.url(QStringLiteral("/h1")).toString(),
+                                                    m_server.url(QStringLiteral("/a")).toString()});
         // Wait until the recovery entry holds both pages, the first with its back entry.
         const QString key = m_settings->keyPath(QStringLiteral("SafeRecovery"));
         const auto stored = [&] {
@@ -493,7 +499,8 @@ private Q_SLOTS:
         waitForLoads(*window);
         QCOMPARE(m_questions.asked.size(), 1);
         if (restore) {
-            QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/h2")).toString(), m_server.url(QStringLiteral("/a")).toString()}));
+            QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/h2")).toString(),
+                                                     m_server.url(QStringLiteral("/a")).toString()}));
             TkrWebBrowser *first = window->pages().BrowserAt(0);
             QTRY_COMPARE_WITH_TIMEOUT(first->Engine()->BackEntries().size(), 1, 20000);
             QCOMPARE(first->Engine()->BackEntries().first().url, m_server.url(QStringLiteral("/h1")).toString());
@@ -623,7 +630,8 @@ private Q_SLOTS:
         QTest::keyClick(address->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(window->pages().PageCount(), 2, 10000);
         waitForLoads(*window);
-        QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/b")).toString()}));
+        QCOMPARE(openUrls(*window),
+                 (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/b")).toString()}));
         QCOMPARE(window->pages().ActivePageIndex(), 1);
         // An unlocked page takes the address itself when the settings do not ask for a new page.
         m_settings->SetOpenNewTab(m_settings->OpenNewTab() & ~16);
@@ -631,7 +639,8 @@ private Q_SLOTS:
         QTest::keyClick(address->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(window->pages().pageUrl(1), m_server.url(QStringLiteral("/c")).toString(), 10000);
         waitForLoads(*window);
-        QCOMPARE(openUrls(*window), (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/c")).toString()}));
+        QCOMPARE(openUrls(*window),
+                 (QStringList{m_server.url(QStringLiteral("/a")).toString(), m_server.url(QStringLiteral("/c")).toString()}));
         // The close command closes the active page; closing the last page leaves a blank one.
         window->action(QStringLiteral("actFile_CloseCurPage"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(window->pages().PageCount(), 1, 10000);
@@ -647,7 +656,8 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QString dead = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
         closed.close();
-        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') + dead);
+        auto window =
+            makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/a")).toString() + QLatin1Char(' ') + dead);
         QTRY_VERIFY_WITH_TIMEOUT(window->pages().PageCount() == 2 && window->pages().IsUnavailable(1), 30000);
         m_questions.dontAskAnswer = Questions::kNo;  // "close all?" answered No
         auto *button = window->findChild<QWidget *>(QStringLiteral("tlbPageControl_CloseAllButton"));
@@ -665,7 +675,7 @@ private Q_SLOTS:
         const int associations = m_registration.groupAssociations;
         DefaultBrowserPart defaultBrowser(m_registration, m_questions);
         auto window = makeWindow(QStringLiteral("ondrel"), {&first, &second, &defaultBrowser});
-        QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);  // the links timer has run
+        QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 6, 10000);             // the links timer has run
         QCOMPARE(m_registration.groupAssociations, associations + 1);  // group files registered at every start
         QCOMPARE(calls, (QStringList{"first:created:0:1", "second:created:0:1", "first:deferred:1:1", "second:deferred:1:1",
                                      "first:links:1:1", "second:links:1:1"}));
@@ -694,11 +704,13 @@ private Q_SLOTS:
         QCOMPARE(toolsEntries.mid(0, 3), (QStringList{"actTest_Probe", "-", "actOther_LockCurrentTab"}));
 
         const QStringList viewEntries = entryNames(*window->findChild<QMenu *>(QStringLiteral("pmiView")));
-        QCOMPARE(viewEntries.indexOf(QStringLiteral("actTest_Probe")), viewEntries.indexOf(QStringLiteral("actView_StatusBar")) + 1);
+        QCOMPARE(viewEntries.indexOf(QStringLiteral("actTest_Probe")),
+                 viewEntries.indexOf(QStringLiteral("actView_StatusBar")) + 1);
         QCOMPARE(viewEntries.count(QStringLiteral("actTest_Probe")), 1);
 
         const QStringList tabEntries = entryNames(*window->findChild<QMenu *>(QStringLiteral("pmTab")));
-        QCOMPARE(tabEntries.indexOf(QStringLiteral("actTest_Probe")) + 1, tabEntries.indexOf(QStringLiteral("actEdit_UnDoClose")));
+        QCOMPARE(tabEntries.indexOf(QStringLiteral("actTest_Probe")) + 1,
+                 tabEntries.indexOf(QStringLiteral("actEdit_UnDoClose")));
     }
 
     void userAgentCarriesTheProductToken() {

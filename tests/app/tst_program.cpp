@@ -66,9 +66,8 @@ private Q_SLOTS:
         for (const QString &option : std::as_const(options))
             if (option.startsWith(QLatin1String("before:"))) before << option.mid(7);
         options.removeIf([](const QString &option) { return option.startsWith(QLatin1String("before:")); });
-        process.start(QStringLiteral(ONDREL_BINARY),
-                      before + QStringList{QStringLiteral("--screenshot"), file} + options +
-                          QStringList{server.url(QStringLiteral("/red")).toString()});
+        process.start(QStringLiteral(ONDREL_BINARY), before + QStringList{QStringLiteral("--screenshot"), file} + options +
+                                                         QStringList{server.url(QStringLiteral("/red")).toString()});
         // The page comes from this process's server: keep the event loop running while waiting.
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -89,16 +88,16 @@ private Q_SLOTS:
     void cookiesSurviveARestart() {
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.setResponse(QStringLiteral("/login"), {200, "text/html", "<title>in</title>", 0,
-                                                      {{"Set-Cookie", "session=kept42; Max-Age=3600; Path=/"}}});
+        server.setResponse(QStringLiteral("/login"),
+                           {200, "text/html", "<title>in</title>", 0, {{"Set-Cookie", "session=kept42; Max-Age=3600; Path=/"}}});
         server.setPage(QStringLiteral("/account"), "<title>account</title>");
         QTemporaryDir dir;
         for (const QString &path : {QStringLiteral("/login"), QStringLiteral("/account")}) {
             QProcess process;
             process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.start(QStringLiteral(ONDREL_BINARY), QStringList{QStringLiteral("--screenshot"),
-                                                                     dir.filePath(QStringLiteral("shot.png")),
-                                                                     server.url(path).toString()});
+            process.start(QStringLiteral(ONDREL_BINARY),
+                          QStringList{QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("shot.png")),
+                                      server.url(path).toString()});
             QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 120000);
             QCOMPARE(process.exitCode(), 0);
         }
@@ -114,21 +113,25 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         // The picture is asked for with the cookie once the first instance holds it.
-        server.setResponse(QStringLiteral("/first"), {200, "text/html", "<title>first</title><img src='/first-seen'>", 0,
+        server.setResponse(QStringLiteral("/first"), {200,
+                                                      "text/html",
+                                                      "<title>first</title><img src='/first-seen'>",
+                                                      0,
                                                       {{"Set-Cookie", "first=1; Max-Age=3600; Path=/"}}});
-        server.setResponse(QStringLiteral("/second"), {200, "text/html", "<title>second</title>", 0,
-                                                       {{"Set-Cookie", "second=2; Max-Age=3600; Path=/"}}});
+        server.setResponse(QStringLiteral("/second"),
+                           {200, "text/html", "<title>second</title>", 0, {{"Set-Cookie", "second=2; Max-Age=3600; Path=/"}}});
         server.setPage(QStringLiteral("/check"), "<title>check</title>");
         QTemporaryDir dir;
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
-        first.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--no-first-run"), server.url(QStringLiteral("/first")).toString()});
+        first.start(QStringLiteral(ONDREL_BINARY),
+                    {QStringLiteral("--no-first-run"), server.url(QStringLiteral("/first")).toString()});
         QTRY_VERIFY_WITH_TIMEOUT(server.wasRequested(QStringLiteral("/first")), 60000);
         const auto runScreenshot = [&](const QString &path) {
             QProcess process;
             process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("s.png")),
-                                                         server.url(path).toString()});
+            process.start(QStringLiteral(ONDREL_BINARY),
+                          {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("s.png")), server.url(path).toString()});
             if (!ondrel::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000)) return -1;
             return process.exitCode();
         };
@@ -162,7 +165,8 @@ private Q_SLOTS:
         {
             RegistryHive hive(hivePath);
             const QString folder = QFileInfo(QStringLiteral(ONDREL_BINARY)).absolutePath() + QLatin1Char('/');
-            QCOMPARE(hive.readString(QStringLiteral("software\\Ondrel"), QStringLiteral("InstallDir")).value_or(QString()), folder);
+            QCOMPARE(hive.readString(QStringLiteral("software\\Ondrel"), QStringLiteral("InstallDir")).value_or(QString()),
+                     folder);
         }
         QProcess uninstall;
         uninstall.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("/x")});
@@ -175,8 +179,10 @@ private Q_SLOTS:
     void helpAndVersion_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("version") << "--version" << "Ondrel 3.0.5\n";
-        QTest::newRow("help") << "--help" << "Usage: ondrel";
+        QTest::newRow("version") << "--version"
+                                 << "Ondrel 3.0.5\n";
+        QTest::newRow("help") << "--help"
+                              << "Usage: ondrel";
     }
     void helpAndVersion() {
         QFETCH(QString, option);

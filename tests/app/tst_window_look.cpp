@@ -82,7 +82,8 @@ private Q_SLOTS:
 
     void fallbackThemeGivesTheStandardPictures() {
         UseFallbackIconTheme();
-        for (const char *name : {"go-previous", "go-next", "process-stop", "view-refresh", "go-home", "document-new", "edit-undo"}) {
+        for (const char *name :
+             {"go-previous", "go-next", "process-stop", "view-refresh", "go-home", "document-new", "edit-undo"}) {
             QVERIFY2(QIcon::hasThemeIcon(QLatin1String(name)), name);
             QVERIFY(!QIcon::fromTheme(QLatin1String(name)).pixmap(16, 16).isNull());
         }
@@ -117,8 +118,8 @@ private Q_SLOTS:
     void hoveringATabNamesItInTheStatusBar() {
         auto window = freshStart(std::nullopt, {QStringLiteral("/a"), QStringLiteral("/b")});
         QTabBar *strip = window->pages().tabBar();
-        QMouseEvent move(QEvent::MouseMove, QPointF(strip->tabRect(1).center()), QPointF(strip->mapToGlobal(strip->tabRect(1).center())),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(strip->tabRect(1).center()),
+                         QPointF(strip->mapToGlobal(strip->tabRect(1).center())), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &move);
         QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("NO.2---page /b"));
     }
@@ -156,8 +157,7 @@ private Q_SLOTS:
         QWidget *view = pages.activeView();
         QVERIFY(view && view->isVisible());
         if (childWindows) {
-            for (int i = 0; i < pages.PageCount(); ++i)
-                QCOMPARE(pages.childFormAt(i)->placementState, PlacementState::Maximized);
+            for (int i = 0; i < pages.PageCount(); ++i) QCOMPARE(pages.childFormAt(i)->placementState, PlacementState::Maximized);
             TkrMDIForm *form = pages.childFormAt(pages.ActivePageIndex());
             // Caption and borders lie outside the area: the page is all that shows.
             QTRY_COMPARE(pageInArea(pages, form), pages.mdiArea()->viewport()->rect());
@@ -165,8 +165,8 @@ private Q_SLOTS:
         }
         // The page starts right under the tab row and reaches the area's edges.
         const QPoint topLeft = view->mapTo(&pages, QPoint(0, 0));
-        const QWidget *area = childWindows ? static_cast<QWidget *>(pages.mdiArea())
-                                           : pages.findChild<QWidget *>(QStringLiteral("pnlPageClient"));
+        const QWidget *area =
+            childWindows ? static_cast<QWidget *>(pages.mdiArea()) : pages.findChild<QWidget *>(QStringLiteral("pnlPageClient"));
         QVERIFY(area);
         QVERIFY2(topLeft.y() - area->y() <= 3, qPrintable(QStringLiteral("%1 %2").arg(topLeft.y()).arg(area->y())));
         QVERIFY(area->y() <= pages.tabBar()->height() + 12);

@@ -151,9 +151,10 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/video"), kVideoPage);
         m_server.setPage(QStringLiteral("/other"), "<title>other</title><p>other page</p>");
         m_server.setPage(QStringLiteral("/leave"),
-                         kVideoPage + "<script>document.addEventListener('fullscreenchange', function() {"
-                                      "if (document.fullscreenElement) setTimeout(function() { document.exitFullscreen(); }, 300);"
-                                      "});</script>");
+                         kVideoPage +
+                             "<script>document.addEventListener('fullscreenchange', function() {"
+                             "if (document.fullscreenElement) setTimeout(function() { document.exitFullscreen(); }, 300);"
+                             "});</script>");
     }
 
     void init() {

@@ -16,9 +16,9 @@
 using namespace ondrel;
 using ondrel::test::CannedResponse;
 using ondrel::test::FakeEngine;
-using ondrel::test::TestHttpServer;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
+using ondrel::test::TestHttpServer;
 
 namespace {
 
@@ -98,10 +98,10 @@ void reportEverything(TkrWebBrowser &host, FakeEngine &engine) {
 }
 
 const QStringList kEveryEvent{
-    "before navigate", "feed discovery", "new window", "navigate complete", "document complete", "navigate error",
-    "title", "status text", "progress", "command state", "download begin", "download complete", "lock", "privacy",
-    "window closing", "set left", "set top", "set width", "set height", "move to", "move by", "resize to", "resize by",
-    "full screen", "close query", "script error", "site icon"};
+    "before navigate", "feed discovery", "new window",    "navigate complete", "document complete", "navigate error", "title",
+    "status text",     "progress",       "command state", "download begin",    "download complete", "lock",           "privacy",
+    "window closing",  "set left",       "set top",       "set width",         "set height",        "move to",        "move by",
+    "resize to",       "resize by",      "full screen",   "close query",       "script error",      "site icon"};
 
 }  // namespace
 
@@ -402,9 +402,9 @@ private Q_SLOTS:
         // A fresh page drops the pointer's moves until it has painted: move over the link, to
         // another point each time, until the status tells of it.
         bool across = false;
-        QVERIFY(ondrel::test::retryUntil(
-            [&] { QTest::mouseMove(target, (across = !across) ? QPoint(100, 100) : QPoint(50, 50)); },
-            [&] { return status.contains(url(QStringLiteral("/b.html")).toString()); }, 200));
+        QVERIFY(
+            ondrel::test::retryUntil([&] { QTest::mouseMove(target, (across = !across) ? QPoint(100, 100) : QPoint(50, 50)); },
+                                     [&] { return status.contains(url(QStringLiteral("/b.html")).toString()); }, 200));
 
         QApplication::clipboard()->clear();
         host.ExecWB(WebEngine::CmdSelectAll, 0);

@@ -38,10 +38,10 @@
 
 using namespace ondrel;
 using ondrel::test::FakeEngine;
-using ondrel::test::ScriptedQuestions;
-using ondrel::test::TestHttpServer;
 using ondrel::test::holdsFor;
 using ondrel::test::pageScript;
+using ondrel::test::ScriptedQuestions;
+using ondrel::test::TestHttpServer;
 
 namespace {
 
@@ -57,9 +57,7 @@ PageArea::Services pageServices(Engine engine) {
 FakeEngine *fakeEngineOf(TkrWebBrowser *browser) { return static_cast<FakeEngine *>(browser->Engine()); }
 
 // The title the loopback server's page of that name has.
-QString titleOfPage(const QString &name) {
-    return name == QLatin1String("amp") ? QStringLiteral("Tom & Jerry") : name;
-}
+QString titleOfPage(const QString &name) { return name == QLatin1String("amp") ? QStringLiteral("Tom & Jerry") : name; }
 
 void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint &at,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -290,8 +288,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_pages->PageCount(), pagesAfter);
         QTRY_COMPARE(int(m_questions.asked.size()), questions);
         // Nothing more closes, and nothing asks again.
-        QVERIFY(holdsFor([&] { return m_pages->PageCount() == pagesAfter && int(m_questions.asked.size()) == questions; },
-                         100));
+        QVERIFY(holdsFor([&] { return m_pages->PageCount() == pagesAfter && int(m_questions.asked.size()) == questions; }, 100));
     }
 
     void doubleClickClosesTheActivePageWhenSetTo() {
@@ -329,7 +326,8 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.html")), QUrl::fromLocalFile(QStringLiteral("/tmp/two.url"))});
         dropAt(strip(), data, tabCentre(0), Qt::CopyAction);
         QCOMPARE(dropped.size(), 1);
-        QCOMPARE(dropped.at(0).at(0).toStringList(), (QStringList{QStringLiteral("/tmp/one.html"), QStringLiteral("/tmp/two.url")}));
+        QCOMPARE(dropped.at(0).at(0).toStringList(),
+                 (QStringList{QStringLiteral("/tmp/one.html"), QStringLiteral("/tmp/two.url")}));
     }
 
     void altLetterNeverSelectsATab() {
@@ -659,7 +657,8 @@ private Q_SLOTS:
         strip()->installEventFilter(&watcher);
         const QPoint start = tabCentre(1);
         sendMouse(strip(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
-        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPoint(QApplication::startDragDistance() + 4, 0));
+        sendMouse(strip(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+                  start + QPoint(QApplication::startDragDistance() + 4, 0));
         QTRY_VERIFY_WITH_TIMEOUT(started, 5000);
         QVERIFY(formats.contains(TkrPageControl::tabMimeType()));
         QCOMPARE(tabData, QByteArray("1"));
@@ -753,8 +752,8 @@ private Q_SLOTS:
         const QSize menu(300, 200);
         QTest::newRow("room everywhere: below the button") << QRect(100, 50, 30, 20) << menu << QPoint(100, 70);
         QTest::newRow("right edge: flipped to end at the button") << QRect(1240, 50, 30, 20) << menu << QPoint(970, 70);
-        QTest::newRow("wider than the room left of the button: shifted") << QRect(100, 50, 30, 20) << QSize(1200, 200)
-                                                                          << QPoint(80, 70);
+        QTest::newRow("wider than the room left of the button: shifted")
+            << QRect(100, 50, 30, 20) << QSize(1200, 200) << QPoint(80, 70);
         QTest::newRow("wider than the monitor: at its left edge") << QRect(1240, 50, 30, 20) << QSize(1400, 200) << QPoint(0, 70);
         QTest::newRow("bottom edge: above the button") << QRect(600, 740, 30, 20) << menu << QPoint(600, 540);
         QTest::newRow("bottom right corner") << QRect(1250, 740, 30, 20) << menu << QPoint(980, 540);
