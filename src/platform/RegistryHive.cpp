@@ -76,7 +76,7 @@ QString RegValue::text() const { return decodeUtf8Exactly(data); }
 
 qint32 RegValue::integer() const { return data.size() == 4 ? qFromLittleEndian<qint32>(data.constData()) : 0; }
 
-RegistryHive::RegistryHive(const QString &filePath) : m_filePath(filePath) {
+RegistryHive::RegistryHive(const QString &filePath, int busyTimeoutMs) : m_filePath(filePath), m_busyTimeoutMs(busyTimeoutMs) {
     if (filePath.isEmpty()) {
         openInMemory();
         return;
@@ -99,28 +99,32 @@ QString RegistryHive::normalizedKey(const QString &key) {
     return parts.join(QLatin1Char('\\'));
 }
 
-bool RegistryHive::isUsableFile(const QString &path) {
+StoreCheck RegistryHive::checkFile(const QString &path) const {
     const QFileInfo info(path);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) return true;
+    if (!info.exists() || (info.isFile() && info.size() == 0)) return StoreCheck::Usable;
     // Read-only, so that a damaged file is moved aside exactly as it was found: a writing
     // connection would convert, extend or checkpoint it, and drop its log on closing.
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
               SQLITE_OK;
+    bool busy = false;
     if (ok) {
-        sqlite3_busy_timeout(db, 60000);
+        sqlite3_busy_timeout(db, m_busyTimeoutMs);
         ok = SqlFirstText(db, "PRAGMA quick_check") == QLatin1String("ok");
+        busy = !ok && IsBusy(db);
         // A sound database of some other kind is no hive either; one without tables becomes one.
         if (ok && SqlFirstText(db, kTableCount) != QLatin1String("0")) ok = Statements(db).allPrepared();
     }
     sqlite3_close_v2(db);
-    return ok;
+    return ok ? StoreCheck::Usable : busy ? StoreCheck::Busy : StoreCheck::Damaged;
 }
 
 bool RegistryHive::openFile(const QString &path) {
     close();
-    if (!isUsableFile(path)) return false;
-    m_db = OpenDurableStore(path, 60000);
+    const StoreCheck check = checkFile(path);
+    m_heldByOther = check == StoreCheck::Busy;
+    if (check != StoreCheck::Usable) return false;
+    m_db = OpenDurableStore(path, m_busyTimeoutMs);
     if (!m_db || !prepareSchema()) {
         close();
         return false;
@@ -167,6 +171,15 @@ void RegistryHive::recoverDamagedFile(const QString &reason) {
     FileLock lock(m_filePath + QStringLiteral(".lock"));
     lock.lock(60000);
     if (openFile(m_filePath)) return;
+    // A file held locked is no damaged file: it stays as it is, and this run keeps its settings in memory.
+    if (m_heldByOther) {
+        std::fprintf(
+            stderr,
+            "Ondrel: the settings store %s is held locked by another program; settings are kept in memory for this run.\n",
+            qPrintable(m_filePath));
+        openInMemory();
+        return;
+    }
 
     const QString target = MoveDamagedFileAside(m_filePath);
     const bool moved = !target.isEmpty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -40,7 +42,9 @@ class RegistryHive {
 public:
     // Opens (or creates) the hive file. A damaged or unreadable file is moved aside, reported
     // once on stderr, and a new hive is started; if even that fails, the hive lives in memory.
-    explicit RegistryHive(const QString &filePath);
+    // A file that another process holds locked for longer than busyTimeoutMs is left as it is:
+    // the hive lives in memory for this run, and says so once on stderr.
+    explicit RegistryHive(const QString &filePath, int busyTimeoutMs = 60000);
     ~RegistryHive();
     RegistryHive(const RegistryHive &) = delete;
     RegistryHive &operator=(const RegistryHive &) = delete;
@@ -56,6 +60,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // Where a damaged file was moved, when that happened while opening.
     QString movedAsidePath() const { return m_movedAside; }
+    // The file was held locked by another process at opening; the hive lives in memory.
+    bool wasHeldByOther() const { return m_heldByOther; }
 
     bool keyExists(const QString &key) const;
     bool createKey(const QString &key);
@@ -92,7 +98,7 @@ public:
 
 private:
     struct Statements;
-    static bool isUsableFile(const QString &path);
+    StoreCheck checkFile(const QString &path) const;
     bool openFile(const QString &path);
     void openInMemory();
     bool prepareSchema();
@@ -104,6 +110,8 @@ private:
     bool finish(bool commit);
 
     QString m_filePath;
+    int m_busyTimeoutMs = 60000;
+    bool m_heldByOther = false;
     QString m_movedAside;
     bool m_persistent = false;
     bool m_readOnly = false;

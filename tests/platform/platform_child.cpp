@@ -7,11 +7,15 @@
 //   write HIVE KEY NAME TEXT     writes one value, then waits
 //   hold-write HIVE              keeps a write step open (uncommitted), then waits
 //   hold-lock PATH               holds a file lock, then waits
+//   hold-readers HIVE            holds the hive file locked for readers too, as another program
+//                                might, with an uncommitted deletion of every value; says
+//                                "holding 1", then lets go without writing
 //   live-window HANDLE CLASS     keeps a window marked alive, then waits
 
 #include "platform/FileLock.h"
 #include "platform/LiveWindows.h"
 #include "platform/RegistryHive.h"
+#include "support/StoreLockerChild.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -121,6 +125,8 @@ int main(int argc, char **argv) {
     if (mode == QLatin1String("write") && args.size() == 5) return write(args.at(1), args.at(2), args.at(3), args.at(4));
     if (mode == QLatin1String("hold-write") && args.size() == 2) return holdWrite(args.at(1));
     if (mode == QLatin1String("hold-lock") && args.size() == 2) return holdLock(args.at(1));
+    if (mode == QLatin1String("hold-readers") && args.size() == 2)
+        return test::holdStoreLocked(args.at(1), {"PRAGMA journal_mode=DELETE", "BEGIN EXCLUSIVE"}, "DELETE FROM vals");
     if (mode == QLatin1String("live-window") && args.size() == 3) return liveWindow(args.at(1).toUInt(), args.at(2));
     std::fprintf(stderr, "platform_child: unknown arguments\n");
     return 2;

@@ -242,6 +242,38 @@ private Q_SLOTS:
         QCOMPARE(movedAsideFiles(path).size(), 1);
     }
 
+    // A hive that another program holds locked, readers too, is no damaged hive: it is neither
+    // moved aside nor changed, and this run keeps its settings in memory.
+    void aHiveHeldLockedIsLeftAsItIs() {
+        const QString path = newHivePath();
+        {
+            RegistryHive hive(path);
+            QVERIFY(hive.writeString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage"),
+                                     QStringLiteral("https://kept.example/")));
+        }
+        ChildProcess locker(kChild, {QStringLiteral("hold-readers"), path});
+        QVERIFY(locker.start());
+        QCOMPARE(locker.waitForLine(QStringLiteral("holding ")), QStringLiteral("1"));
+
+        {
+            RegistryHive held(path, 500);
+            QVERIFY(held.wasHeldByOther());
+            QVERIFY(!held.isPersistent());
+            QVERIFY(held.movedAsidePath().isEmpty());
+            QVERIFY(held.writeString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage"),
+                                     QStringLiteral("https://this-run.example/")));
+        }
+        QVERIFY(movedAsideFiles(path).isEmpty());
+        locker.send("done");
+        QVERIFY(locker.finish());
+
+        RegistryHive after(path);
+        QVERIFY(after.isPersistent());
+        QVERIFY(!after.wasHeldByOther());
+        QCOMPARE(after.readString(QStringLiteral("Software\\Ondrel\\Main"), QStringLiteral("StartPage")),
+                 QStringLiteral("https://kept.example/"));
+    }
+
     void secondDamageKeepsTheFirstMovedFile() {
         const QString path = newHivePath();
         const QByteArray first = garbage(3000);
