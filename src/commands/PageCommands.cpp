@@ -35,9 +35,11 @@ PageCommands::PageCommands(PageArea &pages, TkrSettings &settings, Questions &qu
     createReopenMenu();
     createArrangement();
     connect(&m_pages, &PageArea::closedPagesChanged, this, &PageCommands::UpdateReopenButton);
-    connect(&m_pages, &PageArea::activePageChanged, this, [this] {
-        const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
-        m_lockCurrent->setChecked(m_pages.IsPageLocked(browser));
+    // The lock entry shows whether the active page is locked, whichever way it was locked or
+    // unlocked (the command, the Open dialog, a list entry marked "*").
+    connect(&m_pages, &PageArea::activePageChanged, this, &PageCommands::ShowLockOfActivePage);
+    connect(&m_pages.model(), &PageListModel::changed, this, [this](const PageChange &change) {
+        if (change.fields.testFlag(PageChange::State) && change.index == m_pages.ActivePageIndex()) ShowLockOfActivePage();
     });
     UpdateReopenButton();
 }
@@ -327,10 +329,14 @@ void PageCommands::createClosing() {
 }
 
 void PageCommands::ToggleLockCurrent() {
-    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
-    if (!browser) return;
-    m_pages.SetPageLocked(browser, !m_pages.IsPageLocked(browser));
-    m_lockCurrent->setChecked(m_pages.IsPageLocked(browser));
+    if (TkrWebBrowser *browser = m_pages.ActivePageBrowser()) m_pages.SetPageLocked(browser, !m_pages.IsPageLocked(browser));
+    // The entry toggled its check itself: it shows the page again (no page, no check).
+    ShowLockOfActivePage();
+}
+
+void PageCommands::ShowLockOfActivePage() {
+    const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    m_lockCurrent->setChecked(browser && m_pages.IsPageLocked(browser));
 }
 
 void PageCommands::CloseFromListDialog() {

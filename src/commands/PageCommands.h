@@ -63,6 +63,8 @@ public:
     // ---- closing ----
     void CloseFromListDialog();
     void ToggleLockCurrent();
+    // The lock entry's check: whether the active page is locked.
+    void ShowLockOfActivePage();
     // The reopen button: enabled exactly when pages were closed; the drop-down lists them newest first.
     void UpdateReopenButton();
     void BuildReopenMenu();

@@ -13,6 +13,7 @@
 #include "favorites/ShellTree.h"
 #include "favorites/SidePanel.h"
 #include "history/HistoryStore.h"
+#include "i18n/Messages.h"
 #include "nav/ConnectionState.h"
 #include "nav/UrlFunctions.h"
 #include "host/ZTWebBrowser.h"
@@ -25,6 +26,7 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include <QTimer>
 #include <QCheckBox>
@@ -38,6 +40,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QInputDialog>
+
+#include <optional>
 
 using namespace ondrel;
 
@@ -49,10 +54,72 @@ QAction *actionNamed(QMenu *menu, const QString &text) {
     return nullptr;
 }
 
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void shot(QWidget &widget, const char *name) {
     const QString folder = qEnvironmentVariable("ONDREL_SHOTS");
     if (!folder.isEmpty()) widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
+
+// Answers the next pop-up menu (other than the one given) and the next text question that
+// open, from inside the event loop that shows them: the menu's captions are recorded and the
+// entry captioned choice is chosen (none: the menu is closed), the question gets answer (none:
+// Cancel).
+class EntryMenuAnswerer : public QObject {
+public:
+    EntryMenuAnswerer(QMenu *ignored, QString choice, std::optional<QString> answer)
+        : m_ignored(ignored), m_choice(std::move(choice)), m_answer(std::move(answer)) {
+        qApp->installEventFilter(this);
+    }
+    ~EntryMenuAnswerer() override { qApp->removeEventFilter(this); }
+
+    QStringList captions;
+    QString question;  // the question's title and prompt
+    bool menuShown = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show) return false;
+        if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu != m_ignored && !menuShown) {
+            menuShown = true;
+            QMetaObject::invokeMethod(
+                this, [this, menu] { answerMenu(menu); }, Qt::QueuedConnection);
+        } else if (auto *dialog = qobject_cast<QInputDialog *>(watched)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog] {
+                    question =
+                        dialog->windowTitle() + QLatin1Char('|') + dialog->labelText() + QLatin1Char('|') + dialog->textValue();
+                    if (!m_answer) {
+                        dialog->reject();
+                        return;
+                    }
+                    dialog->setTextValue(*m_answer);
+                    dialog->accept();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void answerMenu(QMenu *menu) {
+        QAction *chosen = nullptr;
+        for (QAction *entry : menu->actions()) {
+            captions << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            if (!entry->isSeparator() && entry->text() == m_choice) chosen = entry;
+        }
+        if (chosen) menu->setActiveAction(chosen);
+        QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+    }
+
+    QMenu *m_ignored;
+    QString m_choice;
+    std::optional<QString> m_answer;
+};
 
 }  // namespace
 
@@ -67,6 +134,36 @@ class FavoritesWindowTest : public QObject {
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<FavoritesWindowPart> m_part;
     std::unique_ptr<TFrmMain> m_window;
+
+    // Whether the Favorites menu, as it opens now, shows an entry so captioned.
+    bool shownInFavoritesMenu(const QString &caption) {
+        QMenu *menu = m_part->favoritesMenu()->PopupMenu();
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        return actionNamed(menu, caption) != nullptr;
+    }
+
+    // Opens the Favorites menu, right-clicks the entry and chooses the command of the entry's
+    // menu (none: closes it), answering the rename question; the entry's menu's captions and
+    // the question go to the pointers. False when the entry or its menu was not there.
+    bool useEntryMenu(const QString &entry, const QString &command, const std::optional<QString> &answer,
+                      QStringList *captions = nullptr, QString *question = nullptr) {
+        QMenu *menu = m_part->favoritesMenu()->PopupMenu();
+        menu->popup(m_window->geometry().center());
+        if (!test::waitUntil([menu] { return menu->isVisible(); })) return false;
+        QAction *item = actionNamed(menu, entry);
+        if (!item) {
+            menu->hide();
+            return false;
+        }
+        EntryMenuAnswerer answerer(menu, command, answer);
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mousePress(menu, Qt::RightButton, {}, at);
+        QTest::mouseRelease(menu, Qt::RightButton, {}, at);
+        menu->hide();
+        if (captions) *captions = answerer.captions;
+        if (question) *question = answerer.question;
+        return answerer.menuShown;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -316,6 +413,139 @@ private Q_SLOTS:
         m_history->RecordVisit(QStringLiteral("https://later.example/other"), QStringLiteral("Another later page"));
         QTRY_VERIFY_WITH_TIMEOUT(siteNames().contains(QStringLiteral("later.example")), 10000);
         QVERIFY(history->topLevelItem(0)->isExpanded());
+    }
+
+    // A favorite's own menu, opened by a right click on its entry in the open Favorites menu:
+    // a page offers Open, Open in New Tab, Rename and Delete, a folder Rename and Delete.
+    void anEntrysMenuOffersItsCommands() {
+        const QString favorites = ShellFolders::FavoritesFolder();
+        QVERIFY(Shortcut::Write(favorites + QStringLiteral("/Menu test.url"), m_server.url(QStringLiteral("/news")).toString()));
+        QStringList captions;
+        QVERIFY(useEntryMenu(QStringLiteral("Menu test"), QString(), std::nullopt, &captions));
+        QCOMPARE(captions, (QStringList{Msg("CKR_TreeOpen"), Msg("CKR_TreeOpenNewPage"), QStringLiteral("-"),
+                                        Msg("CKR_TreeRename"), Msg("CKR_TreeDelete")}));
+        QVERIFY(useEntryMenu(QStringLiteral("Work"), QString(), std::nullopt, &captions));
+        QCOMPARE(captions, (QStringList{Msg("CKR_TreeRename"), Msg("CKR_TreeDelete")}));
+        QVERIFY(QFile::remove(favorites + QStringLiteral("/Menu test.url")));
+    }
+
+    // Open follows the setting for favorites (bit 0 of "OpenNewTab": in a new page or in the
+    // current one); Open in New Tab always opens a new page.
+    void openingFromAnEntrysMenu_data() {
+        QTest::addColumn<int>("openNewTab");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("newPage");
+        QTest::newRow("open, favorites in the current page") << 50 << "CKR_TreeOpen" << false;
+        QTest::newRow("open, favorites in new pages") << 51 << "CKR_TreeOpen" << true;
+        QTest::newRow("open in a new tab, favorites in the current page") << 50 << "CKR_TreeOpenNewPage" << true;
+        QTest::newRow("open in a new tab, favorites in new pages") << 51 << "CKR_TreeOpenNewPage" << true;
+    }
+    void openingFromAnEntrysMenu() {
+        QFETCH(int, openNewTab);
+        QFETCH(QString, command);
+        QFETCH(bool, newPage);
+        const QString path = ShellFolders::FavoritesFolder() + QStringLiteral("/Opened.url");
+        const QString target = m_server.url(QStringLiteral("/g1")).toString();
+        QVERIFY(Shortcut::Write(path, target));
+        PageArea &pages = m_window->pages();
+        const QString current = m_server.url(QStringLiteral("/docs")).toString();
+        pages.OpenPage(current, true, LoadKind::Navigate, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading() && pages.ActivePageBrowser()->CurrentURL() == current, 30000);
+        TkrWebBrowser *active = pages.ActivePageBrowser();
+        const int before = pages.PageCount();
+        m_settings->SetOpenNewTab(openNewTab);
+        m_server.clearLog();
+        QVERIFY(useEntryMenu(QStringLiteral("Opened"), Msg(command.toUtf8().constData()), std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/g1")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.IsLoading(), 30000);
+        QCOMPARE(pages.PageCount(), before + (newPage ? 1 : 0));
+        if (newPage) QCOMPARE(active->CurrentURL(), current);
+        else QTRY_COMPARE_WITH_TIMEOUT(active->CurrentURL(), target, 20000);
+        bool shown = false;
+        for (int i = 0; i < pages.PageCount(); ++i) shown = shown || pages.BrowserAt(i)->CurrentURL() == target;
+        QVERIFY(shown);
+        m_settings->SetOpenNewTab(51);
+        QVERIFY(QFile::remove(path));
+    }
+
+    // Rename asks for the new name with the entry's name proposed; the file or folder takes it
+    // (a shortcut keeps its extension) and the menu shows it once the folder monitor saw it.
+    // Cancel, an empty or unchanged name, a name with a slash and a name another entry holds
+    // change nothing.
+    void renamingAnEntry_data() {
+        QTest::addColumn<QString>("entry");  // the file or folder in the favorites folder
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("answer");    // none: Cancel
+        QTest::addColumn<QString>("renamedTo");  // empty: nothing renamed
+        QTest::newRow("shortcut") << "Old name.url" << false << "Old name" << QVariant("New name") << "New name.url";
+        QTest::newRow("extension in capitals") << "Loud.URL" << false << "Loud" << QVariant("Quiet") << "Quiet.URL";
+        QTest::newRow("desktop link") << "Desk.desktop" << false << "Desk" << QVariant("Table") << "Table.desktop";
+        QTest::newRow("folder") << "Old folder" << true << "Old folder" << QVariant("New folder") << "New folder";
+        QTest::newRow("name trimmed") << "Spaced.url" << false << "Spaced" << QVariant("  Tidy  ") << "Tidy.url";
+        QTest::newRow("cancelled") << "Kept name.url" << false << "Kept name" << QVariant() << "";
+        QTest::newRow("empty name") << "Kept name.url" << false << "Kept name" << QVariant("   ") << "";
+        QTest::newRow("same name") << "Kept name.url" << false << "Kept name" << QVariant("Kept name") << "";
+        QTest::newRow("slash") << "Kept name.url" << false << "Kept name" << QVariant("a/b") << "";
+        QTest::newRow("taken by another entry") << "Kept name.url" << false << "Kept name" << QVariant("News") << "";
+    }
+    void renamingAnEntry() {
+        QFETCH(QString, entry);
+        QFETCH(bool, folder);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, answer);
+        QFETCH(QString, renamedTo);
+        const QString favorites = ShellFolders::FavoritesFolder();
+        const QString path = favorites + QLatin1Char('/') + entry;
+        const QString target = m_server.url(QStringLiteral("/g2")).toString();
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(Shortcut::Write(path + QStringLiteral("/Inside.url"), target));
+        } else if (entry.endsWith(QLatin1String(".desktop"))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop Entry]\nType=Link\nName=Desk\nURL=" + target.toUtf8() + "\n");
+        } else {
+            QVERIFY(Shortcut::Write(path, target));
+        }
+        const QByteArray newsBefore = readAll(favorites + QStringLiteral("/News.url"));
+        const QStringList before = QDir(favorites).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QTRY_VERIFY_WITH_TIMEOUT(shownInFavoritesMenu(shown), 10000);
+
+        QString question;
+        const std::optional<QString> given = answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
+        QVERIFY(useEntryMenu(shown, Msg("CKR_TreeRename"), given, nullptr, &question));
+        QCOMPARE(question, Msg("CKR_Rename") + QLatin1Char('|') + Msg("CKR_NewName") + QLatin1Char('|') + shown);
+        QStringList after = before;
+        if (!renamedTo.isEmpty()) {
+            after.removeOne(entry);
+            after << renamedTo;
+            after.sort();
+        }
+        QCOMPARE(QDir(favorites).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), after);
+        QCOMPARE(readAll(favorites + QStringLiteral("/News.url")), newsBefore);
+        const QString now = favorites + QLatin1Char('/') + (renamedTo.isEmpty() ? entry : renamedTo);
+        if (folder) QVERIFY(QFileInfo::exists(now + QStringLiteral("/Inside.url")));
+        else QCOMPARE(Shortcut::Target(now), target);
+        if (!renamedTo.isEmpty()) {
+            const QString newShown = QFileInfo(renamedTo).completeBaseName();
+            QTRY_VERIFY_WITH_TIMEOUT(shownInFavoritesMenu(folder ? renamedTo : newShown), 10000);
+            QVERIFY(!shownInFavoritesMenu(shown));
+        }
+        QVERIFY(folder ? QDir(now).removeRecursively() : QFile::remove(now));
+    }
+
+    // Delete moves the entry to the desktop's trash, where it can be taken back from.
+    void deletingAnEntryMovesItToTheTrash() {
+        const QString path = ShellFolders::FavoritesFolder() + QStringLiteral("/Thrown.url");
+        QVERIFY(Shortcut::Write(path, m_server.url(QStringLiteral("/g1")).toString()));
+        const QByteArray bytes = readAll(path);
+        QTRY_VERIFY_WITH_TIMEOUT(shownInFavoritesMenu(QStringLiteral("Thrown")), 10000);
+        QVERIFY(useEntryMenu(QStringLiteral("Thrown"), Msg("CKR_TreeDelete"), std::nullopt));
+        QVERIFY(!QFileInfo::exists(path));
+        const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/Thrown.url");
+        QCOMPARE(readAll(trashed), bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownInFavoritesMenu(QStringLiteral("Thrown")), 10000);
     }
 };
 

@@ -203,6 +203,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 1, 10000);
     }
 
+    // With no page open the lock command locks nothing and its entry stays unchecked (the
+    // entry toggles its own check before the command runs).
+    void lockCommandWithoutAPageLeavesNoCheck() {
+        pageThrough({"/a"});
+        m_pages->DestroyAllPages();
+        QCOMPARE(m_pages->PageCount(), 0);
+        QAction *lock = m_registry.Find(QStringLiteral("actOther_LockCurrentTab"));
+        QVERIFY(lock->isCheckable());
+        lock->trigger();
+        QVERIFY(!lock->isChecked());
+        lock->trigger();
+        QVERIFY(!lock->isChecked());
+    }
+
     // "Mark" run by its name shows the colours; the one chosen marks the active page.
     void markCommandOffersTheMarks() {
         pageThrough({"/a"});

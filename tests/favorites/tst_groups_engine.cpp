@@ -1,7 +1,8 @@
 // Groups with the real engine and pages from the test's own server: three pages, each with a
 // history, saved as a group and reopened exactly (addresses, titles, back and forward
 // entries), going back in a reopened page loading the right page; adding to a group; a
-// damaged group refused with a message and left as it was; a failed write leaving the old file.
+// damaged group refused with a message and left as it was; a failed write leaving the old file,
+// whoever runs it; nothing written when no page is open.
 
 #include "common/CommandRegistry.h"
 #include "favorites/FavoriteOpener.h"
@@ -13,6 +14,7 @@
 #include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/UnwritableFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -211,23 +213,80 @@ private Q_SLOTS:
         QCOMPARE(browser->LocationURL(), url("/a1"));
     }
 
+    // A write that fails leaves what was there, without a message, whoever runs the test: file
+    // modes do not stop root, a file where the folder should be and the immutable attribute do.
+    void aFailedWriteLeavesTheOldFile_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a file where the folder should be") << QStringLiteral("parent");
+        QTest::newRow("the folder takes no new files") << QStringLiteral("folder");
+        QTest::newRow("the old file refuses writing") << QStringLiteral("file");
+    }
     void aFailedWriteLeavesTheOldFile() {
-        const QString folder = filePath("locked");
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/kept.KRGrp");
-        QVERIFY(GroupFile::writeGroupFile(path, QStringLiteral("<urlItem><url URL=\"http://kept/\" title=\"Kept\"/></urlItem>")));
-        const QByteArray old = readAll(path);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        const bool writable =
-            QFileInfo(folder).isWritable() && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
-        QFile::remove(folder + QStringLiteral("/probe"));
+        QFETCH(QString, failure);
+        QVERIFY(m_pages->PageCount() > 0);
+        const QString kept = QStringLiteral("<urlItem><url URL=\"http://kept/\" title=\"Kept\"/></urlItem>");
+        const QString folder = filePath("failed-") + failure;
+        QString path;     // where the group is to be written
+        QString oldPath;  // what must stay as it was
+        std::unique_ptr<test::UnwritableFile> unwritable;
+        if (failure == QLatin1String("parent")) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.write("a file, not a folder\n");
+            blocker.close();
+            path = folder + QStringLiteral("/kept.KRGrp");
+            oldPath = folder;
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            path = folder + QStringLiteral("/kept.KRGrp");
+            oldPath = path;
+            QVERIFY(GroupFile::writeGroupFile(path, kept));
+            unwritable = std::make_unique<test::UnwritableFile>(failure == QLatin1String("folder") ? folder : path);
+            QVERIFY(unwritable->ok());
+        }
+        const QByteArray old = readAll(oldPath);
+        QVERIFY(!old.isEmpty());
+        const QStringList entriesBefore = QDir(QFileInfo(oldPath).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden);
+        m_notices.clear();
         m_chosen = path;
-        if (!writable) QVERIFY(!m_groups->SaveAllPagesAsGroup());
+        QVERIFY(!m_groups->SaveAllPagesAsGroup());
+        QVERIFY(!m_groups->AddAllPagesToGroup());
         // Text that is no well-formed group never reaches the file, whoever may write.
         QVERIFY(!GroupFile::writeGroupFile(path, QStringLiteral("<urlItem><url")));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (!writable) QCOMPARE(readAll(path), old);
-        QVERIFY(GroupFile::groupItemsText(path).contains(QStringLiteral("http://kept/")));
+        QCOMPARE(readAll(oldPath), old);
+        QVERIFY(m_notices.isEmpty());
+        unwritable.reset();
+        // No working file left behind either.
+        QCOMPARE(QDir(QFileInfo(oldPath).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+        if (failure != QLatin1String("parent")) {
+            QCOMPARE(GroupFile::readGroupFile(path).size(), 1);
+            QVERIFY(GroupFile::groupItemsText(path).contains(QStringLiteral("http://kept/")));
+        }
+    }
+
+    // With no page open, saving all pages as a group writes nothing: a file chosen keeps its
+    // bytes, a new name makes no file.
+    void savingAllWithNoPageOpenWritesNothing() {
+        const QString existing = filePath("untouched.KRGrp");
+        QVERIFY(
+            GroupFile::writeGroupFile(existing, QStringLiteral("<urlItem><url URL=\"http://kept/\" title=\"Kept\"/></urlItem>")));
+        const QByteArray old = readAll(existing);
+        m_pages->DestroyAllPages();
+        QCOMPARE(m_pages->PageCount(), 0);
+        QCOMPARE(m_pages->SessionText(nullptr), QString());
+        m_chosen = existing;
+        QVERIFY(!m_groups->SaveAllPagesAsGroup());
+        QCOMPARE(readAll(existing), old);
+        m_chosen = filePath("new.KRGrp");
+        QVERIFY(!m_groups->SaveAllPagesAsGroup());
+        QVERIFY(!QFileInfo::exists(m_chosen));
+        QVERIFY(!m_groups->AddAllPagesToGroup());
+        QVERIFY(!QFileInfo::exists(m_chosen));
+        // Pages open again, the same command writes them.
+        m_pages->OpenPage(url("/b1"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        QVERIFY(m_groups->SaveAllPagesAsGroup());
+        QCOMPARE(GroupFile::readGroupFile(m_chosen).size(), 1);
     }
 };
 

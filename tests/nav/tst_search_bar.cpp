@@ -143,6 +143,89 @@ private Q_SLOTS:
         QCOMPARE(visible().last(), QStringLiteral("10"));
     }
 
+    // Typing completes the text from the first entry that begins with it, case aside, and selects
+    // what was added; not after Backspace or ".", not while switched off or shorter than the
+    // least length. Keys go to the box itself (a real display) and to its line edit.
+    void typingCompletesFromTheHistory_data() {
+        QTest::addColumn<QStringList>("history");  // top first
+        QTest::addColumn<bool>("autoComplete");
+        QTest::addColumn<int>("minLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");  // pressed after the typed text
+        QTest::addColumn<QString>("typedAfter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        const QStringList soups{"Tomato soup", "tomato salad", "bread"};
+        QTest::newRow("first entry, case aside") << soups << true << 0 << "tom" << 0 << ""
+                                                 << "tomato soup"
+                                                 << "ato soup";
+        QTest::newRow("typed letters kept") << soups << true << 0 << "TOMATO S" << 0 << ""
+                                            << "TOMATO Soup"
+                                            << "oup";
+        QTest::newRow("a later entry") << soups << true << 0 << "tomato sa" << 0 << ""
+                                       << "tomato salad"
+                                       << "lad";
+        QTest::newRow("only the beginning counts") << soups << true << 0 << "soup" << 0 << ""
+                                                   << "soup"
+                                                   << "";
+        QTest::newRow("nothing begins so") << soups << true << 0 << "cheese" << 0 << ""
+                                           << "cheese"
+                                           << "";
+        QTest::newRow("the whole entry") << soups << true << 0 << "bread" << 0 << ""
+                                         << "bread"
+                                         << "";
+        QTest::newRow("switched off") << soups << false << 0 << "tom" << 0 << ""
+                                      << "tom"
+                                      << "";
+        QTest::newRow("shorter than the least length") << soups << true << 4 << "tom" << 0 << ""
+                                                       << "tom"
+                                                       << "";
+        QTest::newRow("as long as the least length") << soups << true << 3 << "tom" << 0 << ""
+                                                     << "tomato soup"
+                                                     << "ato soup";
+        QTest::newRow("after Backspace") << soups << true << 0 << "tom" << 1 << ""
+                                         << "tom"
+                                         << "";
+        QTest::newRow("a letter after Backspace") << soups << true << 0 << "tom" << 1 << "a"
+                                                  << "tomato soup"
+                                                  << "to soup";
+        const QStringList sites{"www.example.com"};
+        QTest::newRow("after a dot") << sites << true << 0 << "www." << 0 << ""
+                                     << "www."
+                                     << "";
+        QTest::newRow("a letter after a dot") << sites << true << 0 << "www.e" << 0 << ""
+                                              << "www.example.com"
+                                              << "xample.com";
+    }
+    void typingCompletesFromTheHistory() {
+        QFETCH(QStringList, history);
+        QFETCH(bool, autoComplete);
+        QFETCH(int, minLength);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        QFETCH(QString, typedAfter);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QVERIFY(QTest::qWaitForWindowActive(&m_area->window()));
+        for (QWidget *target : {static_cast<QWidget *>(m_box), static_cast<QWidget *>(m_box->lineEdit())}) {
+            m_box->clear();
+            for (auto it = history.crbegin(); it != history.crend(); ++it) m_box->AddToHistory(*it);
+            QCOMPARE(m_box->itemText(0), history.first());
+            m_box->setEditText(QString());
+            m_box->autoComplete = autoComplete;
+            m_box->minLengthComplete = minLength;
+            m_box->setFocus();
+            QTest::keyClicks(target, typed);
+            for (int i = 0; i < backspaces; ++i) QTest::keyClick(target, Qt::Key_Backspace);
+            QTest::keyClicks(target, typedAfter);
+            const QString to = QLatin1String(target == m_box ? "the box" : "its line edit");
+            QVERIFY2(m_box->lineEdit()->text() == text, qPrintable(to + QStringLiteral(": ") + m_box->lineEdit()->text()));
+            QVERIFY2(m_box->lineEdit()->selectedText() == selected,
+                     qPrintable(to + QStringLiteral(": ") + m_box->lineEdit()->selectedText()));
+            QCOMPARE(m_box->count(), history.size());  // typing adds nothing to the history
+        }
+    }
+
     void searchOpensTheEngineSearchInANewPage() {
         open("/text");
         m_box->setEditText(QStringLiteral("tomato soup"));

@@ -1,9 +1,11 @@
 #pragma once
 
 // Makes an existing file unwritable for the test's own process, for as long as the object
-// lives. File modes do not stop root, so as root the file gets the immutable attribute (the
-// kernel then refuses every write, to root too); otherwise its mode becomes read-only.
+// lives; a folder then takes no new files. File modes do not stop root, so as root the file or
+// folder gets the immutable attribute (the kernel then refuses every write, to root too);
+// otherwise its mode becomes read-only.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -18,15 +20,28 @@ namespace ondrel::test {
 class UnwritableFile {
 public:
     explicit UnwritableFile(const QString &path) : m_path(QFile::encodeName(path)) {
+        struct stat info {};
+        m_folder = ::stat(m_path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
         if (::geteuid() == 0) m_immutable = setImmutable(true);
-        else ::chmod(m_path.constData(), 0444);
-        const int probe = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
-        m_ok = probe < 0;
-        if (probe >= 0) ::close(probe);
+        else ::chmod(m_path.constData(), m_folder ? 0555 : 0444);
+        if (m_folder) {
+            // A file made in the folder tells that it still takes new files.
+            const QByteArray probePath = m_path + "/.unwritable-probe";
+            const int probe = ::open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            m_ok = probe < 0;
+            if (probe >= 0) {
+                ::close(probe);
+                ::unlink(probePath.constData());
+            }
+        } else {
+            const int probe = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
+            m_ok = probe < 0;
+            if (probe >= 0) ::close(probe);
+        }
     }
     ~UnwritableFile() {
         if (m_immutable) setImmutable(false);
-        else ::chmod(m_path.constData(), 0644);
+        else ::chmod(m_path.constData(), m_folder ? 0755 : 0644);
     }
     UnwritableFile(const UnwritableFile &) = delete;
     UnwritableFile &operator=(const UnwritableFile &) = delete;
@@ -47,6 +62,7 @@ private:
     }
 
     QByteArray m_path;
+    bool m_folder = false;
     bool m_immutable = false;
     bool m_ok = false;
 };
