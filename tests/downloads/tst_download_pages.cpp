@@ -11,6 +11,7 @@
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
 #include "pages/PageRules.h"
+#include "support/PartContext.h"
 #include "support/PageAreaHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -117,16 +118,8 @@ private Q_SLOTS:
     void saveDialogStartsInTheDownloadFolder() {
         DownloadList list(nullptr);
         DownloadsWindowPart part(handler(), list);
-        QMainWindow window;
-        CommandRegistry commands;
-        MenuTable menus;
-        WindowContext context{.window = window,
-                              .settings = *m_settings,
-                              .pages = *m_pages,
-                              .opener = *m_pages,
-                              .commands = commands,
-                              .menus = menus};
-        part.Created(context);
+        test::PartContext host(*m_settings, *m_pages);
+        part.Created(host.context());
         const QString downloads = m_area->filePath(QStringLiteral("Downloads"));
         const QString elsewhere = m_area->filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
@@ -168,26 +161,18 @@ private Q_SLOTS:
         part.AskSavePath(downloads + QStringLiteral("/next.txt"));
         QCOMPARE(shownFolder, elsewhere);
         QCOMPARE(QFileInfo(shownName).fileName(), QStringLiteral("next.txt"));
-        part.Close(context);
+        part.Close(host.context());
     }
 
     // The Downloads window has an entry in the Tools menu and the keys Ctrl+J and Ctrl+Shift+Y.
     void downloadsWindowHasAMenuEntryAndKeys() {
         DownloadList list(nullptr);
         DownloadsWindowPart part(handler(), list, [](const QString &) { return QString(); });
-        QMainWindow window;
-        CommandRegistry commands;
-        MenuTable menus;
-        WindowContext context{.window = window,
-                              .settings = *m_settings,
-                              .pages = *m_pages,
-                              .opener = *m_pages,
-                              .commands = commands,
-                              .menus = menus};
-        part.Created(context);
-        QAction *command = commands.Find(QStringLiteral("actTools_Downloads"));
+        test::PartContext host(*m_settings, *m_pages);
+        part.Created(host.context());
+        QAction *command = host.commands().Find(QStringLiteral("actTools_Downloads"));
         QVERIFY(command);
-        QVERIFY(menus.Entries(QStringLiteral("pmiTools")).contains(command->objectName()));
+        QVERIFY(host.menus().Entries(QStringLiteral("pmiTools")).contains(command->objectName()));
         QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_J)));
         QVERIFY(command->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)));
         command->trigger();
@@ -195,7 +180,7 @@ private Q_SLOTS:
         part.window()->close();
         command->trigger();
         QVERIFY(part.window()->isVisible());
-        part.Close(context);
+        part.Close(host.context());
     }
 };
 

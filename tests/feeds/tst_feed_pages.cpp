@@ -6,6 +6,7 @@
 #include "dialogs/Questions.h"
 #include "feeds/FeedWindowPart.h"
 #include "host/ZTWebBrowser.h"
+#include "support/PartContext.h"
 #include "support/PageAreaHarness.h"
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
@@ -270,20 +271,11 @@ private Q_SLOTS:
     void feedButtonListsAndOpensFeeds() {
         test::PageAreaHarness area;
         PageArea *pages = &area.make({.services = {.feedGenerator = &m_reader}, .size = QSize(900, 700)});
-        auto *band = new QToolBar;
-        band->setObjectName(QStringLiteral("tlbStandardBtn"));
-        area.window().addToolBar(band);
-        CommandRegistry registry;
-        MenuTable menus;
-        WindowContext context{.window = area.window(),
-                              .settings = area.settings(),
-                              .pages = *pages,
-                              .opener = *pages,
-                              .commands = registry,
-                              .menus = menus,
-                              .band = [band](const QString &name) { return name == band->objectName() ? band : nullptr; }};
+        test::PartContext host(area.settings(), *pages, &area.window());
+        QToolBar *band = host.addBand(QStringLiteral("tlbStandardBtn"));
+        CommandRegistry &registry = host.commands();
         FeedWindowPart part;
-        part.Created(context);
+        part.Created(host.context());
         area.show();
 
         QAction *feed = registry.Find(QStringLiteral("actOther_RSS"));

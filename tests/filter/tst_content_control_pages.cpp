@@ -9,6 +9,7 @@
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
+#include "support/PartContext.h"
 #include "support/PageAreaHarness.h"
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
@@ -335,16 +336,10 @@ private Q_SLOTS:
     void menuCommands() {
         MessageTable messages;
         InstallMessageTable(&messages);
-        QMainWindow window;
-        CommandRegistry commands;
-        MenuTable menus;
-        WindowContext context{.window = window,
-                              .settings = *m_settings,
-                              .pages = *m_pages,
-                              .opener = *m_pages,
-                              .commands = commands,
-                              .menus = menus};
-        m_control->Created(context);
+        test::PartContext host(*m_settings, *m_pages);
+        m_control->Created(host.context());
+        CommandRegistry &commands = host.commands();
+        MenuTable &menus = host.menus();
         QAction *filterSwitch = commands.Find(QStringLiteral("actOptions_ContentFilter"));
         QVERIFY(filterSwitch && filterSwitch->isCheckable());
         QCOMPARE(filterSwitch->text(), QStringLiteral("Content &Filter"));
