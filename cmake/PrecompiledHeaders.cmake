@@ -76,7 +76,12 @@ endfunction()
 # precompiled headers.
 function(ondrel_use_precompiled_headers)
   set(targets)
-  foreach(directory src tests)
+  set(directories src)
+  # The tests' folder is only there to read when the build takes it in (not in the fuzz build).
+  if(ONDREL_BUILD_TESTS)
+    list(APPEND directories tests)
+  endif()
+  foreach(directory ${directories})
     if(EXISTS ${PROJECT_SOURCE_DIR}/${directory}/CMakeLists.txt)
       _ondrel_targets_of(${PROJECT_SOURCE_DIR}/${directory} found)
       list(APPEND targets ${found})
