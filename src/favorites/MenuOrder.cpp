@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace ondrel {
 
@@ -90,15 +92,36 @@ QString secondName(const ValueReader &v, qint64 q0, qint64 e, bool wide) {
     return QString();
 }
 
+// Each place k takes the first unplaced record whose position is k, or else the first unplaced
+// record in stored order. Records sorted by position let every place find its candidates
+// directly, so a damaged value of many records costs n log n, not n squared.
 void arrange(QList<TMenuOrderItem> &items) {
-    for (qsizetype k = 0; k < items.size(); ++k) {
-        for (qsizetype i = k; i < items.size(); ++i) {
-            if (items[i].Position == quint32(k)) {
-                items.move(i, k);
+    const qsizetype n = items.size();
+    std::vector<qsizetype> byPosition(std::size_t(n), 0);
+    std::iota(byPosition.begin(), byPosition.end(), qsizetype(0));
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+                     [&](qsizetype a, qsizetype b) { return items[a].Position < items[b].Position; });
+    std::vector<bool> placed(std::size_t(n), false);
+    QList<TMenuOrderItem> arranged;
+    arranged.reserve(n);
+    qsizetype firstUnplaced = 0, candidate = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        while (candidate < n && items[byPosition[candidate]].Position < quint64(k)) ++candidate;
+        qsizetype pick = -1;
+        for (qsizetype c = candidate; c < n && items[byPosition[c]].Position == quint64(k); ++c) {
+            if (!placed[byPosition[c]]) {
+                pick = byPosition[c];
                 break;
             }
         }
+        if (pick < 0) {
+            while (placed[firstUnplaced]) ++firstUnplaced;
+            pick = firstUnplaced;
+        }
+        placed[pick] = true;
+        arranged.append(items[pick]);
     }
+    items = std::move(arranged);
 }
 
 void put16(QByteArray &out, quint16 value) {

@@ -43,7 +43,8 @@ QString CutToBytes(const QString &text, int limitBytes) {
 
 QString TabTextForTitle(const QString &title, int maxWidth) {
     QString text = title;
-    if (title.toLocal8Bit().size() > maxWidth) text = CutToBytes(title, qMax(0, maxWidth - 3));
+    // A stored width below the ellipsis' three characters leaves the ellipsis alone.
+    if (title.toLocal8Bit().size() > maxWidth) text = CutToBytes(title, maxWidth > 3 ? maxWidth - 3 : 0);
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 

@@ -260,7 +260,8 @@ int TkrSettings::CountDayOfUse() {
     const QString today = m_env.locale.toString(m_env.today(), QLocale::ShortFormat);
     int days = UpdateDays();
     if (LastUpdateDate().compare(today, Qt::CaseInsensitive) != 0) {
-        ++days;
+        // A count stored at the largest number stays there rather than wrapping.
+        if (days < std::numeric_limits<int>::max()) ++days;
         SetLastUpdateDate(today);
         SetUpdateDays(days);
     }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ondrel;
 
 namespace {
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void arrangesByPosition_data();
     void arrangesByPosition();
     void damagedValuesKeepWhatIsValid();
+    void aHugeValueOfTinyRecordsIsArrangedInOnePass();
     void loadsFromTheHiveAndTheMenuSubKey();
     void menuLevelRule();
     void treeLevelRule();
@@ -211,6 +214,21 @@ void TestMenuOrder::damagedValuesKeepWhatIsValid() {
     QVERIFY(MenuOrder::Parse(zero).isEmpty());
     // Every prefix of a good value parses without harm.
     for (int cut = 0; cut <= two.size(); ++cut) QVERIFY(MenuOrder::Parse(two.left(cut)).size() <= 2);
+}
+
+// Half a million records of four bytes that all claim place 4: arranging them once took time
+// growing with the square of their number (hours for this value); now it is one sort.
+void TestMenuOrder::aHugeValueOfTinyRecordsIsArrangedInOnePass() {
+    QByteArray value = header(238, 0xFFFFFFFF);
+    const QByteArray record("\x04\0\0\0", 4);
+    const int records = 500000;
+    value.reserve(value.size() + records * record.size());
+    for (int i = 0; i < records; ++i) value += record;
+    const QList<TMenuOrderItem> read = MenuOrder::Parse(value, OrderLayout::Extended);
+    QVERIFY(read.size() > records - 10);
+    // The one place a record names is taken by the first of them; the others keep their order.
+    QCOMPARE(read[4].Position, quint32(4));
+    QVERIFY(std::all_of(read.begin(), read.end(), [](const TMenuOrderItem &item) { return item.Position == 4; }));
 }
 
 void TestMenuOrder::loadsFromTheHiveAndTheMenuSubKey() {

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace ondrel;
 
 class PageRulesTest : public QObject {
@@ -90,6 +92,10 @@ private Q_SLOTS:
         QTest::newRow("ampersand shown as itself") << QStringLiteral("Tom & Jerry") << 20 << QStringLiteral("Tom && Jerry");
         QTest::newRow("multi-byte characters count by bytes")
             << QString::fromUtf8("äöüäöüäöüäöü") << 10 << QString::fromUtf8("äöüä...");
+        // Stored widths at the ends of the number range: all of the title, or the ellipsis alone.
+        QTest::newRow("largest width") << QStringLiteral("abcdef") << std::numeric_limits<int>::max() << QStringLiteral("abcdef");
+        QTest::newRow("smallest width") << QStringLiteral("abcdef") << std::numeric_limits<int>::min() << QStringLiteral("...");
+        QTest::newRow("width below the ellipsis") << QStringLiteral("abcdef") << 2 << QStringLiteral("...");
     }
     void tabText() {
         QFETCH(QString, title);

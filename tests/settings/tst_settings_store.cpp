@@ -731,6 +731,22 @@ private slots:
         QCOMPARE(starter.starts.size(), 1);
     }
 
+    // A stored count of days at the largest number (a damaged or edited store) stays there on a
+    // new day instead of wrapping to a negative count that would never reach the interval.
+    void daysOfUseStopAtTheLargestCount() {
+        auto settings = start();
+        RecordingStarter starter;
+        settings->setUpdateDownloadStarter(&starter);
+        settings->SetUpdateDays(std::numeric_limits<int>::max());
+        m_today = QDate(2026, 2, 1);
+        QCOMPARE(settings->CountDayOfUse(), std::numeric_limits<int>::max());
+        QCOMPARE(settings->UpdateDays(), std::numeric_limits<int>::max());
+        m_today = QDate(2026, 2, 2);
+        QVERIFY(!settings->CheckForUpdate(false).isEmpty());
+        QCOMPARE(starter.starts.size(), 1);
+        QCOMPARE(settings->UpdateDays(), 1);
+    }
+
     void forcedCheckStartsAtOnce() {
         auto settings = start();
         RecordingStarter starter;
