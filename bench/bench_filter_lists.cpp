@@ -2,7 +2,8 @@
 // the default pattern list of the user), over a mix of page and sub-resource addresses: the
 // time per request as Google Benchmark's mean, and the median and 99th percentile of the time
 // each address takes (measured per address, 64 decisions at a time). Also the time to convert
-// and index both lists, which happens on a worker thread at start.
+// and index both lists, which happens on a worker thread when a list changes, and the time to
+// read them back from the cache file at start.
 //
 // The lists come from Debian's webext-ublock-origin-chromium (a test dependency).
 
@@ -11,12 +12,14 @@
 
 #include "filter/AdblockList.h"
 #include "filter/CompiledFilter.h"
+#include "filter/FilterListCache.h"
 #include "filter/ContentFilter.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -147,11 +150,31 @@ void BM_ListsConvertAndIndex(benchmark::State &state) {
     state.counters["hiding_script_kb"] = double(compiled->hidingScript().size()) * 2 / 1024;
 }
 
+// Reading both lists back from the cache file the conversion keeps (as every start does, before
+// the first page): the file read, its checksum and the lists rebuilt, from a warm file cache.
+void BM_ListsFromCache(benchmark::State &state) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("compiled.cache"));
+    const QByteArray stamp("easylist+easyprivacy");
+    const auto compiled = CompiledFilterLists::compile(lists());
+    if (!FilterListCache::Write(path, stamp, *compiled)) {
+        state.SkipWithError("the cache could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const auto read = FilterListCache::Read(path, stamp);
+        if (!read) state.SkipWithError("the cache was not read back");
+        benchmark::DoNotOptimize(read.get());
+    }
+    state.counters["cache_mb"] = double(QFileInfo(path).size()) / (1024 * 1024);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilterDecision_EasyListAndEasyPrivacy);
 BENCHMARK(BM_FilterDecision_Percentiles)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListsConvertAndIndex)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListsFromCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace ondrel::bench
 

@@ -1,6 +1,7 @@
 // Adblock Plus filter lists: the conversion, the compiled lists and the element-hiding script
 // take any text; every converted rule matches an address it was made for without failing, and
-// a checked rule's pre-pattern admits every address its exact check admits.
+// a checked rule's pre-pattern admits every address its exact check admits. The compiled lists
+// as the cache keeps them are read back whole and answer alike.
 
 #include "FuzzSupport.h"
 #include "filter/AdblockList.h"
@@ -23,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const RuleContext context(address, ResourceKind::Script, u"example.com");
         compiled->match(context);
     }
-    for (const QString &pattern : list.patterns) compiled->match(RuleContext(pattern, ResourceKind::Image, u"a.test"));
+    const auto kept = CompiledFilterLists::deserialize(compiled->serialize());
+    fuzz::require(kept != nullptr, "the compiled lists read back whole");
+    for (const QString &pattern : list.patterns) {
+        const RuleContext context(pattern, ResourceKind::Image, u"a.test");
+        fuzz::require(compiled->match(context).verdict == kept->match(context).verdict, "the kept lists answer alike");
+    }
     return 0;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-webchannel-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
-  libsqlite3-dev libbenchmark-dev libpsl-dev
+  libsqlite3-dev libbenchmark-dev libpsl-dev libxxhash-dev
   # Tests only: certutil puts the TLS fixture's test authority into a test profile's trust store.
   libnss3-tools
   # Test data only: current EasyList and EasyPrivacy files for the filter-list tests and benchmark.

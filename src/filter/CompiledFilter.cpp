@@ -1,5 +1,7 @@
 #include "CompiledFilter.h"
 
+#include "platform/BinaryStream.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,10 +31,10 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
     }
     compiled->m_plainExceptions = entries.size();
     // The list rule walks the whole list for a block, the exceptions' own entries included.
-    compiled->m_plainBlocks = sorted;
+    compiled->m_plainBlocks = sorted.size();
     compiled->m_checkedExceptions = qsizetype(compiled->m_checked.size());
     for (const CheckedRule &rule : compiled->m_checked) entries << rule.prePattern();
-    entries += compiled->m_plainBlocks;
+    entries += sorted;
     for (CheckedRule &rule : checkedBlocks) {
         entries << rule.prePattern();
         compiled->m_checked.push_back(std::move(rule));
@@ -40,6 +42,72 @@ std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::compile(const QL
     compiled->m_index.build(entries);
     compiled->m_hidingScript = BuildHidingScript(lists);
     return compiled;
+}
+
+namespace {
+
+void putRule(BinaryWriter &out, const CheckedRule &rule) {
+    out.putText(rule.body);
+    out.put<std::uint8_t>(std::uint8_t(rule.start));
+    out.put<std::uint8_t>(std::uint8_t((rule.endAnchor ? 1 : 0) | (rule.exception ? 2 : 0)));
+    out.put<std::uint32_t>(rule.kinds);
+    out.put<std::int8_t>(rule.party);
+    out.putTexts(rule.domains);
+    out.putTexts(rule.notDomains);
+}
+
+CheckedRule getRule(BinaryReader &in) {
+    CheckedRule rule;
+    rule.body = in.getText();
+    const auto start = in.get<std::uint8_t>();
+    const auto flags = in.get<std::uint8_t>();
+    rule.kinds = in.get<std::uint32_t>();
+    rule.party = in.get<std::int8_t>();
+    rule.domains = in.getTexts();
+    rule.notDomains = in.getTexts();
+    if (start > std::uint8_t(CheckedRule::Anchor::Host) || flags > 3 || rule.party < -1 || rule.party > 1) in.fail();
+    rule.start = CheckedRule::Anchor(start);
+    rule.endAnchor = flags & 1;
+    rule.exception = flags & 2;
+    return rule;
+}
+
+}  // namespace
+
+QByteArray CompiledFilterLists::serialize() const {
+    BinaryWriter out;
+    out.put<std::int64_t>(m_plainExceptions);
+    out.put<std::int64_t>(m_checkedExceptions);
+    out.put<std::int64_t>(m_plainBlocks);
+    out.put<std::uint64_t>(m_checked.size());
+    for (const CheckedRule &rule : m_checked) putRule(out, rule);
+    out.putText(m_hidingScript);
+    m_index.save(out);
+    return out.bytes();
+}
+
+std::shared_ptr<const CompiledFilterLists> CompiledFilterLists::deserialize(QByteArrayView bytes) {
+    BinaryReader in(bytes);
+    auto lists = std::make_shared<CompiledFilterLists>();
+    lists->m_plainExceptions = qsizetype(in.get<std::int64_t>());
+    lists->m_checkedExceptions = qsizetype(in.get<std::int64_t>());
+    lists->m_plainBlocks = qsizetype(in.get<std::int64_t>());
+    const auto rules = in.get<std::uint64_t>();
+    // A rule takes at least its fixed fields and three length words.
+    if (rules > std::uint64_t(bytes.size()) / 31) return nullptr;
+    lists->m_checked.reserve(std::size_t(rules));
+    for (std::uint64_t i = 0; i < rules && !in.failed(); ++i) lists->m_checked.push_back(getRule(in));
+    lists->m_hidingScript = in.getText();
+    if (in.failed() || !lists->m_index.restore(in) || !in.atEnd() || !lists->consistent()) return nullptr;
+    return lists;
+}
+
+// The index's entries are the four parts in their order, so every index it gives names a part.
+bool CompiledFilterLists::consistent() const {
+    const auto checked = qsizetype(m_checked.size());
+    return m_plainExceptions >= 0 && m_plainBlocks >= m_plainExceptions && m_checkedExceptions >= 0 &&
+           m_checkedExceptions <= checked && m_plainBlocks <= m_index.size() &&
+           m_index.size() == m_plainExceptions + checked + m_plainBlocks;
 }
 
 CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context) const {
@@ -52,7 +120,7 @@ CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context
 // exact check passes.
 bool CompiledFilterLists::accepts(const RuleContext &context, qsizetype index) const {
     const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
-    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
+    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks;
     if (index < m_plainExceptions || (index >= checkedExceptionsEnd && index < plainBlocksEnd)) return true;
     const qsizetype checked = index < plainBlocksEnd ? index - m_plainExceptions : index - plainBlocksEnd + m_checkedExceptions;
     return ruleApplies(m_checked[std::size_t(checked)], context);
@@ -69,10 +137,10 @@ CompiledFilterLists::Match CompiledFilterLists::match(const RuleContext &context
     };
     const qsizetype index = m_index.firstMatch(text, accept, &asking);
     const qsizetype checkedExceptionsEnd = m_plainExceptions + m_checkedExceptions;
-    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks.size();
+    const qsizetype plainBlocksEnd = checkedExceptionsEnd + m_plainBlocks;
     if (index < 0) return {};
     if (index < checkedExceptionsEnd) return {Verdict::Excepted, nullptr};
-    if (index < plainBlocksEnd) return {Verdict::Blocked, &m_plainBlocks.at(index - checkedExceptionsEnd)};
+    if (index < plainBlocksEnd) return {Verdict::Blocked, m_index.patternText(index)};
     return {Verdict::Blocked, nullptr};
 }
 

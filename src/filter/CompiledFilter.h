@@ -3,6 +3,8 @@
 #include "filter/AdblockList.h"
 #include "settings/FilterPatternIndex.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -23,29 +25,34 @@ public:
     enum class Verdict { None, Excepted, Blocked };
     struct Match {
         Verdict verdict = Verdict::None;
-        // The blocking pattern-list entry (null for a checked rule), valid while these lists live.
-        const QString *pattern = nullptr;
+        // The blocking pattern-list entry (empty for a checked rule), valid while these lists live.
+        QStringView pattern;
     };
 
     static std::shared_ptr<const CompiledFilterLists> compile(const QList<AdblockList> &lists);
+    // The compiled lists as bytes for the cache on disk, and back: null when the bytes are not
+    // whole lists as serialize writes them (damaged, cut short or of another version).
+    QByteArray serialize() const;
+    static std::shared_ptr<const CompiledFilterLists> deserialize(QByteArrayView bytes);
 
     Match match(const RuleContext &context) const;
     // The same with the context's text already prepared for the index.
     Match match(const RuleContext &context, const IndexedText &text) const;
     // For an address alone (any kind but a page, no page site).
     Match matchUrl(const QString &url) const;
-    qsizetype patternCount() const { return m_plainBlocks.size(); }
+    qsizetype patternCount() const { return m_plainBlocks; }
     qsizetype checkedCount() const { return qsizetype(m_checked.size()); }
     // The element-hiding script for the program's world ("" when the lists hide nothing).
     const QString &hidingScript() const { return m_hidingScript; }
 
 private:
+    bool consistent() const;
     bool accepts(const RuleContext &context, qsizetype index) const;
 
     FilterPatternIndex m_index;
     qsizetype m_plainExceptions = 0;     // index entries [0, m_plainExceptions)
     qsizetype m_checkedExceptions = 0;   // then these
-    QStringList m_plainBlocks;           // then these
+    qsizetype m_plainBlocks = 0;         // then these: the pattern list, its texts in the index
     std::vector<CheckedRule> m_checked;  // checked exceptions, then checked blocks
     QString m_hidingScript;
 };

@@ -28,6 +28,8 @@ ContentControlPart::ContentControlPart(TkrSettings &settings, Questions &questio
     m_engine.setRequestFilter(&m_filter);
     m_engine.setImageShiftClickHandler([this](const QString &imageUrl) { return AddFilterFromImage(imageUrl); });
     connect(&m_lists, &FilterListManager::compiledChanged, this, &ContentControlPart::applyLists);
+    // The kept lists are in force before the first page makes its first request.
+    m_lists.loadCached();
 }
 
 void ContentControlPart::OfferPageServices(PageServices &services) { services.newWindows = &m_popups; }

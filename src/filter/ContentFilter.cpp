@@ -38,14 +38,14 @@ ContentFilter::Decision ContentFilter::decide(const QString &url, const QString 
     const QStringView text = indexed.text();
     const ContentFilterMatcher::Hit own = m_settings.FilterMatcher().find(indexed);
     if (own.exception) return {Verdict::Excepted};
-    if (!m_lists) return own.pattern ? Decision{Verdict::Blocked, own.pattern} : Decision{};
+    if (!m_lists) return own.pattern ? Decision{Verdict::Blocked, *own.pattern} : Decision{};
 
     const CompiledFilterLists::Match imported = m_lists->match(RuleContext(text, kind, pageHost), indexed);
     if (imported.verdict == CompiledFilterLists::Verdict::Excepted) return {Verdict::Excepted};
     if (own.pattern) {
         // The first entry of the joined list, as the list would give it.
-        const bool importedFirst = imported.pattern && imported.pattern->compare(*own.pattern, Qt::CaseInsensitive) < 0;
-        return {Verdict::Blocked, importedFirst ? imported.pattern : own.pattern};
+        const bool importedFirst = !imported.pattern.isEmpty() && imported.pattern.compare(*own.pattern, Qt::CaseInsensitive) < 0;
+        return {Verdict::Blocked, importedFirst ? imported.pattern : QStringView(*own.pattern)};
     }
     if (imported.verdict == CompiledFilterLists::Verdict::Blocked) return {Verdict::Blocked, imported.pattern};
     return {};

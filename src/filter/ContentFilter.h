@@ -21,10 +21,10 @@ public:
     enum class Verdict { Pass, Excepted, Blocked };
     struct Decision {
         Verdict verdict = Verdict::Pass;
-        // The pattern-list entry that blocked (null for a checked rule), valid until the user's
+        // The pattern-list entry that blocked (empty for a checked rule), valid until the user's
         // list or the imported lists change.
-        const QString *pattern = nullptr;
-        QString patternText() const { return pattern ? *pattern : QString(); }
+        QStringView pattern;
+        QString patternText() const { return pattern.toString(); }
     };
 
     explicit ContentFilter(TkrSettings &settings, QObject *parent = nullptr);

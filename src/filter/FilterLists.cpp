@@ -1,6 +1,7 @@
 #include "FilterLists.h"
 
 #include "filter/AdblockList.h"
+#include "filter/FilterListCache.h"
 
 #include "i18n/Messages.h"
 #include "platform/RegularFile.h"
@@ -8,7 +9,6 @@
 #include "settings/TkrSettings.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,18 +21,21 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace ondrel {
 
 namespace {
 
 constexpr int kLongestExpiresHours = AdblockList::kLongestExpiresHours;
 
-// A stored time in seconds since 1970; anything outside the years a QDateTime can hold (a
-// damaged or hand-edited store) reads as "never".
+// A stored time in seconds since 1970, with its milliseconds; anything outside the years a
+// QDateTime can hold (a damaged or hand-edited store) reads as "never".
 QDateTime storedTime(double seconds) {
     constexpr double kLatest = 253402300799.0;  // 9999-12-31 23:59:59 UTC
     if (!(seconds > 0 && seconds <= kLatest)) return {};
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
 }
 
 // What a conversion found in one list, made on the worker thread.
@@ -51,8 +54,10 @@ struct CompileResult {
     QList<ListStats> stats;
 };
 
-CompileResult compileTexts(const QList<std::pair<QString, QString>> &sourcesAndPaths) {
+CompileResult compileTexts(const QList<std::pair<QString, QString>> &sourcesAndPaths, const QString &cachePath) {
     CompileResult result;
+    // Taken before the texts are read: a text that changes meanwhile makes the cache stale.
+    const QByteArray stamp = FilterListCache::Stamp(sourcesAndPaths);
     QList<AdblockList> lists;
     for (const auto &[source, path] : sourcesAndPaths) {
         ListStats stats;
@@ -75,6 +80,8 @@ CompileResult compileTexts(const QList<std::pair<QString, QString>> &sourcesAndP
         result.stats << stats;
     }
     result.lists = CompiledFilterLists::compile(lists);
+    if (!sourcesAndPaths.isEmpty() && !FilterListCache::Write(cachePath, stamp, *result.lists))
+        std::fprintf(stderr, "Ondrel: the converted filter lists could not be kept in %s.\n", qPrintable(cachePath));
     return result;
 }
 
@@ -137,6 +144,25 @@ QString FilterListManager::textPath(const QString &source) const {
     return m_folder + QLatin1Char('/') + QString::fromLatin1(hash) + QStringLiteral(".txt");
 }
 
+QString FilterListManager::cachePath() const { return m_folder + QStringLiteral("/compiled.cache"); }
+
+QList<std::pair<QString, QString>> FilterListManager::sourcesAndPaths() const {
+    QList<std::pair<QString, QString>> sources;
+    for (const FilterListEntry &entry : m_entries) sources << std::pair{entry.source, textPath(entry.source)};
+    return sources;
+}
+
+bool FilterListManager::loadCached() {
+    if (m_entries.isEmpty() || m_compiled) return false;
+    std::shared_ptr<const CompiledFilterLists> cached =
+        FilterListCache::Read(cachePath(), FilterListCache::Stamp(sourcesAndPaths()));
+    if (!cached) return false;
+    m_cacheCurrent = true;
+    m_compiled = std::move(cached);
+    Q_EMIT compiledChanged(m_compiled);
+    return true;
+}
+
 void FilterListManager::load() {
     const QString key = m_settings.keyPath(QLatin1String(kSection));
     for (const QString &source : m_settings.hive().valueNames(key)) {
@@ -156,7 +182,9 @@ void FilterListManager::load() {
 void FilterListManager::store(const FilterListEntry &entry) {
     QJsonObject data;
     data.insert(QStringLiteral("title"), entry.title);
-    data.insert(QStringLiteral("updated"), entry.updated.isValid() ? double(entry.updated.toSecsSinceEpoch()) : 0.0);
+    // With its milliseconds: a file changed later in the same second must still read as changed
+    // later, and one taken then as not changed since.
+    data.insert(QStringLiteral("updated"), entry.updated.isValid() ? double(entry.updated.toMSecsSinceEpoch()) / 1000.0 : 0.0);
     data.insert(QStringLiteral("expires"), entry.expiresHours);
     data.insert(QStringLiteral("report"), entry.report);
     data.insert(QStringLiteral("error"), entry.error);
@@ -211,7 +239,7 @@ void FilterListManager::remove(const QString &source) {
 }
 
 void FilterListManager::start() {
-    recompile();
+    if (!m_cacheCurrent) recompile();
     refreshDue();
     m_schedule.start();
 }
@@ -306,10 +334,9 @@ void FilterListManager::recompile() {
     }
     m_compiling = true;
     m_compileAgain = false;
-    QList<std::pair<QString, QString>> sources;
-    for (const FilterListEntry &entry : std::as_const(m_entries)) sources << std::pair{entry.source, textPath(entry.source)};
-    QThread *worker = QThread::create([this, sources] {
-        auto result = std::make_shared<CompileResult>(compileTexts(sources));
+    QThread *worker = QThread::create([this, sources = sourcesAndPaths(), cache = cachePath()] {
+        QDir().mkpath(QFileInfo(cache).path());
+        auto result = std::make_shared<CompileResult>(compileTexts(sources, cache));
         QMetaObject::invokeMethod(
             this,
             [this, result] {

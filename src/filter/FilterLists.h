@@ -45,7 +45,11 @@ public:
     static QString defaultFolder();
 
     QList<FilterListEntry> entries() const { return m_entries; }
-    // Converts the kept texts (in the background) and starts the refresh schedule.
+    // Puts the converted lists kept on disk in force at once, when they were made from the kept
+    // texts as they are now; true when it did. Called before the first page asks.
+    bool loadCached();
+    // Converts the kept texts in the background, unless the cache already gave them, and starts
+    // the refresh schedule.
     void start();
     // Adds a list and takes its text now (a file) or soon (an address); false with a reason
     // for a source that cannot be a list.
@@ -70,6 +74,8 @@ Q_SIGNALS:
 
 private:
     QString textPath(const QString &source) const;
+    QString cachePath() const;
+    QList<std::pair<QString, QString>> sourcesAndPaths() const;
     void load();
     void store(const FilterListEntry &entry);
     FilterListEntry *find(const QString &source);
@@ -88,6 +94,7 @@ private:
     QTimer m_schedule;
     bool m_compiling = false;
     bool m_compileAgain = false;
+    bool m_cacheCurrent = false;
 };
 
 }  // namespace ondrel

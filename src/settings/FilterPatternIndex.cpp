@@ -1,6 +1,7 @@
 #include "FilterPatternIndex.h"
 
 #include "nav/Wildcard.h"
+#include "platform/BinaryStream.h"
 
 #include <algorithm>
 #include <array>
@@ -280,6 +281,21 @@ void FilterPatternIndex::build(const QStringList &patterns) {
     for (std::uint32_t index : always) addToPool(index, patterns.at(index), false);
     m_always.swap(m_entries);
     fillTable(filed, patterns);
+    mapPatternsToEntries();
+}
+
+void FilterPatternIndex::mapPatternsToEntries() {
+    m_entryOfPattern.assign(std::size_t(m_size), kEmpty);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) m_entryOfPattern[m_entries[i].pattern & ~kLastOfKey] = std::uint32_t(i);
+    for (std::size_t i = 0; i < m_always.size(); ++i) m_entryOfPattern[m_always[i].pattern] = std::uint32_t(i) | kLastOfKey;
+}
+
+QStringView FilterPatternIndex::patternText(qsizetype index) const {
+    if (index < 0 || std::size_t(index) >= m_entryOfPattern.size()) return {};
+    const std::uint32_t at = m_entryOfPattern[std::size_t(index)];
+    if (at == kEmpty) return {};
+    const Entry &entry = (at & kLastOfKey) ? m_always[at & ~kLastOfKey] : m_entries[at];
+    return QStringView(m_pool.data() + entry.offset, qsizetype(entry.length));
 }
 
 void FilterPatternIndex::addToPool(std::uint32_t pattern, const QString &text, bool last) {
@@ -323,6 +339,73 @@ void FilterPatternIndex::fillTable(const std::vector<Filed> &filed, const QStrin
         m_leads[std::size_t(head.which)].set(head.lead);
     }
     for (std::size_t which = 0; which < kKeyLengths.size(); ++which) m_leads[which].decideUse();
+}
+
+void FilterPatternIndex::save(BinaryWriter &out) const {
+    out.put<std::int64_t>(m_size);
+    out.put<std::uint32_t>(m_lengthsUsed);
+    out.putArray(m_pool);
+    out.putArray(m_entries);
+    out.putArray(m_slots);
+    for (const Filter &filter : m_filters) {
+        out.put<std::int32_t>(filter.shift);
+        out.putArray(filter.words);
+    }
+    for (const LeadPairs &leads : m_leads) {
+        out.put<std::uint8_t>(leads.used ? 1 : 0);
+        out.putArray(leads.bits);
+    }
+    out.putArray(m_always);
+}
+
+bool FilterPatternIndex::restore(BinaryReader &in) {
+    m_size = qsizetype(in.get<std::int64_t>());
+    m_lengthsUsed = in.get<std::uint32_t>();
+    m_pool = in.getArray<char16_t>();
+    m_entries = in.getArray<Entry>();
+    m_slots = in.getArray<Slot>();
+    for (Filter &filter : m_filters) {
+        filter.shift = in.get<std::int32_t>();
+        filter.words = in.getArray<std::uint64_t>();
+    }
+    for (LeadPairs &leads : m_leads) {
+        leads.used = in.get<std::uint8_t>() != 0;
+        leads.bits = in.getArray<std::uint64_t>();
+    }
+    m_always = in.getArray<Entry>();
+    if (!in.failed() && restoredWhole()) {
+        mapPatternsToEntries();
+        return true;
+    }
+    *this = FilterPatternIndex();
+    return false;
+}
+
+bool FilterPatternIndex::restoredWhole() const {
+    if (m_size < 0 || m_size >= qsizetype(kLastOfKey) || m_lengthsUsed > kAllLengths) return false;
+    const auto inPool = [this](const Entry &entry) {
+        return std::uint64_t(entry.offset) + entry.length <= m_pool.size() &&
+               (entry.pattern & ~kLastOfKey) < std::uint64_t(m_size);
+    };
+    // Patterns tried for every text carry no mark.
+    const auto alwaysTried = [&](const Entry &entry) { return inPool(entry) && !(entry.pattern & kLastOfKey); };
+    if (!std::all_of(m_entries.begin(), m_entries.end(), inPool) || !std::all_of(m_always.begin(), m_always.end(), alwaysTried))
+        return false;
+    // A key's entries are read up to the one marked last: the array must end with such a mark.
+    if (!m_entries.empty() && !(m_entries.back().pattern & kLastOfKey)) return false;
+    // Probing stops at an empty slot, so there must be one; the mask needs a power of two.
+    if (!std::has_single_bit(m_slots.size())) return false;
+    bool anyEmpty = false;
+    for (const Slot &slot : m_slots) {
+        if (slot.first == kEmpty) anyEmpty = true;
+        else if (slot.first >= m_entries.size()) return false;
+    }
+    if (!anyEmpty) return false;
+    for (const Filter &filter : m_filters) {
+        const std::size_t words = filter.words.size();
+        if (words < 8 || !std::has_single_bit(words) || filter.shift != 64 - std::countr_zero(words)) return false;
+    }
+    return std::all_of(m_leads.begin(), m_leads.end(), [](const LeadPairs &leads) { return leads.bits.size() == 1024; });
 }
 
 bool FilterPatternIndex::matches(const Entry &entry, QStringView text) const {

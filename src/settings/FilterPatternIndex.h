@@ -10,6 +10,9 @@
 
 namespace ondrel {
 
+class BinaryReader;
+class BinaryWriter;
+
 // A text as the pattern index reads it: the text itself, and one byte per character (ASCII as
 // it is, any other character folded into the upper half) followed by zeros, so that a run of up
 // to eight characters is one load. Prepared once per request and asked of several indexes.
@@ -51,8 +54,16 @@ public:
     qsizetype firstMatch(const IndexedText &text, Accept accept = nullptr, const void *context = nullptr) const;
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
+    // The text of the pattern at index as the index keeps it, valid while the index lives.
+    QStringView patternText(qsizetype index) const;
     // How many patterns have no key and are tried for every text.
     qsizetype alwaysTriedCount() const { return qsizetype(m_always.size()); }
+
+    // The built index as bytes for a cache, and back. restore checks that what it reads is a
+    // whole index (every reference within its arrays, every probe ending) and is left empty,
+    // returning false, when it is not.
+    void save(BinaryWriter &out) const;
+    bool restore(BinaryReader &in);
 
 private:
     // A pattern in the order it is tried: filed under one key (the last of a key's patterns is
@@ -108,6 +119,8 @@ private:
     bool matches(const Entry &entry, QStringView text) const;
     void fillTable(const std::vector<Filed> &filed, const QStringList &patterns);
     void addToPool(std::uint32_t pattern, const QString &text, bool last);
+    bool restoredWhole() const;
+    void mapPatternsToEntries();
 
     qsizetype m_size = 0;
     std::vector<char16_t> m_pool;     // the patterns' texts, in the order they are tried
@@ -117,6 +130,9 @@ private:
     std::array<LeadPairs, 3> m_leads;
     unsigned m_lengthsUsed = 0;   // bit i: some pattern is filed under a key of the i-th length
     std::vector<Entry> m_always;  // patterns without a long enough literal run, ascending
+    // Each pattern's entry by its index in the list: in m_entries, or in m_always with
+    // kLastOfKey set; kEmpty for none.
+    std::vector<std::uint32_t> m_entryOfPattern;
 };
 
 // The content-filter rule: the list is sorted without regard to case; entries at its start whose

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace ondrel;
@@ -263,6 +264,66 @@ private Q_SLOTS:
         QCOMPARE(verdict(QStringLiteral("https://example.test/my-own-ad/x.png")), ContentFilter::Verdict::Blocked);
         QCOMPARE(verdict(QStringLiteral("https://www.debian.org/Pics/openlogo-50.png")), ContentFilter::Verdict::Pass);
         QCOMPARE(verdict(QStringLiteral("https://ib.adnxs.com/ut/v3"), ResourceKind::Document), ContentFilter::Verdict::Pass);
+    }
+
+    // The lists as the cache keeps them answer every request exactly as the lists compiled from
+    // the texts: the same verdict and the same blocking entry, on addresses made from the lists'
+    // own rules and near misses, with the element-hiding script unchanged.
+    void compiledListsReadBackAnswerAlike() {
+        const AdblockList list = AdblockList::parse(readPublishedList(QStringLiteral("easylist.txt")));
+        const AdblockList privacy = AdblockList::parse(readPublishedList(QStringLiteral("easyprivacy.txt")));
+        QVERIFY(!list.patterns.isEmpty() && !privacy.patterns.isEmpty());
+        const auto compiled = CompiledFilterLists::compile({list, privacy});
+        const auto read = CompiledFilterLists::deserialize(compiled->serialize());
+        QVERIFY(read);
+        QCOMPARE(read->patternCount(), compiled->patternCount());
+        QCOMPARE(read->checkedCount(), compiled->checkedCount());
+        QCOMPARE(read->hidingScript(), compiled->hidingScript());
+        QStringList urls;
+        QRandomGenerator random(11);
+        for (const AdblockList *source : {&list, &privacy}) {
+            for (int i = 0; i < 400; ++i) {
+                QString pattern = source->patterns.at(random.bounded(int(source->patterns.size())));
+                if (pattern.startsWith(u'$')) pattern.remove(0, 1);
+                pattern.replace(QLatin1Char('*'), QStringLiteral("ab")).replace(QLatin1Char('?'), QStringLiteral("x"));
+                if (i % 3 == 1) pattern.insert(pattern.size() / 2, QLatin1Char('q'));
+                urls << QStringLiteral("https://") + pattern;
+            }
+            for (std::size_t i = 0; i < source->checked.size(); i += 37)
+                urls << QStringLiteral("https://") + QString(source->checked[i].body).replace(QLatin1Char('^'), QLatin1Char('/'));
+        }
+        int blocked = 0;
+        for (const QString &url : std::as_const(urls)) {
+            const QString text = ContentFilterMatcher::filterText(url);
+            for (ResourceKind kind : {ResourceKind::Script, ResourceKind::Image}) {
+                const RuleContext context(text, kind, u"news.test");
+                const auto before = compiled->match(context);
+                const auto after = read->match(context);
+                QCOMPARE(after.verdict, before.verdict);
+                QCOMPARE(after.pattern.toString(), before.pattern.toString());
+                blocked += before.verdict == CompiledFilterLists::Verdict::Blocked;
+            }
+        }
+        QVERIFY(blocked > urls.size() / 2);
+    }
+
+    // Kept bytes cut short, with a byte changed or with a count that runs past their end are no
+    // lists: nothing is read past the end and nothing half-read is used.
+    void damagedCompiledListsAreRefused() {
+        const auto compiled = CompiledFilterLists::compile({AdblockList::parse(
+            u"[Adblock Plus 2.0]\n||ads.test^\n/banner/*\n@@||ads.test/ok^\n||t.test^$third-party\n##.ad\n")});
+        const QByteArray bytes = compiled->serialize();
+        QVERIFY(CompiledFilterLists::deserialize(bytes));
+        for (qsizetype cut = 0; cut < bytes.size(); ++cut) QVERIFY(!CompiledFilterLists::deserialize(bytes.left(cut)));
+        QVERIFY(!CompiledFilterLists::deserialize(bytes + QByteArray(1, '\0')));
+        // Every count and length word set to its largest value, one at a time: refused, or read
+        // whole and still answering (some words, like a rule's resource kinds, hold any value).
+        for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8) {
+            QByteArray damaged = bytes;
+            std::memset(damaged.data() + at, 0xff, 8);
+            if (const auto read = CompiledFilterLists::deserialize(damaged))
+                read->matchUrl(QStringLiteral("https://ads.test/banner/x.png"));
+        }
     }
 
     // The imported patterns follow the list rule exactly: the index agrees with walking the

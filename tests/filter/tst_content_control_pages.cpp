@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -233,12 +234,26 @@ private Q_SLOTS:
         QCOMPARE(TkrSettings(m_area->hive()).BlockedContentTotal(), 13);
     }
 
-    // Lists kept from an earlier run are converted only when the window's slower start step comes
-    // (the first page does not share the processor with the conversion), then block.
-    void keptListsConvertAfterTheStart() {
+    // Lists kept from an earlier run are in force from the start, before the window's slower
+    // start step, because their conversion is kept beside them: the first page is filtered.
+    void keptListsAreInForceFromTheStart() {
         m_settings->SetContentFilter(true);
         importList("/ad/banner.gif\n");
         m_control.reset();  // the next run: the page area opens no windows in this test
+        m_control = makeControl();
+        QVERIFY(m_control->filterLists().compiled());
+        QVERIFY(open(url(QStringLiteral("/ads"))));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/img/ok.gif")), 20000);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/banner.gif")));
+    }
+
+    // Without their kept conversion the lists are converted when the window's slower start step
+    // comes (the first page does not share the processor with the conversion), then block.
+    void listsWithoutTheirConversionConvertAfterTheStart() {
+        m_settings->SetContentFilter(true);
+        importList("/ad/banner.gif\n");
+        m_control.reset();
+        QVERIFY(QFile::remove(m_area->filePath(QStringLiteral("lists/compiled.cache"))));
         m_control = makeControl();
         QVERIFY(test::holdsFor([&] { return !m_control->filterLists().compiled(); }, 1000));
         QSignalSpy compiled(&m_control->filterLists(), &FilterListManager::compiledChanged);

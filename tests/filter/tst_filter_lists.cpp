@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -178,6 +179,80 @@ private Q_SLOTS:
         later.refreshDue();
         QVERIFY(waitIdle(later));
         QCOMPARE(m_server.requestCount(QStringLiteral("/due.txt")), 2);
+    }
+
+    // A run after the one that converted the lists has them at once from the cache, before any
+    // conversion: nothing to wait for, no signal to miss.
+    void keptConversionIsInForceAtOnce() {
+        const QString path = writeFile(QStringLiteral("kept.txt"), "[Adblock Plus 2.0]\n! Title: Kept\n||kept.test^\n");
+        {
+            FilterListManager lists(*m_settings, folder());
+            QVERIFY(lists.add(path));
+            QVERIFY(waitIdle(lists));
+        }
+        QVERIFY(QFileInfo::exists(folder() + QStringLiteral("/compiled.cache")));
+        FilterListManager again(*m_settings, folder());
+        QSignalSpy compiled(&again, &FilterListManager::compiledChanged);
+        QVERIFY(again.loadCached());
+        QCOMPARE(compiled.size(), 1);
+        QVERIFY(blocks(again, QStringLiteral("https://www.kept.test/a.js")));
+        // No conversion follows: the cache was made from these very texts.
+        again.start();
+        QVERIFY(!again.busy());
+        QVERIFY(ondrel::test::holdsFor([&] { return compiled.size() == 1; }, 300));
+    }
+
+    // A cache of other texts, damaged or cut short is not used; the conversion that follows puts
+    // the lists in force and keeps a good cache again.
+    void aStaleOrDamagedCacheIsConvertedAgain_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("the list's text changed") << QStringLiteral("text");
+        QTest::newRow("a byte of the lists changed") << QStringLiteral("byte");
+        QTest::newRow("cut short") << QStringLiteral("cut");
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("another format") << QStringLiteral("format");
+    }
+    void aStaleOrDamagedCacheIsConvertedAgain() {
+        QFETCH(QString, damage);
+        const QString path = writeFile(QStringLiteral("list.txt"), "[Adblock Plus 2.0]\n||old.test^\n");
+        {
+            FilterListManager lists(*m_settings, folder());
+            QVERIFY(lists.add(path));
+            QVERIFY(waitIdle(lists));
+        }
+        const QString cachePath = folder() + QStringLiteral("/compiled.cache");
+        QFile cache(cachePath);
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QByteArray bytes = cache.readAll();
+        cache.close();
+        if (damage == u"text") {
+            FilterListManager lists(*m_settings, folder());
+            writeFile(QStringLiteral("list.txt"), "[Adblock Plus 2.0]\n||new.test^\n");
+            lists.updateNow(path);
+            QVERIFY(waitIdle(lists));
+            QFile kept(cachePath);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write(bytes);  // the cache of the old text, beside the new text
+        } else {
+            if (damage == u"byte") bytes[bytes.size() - 100] = char(bytes.at(bytes.size() - 100) ^ 0x20);
+            if (damage == u"cut") bytes.chop(bytes.size() / 3);
+            if (damage == u"empty") bytes.clear();
+            if (damage == u"format") bytes[8] = char(bytes.at(8) + 1);
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write(bytes);
+        }
+        cache.close();
+
+        FilterListManager again(*m_settings, folder());
+        QVERIFY(!again.loadCached());
+        QVERIFY(!again.compiled());
+        again.start();
+        QVERIFY(waitIdle(again));
+        const QString expected = damage == u"text" ? QStringLiteral("https://new.test/") : QStringLiteral("https://old.test/");
+        QVERIFY(blocks(again, expected));
+        FilterListManager third(*m_settings, folder());
+        QVERIFY(third.loadCached());
+        QVERIFY(blocks(third, expected));
     }
 };
 
