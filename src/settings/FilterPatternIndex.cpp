@@ -382,7 +382,10 @@ bool FilterPatternIndex::restore(BinaryReader &in) {
 }
 
 bool FilterPatternIndex::restoredWhole() const {
-    if (m_size < 0 || m_size >= qsizetype(kLastOfKey) || m_lengthsUsed > kAllLengths) return false;
+    // Every pattern has exactly one entry, so the count can be no larger than what was read.
+    if (m_size < 0 || m_size >= qsizetype(kLastOfKey) || std::size_t(m_size) != m_entries.size() + m_always.size() ||
+        m_lengthsUsed > kAllLengths)
+        return false;
     const auto inPool = [this](const Entry &entry) {
         return std::uint64_t(entry.offset) + entry.length <= m_pool.size() &&
                (entry.pattern & ~kLastOfKey) < std::uint64_t(m_size);
