@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -16,20 +17,81 @@ namespace ondrel {
 
 namespace {
 
+const char *const kDefaultPosition = "defaultPosition";
+
 // A bar's buttons: the menu bar's menus for the bar that holds the menu bar.
 QList<QAction *> barButtons(QToolBar &bar) {
     if (auto *menuBar = bar.findChild<QMenuBar *>()) return menuBar->actions();
     return bar.actions();
 }
 
+// The order of a tool bar's buttons with the ones taken off it.
+class ButtonOrder : public QObject {
+public:
+    explicit ButtonOrder(QToolBar &bar) : QObject(&bar) { setObjectName(QStringLiteral("ondrelButtonOrder")); }
+    QList<QPointer<QAction>> buttons;
+};
+
+ButtonOrder *orderOf(QToolBar &bar) {
+    return dynamic_cast<ButtonOrder *>(bar.findChild<QObject *>(QStringLiteral("ondrelButtonOrder"), Qt::FindDirectChildrenOnly));
+}
+
+// Gives the buttons shown now their places as default positions, unless they have one.
+void recordDefaultPositions(QToolBar &bar) {
+    const QList<QAction *> buttons = barButtons(bar);
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i)->isVisible() && !buttons.at(i)->property(kDefaultPosition).isValid())
+            buttons.at(i)->setProperty(kDefaultPosition, i);
+}
+
 }  // namespace
+
+QList<BarButton> BarButtons(QToolBar &bar) {
+    const QList<QAction *> onBar = barButtons(bar);
+    QList<BarButton> buttons;
+    if (bar.findChild<QMenuBar *>()) {
+        for (QAction *action : onBar) buttons.append({action, action->isVisible()});
+        return buttons;
+    }
+    if (ButtonOrder *order = orderOf(bar))
+        for (const QPointer<QAction> &action : std::as_const(order->buttons))
+            if (action) buttons.append({action, onBar.contains(action.data()) && action->isVisible()});
+    // Buttons added since the last arrangement are shown where they stand.
+    for (QAction *action : onBar)
+        if (std::none_of(buttons.cbegin(), buttons.cend(), [action](const BarButton &b) { return b.action == action; }))
+            buttons.append({action, action->isVisible()});
+    return buttons;
+}
+
+void SetBarButtons(QToolBar &bar, const QList<BarButton> &buttons) {
+    auto *menuBar = bar.findChild<QMenuBar *>();
+    QWidget *host = menuBar ? static_cast<QWidget *>(menuBar) : &bar;
+    for (QAction *action : barButtons(bar)) host->removeAction(action);
+    if (menuBar) {
+        for (const BarButton &button : buttons) {
+            button.action->setVisible(button.shown);
+            menuBar->addAction(button.action);
+        }
+        return;
+    }
+    ButtonOrder *order = orderOf(bar);
+    if (!order) order = new ButtonOrder(bar);
+    order->buttons.clear();
+    for (const BarButton &button : buttons) {
+        order->buttons.append(button.action);
+        if (button.shown) bar.addAction(button.action);
+    }
+}
+
+int DefaultButtonPosition(const QAction &button) {
+    bool ok = false;
+    const int position = button.property(kDefaultPosition).toInt(&ok);
+    return ok ? position : -1;
+}
 
 BandLayout::BandLayout(QMainWindow &window, TkrSettings &settings, QString coolBarName, QList<QToolBar *> bands)
     : m_window(window), m_settings(settings), m_coolBarName(std::move(coolBarName)), m_bands(std::move(bands)) {
-    for (QToolBar *bar : std::as_const(m_bands)) {
-        const QList<QAction *> buttons = barButtons(*bar);
-        for (int i = 0; i < buttons.size(); ++i) buttons.at(i)->setProperty("defaultPosition", i);
-    }
+    for (QToolBar *bar : std::as_const(m_bands)) recordDefaultPositions(*bar);
 }
 
 QList<QToolBar *> BandLayout::InOrder() const {
@@ -66,21 +128,25 @@ void BandLayout::Save() {
 }
 
 void BandLayout::ApplyButtonLayout(QToolBar &bar) {
+    // A bar whose buttons come later (the menu bar) records its default positions now.
+    recordDefaultPositions(bar);
     const auto stored = m_settings.LoadButtonLayout(bar.objectName());
     if (!stored) return;
-    QList<QAction *> actions = barButtons(bar);
+    const QList<BarButton> current = BarButtons(bar);
     QList<ButtonState> buttons;
-    for (QAction *a : actions) buttons.append({a->objectName(), a->isVisible()});
+    for (const BarButton &b : current) buttons.append({b.action->objectName(), b.shown});
     ondrel::ApplyButtonLayout(buttons, *stored);
-    QWidget *host = bar.findChild<QMenuBar *>();
-    if (!host) host = &bar;
-    for (QAction *a : actions) host->removeAction(a);
+    // Each button once, unnamed ones (separators) in their turn.
+    QList<BarButton> left = current;
+    QList<BarButton> arranged;
     for (const ButtonState &button : buttons) {
-        const auto at = std::find_if(actions.begin(), actions.end(), [&](QAction *a) { return a->objectName() == button.name; });
-        if (at == actions.end()) continue;
-        (*at)->setVisible(button.visible);
-        host->addAction(*at);
+        const auto at =
+            std::find_if(left.begin(), left.end(), [&](const BarButton &b) { return b.action->objectName() == button.name; });
+        if (at == left.end()) continue;
+        arranged.append({at->action, button.visible});
+        left.erase(at);
     }
+    SetBarButtons(bar, arranged);
 }
 
 void BandLayout::SetLocked(bool locked) {

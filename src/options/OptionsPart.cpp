@@ -1,5 +1,6 @@
 #include "OptionsPart.h"
 
+#include "CustomizeToolBarDialog.h"
 #include "OptionsDialog.h"
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QToolBar>
 
 namespace ondrel {
 
@@ -22,7 +24,30 @@ void OptionsPart::Created(WindowContext &context) {
     connect(options, &QAction::triggered, this, [this] { ShowOptions(QString()); });
     context.commands.Register(options);
     context.menus.Add(QStringLiteral("pmiTools"), {MenuTable::kSeparator, options->objectName()});
+
+    m_band = context.band;
+    auto *customize = new QAction(&context.window);
+    customize->setObjectName(QStringLiteral("actView_ToolBar_Customize"));
+    ApplyBuiltInText(*customize, QStringLiteral("FrmMain"));
+    connect(customize, &QAction::triggered, this, &OptionsPart::ShowCustomizeToolBar);
+    context.commands.Register(customize);
+    context.menus.Add(QStringLiteral("pmiView"), {customize->objectName()},
+                      MenuTable::After(QStringLiteral("actView_LockToolBars")));
+    context.menus.Add(QStringLiteral("pmCoolBar"), {MenuTable::kSeparator, customize->objectName()});
 }
+
+void OptionsPart::ShowCustomizeToolBar() {
+    if (m_customize || !m_settings || !m_band) return;
+    auto *dialog = new TFrmCustomizeToolBar(*m_settings, m_window);
+    m_customize = dialog;
+    for (const char *name : {"tlbStandardBtn", "tlbMainMenu", "tlbPlugins"})
+        if (QToolBar *bar = m_band(QLatin1String(name))) dialog->AddBar(bar, bar->windowTitle());
+    Q_EMIT customizeShown(dialog);
+    dialog->exec();
+    delete m_customize.data();
+}
+
+TFrmOptions *OptionsPart::OpenDialog() const { return m_dialog.data(); }
 
 void OptionsPart::ShowOptions(const QString &pageIdentifier) {
     if (m_dialog || !m_settings) return;

@@ -8,11 +8,13 @@
 
 #include <functional>
 
+class QToolBar;
 class QWidget;
 
 namespace ondrel {
 
 class CommandRegistry;
+class TFrmCustomizeToolBar;
 class TFrmOptions;
 class TkrSettings;
 
@@ -29,17 +31,22 @@ public:
     void Created(WindowContext &context) override;
     void ShowOptions(const QString &pageIdentifier) override;
     // The dialog while it is open; null otherwise.
-    TFrmOptions *OpenDialog() const { return m_dialog; }
+    TFrmOptions *OpenDialog() const;
+    // The tool bar customization over the window's button bars.
+    void ShowCustomizeToolBar();
 
 Q_SIGNALS:
     // The dialog was made and is about to be shown (tests and scripts look at it here).
     void dialogShown(TFrmOptions *dialog);
+    void customizeShown(TFrmCustomizeToolBar *dialog);
 
 private:
     TkrSettings *m_settings = nullptr;
     CommandRegistry *m_commands = nullptr;
     QWidget *m_window = nullptr;
     QPointer<TFrmOptions> m_dialog;
+    QPointer<TFrmCustomizeToolBar> m_customize;
+    std::function<QToolBar *(const QString &)> m_band;
     std::function<void(QWidget *)> m_showFilterLists;
 };
 

@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "chrome/FullScreenPart.h"
 #include "host/PageProperties.h"
+#include "options/CustomizeToolBarDialog.h"
+#include "options/OptionsDialog.h"
 #include "dialogs/AskWithDontAskDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/Questions.h"
@@ -335,6 +337,8 @@ private Q_SLOTS:
         dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
+        dialogs << std::make_shared<TFrmOptions>(*m_settings);
+        dialogs << std::make_shared<TFrmCustomizeToolBar>(*m_settings);
         for (const auto &dialog : std::as_const(dialogs)) {
             dialog->show();
             QVERIFY(readableTexts(*dialog).size() > 2);
