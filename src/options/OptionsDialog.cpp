@@ -133,6 +133,7 @@ TFrmOptions::TFrmOptions(TkrSettings &settings, OptionsServices services, QWidge
     bottom->addWidget(ok);
     bottom->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
@@ -188,6 +189,12 @@ void TFrmOptions::ApplyTranslationExtras(const TkrTrans &trans) {
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it)
         it.value()->setText(0, trans.text(*this, it.key(), it.value()->text(0)));
     if (QTreeWidgetItem *node = m_tree->currentItem()) m_title->setText(node->text(0));
+    // Longer node texts widen the tree rather than being cut.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        widest =
+            qMax(widest, m_tree->fontMetrics().horizontalAdvance((*it)->text(0)) + ((*it)->parent() ? m_tree->indentation() : 0));
+    m_tree->setFixedWidth(qMax(kTreeWidth, widest + 2 * m_tree->frameWidth() + 16));
     if (auto *parameters = findChild<QLabel *>(QStringLiteral("lblTransParams")))
         parameters->setText(parameters->text() + QStringLiteral(" \"") + TranslationParameters() + QLatin1Char('"'));
     if (auto *description = findChild<QLabel *>(QStringLiteral("memFilterDescription")))

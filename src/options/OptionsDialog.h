@@ -17,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -134,6 +135,7 @@ private:
     QHash<QString, QCheckBox *> m_boxes;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QPushButton *> m_buttons;
+    QHash<QString, QToolButton *> m_arrows;  // the small buttons: the up-down control, "..."
     QSpinBox *m_titleLength = nullptr;
     QList<QPushButton *> m_swatches;
     TabColorPreview *m_preview = nullptr;

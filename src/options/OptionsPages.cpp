@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,7 +32,7 @@ namespace {
 
 QVBoxLayout *pageLayout(QWidget *page) {
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 2, 0, 0);
     return layout;
 }
 
@@ -123,9 +125,11 @@ void TFrmOptions::buildStartUpPage() {
     QLineEdit *groupFile = lineEdit("edtStartUpGroup");
     m_fields.insert(groupFile->objectName(), groupFile);
     groupRow->addWidget(groupFile, 1);
-    QPushButton *pick = button("btnStartUpGroup");
+    auto *pick = new QToolButton;
+    pick->setObjectName(QStringLiteral("btnStartUpGroup"));
     pick->setText(QStringLiteral("..."));
-    connect(pick, &QPushButton::clicked, this, &TFrmOptions::chooseGroup);
+    m_arrows.insert(pick->objectName(), pick);
+    connect(pick, &QToolButton::clicked, this, &TFrmOptions::chooseGroup);
     groupRow->addWidget(pick);
     inner->addLayout(groupRow);
     connect(group, &QButtonGroup::idClicked, this, &TFrmOptions::updateStartUpRules);
@@ -336,7 +340,7 @@ void TFrmOptions::buildMouseNavigationPage() {
     timeOut->addWidget(before);
     QLineEdit *field = lineEdit("edtMNTimeOut");
     field->setValidator(digitsOnly(9, field));
-    field->setMaximumWidth(80);
+    field->setFixedWidth(field->fontMetrics().averageCharWidth() * 8);
     m_fields.insert(field->objectName(), field);
     timeOut->addWidget(field);
     QLabel *after = label("lblMNTimeOutUnit");
@@ -345,20 +349,30 @@ void TFrmOptions::buildMouseNavigationPage() {
     timeOut->addStretch(1);
     layout->addLayout(timeOut);
     label("lblMNLegend", layout);
-    auto *form = new QFormLayout;
-    form->setVerticalSpacing(2);
-#define ONDREL_GESTURE_ROW(Type, Field, Value, Default)       \
-    if constexpr (std::is_same_v<Type, QString>) {            \
-        QLineEdit *gesture = lineEdit("edt" Value);           \
-        gesture->setValidator(new GestureValidator(gesture)); \
-        m_fields.insert(gesture->objectName(), gesture);      \
-        QLabel *caption = label("lbl" Value);                 \
-        caption->setWordWrap(false);                          \
-        form->addRow(caption, gesture);                       \
+    // The short commands in pairs, the two link commands on rows of their own.
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    int cell = 0;
+#define ONDREL_GESTURE_ROW(Type, Field, Value, Default)                                      \
+    if constexpr (std::is_same_v<Type, QString>) {                                           \
+        QLineEdit *gesture = lineEdit("edt" Value);                                          \
+        gesture->setValidator(new GestureValidator(gesture));                                \
+        gesture->setFixedWidth(gesture->fontMetrics().averageCharWidth() * 10);              \
+        m_fields.insert(gesture->objectName(), gesture);                                     \
+        QLabel *caption = label("lbl" Value);                                                \
+        caption->setWordWrap(false);                                                         \
+        const bool link = QLatin1String(Value).startsWith(QLatin1String("MN_LinkInNewTab")); \
+        if (link && cell % 2) ++cell;                                                        \
+        const int row = cell / 2, column = link ? 0 : (cell % 2) * 2;                        \
+        grid->addWidget(caption, row, column, 1, link ? 3 : 1);                              \
+        grid->addWidget(gesture, row, link ? 3 : column + 1);                                \
+        cell += link ? 2 : 1;                                                                \
     }
     ONDREL_GESTURE_KEYS(ONDREL_GESTURE_ROW)
 #undef ONDREL_GESTURE_ROW
-    layout->addLayout(form);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
     layout->addStretch(1);
 }
 
@@ -375,10 +389,18 @@ void TFrmOptions::buildTranslationPage() {
     form->addRow(label("lblTransURL"), url);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
-    for (const char *name : {"btnTransInsert", "btnTransDelete", "btnTransUpdate", "btnTransUp", "btnTransDown"})
-        buttons->addWidget(button(name));
-    m_buttons.value(QStringLiteral("btnTransUp"))->setText(QStringLiteral("\u25B2"));
-    m_buttons.value(QStringLiteral("btnTransDown"))->setText(QStringLiteral("\u25BC"));
+    for (const char *name : {"btnTransInsert", "btnTransDelete", "btnTransUpdate"}) buttons->addWidget(button(name));
+    // The up-down control beside the list moves the selected row.
+    auto *upDown = new QVBoxLayout;
+    upDown->setSpacing(0);
+    for (const auto &[name, arrow] : {std::pair{"btnTransUp", Qt::UpArrow}, {"btnTransDown", Qt::DownArrow}}) {
+        auto *move = new QToolButton;
+        move->setObjectName(QLatin1String(name));
+        move->setArrowType(arrow);
+        m_arrows.insert(move->objectName(), move);
+        upDown->addWidget(move);
+    }
+    upDown->addStretch(1);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     m_translations = new QTreeWidget;
@@ -387,7 +409,10 @@ void TFrmOptions::buildTranslationPage() {
     m_translations->setRootIsDecorated(false);
     m_translations->header()->setStretchLastSection(true);
     m_translations->setColumnWidth(0, 120);
-    layout->addWidget(m_translations, 1);
+    auto *listRow = new QHBoxLayout;
+    listRow->addWidget(m_translations, 1);
+    listRow->addLayout(upDown);
+    layout->addLayout(listRow, 1);
     connect(m_translations, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (QTreeWidgetItem *row = m_translations->currentItem(); row && row->isSelected()) {
             m_fields.value(QStringLiteral("edtTransTitle"))->setText(row->text(0));
@@ -401,8 +426,8 @@ void TFrmOptions::buildTranslationPage() {
         delete m_translations->currentItem();
         updateListButtons();
     });
-    connect(m_buttons.value(QStringLiteral("btnTransUp")), &QPushButton::clicked, this, [this] { moveTranslationRow(-1); });
-    connect(m_buttons.value(QStringLiteral("btnTransDown")), &QPushButton::clicked, this, [this] { moveTranslationRow(1); });
+    connect(m_arrows.value(QStringLiteral("btnTransUp")), &QToolButton::clicked, this, [this] { moveTranslationRow(-1); });
+    connect(m_arrows.value(QStringLiteral("btnTransDown")), &QToolButton::clicked, this, [this] { moveTranslationRow(1); });
 }
 
 void TFrmOptions::buildPopupPage() {

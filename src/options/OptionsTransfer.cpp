@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace ondrel {
@@ -276,7 +277,7 @@ void TFrmOptions::saveLists() {
 void TFrmOptions::updateStartUpRules() {
     const bool group = m_work.startMode == int(StartUpMode::StartUpGroup);
     m_fields.value(QStringLiteral("edtStartUpGroup"))->setEnabled(group);
-    m_buttons.value(QStringLiteral("btnStartUpGroup"))->setEnabled(group);
+    m_arrows.value(QStringLiteral("btnStartUpGroup"))->setEnabled(group);
 }
 
 void TFrmOptions::updateTabRules() {
@@ -486,8 +487,8 @@ void TFrmOptions::updateListButtons() {
     m_buttons.value(QStringLiteral("btnFilterDelete"))->setEnabled(pattern);
     m_buttons.value(QStringLiteral("btnFilterEdit"))->setEnabled(pattern);
     const bool translation = !m_translations->selectedItems().isEmpty();
-    for (const char *name : {"btnTransDelete", "btnTransUpdate", "btnTransUp", "btnTransDown"})
-        m_buttons.value(QLatin1String(name))->setEnabled(translation);
+    for (const char *name : {"btnTransDelete", "btnTransUpdate"}) m_buttons.value(QLatin1String(name))->setEnabled(translation);
+    for (const char *name : {"btnTransUp", "btnTransDown"}) m_arrows.value(QLatin1String(name))->setEnabled(translation);
 }
 
 }  // namespace ondrel

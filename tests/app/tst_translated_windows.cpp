@@ -8,6 +8,7 @@
 #include "host/PageProperties.h"
 #include "options/CustomizeToolBarDialog.h"
 #include "options/OptionsDialog.h"
+#include "options/OptionsPart.h"
 #include "dialogs/AskWithDontAskDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/Questions.h"
@@ -354,7 +355,8 @@ private Q_SLOTS:
         NavBarsWindowPart navBars(shipped);
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
-        auto window = makeWindow(navBars, shipped, {&favorites});
+        OptionsPart options;
+        auto window = makeWindow(navBars, shipped, {&favorites, &options});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);

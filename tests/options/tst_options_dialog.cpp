@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -350,10 +352,10 @@ private Q_SLOTS:
             QVERIFY(field(dialog, "edtStartUpGroup")->isEnabled());
             radio(dialog, "rbBlankPage")->click();
             QVERIFY(!field(dialog, "edtStartUpGroup")->isEnabled());
-            QVERIFY(!button(dialog, "btnStartUpGroup")->isEnabled());
+            QVERIFY(!control<QToolButton>(dialog, "btnStartUpGroup")->isEnabled());
             radio(dialog, "rbGroup")->click();
             QVERIFY(field(dialog, "edtStartUpGroup")->isEnabled());
-            QVERIFY(button(dialog, "btnStartUpGroup")->isEnabled());
+            QVERIFY(control<QToolButton>(dialog, "btnStartUpGroup")->isEnabled());
         }
         // The "..." button picks a group file.
         const QString group = m_hive->filePath(kGroupFileName);
@@ -365,7 +367,7 @@ private Q_SLOTS:
             return filter.contains(QLatin1String("*.KRGrp")) ? group : QString();
         };
         TFrmOptions dialog(settings(), services);
-        button(dialog, "btnStartUpGroup")->click();
+        control<QToolButton>(dialog, "btnStartUpGroup")->click();
         QCOMPARE(field(dialog, "edtStartUpGroup")->text(), group);
         button(dialog, "btnOk")->click();
         QCOMPARE(m_hive->reopenSettings().StartUpGroup(), group);
@@ -664,9 +666,9 @@ private Q_SLOTS:
         QVERIFY(!button(dialog, "btnTransUpdate")->isEnabled());
         // Moving: not past either end, the row stays selected.
         list->setCurrentItem(list->topLevelItem(0));
-        button(dialog, "btnTransUp")->click();
+        control<QToolButton>(dialog, "btnTransUp")->click();
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Plain"));
-        button(dialog, "btnTransDown")->click();
+        control<QToolButton>(dialog, "btnTransDown")->click();
         QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Plain"));
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("Plain"));
         button(dialog, "btnOk")->click();
@@ -754,6 +756,44 @@ private Q_SLOTS:
         QTest::keyClick(tree, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!settings().FullScreen_HideTabs());
+    }
+
+    // Every page in English and in a language with longer words: no text is cut, and at the
+    // default font the dialog keeps its 600 x 420 client area. With ONDREL_PICTURES set to a
+    // folder, each page is saved there as a picture.
+    void everyPageFitsItsTexts_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << QString();
+        QTest::newRow("german") << QStringLiteral(ONDREL_LANGUAGES_DIR "/german.ini");
+        QTest::newRow("russian") << QStringLiteral(ONDREL_LANGUAGES_DIR "/russian.ini");
+    }
+    void everyPageFitsItsTexts() {
+        QFETCH(QString, language);
+        settings().SetCurrentLanguage(language);
+        TFrmOptions dialog(settings());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (language.isEmpty()) QCOMPARE(dialog.size(), QSize(600, 420));
+        QVERIFY(dialog.width() >= 600 && dialog.height() >= 420);
+        const QString folder = qEnvironmentVariable("ONDREL_PICTURES");
+        for (const QString &page : dialog.ShownPageIdentifiers()) {
+            QVERIFY(dialog.SelectPage(page));
+            QApplication::processEvents();
+            QStringList cut;
+            for (QWidget *widget : dialog.findChildren<QWidget *>()) {
+                if (!widget->isVisible() || widget->objectName().isEmpty()) continue;
+                const auto *label = qobject_cast<QLabel *>(widget);
+                const bool wraps = label && label->wordWrap();
+                const bool fits = wraps ? widget->height() >= label->heightForWidth(widget->width())
+                                        : widget->width() >= widget->minimumSizeHint().width();
+                if ((qobject_cast<QAbstractButton *>(widget) || label) && !fits) cut << widget->objectName();
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(page + QStringLiteral(": ") + cut.join(u' ')));
+            if (!folder.isEmpty())
+                dialog.grab().save(folder + u'/' +
+                                   (language.isEmpty() ? QStringLiteral("english") : QFileInfo(language).baseName()) + u'-' +
+                                   page + QStringLiteral(".png"));
+        }
     }
 
     void showOptionsOpensAtPage_data() {
