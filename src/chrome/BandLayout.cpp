@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolButton>
 #include <QScreen>
 #include <QToolBar>
 
@@ -25,11 +27,20 @@ QList<QAction *> barButtons(QToolBar &bar) {
     return bar.actions();
 }
 
-// The order of a tool bar's buttons with the ones taken off it.
+// What the parts gave a button's widget (its menu, how the menu opens, its name): a button put
+// on the bar again gets a new widget, which takes these over.
+struct ButtonLook {
+    QPointer<QMenu> menu;
+    QToolButton::ToolButtonPopupMode popupMode = QToolButton::DelayedPopup;
+    QString name;
+};
+
+// The order of a tool bar's buttons with the ones taken off it, and their widgets' looks.
 class ButtonOrder : public QObject {
 public:
     explicit ButtonOrder(QToolBar &bar) : QObject(&bar) { setObjectName(QStringLiteral("ondrelButtonOrder")); }
     QList<QPointer<QAction>> buttons;
+    QHash<QAction *, ButtonLook> looks;
 };
 
 ButtonOrder *orderOf(QToolBar &bar) {
@@ -65,9 +76,8 @@ QList<BarButton> BarButtons(QToolBar &bar) {
 
 void SetBarButtons(QToolBar &bar, const QList<BarButton> &buttons) {
     auto *menuBar = bar.findChild<QMenuBar *>();
-    QWidget *host = menuBar ? static_cast<QWidget *>(menuBar) : &bar;
-    for (QAction *action : barButtons(bar)) host->removeAction(action);
     if (menuBar) {
+        for (QAction *action : menuBar->actions()) menuBar->removeAction(action);
         for (const BarButton &button : buttons) {
             button.action->setVisible(button.shown);
             menuBar->addAction(button.action);
@@ -76,10 +86,21 @@ void SetBarButtons(QToolBar &bar, const QList<BarButton> &buttons) {
     }
     ButtonOrder *order = orderOf(bar);
     if (!order) order = new ButtonOrder(bar);
+    for (QAction *action : bar.actions())
+        if (auto *widget = qobject_cast<QToolButton *>(bar.widgetForAction(action)))
+            order->looks.insert(action, {widget->menu(), widget->popupMode(), widget->objectName()});
+    for (QAction *action : bar.actions()) bar.removeAction(action);
     order->buttons.clear();
     for (const BarButton &button : buttons) {
         order->buttons.append(button.action);
-        if (button.shown) bar.addAction(button.action);
+        if (!button.shown) continue;
+        bar.addAction(button.action);
+        auto *widget = qobject_cast<QToolButton *>(bar.widgetForAction(button.action));
+        const auto look = order->looks.constFind(button.action);
+        if (!widget || look == order->looks.cend()) continue;
+        if (look->menu) widget->setMenu(look->menu);
+        widget->setPopupMode(look->popupMode);
+        if (!look->name.isEmpty()) widget->setObjectName(look->name);
     }
 }
 

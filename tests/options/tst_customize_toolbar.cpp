@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -131,6 +132,28 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("Stop"));
         dialog.MoveRow(1, 7);  // past the end: nothing moves
         QCOMPARE(window.shown(), QStringList({"actStop", "actBack", "actForward", "-", "actHome"}));
+    }
+
+    // A button's widget keeps what the program gave it (a menu beside the button, its name)
+    // when the button moves or comes back.
+    void movedButtonsKeepTheirMenus() {
+        BarWindow window(settings());
+        QMenu travel;
+        auto *back = qobject_cast<QToolButton *>(window.bar->widgetForAction(window.command("actBack")));
+        QVERIFY(back);
+        back->setMenu(&travel);
+        back->setPopupMode(QToolButton::MenuButtonPopup);
+        back->setObjectName(QStringLiteral("ToolBtn_Back"));
+        TFrmCustomizeToolBar dialog(settings());
+        dialog.AddBar(window.bar, QStringLiteral("Standard ToolBar"));
+        dialog.MoveRow(0, 3);
+        buttonList(dialog)->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        buttonList(dialog)->topLevelItem(3)->setCheckState(0, Qt::Checked);
+        auto *moved = qobject_cast<QToolButton *>(window.bar->widgetForAction(window.command("actBack")));
+        QVERIFY(moved);
+        QCOMPARE(moved->menu(), &travel);
+        QCOMPARE(moved->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(moved->objectName(), QStringLiteral("ToolBtn_Back"));
     }
 
     void upAndDownMoveTheSelectedRow() {
