@@ -105,7 +105,7 @@ TFrmCustomizeToolBar::TFrmCustomizeToolBar(TkrSettings &settings, QWidget *paren
     connect(close, &QPushButton::clicked, this, &TFrmCustomizeToolBar::CloseAndStore);
     TranslateNewWindow(*this, m_settings.CurrentLanguage());
     updateUpDown();
-    resize(sizeHint().expandedTo(QSize(493, 283)));
+    setFixedSize(sizeHint().expandedTo(QSize(493, 283)));
 }
 
 void TFrmCustomizeToolBar::ApplyTranslationExtras(const TkrTrans &) {

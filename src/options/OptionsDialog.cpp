@@ -143,7 +143,8 @@ TFrmOptions::TFrmOptions(TkrSettings &settings, OptionsServices services, QWidge
     TranslateNewWindow(*this, m_settings.CurrentLanguage());
     load();
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
-    resize(sizeHint().expandedTo(QSize(600, 420)));
+    // A fixed border, as large as the pages of this language need, at least 600 x 420.
+    setFixedSize(sizeHint().expandedTo(QSize(600, 420)));
 }
 
 TFrmOptions::~TFrmOptions() = default;
