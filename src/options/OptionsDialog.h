@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QColorDialog;
+class QComboBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -137,6 +138,7 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHash<QString, QToolButton *> m_arrows;  // the small buttons: the up-down control, "..."
     QSpinBox *m_titleLength = nullptr;
+    QComboBox *m_searchEngine = nullptr;
     QList<QPushButton *> m_swatches;
     TabColorPreview *m_preview = nullptr;
     QListWidget *m_allowedSites = nullptr;

@@ -5,10 +5,12 @@
 
 #include "gestures/TrailOverlay.h"
 #include "platform/PlatformFeatures.h"
+#include "settings/SearchEngines.h"
 #include "settings/TkrSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -298,6 +300,13 @@ void TFrmOptions::buildDomainPage() {
         caption->setWordWrap(false);
         form->addRow(caption, field);
     }
+    // The searches of the address bar, the search bar and the blank page.
+    m_searchEngine = new QComboBox;
+    m_searchEngine->setObjectName(QStringLiteral("cbxSearchEngine"));
+    for (const SearchEngine &engine : KnownSearchEngines()) m_searchEngine->addItem(engine.name, engine.urlTemplate);
+    QLabel *caption = label("lblSearchEngine");
+    caption->setWordWrap(false);
+    form->addRow(caption, m_searchEngine);
     layout->addLayout(form);
     layout->addStretch(1);
 }

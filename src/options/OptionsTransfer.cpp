@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,13 @@ void TFrmOptions::load() {
     field("edtDomainShift")->setText(s.Domain_Shift());
     field("edtDomainCtrlShift")->setText(s.Domain_CtrlShift());
     field("edtDomainAlt")->setText(s.Domain_Alt());
+    // A template of the person's own is offered as it is, beside the known engines.
+    int engine = m_searchEngine->findData(s.SearchEngine());
+    if (engine < 0) {
+        m_searchEngine->addItem(s.SearchEngine(), s.SearchEngine());
+        engine = m_searchEngine->count() - 1;
+    }
+    m_searchEngine->setCurrentIndex(engine);
 
     box("cbConfirmCloseAll")->setChecked(s.ConfirmCloseAll());
     box("cbConfirmCloseApp")->setChecked(s.ConfirmCloseApp());
@@ -185,6 +193,7 @@ void TFrmOptions::saveControls() {
     s.SetDomain_Shift(text("edtDomainShift"));
     s.SetDomain_CtrlShift(text("edtDomainCtrlShift"));
     s.SetDomain_Alt(text("edtDomainAlt"));
+    s.SetSearchEngine(m_searchEngine->currentData().toString());
 
     s.SetStartUpMode(m_work.startMode);
     s.SetStartUpGroup(text("edtStartUpGroup"));

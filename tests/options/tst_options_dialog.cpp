@@ -7,6 +7,7 @@
 #include "i18n/Messages.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsPart.h"
+#include "settings/SearchEngines.h"
 #include "settings/TkrSettings.h"
 #include "support/PageAreaHarness.h"
 #include "support/PartContext.h"
@@ -18,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -192,6 +194,15 @@ QList<ControlCase> controlCases() {
          },
          [](TkrSettings &s) { s.SetDomain_CtrlShift(QStringLiteral("http://%s.example")); },
          [](TFrmOptions &d) { return field(d, "edtDomainCtrlShift")->text() == QLatin1String("http://%s.example"); }},
+        {"Domain completion: the search engine",
+         [](TFrmOptions &d) { control<QComboBox>(d, "cbxSearchEngine")->setCurrentIndex(1); },
+         [](TkrSettings &s) { return s.SearchEngine() == KnownSearchEngines().at(1).urlTemplate; },
+         [](TkrSettings &s) { s.SetSearchEngine(QStringLiteral("http://own.test/find?q=%s")); },
+         [](TFrmOptions &d) {
+             auto *engines = control<QComboBox>(d, "cbxSearchEngine");
+             return engines->currentData().toString() == QLatin1String("http://own.test/find?q=%s") &&
+                    engines->count() == KnownSearchEngines().size() + 1;
+         }},
         {"Confirmations, the hidden one kept",
          [](TFrmOptions &d) {
              box(d, "cbConfirmCloseAll")->click();
