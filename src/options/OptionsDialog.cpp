@@ -143,6 +143,7 @@ TFrmOptions::TFrmOptions(TkrSettings &settings, OptionsServices services, QWidge
     TranslateNewWindow(*this, m_settings.CurrentLanguage());
     load();
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_tree->setFocus();
     // A fixed border, as large as the pages of this language need, at least 600 x 420.
     setFixedSize(sizeHint().expandedTo(QSize(600, 420)));
 }
@@ -207,7 +208,8 @@ void TFrmOptions::ApplyTranslationExtras(const TkrTrans &trans) {
 }
 
 QPushButton *TFrmOptions::button(const char *name) {
-    auto *b = new QPushButton(this);
+    // Parented by the layout, so that the focus moves through the controls in their order.
+    auto *b = new QPushButton;
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     m_buttons.insert(QLatin1String(name), b);
