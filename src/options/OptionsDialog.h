@@ -117,6 +117,7 @@ private:
     void deleteSelectedRows(QListWidget *list);
     void findAsYouType(const QString &text);
     void importPatterns();
+    void showFilterLists();
     void exportPatterns();
     void translationInsert();
     void translationUpdate();

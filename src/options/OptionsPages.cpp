@@ -493,7 +493,7 @@ void TFrmOptions::buildContentFilterPage() {
     files->addStretch(1);
     QPushButton *lists = button("btnFilterLists");
     lists->setVisible(bool(m_services.showFilterLists));
-    connect(lists, &QPushButton::clicked, this, [this] { m_services.showFilterLists(this); });
+    connect(lists, &QPushButton::clicked, this, &TFrmOptions::showFilterLists);
     files->addWidget(lists);
     layout->addLayout(files);
     const auto add = [this, field] {

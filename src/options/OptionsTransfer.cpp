@@ -3,6 +3,7 @@
 
 #include "OptionsDialog.h"
 #include "OptionsWidgets.h"
+#include "PatternImport.h"
 
 #include "common/BrowserEnums.h"
 #include "favorites/ShellFolder.h"
@@ -426,16 +427,32 @@ void TFrmOptions::importPatterns() {
         m_services.inform(this, contents.reason);
         return;
     }
-    QSet<QString> present;
-    for (int i = 0; i < m_patterns->count(); ++i) present.insert(m_patterns->item(i)->text());
-    const QString text = QString::fromUtf8(*contents.bytes);
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString pattern = line.trimmed().toLower();
-        if (line.isEmpty() || pattern.isEmpty() || present.contains(line)) continue;
-        present.insert(line);
-        present.insert(pattern);
+    QStringList rows;
+    for (int i = 0; i < m_patterns->count(); ++i) rows << m_patterns->item(i)->text();
+    for (const QString &pattern : ImportedPatterns(*contents.bytes, rows)) {
         auto *row = new QListWidgetItem(pattern, m_patterns);
         row->setFlags(row->flags() | Qt::ItemIsEditable);
+        row->setToolTip(pattern);
+    }
+}
+
+void TFrmOptions::showFilterLists() {
+    // The lists' dialog stores its own changes of the switch and the patterns at once: the page
+    // takes them over, keeping what was changed here before.
+    const bool switchBefore = m_settings.ContentFilter();
+    const QStringList before = m_settings.FilterPatterns();
+    m_services.showFilterLists(this);
+    if (m_settings.ContentFilter() != switchBefore)
+        m_boxes.value(QStringLiteral("cbContentFilter"))->setChecked(m_settings.ContentFilter());
+    const QStringList after = m_settings.FilterPatterns();
+    for (int i = m_patterns->count() - 1; i >= 0; --i)
+        if (before.contains(m_patterns->item(i)->text()) && !after.contains(m_patterns->item(i)->text()))
+            delete m_patterns->takeItem(i);
+    for (const QString &pattern : after) {
+        if (before.contains(pattern) || !m_patterns->findItems(pattern, Qt::MatchFixedString).isEmpty()) continue;
+        auto *row = new QListWidgetItem(pattern, m_patterns);
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
+        row->setToolTip(pattern);
     }
 }
 

@@ -631,6 +631,34 @@ private Q_SLOTS:
             QVERIFY2(saved.contains(QLatin1String(expected)), expected);
     }
 
+    // The imported lists' dialog, opened from the page, stores at once; the page takes that over
+    // and keeps what was changed on it before.
+    void filterListsDialogChangesReachThePage() {
+        settings().SaveFilterPatterns({QStringLiteral("*/banner/*"), QStringLiteral("tracker.test/*")});
+        OptionsServices services;
+        services.showFilterLists = [this](QWidget *) {
+            QStringList patterns = settings().FilterPatterns();
+            patterns.removeAll(QStringLiteral("*/banner/*"));
+            patterns << QStringLiteral("from.lists.test/*");
+            settings().SaveFilterPatterns(patterns);
+            settings().SetContentFilter(true);
+        };
+        TFrmOptions dialog(settings(), services);
+        auto *list = control<QListWidget>(dialog, "lvContentFilter");
+        QVERIFY(!button(dialog, "btnFilterLists")->isHidden());
+        field(dialog, "edtFilterPattern")->setText(QStringLiteral("typed.here/*"));
+        button(dialog, "btnFilterAdd")->click();
+        button(dialog, "btnFilterLists")->click();
+        QVERIFY(box(dialog, "cbContentFilter")->isChecked());
+        QCOMPARE(list->findItems(QStringLiteral("from.lists.test/*"), Qt::MatchExactly).size(), 1);
+        QVERIFY(list->findItems(QStringLiteral("*/banner/*"), Qt::MatchExactly).isEmpty());
+        QCOMPARE(list->findItems(QStringLiteral("typed.here/*"), Qt::MatchExactly).size(), 1);
+        button(dialog, "btnOk")->click();
+        const QStringList saved = m_hive->reopenSettings().FilterPatterns();
+        QVERIFY(saved.contains(QStringLiteral("typed.here/*")) && saved.contains(QStringLiteral("from.lists.test/*")));
+        QVERIFY(!saved.contains(QStringLiteral("*/banner/*")));
+    }
+
     void importRefusesWhatIsNoFile() {
         OptionsServices services;
         QList<QString> informed;
