@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -186,6 +187,28 @@ private Q_SLOTS:
         dialog.findChild<QPushButton *>(QStringLiteral("btnReset"))->click();
         QCOMPARE(window.shown(), QStringList({"actBack", "actForward", "-", "actHome", "actStop"}));
         QCOMPARE(rows(dialog), QStringList({"Back", "Forward", "_____", "Home", "Stop"}));
+    }
+
+    // The dialog in every shipped language keeps its texts whole.
+    void fitsItsTextsInEveryLanguage_data() {
+        QTest::addColumn<QString>("language");
+        for (const char *name : {"english", "german", "french", "russian", "japanese"})
+            QTest::newRow(name) << QStringLiteral(ONDREL_LANGUAGES_DIR "/%1.ini").arg(QLatin1String(name));
+    }
+    void fitsItsTextsInEveryLanguage() {
+        QFETCH(QString, language);
+        settings().SetCurrentLanguage(language);
+        BarWindow window(settings());
+        TFrmCustomizeToolBar dialog(settings());
+        dialog.AddBar(window.bar, QStringLiteral("Standard ToolBar"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.width() >= 493 && dialog.height() >= 283);
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
+        QVERIFY(!buttonList(dialog)->headerItem()->text(0).isEmpty());
+        if (const QString folder = qEnvironmentVariable("ONDREL_PICTURES"); !folder.isEmpty())
+            dialog.grab().save(folder + QStringLiteral("/customize-") + QFileInfo(language).baseName() + QStringLiteral(".png"));
     }
 
     void theCommandOpensTheDialogOverTheWindowsBars() {

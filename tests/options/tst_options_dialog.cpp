@@ -851,6 +851,13 @@ private Q_SLOTS:
         QTest::newRow("tab colours") << "tvNode_TabColors"
                                      << "tvNode_TabColors"
                                      << "Tab Colors";
+        // The add-on manager's and the proxy list's pages are not in this tree yet.
+        QTest::newRow("add-ons, not built") << "tvNode_ManageAddons"
+                                            << "tvNode_Interface"
+                                            << "Interface";
+        QTest::newRow("proxy list, not built") << "tvNode_Proxy"
+                                               << "tvNode_Interface"
+                                               << "Interface";
         QTest::newRow("unknown") << "tvNode_Unknown"
                                  << "tvNode_Interface"
                                  << "Interface";
