@@ -102,6 +102,8 @@ void TFrmMain::buildMenus() {
     QToolBar *band = m_bands.value(QStringLiteral("tlbMainMenu"));
     band->addWidget(m_menuBar);
     m_bandLayout->ApplyButtonLayout(*band);
+    // After the parts, which add buttons of their own (full screen, feeds) to the bar.
+    m_bandLayout->ApplyButtonLayout(*m_bands.value(QStringLiteral("tlbStandardBtn")));
 }
 
 void TFrmMain::createFindBar() {
@@ -189,7 +191,6 @@ void TFrmMain::applyStoredLayout() {
     m_bandLayout->SetLocked(locked);
     m_lockBandsCommand->setChecked(locked);
     m_bandLayout->Apply();
-    m_bandLayout->ApplyButtonLayout(*m_bands.value(QStringLiteral("tlbStandardBtn")));
 }
 
 void TFrmMain::saveLayout() {

@@ -25,6 +25,7 @@
 #include "i18n/Languages.h"
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
+#include "options/OptionsPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
@@ -196,13 +197,17 @@ int main(int argc, char *argv[]) {
     ondrel::FullScreenPart fullScreen;
     ondrel::LanguagesPart languages(languageFolder);
     ondrel::DefaultBrowserPart defaultBrowser(registration, questions);
+    ondrel::OptionsPart options;
+    options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
+    contentControl.setOptionsOpener(&options);
+    navBars.setOptionsOpener(&options);
     ondrel::TFrmMain window({
         .settings = settings,
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser},
+                  &contentControl, &fullScreen, &defaultBrowser, &options},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -3,6 +3,7 @@
 #include "FilterDialogs.h"
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
+#include "common/OptionsOpener.h"
 #include "common/PageOpener.h"
 #include "common/Questions.h"
 #include "host/EngineProfile.h"
@@ -75,15 +76,19 @@ void ContentControlPart::Created(WindowContext &context) {
     connect(&m_settings, &TkrSettings::settingChanged, filterSwitch, [this, filterSwitch](const QString &, const QString &name) {
         if (name == QLatin1String("ContentFilter")) filterSwitch->setChecked(m_settings.ContentFilter());
     });
-    QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", "CKR_MenuOrganizeContentFilter",
-                                   [this] { ShowContentFilterDialog(); });
+    QAction *organize = addCommand(context, "actTools_OrganizeContentFilter", "CKR_MenuOrganizeContentFilter", [this] {
+        if (m_options) m_options->ShowOptions(QStringLiteral("tvNode_ContentFilter"));
+        else ShowContentFilterDialog();
+    });
     PageOpener *pages = &context.opener;
     QAction *allow = addCommand(context, "actTools_AddToAllowedSites", "CKR_MenuAllowPopups", [this, pages] {
         if (pages->ActivePageIndex() >= 0) m_popups.AskAllowSite(pages->PageAddress(pages->ActivePageIndex()));
     });
     allow->setShortcut(QKeySequence(Qt::Key_F8));
-    QAction *popupSettings =
-        addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings", [this] { ShowPopupSettings(); });
+    QAction *popupSettings = addCommand(context, "actTools_PopupSettings", "CKR_MenuPopupSettings", [this] {
+        if (m_options) m_options->ShowOptions(QStringLiteral("tvNode_PopupBlocker"));
+        else ShowPopupSettings();
+    });
 
     const QString separator = MenuTable::kSeparator;
     context.menus.Add(QStringLiteral("pmiTools"), {separator, allow->objectName(), popupSettings->objectName(), separator,

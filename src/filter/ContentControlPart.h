@@ -15,6 +15,7 @@ class QWidget;
 namespace ondrel {
 
 class EngineProfile;
+class OptionsOpener;
 class Questions;
 class TkrSettings;
 
@@ -49,6 +50,8 @@ public:
     bool AddFilterFromImage(const QString &imageUrl);
     void ShowContentFilterDialog();
     void ShowPopupSettings();
+    // The options dialog, which the pop-up and content filter commands then open at their pages.
+    void setOptionsOpener(OptionsOpener *opener) { m_options = opener; }
 
 private:
     bool m_listsStarted = false;
@@ -64,6 +67,7 @@ private:
     ContentFilter m_filter;
     FilterListManager m_lists;
     QPointer<QWidget> m_window;
+    OptionsOpener *m_options = nullptr;
 };
 
 }  // namespace ondrel

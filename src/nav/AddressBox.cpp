@@ -104,7 +104,7 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     connect(m_go, &QAction::triggered, this, &TkrURLBox::go);
     m_translationMenu = new QMenu(this);
     m_translationMenu->setObjectName(QStringLiteral("pmWebProxy"));
-    // The options dialog that edits the services does not exist yet: the entry stays disabled.
+    // Enabled once the window gives it the options dialog's translation page.
     m_customizeTranslation = new QAction(this);
     m_customizeTranslation->setObjectName(QStringLiteral("actOther_CustomizeWebProxy"));
     ApplyBuiltInText(*m_customizeTranslation, QStringLiteral("FrmMain"));
@@ -280,6 +280,12 @@ void TkrURLBox::TranslatePage(const QString &serviceTemplate) {
         if (TkrWebBrowser *active = m_pages.ActivePageBrowser()) text = active->CurrentURL();
     const QString address = TranslationAddress(text, serviceTemplate);
     if (!address.isEmpty()) OpenAddress(address);
+}
+
+void TkrURLBox::SetTranslationCustomizer(std::function<void()> customize) {
+    m_customizeTranslation->setEnabled(bool(customize));
+    disconnect(m_customizeTranslation, &QAction::triggered, this, nullptr);
+    if (customize) connect(m_customizeTranslation, &QAction::triggered, this, std::move(customize));
 }
 
 void TkrURLBox::rebuildTranslationMenu() {

@@ -32,6 +32,8 @@ public:
     enum class IconKind { Html, Folder, File };
 
     TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent = nullptr);
+    // What the translation menu's "Customize..." entry runs; until given, the entry is disabled.
+    void SetTranslationCustomizer(std::function<void()> customize);
 
     // The address to open for a typed text with these modifier keys held.
     static QString AddressToURL(const QString &text, Qt::KeyboardModifiers modifiers, const TkrSettings &settings);

@@ -1,5 +1,7 @@
 #include "NavBarsWindowPart.h"
 
+#include "common/OptionsOpener.h"
+
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
 #include "favorites/SidePanel.h"
@@ -40,6 +42,8 @@ void NavBarsWindowPart::Created(WindowContext &context) {
 
 void NavBarsWindowPart::createAddressBox(WindowContext &context) {
     m_addressBox = new TkrURLBox(context.settings, context.pages);
+    if (OptionsOpener *options = m_options)
+        m_addressBox->SetTranslationCustomizer([options] { options->ShowOptions(QStringLiteral("tvNode_Translation")); });
     if (QToolBar *band = context.band(QStringLiteral("tlbUrlBox"))) {
         band->addWidget(m_addressBox);
         band->addAction(m_addressBox->goAction());

@@ -9,6 +9,7 @@
 namespace ondrel {
 
 class HistoryStore;
+class OptionsOpener;
 class PageArea;
 class SidePanel;
 class TkrSearchBox;
@@ -29,6 +30,9 @@ public:
     void Created(WindowContext &context) override;
     void DeferredStartUp(WindowContext &context) override;
     void LinksTimer(WindowContext &context) override;
+
+    // The options dialog, which the translation menu's "Customize..." opens at its page.
+    void setOptionsOpener(OptionsOpener *opener) { m_options = opener; }
 
     TkrURLBox *addressBox() const;
     TkrSearchBox *searchBox() const;
@@ -53,6 +57,7 @@ private:
     QPointer<TkrSearchBox> m_searchBox;
     QPointer<SidePanel> m_panel;
     QPointer<TkrSideSearch> m_sideSearch;
+    OptionsOpener *m_options = nullptr;
 };
 
 }  // namespace ondrel

@@ -62,6 +62,16 @@ PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindow
     connect(m_views.get(), &PageViews::tabHovered, this, &PageArea::tabHovered);
     // Blank pages show their texts in the language in effect.
     if (MessageTable *table = InstalledMessageTable()) connect(table, &MessageTable::changed, this, &PageArea::rewriteBlankPages);
+    // A new title length cuts the titles shown now, not only the next ones.
+    connect(&m_settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
+        if (name != QLatin1String("TabsMaxWidth")) return;
+        for (int i = 0; i < PageCount(); ++i) {
+            const TkrWebBrowser *browser = BrowserAt(i);
+            const QString text = TabText(i);
+            if (!browser || text == Msg("CKR_LoadingDoc") || text == QLatin1String("about:blank")) continue;
+            setTabText(i, TabTextForTitle(ShownTitle(browser), m_settings.TabsMaxWidth()));
+        }
+    });
 }
 
 void PageArea::rewriteBlankPages() {

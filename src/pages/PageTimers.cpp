@@ -46,6 +46,10 @@ PageTimers::PageTimers(PageArea &pages, TkrSettings &settings, CommandRegistry &
             return dialog.textValue();
         };
     }
+    // A new interval from the options takes effect on a running slide show at once.
+    connect(&m_settings, &TkrSettings::settingChanged, this, [this](const QString &, const QString &name) {
+        if (name == QLatin1String("SlideShowInterval")) m_slideShow.setInterval(qMax(1, m_settings.SlideShowInterval()));
+    });
     m_menu = new QMenu(window);
     m_menu->setObjectName(QStringLiteral("pmTab_AutoRefresh"));
     QAction *menuAction = m_menu->menuAction();

@@ -1,6 +1,7 @@
 // The main window's life: start-up pages, crash recovery, close questions, close, layouts.
 
 #include "app/MainWindow.h"
+#include "chrome/BandLayout.h"
 #include "app/SingleInstance.h"
 #include "common/MenuTable.h"
 #include "common/WindowPart.h"
@@ -385,9 +386,14 @@ private Q_SLOTS:
         QVERIFY(window->band(QStringLiteral("tlbSearch"))->isHidden());
         const QList<QAction *> buttons = window->band(QStringLiteral("tlbStandardBtn"))->actions();
         QCOMPARE(buttons.at(0)->objectName(), QStringLiteral("actView_GoTo_Home"));
-        QCOMPARE(buttons.at(1)->objectName(), QStringLiteral("actView_GoTo_Back"));
-        QVERIFY(!buttons.at(1)->isVisible());
-        QCOMPARE(buttons.at(2)->objectName(), QStringLiteral("actView_GoTo_Forward"));
+        // The hidden button is off the bar; its command stays in the menus with its keys.
+        QCOMPARE(buttons.at(1)->objectName(), QStringLiteral("actView_GoTo_Forward"));
+        QAction *back = window->findChild<QAction *>(QStringLiteral("actView_GoTo_Back"));
+        QVERIFY(back && !buttons.contains(back));
+        QVERIFY(back->isVisible());
+        const QList<BarButton> all = BarButtons(*window->band(QStringLiteral("tlbStandardBtn")));
+        QCOMPARE(all.at(1).action, back);
+        QVERIFY(!all.at(1).shown);
     }
 
     void defaultBrowserQuestion_data() {

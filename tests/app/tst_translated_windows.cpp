@@ -6,6 +6,9 @@
 #include "app/MainWindow.h"
 #include "chrome/FullScreenPart.h"
 #include "host/PageProperties.h"
+#include "options/CustomizeToolBarDialog.h"
+#include "options/OptionsDialog.h"
+#include "options/OptionsPart.h"
 #include "dialogs/AskWithDontAskDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/Questions.h"
@@ -335,6 +338,8 @@ private Q_SLOTS:
         dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
+        dialogs << std::make_shared<TFrmOptions>(*m_settings);
+        dialogs << std::make_shared<TFrmCustomizeToolBar>(*m_settings);
         for (const auto &dialog : std::as_const(dialogs)) {
             dialog->show();
             QVERIFY(readableTexts(*dialog).size() > 2);
@@ -350,7 +355,8 @@ private Q_SLOTS:
         NavBarsWindowPart navBars(shipped);
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
-        auto window = makeWindow(navBars, shipped, {&favorites});
+        OptionsPart options;
+        auto window = makeWindow(navBars, shipped, {&favorites, &options});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);

@@ -2,6 +2,7 @@
 // loopback server whose log shows which requests arrived.
 
 #include "common/CommandRegistry.h"
+#include "common/OptionsOpener.h"
 #include "common/MenuTable.h"
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
@@ -364,8 +365,16 @@ private Q_SLOTS:
         m_settings->SetContentFilter(false);
         QVERIFY(!filterSwitch->isChecked());
         QVERIFY(menus.Entries(QStringLiteral("pmiTools")).contains(filterSwitch->objectName()));
-        QVERIFY(commands.Find(QStringLiteral("actTools_OrganizeContentFilter")));
-        QVERIFY(commands.Find(QStringLiteral("actTools_PopupSettings")));
+        // With the options dialog given, both open it at their pages.
+        struct Options : OptionsOpener {
+            QStringList pages;
+            void ShowOptions(const QString &page) override { pages << page; }
+        } options;
+        m_control->setOptionsOpener(&options);
+        commands.Find(QStringLiteral("actTools_OrganizeContentFilter"))->trigger();
+        commands.Find(QStringLiteral("actTools_PopupSettings"))->trigger();
+        QCOMPARE(options.pages, QStringList({QStringLiteral("tvNode_ContentFilter"), QStringLiteral("tvNode_PopupBlocker")}));
+        m_control->setOptionsOpener(nullptr);
 
         QAction *allow = commands.Find(QStringLiteral("actTools_AddToAllowedSites"));
         QCOMPARE(allow->shortcut(), QKeySequence(Qt::Key_F8));

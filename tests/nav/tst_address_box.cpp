@@ -267,7 +267,12 @@ private Q_SLOTS:
         QVERIFY(entries.at(3)->isSeparator());
         QCOMPARE(entries.at(4)->objectName(), QStringLiteral("actOther_CustomizeWebProxy"));
         QCOMPARE(entries.at(4)->text(), QStringLiteral("&Customize..."));
-        QVERIFY(!entries.at(4)->isEnabled());            // no options dialog to open yet
+        QVERIFY(!entries.at(4)->isEnabled());  // no options dialog given yet
+        QString customized;
+        m_box->SetTranslationCustomizer([&customized] { customized = QStringLiteral("asked"); });
+        QVERIFY(entries.at(4)->isEnabled());
+        entries.at(4)->trigger();
+        QCOMPARE(customized, QStringLiteral("asked"));
         Q_EMIT m_box->translationMenu()->aboutToShow();  // unchanged list: the menu stays as built
         QCOMPARE(m_box->translationMenu()->actions(), entries);
         m_box->translationMenu()->actions().first()->trigger();

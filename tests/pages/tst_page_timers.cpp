@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -157,6 +158,20 @@ private Q_SLOTS:
         for (int index : seen) QVERIFY(index >= 0 && index < 3);
         entry("actOther_SlideShow")->trigger();
         QVERIFY(!m_timers->slideShowRunning());
+    }
+
+    // A new interval stored while the slide show runs takes effect without restarting it.
+    void slideShowFollowsANewInterval() {
+        m_settings->SetSlideShowInterval(60000);
+        QVERIFY(openPages({"a", "b"}));
+        entry("actOther_SlideShow")->trigger();
+        QVERIFY(m_timers->slideShowRunning());
+        QSignalSpy changes(m_pages, &PageArea::activePageChanged);
+        QVERIFY(test::holdsFor([&] { return changes.isEmpty(); }, 300));
+        m_settings->SetSlideShowInterval(50);
+        QVERIFY(m_timers->slideShowRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 2, 5000);
+        entry("actOther_SlideShow")->trigger();
     }
 };
 

@@ -496,6 +496,12 @@ private Q_SLOTS:
         openPages({"long", "amp"});
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(0), QStringLiteral("abcdefghijklmnopq..."), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->TabText(1), QStringLiteral("Tom && Jerry"), 20000);
+        // A new length (the options) cuts the titles shown now.
+        m_settings->SetTabsMaxWidth(10);
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("abcdefg..."));
+        QCOMPARE(m_pages->TabText(1), QStringLiteral("Tom && J..."));
+        m_settings->SetTabsMaxWidth(20);
+        QCOMPARE(m_pages->TabText(0), QStringLiteral("abcdefghijklmnopq..."));
         QVERIFY(!titles.isEmpty());
         QCOMPARE(titles.last().at(0).toString(), QStringLiteral("Tom & Jerry"));
         // A page loading in the background does not speak for the window.
