@@ -10,12 +10,14 @@
 #include "downloads/DownloadStore.h"
 #include "downloads/DownloadsWindowPart.h"
 #include "chrome/FullScreenPart.h"
+#include "commands/WindowCommands.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "favorites/SiteIcons.h"
 #include "feeds/FeedWindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "gestures/InputFilter.h"
+#include "help/HelpPart.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
@@ -196,13 +198,17 @@ int main(int argc, char *argv[]) {
     ondrel::FullScreenPart fullScreen;
     ondrel::LanguagesPart languages(languageFolder);
     ondrel::DefaultBrowserPart defaultBrowser(registration, questions);
+    // After the parts whose commands they give more keys to.
+    ondrel::WindowCommandsPart windowCommands;
+    ondrel::HelpPart help(
+        {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
     ondrel::TFrmMain window({
         .settings = settings,
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser},
+                  &contentControl, &fullScreen, &defaultBrowser, &windowCommands, &help},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";
