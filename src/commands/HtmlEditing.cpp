@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QUrl>
 
 namespace ondrel {
 
@@ -66,7 +67,7 @@ void HtmlEditing::ViewSourceOfAll() {
                 const QString text = address.toString();
                 if (text.startsWith(QLatin1String("http:")) || text.startsWith(QLatin1String("https:")) ||
                     text.startsWith(QLatin1String("file:")))
-                    m_pages.OpenPage(QStringLiteral("view-source:") + text, true, LoadKind::Navigate, false);
+                    page->Engine()->OpenInNewWindow(QUrl(QStringLiteral("view-source:") + text), 0);
             }
         });
 }

@@ -109,7 +109,8 @@ EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
 EngineProfile::~EngineProfile() {
     if (profiles().value(m_profile) == this) profiles().remove(m_profile);
     QObject::disconnect(m_offlineConnection);
-    if (m_interceptor) m_profile->setUrlRequestInterceptor(nullptr);
+    // At the process's end the application may have deleted the shared profile already.
+    if (m_interceptor && sharedProfile().data() == m_profile) m_profile->setUrlRequestInterceptor(nullptr);
 }
 
 void EngineProfile::ensureInterceptor() {

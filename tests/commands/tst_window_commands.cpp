@@ -325,11 +325,16 @@ private Q_SLOTS:
         trigger("actOther_EditHtml");
         // The page's source and each frame's, each in a page of its own.
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 4, 20000);
-        QStringList sources;
-        for (int i = 1; i < 4; ++i) sources << m_pages->BrowserAt(i)->CurrentURL();
-        sources.sort();
-        QCOMPARE(sources,
-                 (QStringList{"view-source:" + url("/fa"), "view-source:" + url("/fb"), "view-source:" + url("/frames")}));
+        // A source view is titled by its address without the scheme.
+        const auto sources = [this] {
+            QStringList titles;
+            for (int i = 1; i < m_pages->PageCount(); ++i) titles << m_pages->BrowserAt(i)->LastTitle();
+            titles.sort();
+            return titles;
+        };
+        const auto view = [this](const char *path) { return "view-source:" + url(path).remove(QStringLiteral("http://")); };
+        const QStringList expected{view("/fa"), view("/fb"), view("/frames")};
+        QVERIFY2(ondrel::test::waitUntil([&] { return sources() == expected; }, 20000), qPrintable(sources().join(u", ")));
     }
 
     void sendLinkByMail() {
