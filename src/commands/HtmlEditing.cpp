@@ -35,12 +35,13 @@ bool startDetached(const QString &program, const QStringList &arguments) { retur
 
 }  // namespace
 
-HtmlEditing::HtmlEditing(PageArea &pages, QWidget *window)
-    : QObject(window), m_pages(pages), m_menu(new QMenu(window)), m_start(startDetached) {
+HtmlEditing::HtmlEditing(PageArea &pages, QWidget *window) : m_pages(pages), m_menu(new QMenu(window)), m_start(startDetached) {
     m_menu->setObjectName(QStringLiteral("pmHtmlEditor"));
     m_menu->setToolTipsVisible(true);
     connect(m_menu, &QMenu::aboutToShow, this, &HtmlEditing::BuildEditorMenu);
 }
+
+HtmlEditing::~HtmlEditing() { delete m_menu.data(); }
 
 void HtmlEditing::EditWithDefault() {
     const QList<DesktopProgram> editors = Editors();

@@ -3,6 +3,7 @@
 #include "commands/DesktopEntries.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -25,7 +26,9 @@ public:
     // Starts a program with its arguments, detached; false when it could not start.
     using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
+    // The editor menu belongs to the window; this object to whoever made it.
     HtmlEditing(PageArea &pages, QWidget *window);
+    ~HtmlEditing() override;
 
     // The edit button's command: the default editor with the page's files, or the source of
     // the page and of every frame when there is no editor.
@@ -51,7 +54,7 @@ public:
 
 private:
     PageArea &m_pages;
-    QMenu *m_menu;
+    QPointer<QMenu> m_menu;
     Starter m_start;
     QStringList m_folders = ApplicationFolders();
 };

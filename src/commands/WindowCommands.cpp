@@ -76,7 +76,7 @@ QAction *WindowCommandsPart::add(const char *name, const QKeySequence &shortcut,
 void WindowCommandsPart::Created(WindowContext &context) {
     m_context = &context;
     m_editing = std::make_unique<HtmlEditing>(context.pages, &context.window);
-    m_sending = std::make_unique<PageSending>(context.pages, this);
+    m_sending = std::make_unique<PageSending>(context.pages, nullptr);
     createPrinting();
     createClipboard();
     createOffline();

@@ -54,13 +54,17 @@ const GestureCommand kGestures[] = {
     GestureCommand::NextTab,      GestureCommand::LinkInForeground, GestureCommand::LinkInBackground,
 };
 
-// Whether anything runs when the action is triggered or toggled.
+// Whether anything of the program runs when the action is triggered or toggled: the menus that
+// show it and its exclusive group listen to it too, and do not count.
 bool hasHandler(const QAction *action) {
     struct Receivers : QObject {
         using QObject::receivers;
     };
     int (QObject::*count)(const char *) const = &Receivers::receivers;
-    return (action->*count)(SIGNAL(triggered(bool))) > 0 || (action->*count)(SIGNAL(toggled(bool))) > 0;
+    int shownBy = action->actionGroup() ? 1 : 0;
+    for (const QObject *shown : action->associatedObjects())
+        if (qobject_cast<const QMenu *>(shown) || qobject_cast<const QMenuBar *>(shown)) ++shownBy;
+    return (action->*count)(SIGNAL(triggered(bool))) > shownBy || (action->*count)(SIGNAL(toggled(bool))) > 0;
 }
 
 // The whole window with every part the program registers, over stores of the test's own.
@@ -180,12 +184,21 @@ private Q_SLOTS:
                 // Entries of lists (favorites, history, groups, languages) are no commands; they
                 // carry what they open and are run by their menu.
                 if (entry->objectName().isEmpty()) continue;
+                // A greyed placeholder ("( Empty )") tells that a list has nothing.
+                if (!entry->isEnabled() && !commands.Contains(entry->objectName()) && !hasHandler(entry)) continue;
                 const bool registered = commands.Contains(entry->objectName()) && commands.Find(entry->objectName()) == entry;
                 if (!registered) dead << path + QStringLiteral(" (not registered: ") + entry->objectName() + QLatin1Char(')');
                 else if (!hasHandler(entry)) dead << path + QStringLiteral(" (no handler)");
             }
         }
         QVERIFY2(dead.isEmpty(), qPrintable(dead.join(QStringLiteral("\n"))));
+
+        // The check itself tells a dead entry: shown in a menu with nothing behind it.
+        QMenu probe;
+        QAction *bare = probe.addAction(QStringLiteral("bare"));
+        QVERIFY(!hasHandler(bare));
+        QObject::connect(bare, &QAction::triggered, &probe, [] {});
+        QVERIFY(hasHandler(bare));
 
         // The Help menu gives the help page, the vendor's pages, mail and the about box.
         for (const char *name : {"actHelp_HelpTopics", "actHelp_HomePage", "actHelp_Contact", "actHelp_Donate",

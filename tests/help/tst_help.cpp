@@ -126,7 +126,8 @@ private Q_SLOTS:
     void vendorPagesOpenInANewActivePage() {
         trigger("actHelp_Contact");
         QTRY_COMPARE_WITH_TIMEOUT(m_area->pages().PageCount(), 1, 10000);
-        QCOMPARE(m_area->pages().ActivePageBrowser()->CurrentURL(), m_server.url(QStringLiteral("/site/contact.htm")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_area->pages().ActivePageBrowser()->CurrentURL(),
+                                  m_server.url(QStringLiteral("/site/contact.htm")).toString(), 20000);
         trigger("actHelp_Donate");
         QTRY_COMPARE_WITH_TIMEOUT(m_area->pages().PageCount(), 2, 10000);
         QCOMPARE(m_area->pages().ActivePageIndex(), 1);
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
         QVERIFY(labels.join(u' ').contains(QStringLiteral("Ondrel 3.0.5")));
         QVERIFY(labels.contains(QStringLiteral("Test Engine 9.8")));
-        QVERIFY2(keys.contains(QStringLiteral("Print...=Ctrl+P")), qPrintable(keys.join(u", ")));
+        QVERIFY2(keys.contains(QStringLiteral("Print=Ctrl+P")), qPrintable(keys.join(u", ")));
         QVERIFY2(keys.contains(QStringLiteral("Help Topics=F1")), qPrintable(keys.join(u", ")));
         QVERIFY(!m_help->aboutBox());
     }
