@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <optional>
 
@@ -123,6 +124,7 @@ private Q_SLOTS:
         m_field->setObjectName(QStringLiteral("edtTyped"));
         m_area->layout().insertWidget(0, m_field);
         m_parts.emplace(m_area->settings(), *m_pages, &m_area->window());
+        m_parts->addBand(QStringLiteral("tlbSearch"));
         auto *edit = new QMenu(&m_area->window());
         edit->setObjectName(QStringLiteral("pmiEdit"));
         m_parts->menus().AddSubMenu(edit->objectName(), edit);
@@ -381,6 +383,33 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(second).fileName().startsWith(QStringLiteral("Printable page")));
         QCOMPARE(QString::fromUtf8(readAll(first)),
                  QStringLiteral("[Desktop Entry]\nVersion=1.0\nType=Link\nName=Printable page\nURL=%1\n").arg(url("/words")));
+    }
+
+    void toolBarToggleShowsAndHidesItsBand() {
+        QToolBar *band = m_area->window().findChild<QToolBar *>(QStringLiteral("tlbSearch"));
+        QAction *toggle = command("actView_ToolBar_Search");
+        QVERIFY(toggle->isChecked());
+        trigger("actView_ToolBar_Search");
+        QVERIFY(band->isHidden());
+        QVERIFY(!toggle->isChecked());
+        band->show();  // shown another way: the check follows
+        QTRY_VERIFY(toggle->isChecked());
+        // Bands the window does not have give no toggles.
+        QVERIFY(!m_parts->commands().Contains(QStringLiteral("actView_ToolBar_Address")));
+    }
+
+    void numberKeysChooseTabs() {
+        for (const char *path : {"/words", "/b", "/words"}) m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
+        QCOMPARE(m_pages->PageCount(), 3);
+        QCOMPARE(command("actTab_Select2")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+        trigger("actTab_Select2");
+        QCOMPARE(m_pages->ActivePageIndex(), 1);
+        trigger("actTab_Select1");
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        trigger("actTab_Select5");  // no fifth tab: the active one stays
+        QCOMPARE(m_pages->ActivePageIndex(), 0);
+        trigger("actTab_SelectLast");
+        QCOMPARE(m_pages->ActivePageIndex(), 2);
     }
 
     void desktopLinkContentsEscapeLineBreaks() {
