@@ -202,7 +202,6 @@ void WindowCommandsPart::createPageCommands() {
         if (TkrWebBrowser *browser = pages->ActivePageBrowser()) browser->TravelToStart();
     });
     QAction *edit = add("actOther_EditHtml", QKeySequence(), [this] { m_editing->EditWithDefault(); });
-    edit->setMenu(m_editing->editorMenu());
     // The hint names the editor the button starts, found again whenever the pointer comes.
     connect(edit, &QAction::hovered, this, [this, edit] {
         const QAction *source = existing(m_context->commands, "actView_ViewSource");
@@ -308,9 +307,16 @@ void WindowCommandsPart::createMenuEntries() {
             QAction *command = m_context->commands.Find(QLatin1String(name));
             command->setPriority(QAction::LowPriority);
             standard->addAction(command);
-            if (auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(command)); button && command->menu())
-                button->setPopupMode(name == QLatin1String("actTools_MailNews") ? QToolButton::InstantPopup
-                                                                                : QToolButton::MenuButtonPopup);
+            auto *button = qobject_cast<QToolButton *>(standard->widgetForAction(command));
+            if (!button) continue;
+            if (command->menu()) {
+                button->setPopupMode(QToolButton::InstantPopup);  // mail and news: the menu only
+            } else if (command->objectName() == u"actOther_EditHtml") {
+                // The button starts the default editor and its arrow lists every editor; the
+                // menu entry only starts the default editor, as a sub-menu of none would be empty.
+                button->setMenu(m_editing->editorMenu());
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+            }
         }
         if (QWidget *editButton = standard->widgetForAction(m_context->commands.Find(QStringLiteral("actOther_EditHtml"))))
             editButton->setObjectName(QStringLiteral("ToolBtn_EditHtml"));
