@@ -10,12 +10,14 @@
 #include "downloads/DownloadStore.h"
 #include "downloads/DownloadsWindowPart.h"
 #include "chrome/FullScreenPart.h"
+#include "commands/WindowCommands.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "favorites/SiteIcons.h"
 #include "feeds/FeedWindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "gestures/InputFilter.h"
+#include "help/HelpPart.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/EngineProfile.h"
@@ -201,13 +203,17 @@ int main(int argc, char *argv[]) {
     options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
     contentControl.setOptionsOpener(&options);
     navBars.setOptionsOpener(&options);
+    // After the parts whose commands they give more keys to.
+    ondrel::WindowCommandsPart windowCommands;
+    ondrel::HelpPart help(
+        {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
     ondrel::TFrmMain window({
         .settings = settings,
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options},
+                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -31,10 +31,15 @@ constexpr int kWheelStep = 120;
 
 // The keys the main window takes away from pages and controls, by their exact modifiers.
 const QSet<int> &keysFor(Qt::KeyboardModifiers modifiers) {
-    static const QSet<int> ctrlShift = {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_C, Qt::Key_H, Qt::Key_N, Qt::Key_W};
-    static const QSet<int> ctrl = {Qt::Key_Tab, Qt::Key_B, Qt::Key_D,  Qt::Key_E,   Qt::Key_H,     Qt::Key_I,
-                                   Qt::Key_K,   Qt::Key_L, Qt::Key_N,  Qt::Key_O,   Qt::Key_R,     Qt::Key_S,
-                                   Qt::Key_T,   Qt::Key_W, Qt::Key_F4, Qt::Key_F12, Qt::Key_Equal, Qt::Key_Minus};
+    // Besides the design's keys, those of other browsers: Ctrl+Shift+T, Ctrl+P, Ctrl+U, Ctrl+0 to
+    // Ctrl+9, Ctrl+Page Up and Down, Ctrl+plus (on the keypad).
+    static const QSet<int> ctrlShift = {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_C, Qt::Key_H, Qt::Key_N, Qt::Key_W, Qt::Key_T};
+    static const QSet<int> ctrl = {Qt::Key_Tab, Qt::Key_B, Qt::Key_D,      Qt::Key_E,        Qt::Key_H,     Qt::Key_I,
+                                   Qt::Key_K,   Qt::Key_L, Qt::Key_N,      Qt::Key_O,        Qt::Key_R,     Qt::Key_S,
+                                   Qt::Key_T,   Qt::Key_W, Qt::Key_F4,     Qt::Key_F12,      Qt::Key_Equal, Qt::Key_Minus,
+                                   Qt::Key_P,   Qt::Key_U, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Plus,  Qt::Key_0,
+                                   Qt::Key_1,   Qt::Key_2, Qt::Key_3,      Qt::Key_4,        Qt::Key_5,     Qt::Key_6,
+                                   Qt::Key_7,   Qt::Key_8, Qt::Key_9};
     static const QSet<int> shift = {Qt::Key_Escape, Qt::Key_F5};
     static const QSet<int> alt = {Qt::Key_D, Qt::Key_Home, Qt::Key_Z};
     static const QSet<int> none = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3,  Qt::Key_F4, Qt::Key_F6,

@@ -64,15 +64,20 @@ QUrl ContentInterceptor::substituteUrl(SubstituteBody body) {
 
 void ContentInterceptor::installOn(QWebEngineProfile *profile) {
     static SubstituteSchemeHandler handler;
-    if (QWebEngineUrlScheme::schemeByName(QByteArray(kScheme)).name().isEmpty()) return;  // not registered
-    if (!profile->urlSchemeHandler(QByteArray(kScheme))) profile->installUrlSchemeHandler(QByteArray(kScheme), &handler);
+    m_substitutes = !QWebEngineUrlScheme::schemeByName(QByteArray(kScheme)).name().isEmpty();
+    if (m_substitutes && !profile->urlSchemeHandler(QByteArray(kScheme)))
+        profile->installUrlSchemeHandler(QByteArray(kScheme), &handler);
     profile->setUrlRequestInterceptor(this);
 }
 
 void ContentInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
-    if (!m_filter) return;
     const QUrl url = info.requestUrl();
     const QString scheme = url.scheme();
+    if (m_offline && (scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss" || scheme == u"ftp")) {
+        info.block(true);
+        return;
+    }
+    if (!m_filter || !m_substitutes) return;
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
     const SubstituteBody body = m_filter->filterRequest({url, info.firstPartyUrl(), kindOf(info.resourceType())});
     if (body != SubstituteBody::None) info.redirect(substituteUrl(body));

@@ -5,6 +5,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <atomic>
+
 class QWebEngineProfile;
 
 namespace ondrel {
@@ -22,11 +24,15 @@ public:
     // Installs itself and the substitute scheme on the profile.
     void installOn(QWebEngineProfile *profile);
     void setFilter(RequestFilter *filter) { m_filter = filter; }
+    // Working offline: every request that would go to the network is refused.
+    void setOffline(bool offline) { m_offline = offline; }
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
     RequestFilter *m_filter = nullptr;
+    std::atomic<bool> m_offline = false;
+    bool m_substitutes = false;  // the substitute scheme is registered
 };
 
 // Answers the substitute scheme with the exact bodies.

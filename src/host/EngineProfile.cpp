@@ -3,6 +3,9 @@
 #include "nav/UrlFunctions.h"
 
 #include "host/ContentInterceptor.h"
+#include "nav/ConnectionState.h"
+
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include "host/PageDialogs.h"
 #include "host/EngineDownloads.h"
 #include "host/UserAgent.h"
@@ -85,22 +88,39 @@ void EngineProfile::LimitRendererProcesses(int limit) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
 }
 
+QString EngineProfile::EngineVersion() {
+    return QStringLiteral("Qt WebEngine %1 (Chromium %2)")
+        .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion()));
+}
+
 EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
                      [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
     profiles().insert(m_profile, this);
+    // Working offline (the File menu, the status bar) switches the pages' network access.
+    ensureInterceptor();
+    const ConnectionState &connection = ConnectionState::Instance();
+    m_interceptor->setOffline(connection.WorkingOffline());
+    m_offlineConnection =
+        QObject::connect(&connection, &ConnectionState::changed, m_profile,
+                         [interceptor = m_interceptor.get()](bool offline) { interceptor->setOffline(offline); });
 }
 
 EngineProfile::~EngineProfile() {
     if (profiles().value(m_profile) == this) profiles().remove(m_profile);
-    if (m_interceptor) m_profile->setUrlRequestInterceptor(nullptr);
+    QObject::disconnect(m_offlineConnection);
+    // At the process's end the application may have deleted the shared profile already.
+    if (m_interceptor && sharedProfile().data() == m_profile) m_profile->setUrlRequestInterceptor(nullptr);
+}
+
+void EngineProfile::ensureInterceptor() {
+    if (m_interceptor) return;
+    m_interceptor = std::make_unique<ContentInterceptor>();
+    m_interceptor->installOn(m_profile);
 }
 
 void EngineProfile::setRequestFilter(RequestFilter *filter) {
-    if (!m_interceptor) {
-        m_interceptor = std::make_unique<ContentInterceptor>();
-        m_interceptor->installOn(m_profile);
-    }
+    ensureInterceptor();
     m_interceptor->setFilter(filter);
 }
 

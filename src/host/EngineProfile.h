@@ -4,6 +4,7 @@
 #include "host/Logins.h"
 #include "host/Permissions.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     // of different sites never share one. 0 leaves the number to the engine. Takes effect
     // only before the engine starts.
     static void LimitRendererProcesses(int limit);
+
+    // The engine's version for people: Qt WebEngine's and the Chromium it is built on.
+    static QString EngineVersion();
 
     EngineProfile();
     ~EngineProfile();
@@ -79,11 +83,14 @@ public:
     static EngineProfile *For(const QWebEngineProfile *profile);
 
 private:
+    void ensureInterceptor();
+
     QWebEngineProfile *m_profile;
     DownloadHandler m_downloads;
     LoginAsker m_loginAsker;
     PermissionMemory *m_permissions = nullptr;
     std::unique_ptr<ContentInterceptor> m_interceptor;
+    QMetaObject::Connection m_offlineConnection;
     ImageClickHandler m_imageShiftClick;
 };
 

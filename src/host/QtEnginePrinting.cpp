@@ -18,6 +18,18 @@ bool QtWebEngine::PrintTo(QPrinter *target) {
     if (!m_view || !HasDocument()) return false;
     QEventLoop loop;
     bool success = false;
+    // Into a PDF file the engine writes the document itself, its text kept as text; a printer
+    // gets the pages drawn.
+    if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty()) {
+        const auto connection = connect(m_page, &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString &, bool ok) {
+            success = ok;
+            loop.quit();
+        });
+        m_page->printToPdf(target->outputFileName(), target->pageLayout(), target->pageRanges());
+        loop.exec();
+        disconnect(connection);
+        return success;
+    }
     const auto connection = connect(m_view, &QWebEngineView::printFinished, &loop, [&](bool ok) {
         success = ok;
         loop.quit();

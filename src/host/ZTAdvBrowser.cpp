@@ -282,6 +282,11 @@ bool TZTAdvBrowser::PrintPage(QPrinter *printer) {
     return engine && HasDocument() && engine->PrintTo(printer);
 }
 
+QPrinter *TZTAdvBrowser::PagePrinter() {
+    auto *engine = qobject_cast<QtWebEngine *>(Engine());
+    return engine ? engine->printer() : nullptr;
+}
+
 void TZTAdvBrowser::PrintPreview() { ExecWB(WebEngine::CmdPrintPreview, 0); }
 
 void TZTAdvBrowser::PageSetup() { ExecWB(WebEngine::CmdPageSetup, 0); }

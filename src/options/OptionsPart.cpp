@@ -23,7 +23,13 @@ void OptionsPart::Created(WindowContext &context) {
     ApplyBuiltInText(*options, QStringLiteral("FrmMain"));
     connect(options, &QAction::triggered, this, [this] { ShowOptions(QString()); });
     context.commands.Register(options);
-    context.menus.Add(QStringLiteral("pmiTools"), {MenuTable::kSeparator, options->objectName()});
+    // The system's Internet options have no counterpart here: the program's own options stand in.
+    auto *internetOptions = new QAction(&context.window);
+    internetOptions->setObjectName(QStringLiteral("actOptions_InternetOptions"));
+    ApplyBuiltInText(*internetOptions, QStringLiteral("FrmMain"));
+    connect(internetOptions, &QAction::triggered, this, [this] { ShowOptions(QStringLiteral("tvNode_General")); });
+    context.commands.Register(internetOptions);
+    context.menus.Add(QStringLiteral("pmiTools"), {MenuTable::kSeparator, internetOptions->objectName(), options->objectName()});
 
     m_band = context.band;
     auto *customize = new QAction(&context.window);

@@ -102,6 +102,8 @@
     X(QString, CurrentLanguage, "Main", "CurrentLanguage", QString())                                          \
     X(QString, SidebarURL, "Main", "SidebarURL", QString())                                                    \
     X(QString, VendorHomePage, "Main", "VendorHomePage", QStringLiteral("https://www.ondrel.net/"))            \
+    X(QString, VendorFeedbackMail, "Main", "VendorFeedbackMail", QStringLiteral("feedback@ondrel.net"))        \
+    X(QString, VendorProblemMail, "Main", "VendorProblemMail", QStringLiteral("problems@ondrel.net"))          \
     X(QString, VendorSearchServer, "Main", "VendorSearchServer", QStringLiteral("https://search.ondrel.net"))  \
     X(QString, VendorSidePage, "Main", "VendorSidePage", QStringLiteral("https://search.ondrel.net/side.php")) \
     X(QString, VendorUpdateServer, "Main", "VendorUpdateServer", QStringLiteral("https://update.ondrel.net"))  \

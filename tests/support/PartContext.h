@@ -26,7 +26,8 @@ public:
                     .opener = pages,
                     .commands = m_commands,
                     .menus = m_menus,
-                    .band = [this](const QString &name) { return m_bands.value(name); }} {}
+                    .band = [this](const QString &name) { return m_bands.value(name); },
+                    .menu = [this](const QString &name) { return m_menus.SubMenu(name); }} {}
 
     // Adds a band of that name to the window, for parts that put their buttons on one.
     QToolBar *addBand(const QString &name) {
