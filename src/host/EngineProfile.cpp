@@ -127,12 +127,14 @@ PageHostFactory EngineProfile::pageHostFactory() const {
     QWebEngineProfile *profile = m_profile;
     PermissionMemory *const *permissions = &m_permissions;
     const ImageClickHandler *imageShiftClick = &m_imageShiftClick;
-    return [profile, permissions, imageShiftClick](QWidget *parent) {
+    const ZoneLookup *zoneLookup = &m_zoneLookup;
+    return [profile, permissions, imageShiftClick, zoneLookup](QWidget *parent) {
         auto *browser = new TkrWebBrowser(parent, nullptr, profile);
         browser->SetPermissionMemory(*permissions);
         browser->OnImageShiftClick = [imageShiftClick](TZTCustomWB *, const QString &imageUrl) {
             return *imageShiftClick && (*imageShiftClick)(imageUrl);
         };
+        browser->ZoneOf = [zoneLookup](const QUrl &address) { return *zoneLookup ? (*zoneLookup)(address) : -1; };
         return browser;
     };
 }

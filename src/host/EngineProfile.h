@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QUrl;
 class QWebEngineProfile;
 class QWidget;
 
@@ -75,6 +76,11 @@ public:
     using ImageClickHandler = std::function<bool(const QString &imageUrl)>;
     void setImageShiftClickHandler(ImageClickHandler handler) { m_imageShiftClick = std::move(handler); }
 
+    // The security zone of an address (0 local machine to 4 restricted sites); the pages made
+    // by the factory apply their zone's rules at each navigation. None: no page is restricted.
+    using ZoneLookup = std::function<int(const QUrl &address)>;
+    void setZoneLookup(ZoneLookup lookup) { m_zoneLookup = std::move(lookup); }
+
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);
 
@@ -85,6 +91,7 @@ private:
     PermissionMemory *m_permissions = nullptr;
     std::unique_ptr<ContentInterceptor> m_interceptor;
     ImageClickHandler m_imageShiftClick;
+    ZoneLookup m_zoneLookup;
 };
 
 }  // namespace ondrel

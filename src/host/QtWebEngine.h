@@ -136,6 +136,7 @@ public:
     void ExitFullScreen() override;
     void FindText(const QString &text, bool backward, FindCallback done) override;
     void StopFinding() override;
+    int CertificateErrorShown() const override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 

@@ -191,6 +191,9 @@ public:
     }
     // Takes the marks of the find away.
     virtual void StopFinding() {}
+    // The error of the page's certificate (the engine's negative error code): the one its
+    // warning shows, or the one the person chose to continue past; 0 when there is none.
+    virtual int CertificateErrorShown() const { return 0; }
 
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.

@@ -179,6 +179,8 @@ Q_SIGNALS:
     void activeAddressChanged(const QString &displayAddress, bool focusPage);
     void activeBlankPageShown();
     void activeStatusText(const QString &text);
+    // The active page starts a top-level navigation to the address.
+    void activeNavigating(const QString &address);
     void activeProgress(int percent);
     // The active page's lock (WebEngine::SecureLock) changed.
     void activeSecureLock(int state);

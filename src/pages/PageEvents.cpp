@@ -68,6 +68,7 @@ void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &eve
     rec->topComplete = false;
     rec->framesComplete = 0;
     rec->blankWritten = false;
+    if (!event.cancel && IsActivePage(browser)) Q_EMIT activeNavigating(address);
     if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) return;
     m_settings.CountSearchSource(address);
 }

@@ -118,6 +118,11 @@ private Q_SLOTS:
              {"/ad/banner.gif", "/img/ok.gif", "/ad/allowed.gif", "/ad/pic.gif", "/adserver/x.gif", "/adserver/house-ad.gif"})
             m_server.setResponse(QLatin1String(path), {200, "image/gif", gif + QByteArray(100, 'x')});
         m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
+        m_server.setPage(QStringLiteral("/zone"), "<title>plain</title><script>document.title = 'script ran'</script>");
+        m_server.setPage(QStringLiteral("/zonepop"), "<title>zonepop</title><script>window.open('/x')</script>");
+        m_server.setPage(QStringLiteral("/where"),
+                         "<title>where</title><script>navigator.geolocation.getCurrentPosition(function() {"
+                         " document.title = 'granted'; }, function(e) { document.title = 'refused ' + e.code; });</script>");
         m_server.setPage(QStringLiteral("/hiding"),
                          "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
                          "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house "
@@ -130,12 +135,15 @@ private Q_SLOTS:
         m_area.emplace(false);
         m_settings = &m_area->settings();
         m_control = makeControl();
+        ContentControlPart *control = m_control.get();
+        m_engine->setZoneLookup([control](const QUrl &address) { return int(control->zones().ZoneOf(address.toString())); });
         m_pages =
             &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
     }
 
     void cleanup() {
+        m_engine->setZoneLookup({});
         m_area->close();
         m_control.reset();
         m_area.reset();
@@ -185,6 +193,69 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(m_pages->pageUrl(1).endsWith(QLatin1String("/x")), 20000);
         QCOMPARE(m_settings->PopupsBlocked(), before);
+    }
+
+    // A restricted site's page runs no script and opens no window, even with the pop-up blocker
+    // off; moving the site between zones takes effect when the page loads again.
+    void restrictedSitesRunNoScriptsAndOpenNoWindows() {
+        m_settings->SetPopupBlocker(0);
+        TkrWebBrowser *page = open(url(QStringLiteral("/zone")));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("script ran"), 20000);
+        QVERIFY(!page->ZoneRestricted());
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), true));
+        QCOMPARE(m_control->zones().ZoneOf(url(QStringLiteral("/zone"))), ZoneMap::Restricted);
+        page->Refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/zone")), 2, 20000);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("plain"), 20000);
+        QVERIFY(test::holdsFor([&] { return page->LastTitle() == QLatin1String("plain"); }));
+        QVERIFY(page->ZoneRestricted());
+
+        open(url(QStringLiteral("/zonepop")));
+        QVERIFY(test::holdsFor([&] { return m_pages->PageCount() == 2; }));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/x")));
+
+        // Out of the zone again, the page's script runs at its next load.
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), false));
+        page->Refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("script ran"), 20000);
+        QVERIFY(!page->ZoneRestricted());
+    }
+
+    // A restricted page is refused what it asks for without a question; elsewhere the question
+    // bar asks. Its own scripts are off, so the request comes from the program's script world.
+    void restrictedSitesGetNoPermissions() {
+        TkrWebBrowser *asking = open(url(QStringLiteral("/where")));
+        QVERIFY(asking);
+        QTRY_VERIFY_WITH_TIMEOUT(asking->PermissionBar() && asking->PermissionBar()->isVisible(), 20000);
+        asking->AnswerPermission(false);
+        QTRY_COMPARE_WITH_TIMEOUT(asking->LastTitle(), QStringLiteral("refused 1"), 20000);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), true));
+        TkrWebBrowser *page = open(url(QStringLiteral("/zone")));
+        QVERIFY(page && page->ZoneRestricted());
+        page->Engine()->RunIsolatedScript(
+            QStringLiteral("navigator.geolocation.getCurrentPosition(function() { document.title = 'granted'; },"
+                           " function(e) { document.title = 'refused ' + e.code; }); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("refused 1"), 20000);
+        QVERIFY(!page->PermissionBar() || page->PermissionBar()->isHidden());
+    }
+
+    // Pages of trusted sites open windows as they load, past the engine's rule of the blocker.
+    void trustedSitesPassTheEngineRule() {
+        m_settings->SetPopupBlocker(1 | 2 | 8);
+        const qint64 before = m_settings->PopupsBlocked();
+        open(url(QStringLiteral("/zonepop")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_settings->PopupsBlocked(), before + 1, 20000);
+        QCOMPARE(m_pages->PageCount(), 1);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Trusted, url(QStringLiteral("/")), true));
+        open(url(QStringLiteral("/zonepop")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/x")), 20000);
+        QCOMPARE(m_settings->PopupsBlocked(), before + 1);
     }
 
     // Blocked requests never reach the server and get the exact substitute bodies; an
