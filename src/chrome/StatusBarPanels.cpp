@@ -92,6 +92,7 @@ StatusBarPanels::StatusBarPanels(TkrStatusBar &bar, PageArea &pages, TkrSettings
         m_bar.drawnPanel(TkrStatusBar::Progress)->setText(QString::number(percent) + QLatin1Char('%'));
     });
     connect(&m_pages, &PageArea::activeSecureLock, this, &StatusBarPanels::showSecureLock);
+    connect(&m_pages, &PageArea::activePrivacyImpacted, this, &StatusBarPanels::showPrivacy);
     connect(&m_pages, &PageArea::activeNavigating, this,
             [this](const QString &address) { UpdateSecurityZone(m_pages.ActivePageBrowser(), address); });
     connect(&m_pages, &PageArea::pageCountChanged, this, &StatusBarPanels::UpdateStatusPanels);
@@ -234,8 +235,20 @@ void StatusBarPanels::ShowCertificate() {
     m_certificateView->show();
 }
 
+void StatusBarPanels::ShowPrivacyReport() {
+    TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    if (!browser) return;
+    if (m_privacyReport) m_privacyReport->close();
+    m_privacyReport = new PrivacyReport(browser->CurrentURL(), browser->Engine()->RequestsBySite(), m_bar.window());
+    m_privacyReport->show();
+}
+
 void StatusBarPanels::onDoubleClick(int panel) {
     if (panel == TkrStatusBar::Encryption) ShowCertificate();
+    if (panel == TkrStatusBar::Privacy) {
+        ShowPrivacyReport();
+        QMetaObject::invokeMethod(this, &StatusBarPanels::Refresh, Qt::QueuedConnection);
+    }
     if (panel == TkrStatusBar::Connection) {
         ConnectionState &connection = ConnectionState::Instance();
         connection.SetWorkingOffline(!connection.WorkingOffline());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chrome/CertificateView.h"
+#include "chrome/PrivacyReport.h"
 #include "platform/TkrSecurity.h"
 
 #include <QObject>
@@ -57,6 +58,9 @@ public:
     CertificateView *certificateView() const { return m_certificateView; }
     // Opens the certificate view of the active page's site; nothing for a page in the clear.
     void ShowCertificate();
+    // Opens the privacy report of the active page; the report opened last, while open.
+    void ShowPrivacyReport();
+    PrivacyReport *privacyReport() const { return m_privacyReport; }
 
 private:
     void createZoneCommands(CommandRegistry &commands);
@@ -80,6 +84,7 @@ private:
     QMenu *m_zoneMenu;
     std::array<QAction *, 6> m_zoneActions{};
     QPointer<CertificateView> m_certificateView;
+    QPointer<PrivacyReport> m_privacyReport;
 };
 
 }  // namespace ondrel

@@ -184,6 +184,8 @@ Q_SIGNALS:
     void activeProgress(int percent);
     // The active page's lock (WebEngine::SecureLock) changed.
     void activeSecureLock(int state);
+    // Requests of the active page's document were blocked (impacted), or it is a new document.
+    void activePrivacyImpacted(bool impacted);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
     // The active page's site icon arrived or changed (null: none).

@@ -4,7 +4,10 @@
 
 #include "app/MainWindow.h"
 #include "chrome/CertificateView.h"
+#include "chrome/PrivacyReport.h"
 #include "chrome/StatusBarPanels.h"
+#include "filter/ContentControlPart.h"
+#include "host/EngineProfile.h"
 #include "host/CertificateErrors.h"
 #include "chrome/TkrStatusBar.h"
 #include "host/ZTWebBrowser.h"
@@ -23,6 +26,7 @@
 #include "support/Waits.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QSslCertificate>
@@ -30,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -207,6 +212,50 @@ private Q_SLOTS:
         QTRY_COMPARE(lock->text(), QStringLiteral("128 Bit"));
     }
 
+    // A page whose requests the content filter blocked shows the privacy icon; a double click
+    // opens its report with the other sites it asked and what was blocked.
+    void privacyPanelAndReport() {
+        m_window->FormClose();
+        m_window.reset();
+        EngineProfile engine;
+        m_settings->SetContentFilter(true);
+        m_settings->SaveFilterPatterns({QStringLiteral("*/ad/*")});
+        ContentControlPart control(*m_settings, m_questions, engine, m_dir.filePath(QStringLiteral("lists")));
+        m_window = test::StartMainWindow(*m_settings, m_questions, {.parts = {&control}, .engine = &engine});
+        const auto closeFirst = qScopeGuard([this] {
+            m_window->FormClose();
+            m_window.reset();
+        });
+        StatusPanel *privacy = bar().drawnPanel(TkrStatusBar::Privacy);
+        QVERIFY(openAndWait(m_plain.url(QStringLiteral("/page")).toString(), QStringLiteral("Plain")));
+        QVERIFY(privacy->icon().isNull());
+        m_plain.setPage(QStringLiteral("/tracked"),
+                        QStringLiteral("<title>Tracked</title><img src='http://localhost:%1/ad/x.gif'>"
+                                       "<img src='http://localhost:%1/img/ok.gif'>")
+                            .arg(m_plain.port())
+                            .toUtf8());
+        QVERIFY(openAndWait(m_plain.url(QStringLiteral("/tracked")).toString(), QStringLiteral("Tracked")));
+        QTRY_VERIFY(privacy->property("privacyImpacted").toBool());
+        QVERIFY(!privacy->icon().isNull());
+        QVERIFY(!m_plain.wasRequested(QStringLiteral("/ad/x.gif")));
+
+        QTest::mouseDClick(privacy, Qt::LeftButton, {}, privacy->rect().center());
+        QTRY_VERIFY(panels().privacyReport());
+        PrivacyReport *report = panels().privacyReport();
+        auto *sites = report->findChild<QTreeWidget *>(QStringLiteral("tvPrivacySites"));
+        QTRY_COMPARE(sites->topLevelItemCount(), 1);
+        const QTreeWidgetItem *site = sites->topLevelItem(0);
+        QCOMPARE((QStringList{site->text(0), site->text(1), site->text(2)}),
+                 (QStringList{QStringLiteral("localhost"), QStringLiteral("1"), QStringLiteral("1")}));
+        QVERIFY(report->findChild<QLabel *>(QStringLiteral("lblPrivacySummary"))->text().startsWith(QStringLiteral("1 ")));
+        report->close();
+
+        // Another page: the panel follows it.
+        m_window->pages().SetActivePage(m_window->pages().PageCount() - 2);
+        QTRY_VERIFY(privacy->icon().isNull());
+        QVERIFY(!privacy->property("privacyImpacted").toBool());
+    }
+
     // A double click on the encryption panel of a page of the test's TLS server shows the test
     // certificate, fetched by the program's own handshake, with its issuer above it.
     void certificateView() {
@@ -270,5 +319,14 @@ private Q_SLOTS:
     }
 };
 
-ONDREL_TEST_MAIN(StatusPanelsTest)
+int main(int argc, char **argv) {
+    ondrel::test::TestEnvironment environment;
+    EngineProfile::RegisterSchemes();  // as the program's entry does: the content filter needs its scheme
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    StatusPanelsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_status_panels.moc"

@@ -284,6 +284,40 @@ private Q_SLOTS:
         QCOMPARE(m_settings->BlockedContentTotal(), before + 3);
     }
 
+    // The page keeps its requests by site, the blocked ones apart, and says its privacy was
+    // impacted once the filter blocked one; its next document starts afresh.
+    void pagesKeepTheirRequestsBySite() {
+        m_settings->SetContentFilter(true);
+        m_settings->SaveFilterPatterns({QStringLiteral("*/ad/*")});
+        const QString other = QStringLiteral("http://localhost:%1").arg(m_server.port());
+        m_server.setPage(QStringLiteral("/mixed-sites"),
+                         QStringLiteral("<title>sites</title><img src='/ad/banner.gif'><img src='%1/ad/pic.gif'>"
+                                        "<img src='%1/img/ok.gif'><img src='%1/adserver/x.gif'>")
+                             .arg(other)
+                             .toUtf8());
+        TkrWebBrowser *page = open(url(QStringLiteral("/mixed-sites")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/x.gif")), 20000);
+        QTRY_VERIFY(page->PrivacyImpacted());
+        const QList<SiteRequests> sites = page->Engine()->RequestsBySite();
+        const auto site = [&sites](const QString &host) {
+            for (const SiteRequests &s : sites)
+                if (s.host == host) return s;
+            return SiteRequests{};
+        };
+        QCOMPARE(site(QStringLiteral("localhost")), (SiteRequests{QStringLiteral("localhost"), 2, 1}));
+        QCOMPARE(site(QStringLiteral("127.0.0.1")).blocked, 1);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/pic.gif")));
+
+        page->Navigate(url(QStringLiteral("/a")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->PrivacyImpacted(), 20000);
+        QTRY_COMPARE(page->LastTitle(), QStringLiteral("page a"));
+        for (const SiteRequests &s : page->Engine()->RequestsBySite()) {
+            QVERIFY(s.host != QLatin1String("localhost"));
+            QCOMPARE(s.blocked, 0);
+        }
+    }
+
     void switchedOffFilterPassesEverything() {
         m_settings->SaveFilterPatterns({QStringLiteral("*/ad/*")});
         m_control->filterLists();  // nothing imported
