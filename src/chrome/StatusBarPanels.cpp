@@ -243,7 +243,22 @@ void StatusBarPanels::ShowPrivacyReport() {
     m_privacyReport->show();
 }
 
+void StatusBarPanels::ShowZoneSites() {
+    const TkrWebBrowser *browser = m_pages.ActivePageBrowser();
+    QString site;
+    if (browser) {
+        const QUrl address(browser->CurrentURL());
+        if (!address.host().isEmpty()) site = address.scheme() + QStringLiteral("://") + address.host();
+    }
+    const int zone = m_security.ZoneIndex();
+    if (m_zoneSites) m_zoneSites->close();
+    m_zoneSites = new ZoneSitesDialog(m_security, zone == 1 || zone == 2 ? zone : 4, site, m_bar.window());
+    connect(m_zoneSites, &QDialog::finished, this, &StatusBarPanels::Refresh);
+    m_zoneSites->show();
+}
+
 void StatusBarPanels::onDoubleClick(int panel) {
+    if (panel == TkrStatusBar::Zone) ShowZoneSites();
     if (panel == TkrStatusBar::Encryption) ShowCertificate();
     if (panel == TkrStatusBar::Privacy) {
         ShowPrivacyReport();

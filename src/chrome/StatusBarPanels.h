@@ -2,6 +2,7 @@
 
 #include "chrome/CertificateView.h"
 #include "chrome/PrivacyReport.h"
+#include "chrome/ZoneSitesDialog.h"
 #include "platform/TkrSecurity.h"
 
 #include <QObject>
@@ -61,6 +62,10 @@ public:
     // Opens the privacy report of the active page; the report opened last, while open.
     void ShowPrivacyReport();
     PrivacyReport *privacyReport() const { return m_privacyReport; }
+    // Opens the sites of the zones, at the active page's zone (or the restricted sites); the
+    // zone is read anew when it closes.
+    void ShowZoneSites();
+    ZoneSitesDialog *zoneSites() const { return m_zoneSites; }
 
 private:
     void createZoneCommands(CommandRegistry &commands);
@@ -85,6 +90,7 @@ private:
     std::array<QAction *, 6> m_zoneActions{};
     QPointer<CertificateView> m_certificateView;
     QPointer<PrivacyReport> m_privacyReport;
+    QPointer<ZoneSitesDialog> m_zoneSites;
 };
 
 }  // namespace ondrel

@@ -35,4 +35,9 @@ bool TkrSecurity::SetZoneMapping(int zone, const QString &pattern, bool create) 
     return m_zones.SetZoneMapping(ZoneMap::Zone(zone), pattern, create);
 }
 
+QStringList TkrSecurity::SitesIn(int zone) const {
+    if (zone < ZoneMap::LocalMachine || zone > ZoneMap::Restricted) return {};
+    return m_zones.SitesIn(ZoneMap::Zone(zone));
+}
+
 }  // namespace ondrel

@@ -30,6 +30,7 @@ public:
     // Adds (create) or removes the address's site in the zone; false when the pattern names
     // no site or, for a removal, the site was not in that zone.
     bool SetZoneMapping(int zone, const QString &pattern, bool create);
+    QStringList SitesIn(int zone) const;
 
 private:
     RegistryHive &m_hive;

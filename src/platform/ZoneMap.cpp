@@ -141,6 +141,31 @@ bool ZoneMap::setRangeMapping(Zone zone, const QString &address, const QString &
     return m_hive.writeString(key, kRangeValue, address) && m_hive.writeInteger(key, scheme, qint32(zone));
 }
 
+QStringList ZoneMap::SitesIn(Zone zone) const {
+    QStringList sites;
+    const auto addMapped = [&](const QString &key, const QString &site) {
+        for (const QString &scheme : m_hive.valueNames(key)) {
+            if (scheme.startsWith(QLatin1Char(':')) || m_hive.readInteger(key, scheme) != std::optional<qint32>(zone)) continue;
+            sites << (scheme == QLatin1String("*") ? site : scheme + QStringLiteral("://") + site);
+        }
+    };
+    const QString domains = QLatin1String(kDomainsKey);
+    for (const QString &domain : m_hive.subKeyNames(domains)) {
+        const QString domainKey = domains + QLatin1Char('\\') + domain;
+        addMapped(domainKey, domain.contains(QLatin1Char('.')) ? QStringLiteral("*.") + domain : domain);
+        for (const QString &sub : m_hive.subKeyNames(domainKey))
+            addMapped(domainKey + QLatin1Char('\\') + sub, sub + QLatin1Char('.') + domain);
+    }
+    const QString ranges = QLatin1String(kRangesKey);
+    for (const QString &range : m_hive.subKeyNames(ranges)) {
+        const QString key = ranges + QLatin1Char('\\') + range;
+        QString address = m_hive.readString(key, kRangeValue).value_or(QString()).trimmed();
+        if (address.contains(QLatin1Char(':'))) address = QLatin1Char('[') + address + QLatin1Char(']');
+        if (!address.isEmpty()) addMapped(key, address);
+    }
+    return sites;
+}
+
 bool ZoneMap::SetZoneMapping(Zone zone, const QString &pattern, bool create) {
     QString scheme, host;
     bool wildcard = false;

@@ -32,6 +32,9 @@ public:
     // Adds (create) or removes the mapping of the address's site (or a "*.domain" pattern, or
     // a numeric address) to the zone; false when the pattern names no site.
     bool SetZoneMapping(Zone zone, const QString &pattern, bool create);
+    // The patterns mapped to the zone, as SetZoneMapping takes them back: "scheme://" before a
+    // site mapped for one scheme only, "*." before a whole domain.
+    QStringList SitesIn(Zone zone) const;
 
 private:
     struct SiteKey {

@@ -6,6 +6,7 @@
 #include "chrome/CertificateView.h"
 #include "chrome/PrivacyReport.h"
 #include "chrome/StatusBarPanels.h"
+#include "chrome/ZoneSitesDialog.h"
 #include "filter/ContentControlPart.h"
 #include "host/EngineProfile.h"
 #include "host/CertificateErrors.h"
@@ -29,6 +30,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSslCertificate>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -144,6 +147,41 @@ private Q_SLOTS:
         QTRY_COMPARE(zonePanel()->text(), QStringLiteral("Internet"));
         QCOMPARE(ZoneMap(*m_hive).ZoneOf(address), ZoneMap::Internet);
         QCOMPARE(zoneMenuEntries().size(), 3);
+    }
+
+    // A double click on the zone panel opens the zones' sites at the restricted sites, with the
+    // page's site proposed; what is added or removed shows on the panel once it closes.
+    void zoneSitesDialog() {
+        QVERIFY(openAndWait(m_plain.url(QStringLiteral("/page")).toString(), QStringLiteral("Plain")));
+        QTest::mouseDClick(zonePanel(), Qt::LeftButton, {}, zonePanel()->rect().center());
+        QTRY_VERIFY(panels().zoneSites());
+        ZoneSitesDialog *dialog = panels().zoneSites();
+        QCOMPARE(dialog->zone(), 4);
+        auto *site = dialog->findChild<QLineEdit *>(QStringLiteral("edtZoneSite"));
+        auto *sites = dialog->findChild<QListWidget *>(QStringLiteral("lvZoneSites"));
+        QCOMPARE(site->text(), QStringLiteral("http://127.0.0.1"));
+        QCOMPARE(sites->count(), 0);
+        QVERIFY(dialog->addSite());
+        QCOMPARE(sites->count(), 1);
+        QCOMPARE(sites->item(0)->text(), QStringLiteral("http://127.0.0.1"));
+        site->setText(QStringLiteral("*"));  // names no site
+        QVERIFY(!dialog->addSite());
+        QCOMPARE(sites->count(), 1);
+        dialog->reject();
+        QTRY_COMPARE(zonePanel()->text(), QStringLiteral("Restricted sites"));
+
+        panels().ShowZoneSites();
+        dialog = panels().zoneSites();
+        QVERIFY(dialog);
+        sites = dialog->findChild<QListWidget *>(QStringLiteral("lvZoneSites"));
+        QCOMPARE(sites->count(), 1);
+        sites->item(0)->setSelected(true);
+        dialog->removeSelectedSites();
+        QCOMPARE(sites->count(), 0);
+        dialog->setZone(2);
+        QCOMPARE(sites->count(), 0);
+        dialog->reject();
+        QTRY_COMPARE(zonePanel()->text(), QStringLiteral("Internet"));
     }
 
     // A translated format without "%s" is used with " %s" appended: the zone follows one blank.

@@ -5,6 +5,7 @@
 #include "platform/TkrSecurity.h"
 #include "platform/ZoneMap.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,24 @@ private Q_SLOTS:
         QCOMPARE(zones.ZoneOf(QStringLiteral("http://[::1]/")), ZoneMap::Intranet);
         QCOMPARE(m_hive->subKeyNames(ranges), (QStringList{QStringLiteral("Range1"), QStringLiteral("Range2")}));
         QVERIFY(!zones.SetZoneMapping(ZoneMap::Intranet, QStringLiteral("*.10.0.0.1"), true));
+    }
+
+    // The sites of a zone come back as patterns that remove them again.
+    void sitesOfAZoneRoundTrip() {
+        ZoneMap zones(*m_hive);
+        const QStringList restricted{QStringLiteral("http://bad.example.com"), QStringLiteral("*.ads.example.com"),
+                                     QStringLiteral("*.tracker.test"),         QStringLiteral("intranet"),
+                                     QStringLiteral("https://127.0.0.1"),      QStringLiteral("[fd00::1]")};
+        for (const QString &site : restricted) QVERIFY2(zones.SetZoneMapping(ZoneMap::Restricted, site, true), qPrintable(site));
+        QVERIFY(zones.SetZoneMapping(ZoneMap::Trusted, QStringLiteral("https://bank.example.com"), true));
+        QStringList listed = zones.SitesIn(ZoneMap::Restricted);
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(restricted.begin(), restricted.end()));
+        QCOMPARE(zones.SitesIn(ZoneMap::Trusted), QStringList{QStringLiteral("https://bank.example.com")});
+        for (const QString &site : std::as_const(listed))
+            QVERIFY2(zones.SetZoneMapping(ZoneMap::Restricted, site, false), qPrintable(site));
+        QCOMPARE(zones.SitesIn(ZoneMap::Restricted), QStringList());
+        QCOMPARE(zones.ZoneOf(QStringLiteral("http://x.ads.example.com/")), ZoneMap::Internet);
+        QCOMPARE(zones.ZoneOf(QStringLiteral("https://bank.example.com/")), ZoneMap::Trusted);
     }
 
     void displayNamesAndTheAssignedAddress() {
