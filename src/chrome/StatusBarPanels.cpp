@@ -8,6 +8,7 @@
 #include "i18n/Messages.h"
 #include "nav/ConnectionState.h"
 #include "pages/PageArea.h"
+#include "pages/TabsMenu.h"
 #include "settings/TkrSettings.h"
 
 #include <QAction>
@@ -272,8 +273,16 @@ void StatusBarPanels::onDoubleClick(int panel) {
 }
 
 void StatusBarPanels::onRightClick(int panel, const QPoint &globalPosition) {
-    if (panel == TkrStatusBar::PageCount) m_pages.tabsMenu()->popup(globalPosition);
-    else if (panel == TkrStatusBar::Zone) m_zoneMenu->popup(globalPosition);
+    if (panel == TkrStatusBar::PageCount) {
+        // At the pointer, not below the menu's button: without its anchor while open from here.
+        if (auto *menu = qobject_cast<TkrTabsMenu *>(m_pages.tabsMenu())) {
+            QPointer<QWidget> button = menu->anchor();
+            menu->setAnchor(nullptr);
+            connect(
+                menu, &QMenu::aboutToHide, menu, [menu, button] { menu->setAnchor(button); }, Qt::SingleShotConnection);
+        }
+        m_pages.tabsMenu()->popup(globalPosition);
+    } else if (panel == TkrStatusBar::Zone) m_zoneMenu->popup(globalPosition);
 }
 
 void StatusBarPanels::showStatusText(const QString &text) {

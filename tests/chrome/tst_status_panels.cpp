@@ -15,6 +15,7 @@
 #include "i18n/Messages.h"
 #include "nav/ConnectionState.h"
 #include "pages/PageArea.h"
+#include "pages/TabsMenu.h"
 #include "platform/RegistryHive.h"
 #include "platform/ZoneMap.h"
 #include "settings/TkrSettings.h"
@@ -210,8 +211,14 @@ private Q_SLOTS:
         panels().zoneMenu()->hide();
         QWidget *count = statusBar.panel(TkrStatusBar::PageCount);
         QTest::mouseClick(count, Qt::RightButton, {}, count->rect().center());
-        QTRY_VERIFY(m_window->pages().tabsMenu()->isVisible());
-        m_window->pages().tabsMenu()->hide();
+        QMenu *pages = m_window->pages().tabsMenu();
+        QTRY_VERIFY(pages->isVisible());
+        // At the pointer (lifted above it where the screen ends), not below the tab row's button.
+        const QPoint pointer = count->mapToGlobal(count->rect().center());
+        QVERIFY2(qAbs(pages->geometry().left() - pointer.x()) <= 2, qPrintable(QString::number(pages->geometry().left())));
+        QVERIFY(pages->geometry().top() > m_window->pages().mapToGlobal(QPoint(0, 0)).y() + 40);
+        pages->hide();
+        QTRY_VERIFY(static_cast<TkrTabsMenu *>(pages)->anchor());  // its button again
         QCOMPARE(statusBar.drawnPanel(TkrStatusBar::PageCount)->text(),
                  Msg("CKR_PagCountText") + QLatin1Char(' ') + QString::number(m_window->pages().PageCount()));
     }
