@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include <QWebEnginePage>
+
 #include "nav/UrlFunctions.h"
 
 #include "host/ContentInterceptor.h"
@@ -9,6 +11,7 @@
 #include "host/ZTWebBrowser.h"
 
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
@@ -86,8 +89,13 @@ void EngineProfile::LimitRendererProcesses(int limit) {
 }
 
 EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
-    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
-                     [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads, [this](QWebEngineDownloadRequest *request) {
+        // A restricted site's page downloads nothing without asking.
+        const QWebEnginePage *page = request->page();
+        const QUrl where = page && !page->url().isEmpty() ? page->url() : request->url();
+        const bool restricted = m_zoneLookup && m_zoneLookup(where) == TZTCustomWB::kRestrictedZone;
+        HandleDownloadRequest(m_downloads, request, restricted);
+    });
     profiles().insert(m_profile, this);
 }
 

@@ -6,6 +6,8 @@
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "filter/FilterDialogs.h"
+#include "host/Downloads.h"
+#include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -26,6 +28,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -241,6 +244,43 @@ private Q_SLOTS:
                            " function(e) { document.title = 'refused ' + e.code; }); true"));
         QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("refused 1"), 20000);
         QVERIFY(!page->PermissionBar() || page->PermissionBar()->isHidden());
+    }
+
+    // A restricted site's download is asked about even when the setting says not to ask;
+    // elsewhere the setting holds.
+    void restrictedSitesDownloadOnlyWhenAsked() {
+        m_server.setResponse(QStringLiteral("/file.bin"), {200,
+                                                           "application/octet-stream",
+                                                           QByteArray(100, 'x'),
+                                                           0,
+                                                           {{"Content-Disposition", "attachment; filename=file.bin"}}});
+        DownloadHandler &downloads = m_engine->downloads();
+        int asked = 0;
+        downloads.setAskWhere(false);
+        downloads.setFolder(m_area->filePath(QStringLiteral("downloads")));
+        downloads.setChooser([&asked](const QString &) {
+            ++asked;
+            return QString();  // cancelled
+        });
+        const auto restore = qScopeGuard([&downloads] {
+            downloads.setAskWhere(true);
+            downloads.setChooser({});
+            downloads.setFolder(QString());
+        });
+        QSignalSpy started(&downloads, &DownloadHandler::started);
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/")), true));
+        TkrWebBrowser *page = open(url(QStringLiteral("/a")));
+        QVERIFY(page && page->ZoneRestricted());
+        page->Navigate(url(QStringLiteral("/file.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+        QCOMPARE(started.count(), 0);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/")), false));
+        TkrWebBrowser *other = open(url(QStringLiteral("/b")));
+        QVERIFY(other && !other->ZoneRestricted());
+        other->Navigate(url(QStringLiteral("/file.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+        QCOMPARE(asked, 1);
     }
 
     // Pages of trusted sites open windows as they load, past the engine's rule of the blocker.
