@@ -73,7 +73,12 @@ StatusBarPanels::StatusBarPanels(TkrStatusBar &bar, PageArea &pages, TkrSettings
       m_bar(bar),
       m_pages(pages),
       m_settings(settings),
-      m_security(settings.hive()),
+      m_security(settings.hive(),
+                 [](int zone) {
+                     static constexpr std::array<const char *, TkrSecurity::kZoneCount> names{
+                         "CKR_ZoneMyComputer", "CKR_ZoneIntranet", "CKR_ZoneTrusted", "CKR_ZoneInternet", "CKR_ZoneRestricted"};
+                     return Msg(names[size_t(zone)]);
+                 }),
       m_zoom(new QLabel),
       m_zoneMenu(new QMenu(&bar)) {
     m_zoom->setObjectName(QStringLiteral("sbZoom"));

@@ -13,7 +13,10 @@ const std::array<const char *, TkrSecurity::kZoneCount> kBuiltInNames{"My Comput
 
 }  // namespace
 
-TkrSecurity::TkrSecurity(RegistryHive &hive) : m_hive(hive), m_zones(hive) { m_displayName = DisplayNameOf(m_zone); }
+TkrSecurity::TkrSecurity(RegistryHive &hive, std::function<QString(int zone)> builtInName)
+    : m_hive(hive), m_builtInName(std::move(builtInName)), m_zones(hive) {
+    m_displayName = DisplayNameOf(m_zone);
+}
 
 void TkrSecurity::AssignURL(const QString &address) {
     m_url = address;
@@ -25,7 +28,8 @@ QString TkrSecurity::DisplayNameOf(int zone) const {
     if (zone < 0 || zone >= kZoneCount) return {};
     const QString key = QLatin1String(kZonesKey) + QLatin1Char('\\') + QString::number(zone);
     const QString stored = m_hive.readString(key, QStringLiteral("DisplayName")).value_or(QString()).left(260);
-    return stored.isEmpty() ? QString::fromLatin1(kBuiltInNames[size_t(zone)]) : stored;
+    if (!stored.isEmpty()) return stored;
+    return m_builtInName ? m_builtInName(zone) : QString::fromLatin1(kBuiltInNames[size_t(zone)]);
 }
 
 int TkrSecurity::ZoneOf(const QString &address) const { return int(m_zones.ZoneOf(address)); }

@@ -4,19 +4,22 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ondrel {
 
 class RegistryHive;
 
 // The security zone of the address a page shows, as the status bar tells it: the zone map of
 // the hive decides the zone, and the zones' display names are those kept under the system's
-// key names ("...\Internet Settings\Zones\<n>", value "DisplayName"), or the built-in ones.
+// key names ("...\Internet Settings\Zones\<n>", value "DisplayName"), or the program's own.
 class TkrSecurity {
 public:
     static constexpr const char *kZonesKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones";
     static constexpr int kZoneCount = 5;
 
-    explicit TkrSecurity(RegistryHive &hive);
+    // builtInName: the name of a zone the hive names none for (English without it).
+    explicit TkrSecurity(RegistryHive &hive, std::function<QString(int zone)> builtInName = {});
 
     // Maps the address to its zone and takes that zone's display name.
     void AssignURL(const QString &address);
@@ -34,6 +37,7 @@ public:
 
 private:
     RegistryHive &m_hive;
+    std::function<QString(int zone)> m_builtInName;
     ZoneMap m_zones;
     QString m_url = QStringLiteral("about:blank");
     int m_zone = ZoneMap::Internet;
