@@ -138,8 +138,9 @@ private Q_SLOTS:
         m_area.emplace(false);
         m_settings = &m_area->settings();
         m_control = makeControl();
-        ContentControlPart *control = m_control.get();
-        m_engine->setZoneLookup([control](const QUrl &address) { return int(control->zones().ZoneOf(address.toString())); });
+        // Through the member: a test may replace the part.
+        m_engine->setZoneLookup(
+            [this](const QUrl &address) { return m_control ? int(m_control->zones().ZoneOf(address.toString())) : -1; });
         m_pages =
             &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
