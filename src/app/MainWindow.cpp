@@ -10,6 +10,7 @@
 #include "StartUpPages.h"
 #include "chrome/BandLayout.h"
 #include "chrome/StatusBarPanels.h"
+#include "chrome/TkrStatusBar.h"
 #include "commands/PageCommands.h"
 #include "favorites/SidePanel.h"
 #include "common/BrowserEnums.h"
@@ -84,9 +85,9 @@ void TFrmMain::FormCreate() {
     createMenus();
     createBands();
     createSidePanel();
-    setStatusBar(new QStatusBar);
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusPanels = new StatusBarPanels(*statusBar(), *m_pages);
+    auto *bar = new TkrStatusBar;
+    setStatusBar(bar);
+    m_statusPanels = new StatusBarPanels(*bar, *m_pages, m_settings, m_registry);
     connect(m_commands, &PageCommands::zoomChanged, m_statusPanels, &StatusBarPanels::Refresh);
     if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
         auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));

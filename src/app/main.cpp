@@ -185,6 +185,9 @@ int main(int argc, char *argv[]) {
     qCDebug(lcTrace) << "profile made";
     // The content filter and the pop-up blocker are in force before the first page exists.
     ondrel::ContentControlPart contentControl(settings, questions, engine);
+    // Pages apply the rules of their address's security zone.
+    engine.setZoneLookup(
+        [&contentControl](const QUrl &address) { return int(contentControl.zones().ZoneOf(address.toString())); });
     ondrel::SiteIcons siteIcons(ondrel::SiteIcons::defaultPath());
     ondrel::FavIconWindowPart favIcons(siteIcons);
     ondrel::InputFilterPart inputFilter;

@@ -28,6 +28,8 @@ PopupBlocker::Evaluation PopupBlocker::EvaluateNewWindow(const NewWindowRequest 
         CountBlockedPopup();
         return Evaluation::Refuse;
     }
+    // The engine's pop-up rule is not in force for trusted sites.
+    if (m_zoneOf && m_zoneOf(request.openerUrl) == kTrustedZone) return Evaluation::Allow;
     return Evaluation::EngineDecides;
 }
 

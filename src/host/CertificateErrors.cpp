@@ -80,9 +80,10 @@ CertificateExceptions &CertificateExceptions::ForProfile(QObject *profile) {
     return *set;
 }
 
-void CertificateExceptions::Allow(const QString &host, const QByteArray &fingerprint) {
+void CertificateExceptions::Allow(const QString &host, const QByteArray &fingerprint, int errorCode) {
     if (host.isEmpty() || fingerprint.isEmpty()) return;
     m_allowed[host.toLower()].insert(fingerprint);
+    if (errorCode != 0) m_errors.insert(host.toLower(), errorCode);
 }
 
 bool CertificateExceptions::IsAllowed(const QString &host, const QByteArray &fingerprint) const {

@@ -18,13 +18,17 @@ public:
     // The set of the profile; made on first use and gone with the profile.
     static CertificateExceptions &ForProfile(QObject *profile);
 
-    void Allow(const QString &host, const QByteArray &fingerprint);
+    // errorCode: the engine's error that the certificate was accepted despite.
+    void Allow(const QString &host, const QByteArray &fingerprint, int errorCode = 0);
     bool IsAllowed(const QString &host, const QByteArray &fingerprint) const;
     // Whether any certificate of the host was accepted despite an error.
     bool HasException(const QString &host) const;
+    // The error the host's certificate was last accepted despite; 0 when none is known.
+    int ErrorOf(const QString &host) const { return m_errors.value(host.toLower()); }
 
 private:
     QHash<QString, QSet<QByteArray>> m_allowed;  // host in lower case to SHA-256 of the leaf certificate
+    QHash<QString, int> m_errors;
 };
 
 // A top-level page refused for its certificate, as its warning page shows it.

@@ -1,6 +1,7 @@
 #include "ContentInterceptor.h"
 
 #include <QBuffer>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -57,9 +58,16 @@ void ContentInterceptor::RegisterScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl ContentInterceptor::substituteUrl(SubstituteBody body) {
-    return QUrl(QLatin1String(kScheme) +
-                (body == SubstituteBody::Movie ? QStringLiteral(":movie.swf") : QStringLiteral(":image.gif")));
+QUrl ContentInterceptor::substituteUrl(SubstituteBody body, const QString &blockedHost) {
+    QUrl url(QLatin1String(kScheme) +
+             (body == SubstituteBody::Movie ? QStringLiteral(":movie.swf") : QStringLiteral(":image.gif")));
+    if (!blockedHost.isEmpty()) url.setQuery(QUrlQuery{{QStringLiteral("site"), blockedHost}});
+    return url;
+}
+
+QString ContentInterceptor::blockedHostOf(const QUrl &substitute) {
+    if (substitute.scheme() != QLatin1String(kScheme)) return {};
+    return QUrlQuery(substitute).queryItemValue(QStringLiteral("site"));
 }
 
 void ContentInterceptor::installOn(QWebEngineProfile *profile) {
@@ -80,7 +88,7 @@ void ContentInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info) {
     if (!m_filter || !m_substitutes) return;
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
     const SubstituteBody body = m_filter->filterRequest({url, info.firstPartyUrl(), kindOf(info.resourceType())});
-    if (body != SubstituteBody::None) info.redirect(substituteUrl(body));
+    if (body != SubstituteBody::None) info.redirect(substituteUrl(body, url.host().toLower()));
 }
 
 void SubstituteSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {

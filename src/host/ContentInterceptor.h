@@ -19,7 +19,10 @@ public:
     static constexpr char kScheme[] = "ondrel-blocked";
     // Registers the substitute scheme; must run before the application object exists.
     static void RegisterScheme();
-    static QUrl substituteUrl(SubstituteBody body);
+    // The substitute's address names the site of the blocked request, so that the page's own
+    // watch, which sees only the substitute, can tell what was blocked.
+    static QUrl substituteUrl(SubstituteBody body, const QString &blockedHost = QString());
+    static QString blockedHostOf(const QUrl &substitute);
 
     // Installs itself and the substitute scheme on the profile.
     void installOn(QWebEngineProfile *profile);

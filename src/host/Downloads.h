@@ -37,7 +37,8 @@ public:
 
     // Decides the final path of a new download and reserves it until release(); empty when it
     // is not to be downloaded. A chosen path that a running download holds is numbered.
-    QString DecidePath(const QString &suggestedName);
+    // mustAsk: asked whatever the setting (a page of a restricted site), refused without a chooser.
+    QString DecidePath(const QString &suggestedName, bool mustAsk = false);
     bool isReserved(const QString &finalPath) const { return m_reserved.contains(finalPath); }
     void release(const QString &finalPath) { m_reserved.remove(finalPath); }
 

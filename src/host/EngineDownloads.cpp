@@ -48,9 +48,10 @@ QString DownloadHandler::UniquePath(const QString &folder, const QString &sugges
     }
 }
 
-QString DownloadHandler::DecidePath(const QString &suggestedName) {
+QString DownloadHandler::DecidePath(const QString &suggestedName, bool mustAsk) {
     QString path = UniquePath(folder(), suggestedName);
-    if (m_askWhere && m_chooser) path = m_chooser(path);
+    if ((m_askWhere || mustAsk) && m_chooser) path = m_chooser(path);
+    else if (mustAsk) return {};
     if (path.isEmpty()) return path;
     path = QFileInfo(path).absoluteFilePath();
     // A file of the chosen name may be replaced (the dialog asked), a running download's never:
@@ -155,12 +156,12 @@ void EngineDownloadJob::finish(State state) {
 
 // ---- the profile's requests ----
 
-void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request) {
+void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request, bool mustAsk) {
     if (request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
     QString suggested = request->suggestedFileName();
     if (suggested.isEmpty()) suggested = request->downloadFileName();
-    const bool asked = handler.askWhere();
-    const QString path = handler.DecidePath(suggested);
+    const bool asked = handler.askWhere() || mustAsk;
+    const QString path = handler.DecidePath(suggested, mustAsk);
     if (path.isEmpty()) {
         request->cancel();
         return;

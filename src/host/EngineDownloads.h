@@ -49,6 +49,6 @@ private:
 };
 
 // Decides where a request of the profile goes and starts it, or cancels it.
-void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request);
+void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request, bool mustAsk = false);
 
 }  // namespace ondrel

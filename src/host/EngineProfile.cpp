@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include <QWebEnginePage>
+
 #include "nav/UrlFunctions.h"
 
 #include "host/ContentInterceptor.h"
@@ -12,6 +14,7 @@
 #include "host/ZTWebBrowser.h"
 
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
@@ -94,8 +97,13 @@ QString EngineProfile::EngineVersion() {
 }
 
 EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
-    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads,
-                     [this](QWebEngineDownloadRequest *request) { HandleDownloadRequest(m_downloads, request); });
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads, [this](QWebEngineDownloadRequest *request) {
+        // A restricted site's page downloads nothing without asking.
+        const QWebEnginePage *page = request->page();
+        const QUrl where = page && !page->url().isEmpty() ? page->url() : request->url();
+        const bool restricted = m_zoneLookup && m_zoneLookup(where) == TZTCustomWB::kRestrictedZone;
+        HandleDownloadRequest(m_downloads, request, restricted);
+    });
     profiles().insert(m_profile, this);
     // Working offline (the File menu, the status bar) switches the pages' network access.
     ensureInterceptor();
@@ -147,12 +155,14 @@ PageHostFactory EngineProfile::pageHostFactory() const {
     QWebEngineProfile *profile = m_profile;
     PermissionMemory *const *permissions = &m_permissions;
     const ImageClickHandler *imageShiftClick = &m_imageShiftClick;
-    return [profile, permissions, imageShiftClick](QWidget *parent) {
+    const ZoneLookup *zoneLookup = &m_zoneLookup;
+    return [profile, permissions, imageShiftClick, zoneLookup](QWidget *parent) {
         auto *browser = new TkrWebBrowser(parent, nullptr, profile);
         browser->SetPermissionMemory(*permissions);
         browser->OnImageShiftClick = [imageShiftClick](TZTCustomWB *, const QString &imageUrl) {
             return *imageShiftClick && (*imageShiftClick)(imageUrl);
         };
+        browser->ZoneOf = [zoneLookup](const QUrl &address) { return *zoneLookup ? (*zoneLookup)(address) : -1; };
         return browser;
     };
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QUrl;
 class QWebEngineProfile;
 class QWidget;
 
@@ -79,6 +80,11 @@ public:
     using ImageClickHandler = std::function<bool(const QString &imageUrl)>;
     void setImageShiftClickHandler(ImageClickHandler handler) { m_imageShiftClick = std::move(handler); }
 
+    // The security zone of an address (0 local machine to 4 restricted sites); the pages made
+    // by the factory apply their zone's rules at each navigation. None: no page is restricted.
+    using ZoneLookup = std::function<int(const QUrl &address)>;
+    void setZoneLookup(ZoneLookup lookup) { m_zoneLookup = std::move(lookup); }
+
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);
 
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<ContentInterceptor> m_interceptor;
     QMetaObject::Connection m_offlineConnection;
     ImageClickHandler m_imageShiftClick;
+    ZoneLookup m_zoneLookup;
 };
 
 }  // namespace ondrel

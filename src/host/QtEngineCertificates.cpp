@@ -34,6 +34,14 @@ void QtWebEngine::updateSecureLock() {
     emit SetSecureLockIcon(state);
 }
 
+int QtWebEngine::CertificateErrorShown() const {
+    if (m_certificateWarning.active()) return m_certificateWarning.errorCode;
+    const QUrl url = m_page->url();
+    if (SameDocument(m_refusedCertificate.url, url)) return m_refusedCertificate.errorCode;
+    if (currentSecureLock() != LockCertificateError || url.scheme() != u"https") return 0;
+    return certificateExceptions().ErrorOf(url.host());
+}
+
 CertificateExceptions &QtWebEngine::certificateExceptions() const { return CertificateExceptions::ForProfile(m_page->profile()); }
 
 int QtWebEngine::currentSecureLock() const {
@@ -82,7 +90,7 @@ bool QtWebEngine::onCertificateWarningLink(const QUrl &url) {
     // Acted on later: the engine is still in the middle of this navigation.
     QTimer::singleShot(0, this, [this, action, warning] {
         if (action == CertificateWarning::Action::Proceed) {
-            certificateExceptions().Allow(warning.url.host(), warning.fingerprint);
+            certificateExceptions().Allow(warning.url.host(), warning.fingerprint, warning.errorCode);
             Navigate(warning.url);
         } else if (m_page->history()->canGoBack()) {
             m_page->history()->back();

@@ -1,10 +1,13 @@
 #include "QtWebEngine.h"
 
+#include "ContentInterceptor.h"
 #include "PageDialogs.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineUrlRequestInfo>
+
+#include <algorithm>
 
 // The engine's page, the watch on its top-level requests and the bridge from the program's
 // script world: the three small classes through which the engine reaches QtWebEngine.
@@ -69,10 +72,23 @@ bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &m
 // ---- MainFrameRequestWatch ----
 
 void MainFrameRequestWatch::interceptRequest(QWebEngineUrlRequestInfo &info) {
-    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
-    method = info.requestMethod();
-    url = info.requestUrl();
-    if (mainFrameRequested) mainFrameRequested();
+    const QUrl requested = info.requestUrl();
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+        method = info.requestMethod();
+        url = requested;
+        sites.clear();
+        if (mainFrameRequested) mainFrameRequested();
+        return;
+    }
+    // A blocked request reaches the page only as the content filter's substitute.
+    const QString blockedHost = ContentInterceptor::blockedHostOf(requested);
+    const bool blocked = !blockedHost.isEmpty();
+    if (!blocked && requested.scheme() != u"http" && requested.scheme() != u"https") return;
+    const QString host = blocked ? blockedHost : requested.host().toLower();
+    auto site = std::find_if(sites.begin(), sites.end(), [&host](const SiteRequests &s) { return s.host == host; });
+    if (site == sites.end()) site = sites.insert(sites.end(), SiteRequests{host});
+    ++(blocked ? site->blocked : site->allowed);
+    if (blocked && requestBlocked) requestBlocked();
 }
 
 // ---- EngineBridge ----

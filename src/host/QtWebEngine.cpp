@@ -98,7 +98,17 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_view = new QWebEngineView;
     m_page = new QtEnginePage(profile, this, m_view);
     m_view->setPage(m_page);
-    m_requestWatch.mainFrameRequested = [this] { m_mixedContent = false; };
+    m_requestWatch.mainFrameRequested = [this] {
+        m_mixedContent = false;
+        if (std::exchange(m_privacyImpacted, false))
+            QMetaObject::invokeMethod(
+                this, [this] { emit PrivacyImpactedStateChange(false); }, Qt::QueuedConnection);
+    };
+    m_requestWatch.requestBlocked = [this] {
+        if (!std::exchange(m_privacyImpacted, true))
+            QMetaObject::invokeMethod(
+                this, [this] { emit PrivacyImpactedStateChange(true); }, Qt::QueuedConnection);
+    };
     m_page->setUrlRequestInterceptor(&m_requestWatch);
     HistoryStreamingAvailable();  // measured on an untouched page
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);

@@ -55,13 +55,16 @@ private:
 };
 
 // Notes the method of the page's top-level requests, so a reload can tell a form's result,
-// and tells when a new document is asked for.
+// tells when a new document is asked for, and keeps the document's other requests by site
+// with whether the content filter answered them in place of the site.
 class MainFrameRequestWatch : public QWebEngineUrlRequestInterceptor {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
     QByteArray method;
     QUrl url;
+    QList<SiteRequests> sites;
     std::function<void()> mainFrameRequested;
+    std::function<void()> requestBlocked;
 };
 
 // Reached from the program's own script world: frames that finished loading, window moves.
@@ -136,6 +139,8 @@ public:
     void ExitFullScreen() override;
     void FindText(const QString &text, bool backward, FindCallback done) override;
     void StopFinding() override;
+    int CertificateErrorShown() const override;
+    QList<SiteRequests> RequestsBySite() const override { return m_requestWatch.sites; }
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
@@ -212,6 +217,7 @@ private:
     bool m_loadSucceeded = false;             // the document loaded, and it is no error page
     QUrl m_lastMainFrameUrl;                  // the last top-level navigation let through
     MainFrameRequestWatch m_requestWatch;
+    bool m_privacyImpacted = false;  // the content filter answered a request of the document
     bool m_documentFromPost = false;
     bool m_fullScreen = false;  // an element of the page fills the screen
     int m_textSize = 2;

@@ -81,6 +81,15 @@ struct DocumentSnapshot {
     QString xmlText;      // the XML text of its document element
 };
 
+// What a page's document asked of one site (its host), besides the document itself: the
+// requests that went out and those the content filter answered in its place.
+struct SiteRequests {
+    QString host;
+    int allowed = 0;
+    int blocked = 0;
+    bool operator==(const SiteRequests &) const = default;
+};
+
 // What a find in the page found: the number of matches and which one is active (1 for the
 // first, 0 when there are none).
 struct FindMatches {
@@ -191,6 +200,11 @@ public:
     }
     // Takes the marks of the find away.
     virtual void StopFinding() {}
+    // The error of the page's certificate (the engine's negative error code): the one its
+    // warning shows, or the one the person chose to continue past; 0 when there is none.
+    virtual int CertificateErrorShown() const { return 0; }
+    // The requests of the page's document by site, in the order the sites were first asked.
+    virtual QList<SiteRequests> RequestsBySite() const { return {}; }
 
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.

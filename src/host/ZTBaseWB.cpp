@@ -34,9 +34,7 @@ TZTBaseWB::~TZTBaseWB() {
 void TZTBaseWB::connectEngine() {
     WebEngine *e = m_engine;
     connect(e, &WebEngine::BeforeNavigate2, this, [this](BeforeNavigateEvent *ev) { DoBeforeNavigate(*ev); });
-    connect(e, &WebEngine::NewWindow3, this, [this](NewWindowEvent *ev) {
-        if (OnNewWindow3) OnNewWindow3(this, *ev);
-    });
+    connect(e, &WebEngine::NewWindow3, this, [this](NewWindowEvent *ev) { DoNewWindow(*ev); });
     connect(e, &WebEngine::NavigateComplete2, this, [this](const QString &url) {
         if (OnNavigateComplete2) OnNavigateComplete2(this, url);
     });
@@ -151,6 +149,10 @@ void TZTBaseWB::showPermissionBarTexts() {
 }
 
 void TZTBaseWB::onPermissionRequested(const QUrl &origin, int permission) {
+    if (RefusesPermissions()) {
+        m_engine->AnswerPermission(origin, permission, false);
+        return;
+    }
     const QString name = PermissionName(PagePermission(permission));
     if (m_permissionMemory) {
         if (const std::optional<bool> answer = m_permissionMemory->Remembered(originOf(origin), name)) {
@@ -253,6 +255,10 @@ void TZTBaseWB::DoSecureLockIcon(int state) {
 void TZTBaseWB::DoBeforeNavigate(BeforeNavigateEvent &event) {
     if (event.topLevel) m_pendingAddress = event.url.toString();
     if (OnBeforeNavigate2) OnBeforeNavigate2(this, event);
+}
+
+void TZTBaseWB::DoNewWindow(NewWindowEvent &event) {
+    if (OnNewWindow3) OnNewWindow3(this, event);
 }
 
 void TZTBaseWB::DoDocumentComplete(bool topLevel, const QString &url) {

@@ -45,10 +45,30 @@ void TZTCustomWB::SetDownloadOptions(TDLCTOptions options) {
 void TZTCustomWB::ApplyDownloadOptions() {
     WebEngine *e = Engine();
     e->SetLoadImages(m_downloadOptions.contains(DL_DLIMAGES));
-    e->SetScriptsEnabled(ScriptsAlwaysAllowed() || !m_downloadOptions.contains(DL_NO_SCRIPTS));
-    e->SetPluginsEnabled(!m_downloadOptions.contains(DL_NO_JAVA) && !m_downloadOptions.contains(DL_NO_RUNACTIVEXCTLS));
+    e->SetScriptsEnabled(!m_zoneRestricted && (ScriptsAlwaysAllowed() || !m_downloadOptions.contains(DL_NO_SCRIPTS)));
+    e->SetPluginsEnabled(!m_zoneRestricted && !m_downloadOptions.contains(DL_NO_JAVA) &&
+                         !m_downloadOptions.contains(DL_NO_RUNACTIVEXCTLS));
     e->SetMediaAutoplay(m_downloadOptions.contains(DL_VIDEOS));
     e->SetBackgroundSound(m_downloadOptions.contains(DL_BGSOUNDS));
+}
+
+void TZTCustomWB::DoBeforeNavigate(BeforeNavigateEvent &event) {
+    TZTBaseWB::DoBeforeNavigate(event);
+    if (!event.topLevel || event.cancel || m_destroying) return;
+    // The document that comes gets the rules of its address's zone before it runs anything.
+    const bool restricted = ZoneOf && ZoneOf(event.url) == kRestrictedZone;
+    if (restricted == m_zoneRestricted) return;
+    m_zoneRestricted = restricted;
+    ApplyDownloadOptions();
+}
+
+void TZTCustomWB::DoNewWindow(NewWindowEvent &event) {
+    // A restricted page opens no window on its own; links the person opens still open.
+    if (m_zoneRestricted && !event.userInitiated && !m_commandOpen) {
+        event.cancel = true;
+        return;
+    }
+    TZTBaseWB::DoNewWindow(event);
 }
 
 void TZTCustomWB::ApplyPageDefaults(quint32 downloadAndExecution) {

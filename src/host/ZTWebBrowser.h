@@ -121,6 +121,9 @@ protected:
     virtual void DoSecureLockIcon(int state);
     virtual void DoBeforeNavigate(BeforeNavigateEvent &event);
     virtual void DoDocumentComplete(bool topLevel, const QString &url);
+    virtual void DoNewWindow(NewWindowEvent &event);
+    // Whether every permission a site asks for is refused without a question.
+    virtual bool RefusesPermissions() const { return false; }
 
     bool m_destroying = false;
 
@@ -197,9 +200,20 @@ public:
     // Set by whoever makes the host (the engine profile), not one of the owner's events.
     std::function<bool(TZTCustomWB *, const QString &imageUrl)> OnImageShiftClick;
 
+    // The security zone of an address (0 local machine to 4 restricted sites), asked at each
+    // top-level navigation; set by whoever makes the host. Without it every page is unrestricted.
+    std::function<int(const QUrl &)> ZoneOf;
+    static constexpr int kRestrictedZone = 4;
+    // The page's document is in the restricted-sites zone: it runs without scripts and
+    // plug-ins, opens no window on its own and is granted no permission.
+    bool ZoneRestricted() const { return m_zoneRestricted; }
+
 protected:
     // Reports whether it handled the refresh itself.
     virtual bool RefreshHook() { return false; }
+    void DoBeforeNavigate(BeforeNavigateEvent &event) override;
+    void DoNewWindow(NewWindowEvent &event) override;
+    bool RefusesPermissions() const override { return m_zoneRestricted; }
     // Whether scripts run whatever the download options say.
     virtual bool ScriptsAlwaysAllowed() const { return false; }
     void ApplyDownloadOptions();
@@ -218,6 +232,7 @@ private:
     RecentInput m_recentInput;
     bool m_commandOpen = false;
     bool m_shiftRightPress = false;  // the last right button press over the page held Shift
+    bool m_zoneRestricted = false;
     ExternalCommandHandler *m_externalHandler = nullptr;
     std::unique_ptr<QObject> m_externalObject;
 };

@@ -179,9 +179,13 @@ Q_SIGNALS:
     void activeAddressChanged(const QString &displayAddress, bool focusPage);
     void activeBlankPageShown();
     void activeStatusText(const QString &text);
+    // The active page starts a top-level navigation to the address.
+    void activeNavigating(const QString &address);
     void activeProgress(int percent);
     // The active page's lock (WebEngine::SecureLock) changed.
     void activeSecureLock(int state);
+    // Requests of the active page's document were blocked (impacted), or it is a new document.
+    void activePrivacyImpacted(bool impacted);
     void activeCommandState(bool back, bool forward);
     void activeFeedFound(bool found);
     // The active page's site icon arrived or changed (null: none).

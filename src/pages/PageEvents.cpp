@@ -25,6 +25,9 @@ HostEvents PageArea::pageEvents(TkrWebBrowser *browser) {
     events.OnSetSecureLockIcon = [this, browser](TZTBaseWB *, int state) {
         if (IsActivePage(browser)) Q_EMIT activeSecureLock(state);
     };
+    events.OnPrivacyImpactedStateChange = [this, browser](TZTBaseWB *, bool impacted) {
+        if (IsActivePage(browser)) Q_EMIT activePrivacyImpacted(impacted);
+    };
     events.OnCommandStateChange = [this, browser](TZTBaseWB *, int, bool) { onCommandState(browser); };
     events.OnFavIconChanged = [this, browser](TZTAdvBrowser *, const QIcon &) { onFavIcon(browser); };
     events.OnRSSFeedDiscovery = [this, browser](TZTAdvBrowser *, bool found) { onFeedFound(browser, found); };
@@ -68,6 +71,7 @@ void PageArea::onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &eve
     rec->topComplete = false;
     rec->framesComplete = 0;
     rec->blankWritten = false;
+    if (!event.cancel && IsActivePage(browser)) Q_EMIT activeNavigating(address);
     if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) return;
     m_settings.CountSearchSource(address);
 }

@@ -26,6 +26,7 @@ public:
     const EntryLook *entryLook(const QAction *entry) const;
     // The widget the menu opens below (its button); its height is limited from there.
     void setAnchor(QWidget *anchor) { m_anchor = anchor; }
+    QWidget *anchor() const { return m_anchor; }
     // The tallest the menu may be when it opens at a screen position.
     static int HeightLimitBelow(const QPoint &globalTop, const QRect &monitor);
     // Where a menu of the given size opens for an anchor (screen coordinates): below its

@@ -205,8 +205,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(titleShows(QStringLiteral("Search results")), 30000);
     }
 
-    // Working offline (a double click on the status bar's connection panel, at the window's
-    // bottom right), Down opens the typed addresses; one that cannot be shown is grey.
+    // Working offline (a double click on the status bar's connection panel, left of the privacy,
+    // encryption and zone panels and the six arrangement and tab buttons at the window's bottom
+    // right), Down opens the typed addresses; one that cannot be shown is grey.
     void typedAddressNotAvailableOfflineIsGrey() {
         {
             RegistryHive hive(RegistryHive::defaultPath());
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(launchOnPage(QStringLiteral("/first"), QStringLiteral("First page")));
         // The maximised window's frame may reach below the screen: its visible part counts.
         const QRect frame = m_desktop.windowGeometry() & QRect(QPoint(0, 0), m_desktop.screenSize());
-        QVERIFY(m_desktop.click(QPoint(frame.right() - 10, frame.bottom() - 11), 1, 2));
+        QVERIFY(m_desktop.click(QPoint(frame.right() - 352, frame.bottom() - 11), 1, 2));
         QVERIFY(m_desktop.key(QStringLiteral("F6")));
         QVERIFY(m_desktop.key(QStringLiteral("Down")));
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop.programWindows().size(), 2, 10000);

@@ -613,16 +613,16 @@ private Q_SLOTS:
         waitForLoads(*window);
         auto *lock = window->findChild<QLabel *>(QStringLiteral("sbSecurity"));
         QVERIFY(lock);
-        QVERIFY(lock->isHidden());  // nothing to show for a page sent in the clear
+        QVERIFY(lock->text().isEmpty());  // nothing to show for a page sent in the clear
         // The warning about the certificate marks the page until the person leaves it.
         window->pages().OpenPage(untrusted.url(QStringLiteral("/s")).toString(), true, LoadKind::Navigate, false);
-        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lock->text().isEmpty(), 60000);
         QCOMPARE(lock->text(), Msg("CKR_LockCertificateError"));
         QCOMPARE(lock->toolTip(), Msg("CKR_LockCertificateErrorHint"));
         window->pages().SetActivePage(0);
-        QTRY_VERIFY_WITH_TIMEOUT(lock->isHidden(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(lock->text().isEmpty(), 20000);
         window->pages().SetActivePage(1);
-        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lock->text().isEmpty(), 20000);
         QCOMPARE(untrusted.requestCount(QStringLiteral("/s")), 0);
     }
 

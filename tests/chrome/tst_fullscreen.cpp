@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "chrome/FullScreenMode.h"
+#include "chrome/TkrStatusBar.h"
 #include "chrome/FullScreenPart.h"
 #include "chrome/PageFullScreen.h"
 #include "common/CommandRegistry.h"
@@ -304,6 +305,60 @@ private Q_SLOTS:
         m_settings->LoadBandLayout(QString::fromLatin1(TFrmMain::kCoolBarName), bands, 1024);
         QVERIFY(std::any_of(bands.cbegin(), bands.cend(),
                             [](const BandState &band) { return band.name == u"tlbMainMenu" && band.visible; }));
+    }
+
+    // With the tab captions hidden, F2 and F3 pressed in the page still switch pages; the status
+    // bar command shows and hides the bar without storing it; leaving puts the bar and its panels
+    // back as they were.
+    void hiddenTabsStillSwitchAndTheStatusBarComesBack() {
+        m_settings->SetFullScreen_HideTabs(true);
+        m_settings->SetFullScreen_ShowStatusBar(false);
+        auto window = makeWindow({QStringLiteral("/other"), QStringLiteral("/video")});
+        PageArea &pages = window->pages();
+        QCOMPARE(pages.PageCount(), 2);
+        auto *bar = window->findChild<TkrStatusBar *>();
+        QVERIFY(bar);
+        QStringList panelsBefore;
+        QList<QRect> placesBefore;
+        for (int i = TkrStatusBar::Progress; i < TkrStatusBar::Buttons; ++i) {
+            panelsBefore << bar->drawnPanel(i)->text();
+            placesBefore << bar->PanelRect(i);
+        }
+        window->action(QStringLiteral("actView_FullScreen"))->trigger();
+        QTRY_VERIFY(window->isFullScreen());
+        QVERIFY(pages.tabBar()->noTabTitle());
+        QVERIFY(bar->isHidden());
+
+        const int first = pages.ActivePageIndex();
+        pageWidget(*window)->setFocus();
+        QTest::keyClick(pageWidget(*window), Qt::Key_F3);
+        QTRY_COMPARE(pages.ActivePageIndex(), (first + 1) % 2);
+        pageWidget(*window)->setFocus();
+        QTest::keyClick(pageWidget(*window), Qt::Key_F2);
+        QTRY_COMPARE(pages.ActivePageIndex(), first);
+
+        QAction *statusCommand = window->action(QStringLiteral("actView_StatusBar"));
+        QVERIFY(!statusCommand->isChecked());
+        statusCommand->trigger();
+        QVERIFY(bar->isVisible());
+        QVERIFY(m_settings->StatusBarVisable());  // as before the mode: not stored while in it
+        statusCommand->trigger();
+        QVERIFY(bar->isHidden());
+        QVERIFY(m_settings->StatusBarVisable());
+
+        window->action(QStringLiteral("actView_FullScreen"))->trigger();
+        QTRY_COMPARE(window->geometry(), m_normal);
+        QVERIFY(bar->isVisible());
+        QVERIFY(statusCommand->isChecked());
+        QVERIFY(!pages.tabBar()->noTabTitle());
+        QStringList panelsAfter;
+        QList<QRect> placesAfter;
+        for (int i = TkrStatusBar::Progress; i < TkrStatusBar::Buttons; ++i) {
+            panelsAfter << bar->drawnPanel(i)->text();
+            placesAfter << bar->PanelRect(i);
+        }
+        QCOMPARE(panelsAfter, panelsBefore);
+        QTRY_COMPARE(placesAfter, placesBefore);
     }
 
     // F11 pressed in the page reaches the window's command; so does the View menu entry.

@@ -80,7 +80,7 @@ private Q_SLOTS:
         pages.OpenPage(secure, true, LoadKind::Navigate, false);
         TkrWebBrowser *page = pages.ActivePageBrowser();
         QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("Secure"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lock->text().isEmpty(), 20000);
         QCOMPARE(lock->text(), QStringLiteral("128 Bit"));
         QCOMPARE(lock->text(), Msg("CKR_LockSecure"));
 
@@ -89,21 +89,21 @@ private Q_SLOTS:
         for (const QString &failing : {refusedAddress(), httpsOnPlainServer()}) {
             page->Navigate(failing);
             QTRY_VERIFY_WITH_TIMEOUT(page->CurrentURL() == failing && !page->Busy(), 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(lock->isHidden(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(lock->text().isEmpty(), 20000);
             // The engine's late reports of the error page change nothing.
-            QVERIFY2(holdsFor([&] { return lock->isHidden(); }), qPrintable(failing));
+            QVERIFY2(holdsFor([&] { return lock->text().isEmpty(); }), qPrintable(failing));
             QCOMPARE(page->SecureLockIcon(), int(WebEngine::LockUnsecure));
 
             page->Navigate(secure);
             QTRY_VERIFY_WITH_TIMEOUT(page->CurrentURL() == secure && !page->Busy(), 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(lock->isVisible() && lock->text() == Msg("CKR_LockSecure"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!lock->text().isEmpty() && lock->text() == Msg("CKR_LockSecure"), 20000);
         }
 
         // A page opened directly at a failing https address never shows a lock.
         pages.OpenPage(refusedAddress(), true, LoadKind::Navigate, false);
         TkrWebBrowser *failedPage = pages.ActivePageBrowser();
         QTRY_VERIFY_WITH_TIMEOUT(!failedPage->Busy() && failedPage->CurrentURL().startsWith(QLatin1String("https:")), 60000);
-        QVERIFY(holdsFor([&] { return lock->isHidden(); }));
+        QVERIFY(holdsFor([&] { return lock->text().isEmpty(); }));
         window.FormClose();
     }
 };

@@ -7,6 +7,8 @@
 #include "common/WindowPart.h"
 #include "filter/ContentControlPart.h"
 #include "filter/FilterDialogs.h"
+#include "host/Downloads.h"
+#include "host/EngineProfile.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -120,6 +123,11 @@ private Q_SLOTS:
              {"/ad/banner.gif", "/img/ok.gif", "/ad/allowed.gif", "/ad/pic.gif", "/adserver/x.gif", "/adserver/house-ad.gif"})
             m_server.setResponse(QLatin1String(path), {200, "image/gif", gif + QByteArray(100, 'x')});
         m_server.setResponse(QStringLiteral("/ad/movie.swf"), {200, "application/x-shockwave-flash", QByteArray(500, 'm')});
+        m_server.setPage(QStringLiteral("/zone"), "<title>plain</title><script>document.title = 'script ran'</script>");
+        m_server.setPage(QStringLiteral("/zonepop"), "<title>zonepop</title><script>window.open('/x')</script>");
+        m_server.setPage(QStringLiteral("/where"),
+                         "<title>where</title><script>navigator.geolocation.getCurrentPosition(function() {"
+                         " document.title = 'granted'; }, function(e) { document.title = 'refused ' + e.code; });</script>");
         m_server.setPage(QStringLiteral("/hiding"),
                          "<title>hiding</title><div class='sponsor'>s</div><div id='side-ad'>a</div>"
                          "<div class='content'>c</div><div class='promo'>p</div><div class='teaser'>t</div><img id=house "
@@ -132,12 +140,16 @@ private Q_SLOTS:
         m_area.emplace(false);
         m_settings = &m_area->settings();
         m_control = makeControl();
+        // Through the member: a test may replace the part.
+        m_engine->setZoneLookup(
+            [this](const QUrl &address) { return m_control ? int(m_control->zones().ZoneOf(address.toString())) : -1; });
         m_pages =
             &m_area->start({.services = {.hostFactory = m_engine->pageHostFactory(), .newWindows = &m_control->popupBlocker()}});
         m_server.clearLog();
     }
 
     void cleanup() {
+        m_engine->setZoneLookup({});
         m_area->close();
         m_control.reset();
         m_area.reset();
@@ -189,6 +201,106 @@ private Q_SLOTS:
         QCOMPARE(m_settings->PopupsBlocked(), before);
     }
 
+    // A restricted site's page runs no script and opens no window, even with the pop-up blocker
+    // off; moving the site between zones takes effect when the page loads again.
+    void restrictedSitesRunNoScriptsAndOpenNoWindows() {
+        m_settings->SetPopupBlocker(0);
+        TkrWebBrowser *page = open(url(QStringLiteral("/zone")));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("script ran"), 20000);
+        QVERIFY(!page->ZoneRestricted());
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), true));
+        QCOMPARE(m_control->zones().ZoneOf(url(QStringLiteral("/zone"))), ZoneMap::Restricted);
+        page->Refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/zone")), 2, 20000);
+        QVERIFY(waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("plain"), 20000);
+        QVERIFY(test::holdsFor([&] { return page->LastTitle() == QLatin1String("plain"); }));
+        QVERIFY(page->ZoneRestricted());
+
+        open(url(QStringLiteral("/zonepop")));
+        QVERIFY(test::holdsFor([&] { return m_pages->PageCount() == 2; }));
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/x")));
+
+        // Out of the zone again, the page's script runs at its next load.
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), false));
+        page->Refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("script ran"), 20000);
+        QVERIFY(!page->ZoneRestricted());
+    }
+
+    // A restricted page is refused what it asks for without a question; elsewhere the question
+    // bar asks. Its own scripts are off, so the request comes from the program's script world.
+    void restrictedSitesGetNoPermissions() {
+        TkrWebBrowser *asking = open(url(QStringLiteral("/where")));
+        QVERIFY(asking);
+        QTRY_VERIFY_WITH_TIMEOUT(asking->PermissionBar() && asking->PermissionBar()->isVisible(), 20000);
+        asking->AnswerPermission(false);
+        QTRY_COMPARE_WITH_TIMEOUT(asking->LastTitle(), QStringLiteral("refused 1"), 20000);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/zone")), true));
+        TkrWebBrowser *page = open(url(QStringLiteral("/zone")));
+        QVERIFY(page && page->ZoneRestricted());
+        page->Engine()->RunIsolatedScript(
+            QStringLiteral("navigator.geolocation.getCurrentPosition(function() { document.title = 'granted'; },"
+                           " function(e) { document.title = 'refused ' + e.code; }); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("refused 1"), 20000);
+        QVERIFY(!page->PermissionBar() || page->PermissionBar()->isHidden());
+    }
+
+    // A restricted site's download is asked about even when the setting says not to ask;
+    // elsewhere the setting holds.
+    void restrictedSitesDownloadOnlyWhenAsked() {
+        m_server.setResponse(QStringLiteral("/file.bin"), {200,
+                                                           "application/octet-stream",
+                                                           QByteArray(100, 'x'),
+                                                           0,
+                                                           {{"Content-Disposition", "attachment; filename=file.bin"}}});
+        DownloadHandler &downloads = m_engine->downloads();
+        int asked = 0;
+        downloads.setAskWhere(false);
+        downloads.setFolder(m_area->filePath(QStringLiteral("downloads")));
+        downloads.setChooser([&asked](const QString &) {
+            ++asked;
+            return QString();  // cancelled
+        });
+        const auto restore = qScopeGuard([&downloads] {
+            downloads.setAskWhere(true);
+            downloads.setChooser({});
+            downloads.setFolder(QString());
+        });
+        QSignalSpy started(&downloads, &DownloadHandler::started);
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/")), true));
+        TkrWebBrowser *page = open(url(QStringLiteral("/a")));
+        QVERIFY(page && page->ZoneRestricted());
+        page->Navigate(url(QStringLiteral("/file.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+        QCOMPARE(started.count(), 0);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Restricted, url(QStringLiteral("/")), false));
+        TkrWebBrowser *other = open(url(QStringLiteral("/b")));
+        QVERIFY(other && !other->ZoneRestricted());
+        other->Navigate(url(QStringLiteral("/file.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+        QCOMPARE(asked, 1);
+    }
+
+    // Pages of trusted sites open windows as they load, past the engine's rule of the blocker.
+    void trustedSitesPassTheEngineRule() {
+        m_settings->SetPopupBlocker(1 | 2 | 8);
+        const qint64 before = m_settings->PopupsBlocked();
+        open(url(QStringLiteral("/zonepop")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_settings->PopupsBlocked(), before + 1, 20000);
+        QCOMPARE(m_pages->PageCount(), 1);
+
+        QVERIFY(m_control->zones().SetZoneMapping(ZoneMap::Trusted, url(QStringLiteral("/")), true));
+        open(url(QStringLiteral("/zonepop")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/x")), 20000);
+        QCOMPARE(m_settings->PopupsBlocked(), before + 1);
+    }
+
     // Blocked requests never reach the server and get the exact substitute bodies; an
     // exception wins; every block is counted.
     void blockedContentNeverArrives() {
@@ -213,6 +325,40 @@ private Q_SLOTS:
         QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/pic.gif")));
         QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/movie.swf")));
         QCOMPARE(m_settings->BlockedContentTotal(), before + 3);
+    }
+
+    // The page keeps its requests by site, the blocked ones apart, and says its privacy was
+    // impacted once the filter blocked one; its next document starts afresh.
+    void pagesKeepTheirRequestsBySite() {
+        m_settings->SetContentFilter(true);
+        m_settings->SaveFilterPatterns({QStringLiteral("*/ad/*")});
+        const QString other = QStringLiteral("http://localhost:%1").arg(m_server.port());
+        m_server.setPage(QStringLiteral("/mixed-sites"),
+                         QStringLiteral("<title>sites</title><img src='/ad/banner.gif'><img src='%1/ad/pic.gif'>"
+                                        "<img src='%1/img/ok.gif'><img src='%1/adserver/x.gif'>")
+                             .arg(other)
+                             .toUtf8());
+        TkrWebBrowser *page = open(url(QStringLiteral("/mixed-sites")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/adserver/x.gif")), 20000);
+        QTRY_VERIFY(page->PrivacyImpacted());
+        const QList<SiteRequests> sites = page->Engine()->RequestsBySite();
+        const auto site = [&sites](const QString &host) {
+            for (const SiteRequests &s : sites)
+                if (s.host == host) return s;
+            return SiteRequests{};
+        };
+        QCOMPARE(site(QStringLiteral("localhost")), (SiteRequests{QStringLiteral("localhost"), 2, 1}));
+        QCOMPARE(site(QStringLiteral("127.0.0.1")).blocked, 1);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/ad/pic.gif")));
+
+        page->Navigate(url(QStringLiteral("/a")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->PrivacyImpacted(), 20000);
+        QTRY_COMPARE(page->LastTitle(), QStringLiteral("page a"));
+        for (const SiteRequests &s : page->Engine()->RequestsBySite()) {
+            QVERIFY(s.host != QLatin1String("localhost"));
+            QCOMPARE(s.blocked, 0);
+        }
     }
 
     void switchedOffFilterPassesEverything() {

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(m_zones->ZoneOf(QStringLiteral("https://example.org/")), ZoneMap::Internet);
         QVERIFY(m_zones->SetZoneMapping(ZoneMap::Trusted, QStringLiteral("*.example.com"), false));
         QCOMPARE(m_zones->ZoneOf(QStringLiteral("https://a.b.example.com/x")), ZoneMap::Internet);
-        QVERIFY(!m_zones->SetZoneMapping(ZoneMap::Trusted, QStringLiteral("10.0.0.1"), true));  // no address ranges
+        QVERIFY(!m_zones->SetZoneMapping(ZoneMap::Trusted, QStringLiteral("*.10.0.0.1"), true));  // a pattern of no site
         QVERIFY(!m_zones->SetZoneMapping(ZoneMap::Trusted, QString(), true));
     }
 
