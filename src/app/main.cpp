@@ -12,6 +12,7 @@
 #include "chrome/FullScreenPart.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
+#include "favorites/PageFilesPart.h"
 #include "favorites/SiteIcons.h"
 #include "feeds/FeedWindowPart.h"
 #include "filter/ContentControlPart.h"
@@ -189,6 +190,7 @@ int main(int argc, char *argv[]) {
     ondrel::NavBarsWindowPart navBars(languageFolder, &history);
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FavoritesWindowPart favoritesPart(history, &siteIcons);
+    ondrel::PageFilesPart pageFiles;
     ondrel::FeedWindowPart feeds;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
@@ -201,7 +203,7 @@ int main(int argc, char *argv[]) {
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
-        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
+        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
                   &contentControl, &fullScreen, &defaultBrowser},
         .engine = &engine,
     });

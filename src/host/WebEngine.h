@@ -192,6 +192,24 @@ public:
     // Takes the marks of the find away.
     virtual void StopFinding() {}
 
+    // ---- saving ----
+    // How a document is written: its HTML alone, the HTML with its parts in a folder beside
+    // it, one MHTML archive, or its text.
+    enum class SaveFormat { HtmlOnly, Complete, SingleFile, Text };
+    using SaveCallback = std::function<void(bool saved)>;
+    // Writes the document to the path, which must not exist; the answer comes later, true once
+    // the file is complete. An engine without documents saves nothing.
+    virtual void SaveDocument(const QString &path, SaveFormat format, SaveCallback done) {
+        (void)path, (void)format;
+        if (done) done(false);
+    }
+    // Writes what the engine holds for the address (its cache first, else the network) to the
+    // path, which must not exist; the answer as for SaveDocument.
+    virtual void SaveResource(const QUrl &url, const QString &path, SaveCallback done) {
+        (void)url, (void)path;
+        if (done) done(false);
+    }
+
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.
     bool OpenInNewWindow(const QUrl &url, int destination) {
