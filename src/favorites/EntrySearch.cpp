@@ -7,6 +7,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ondrel {
 
@@ -102,7 +107,9 @@ HistorySearch::HistorySearch(HistoryStore &store, QObject *parent) : QObject(par
     connect(&store, &HistoryStore::titleChanged, this, [this](const QString &url, const QString &title) {
         if (!m_loaded) return;
         const auto found = m_index.constFind(url);
-        if (found != m_index.cend()) m_items[*found] = makeItem(url, title, m_items[*found].lastVisit);
+        if (found == m_index.cend()) return;
+        m_items[*found].title = title;
+        setText(*found);
     });
     connect(&store, &HistoryStore::urlRemoved, this, [this](const QString &url) {
         if (m_loaded) remove(url);
@@ -112,30 +119,64 @@ HistorySearch::HistorySearch(HistoryStore &store, QObject *parent) : QObject(par
 
 HistorySearch::~HistorySearch() = default;
 
-HistorySearch::Item HistorySearch::makeItem(const QString &url, const QString &title, qint64 lastVisit) {
-    return {url, title, (title + url).toLower(), title.toLower().size(), lastVisit};
+void HistorySearch::setText(qsizetype item) {
+    Item &entry = m_items[item];
+    if (entry.slice >= 0) {
+        m_slices[entry.slice].item = -1;
+        ++m_deadSlices;
+    }
+    Slice slice;
+    slice.start = m_text.size();
+    m_text += entry.title.toLower().toUtf8();
+    slice.titleEnd = m_text.size();
+    m_text += entry.url.toLower().toUtf8();
+    slice.end = m_text.size();
+    m_text += '\0';
+    slice.item = item;
+    entry.slice = m_slices.size();
+    m_slices.append(slice);
+    if (m_deadSlices > 1024 && m_deadSlices > m_slices.size() / 2) compact();
+}
+
+void HistorySearch::compact() {
+    m_text.clear();
+    m_slices.clear();
+    m_deadSlices = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        m_items[i].slice = -1;
+        setText(i);
+    }
 }
 
 void HistorySearch::load() {
     m_items.clear();
     m_index.clear();
+    m_text.clear();
+    m_slices.clear();
+    m_deadSlices = 0;
     const QList<HistoryEntry> entries = m_store.EntriesByTime();
     m_items.reserve(entries.size());
+    m_slices.reserve(entries.size());
     for (const HistoryEntry &entry : entries) {
         m_index.insert(entry.url, m_items.size());
-        m_items.append(makeItem(entry.url, entry.title, entry.lastVisit));
+        m_items.append({entry.url, entry.title, entry.lastVisit});
+        setText(m_items.size() - 1);
     }
     m_loaded = true;
 }
 
 void HistorySearch::upsert(const HistoryEntry &entry) {
     const auto found = m_index.constFind(entry.url);
-    if (found != m_index.cend()) {
-        m_items[*found] = makeItem(entry.url, entry.title, entry.lastVisit);
-        return;
+    qsizetype at = found != m_index.cend() ? *found : -1;
+    if (at < 0) {
+        at = m_items.size();
+        m_index.insert(entry.url, at);
+        m_items.append({entry.url, entry.title, entry.lastVisit});
+    } else {
+        m_items[at].title = entry.title;
+        m_items[at].lastVisit = entry.lastVisit;
     }
-    m_index.insert(entry.url, m_items.size());
-    m_items.append(makeItem(entry.url, entry.title, entry.lastVisit));
+    setText(at);
 }
 
 void HistorySearch::remove(const QString &url) {
@@ -143,10 +184,13 @@ void HistorySearch::remove(const QString &url) {
     if (found == m_index.cend()) return;
     const qsizetype at = *found;
     m_index.erase(found);
-    // The last item takes the removed one's place; results are sorted when searched.
+    m_slices[m_items[at].slice].item = -1;
+    ++m_deadSlices;
+    // The last item takes the removed one's place; results are ordered when searched.
     if (at != m_items.size() - 1) {
         m_items[at] = std::move(m_items.last());
         m_index[m_items[at].url] = at;
+        m_slices[m_items[at].slice].item = at;
     }
     m_items.removeLast();
 }
@@ -155,11 +199,42 @@ QList<SearchHit> HistorySearch::Search(const QString &text, bool inUrl) {
     // Another process's visits are read at the next search.
     if (m_store.ChangedElsewhere()) m_loaded = false;
     if (!m_loaded) load();
-    const QStringList keywords = SearchKeywords(text);
+    // The keywords as UTF-8 (a substring of UTF-8 text is a substring of its characters); the
+    // longest one is looked for over the whole buffer, the others in each slice it was found in.
+    std::vector<std::string> keys;
+    for (const QString &keyword : SearchKeywords(text)) {
+        const QByteArray bytes = QString(keyword).remove(QChar(0)).toUtf8();
+        if (!bytes.isEmpty()) keys.emplace_back(bytes.constData(), size_t(bytes.size()));
+    }
+    std::sort(keys.begin(), keys.end(), [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    const char *const buffer = m_text.constData();
+    const auto fits = [&](const Slice &slice, const std::string &key, qsizetype at) {
+        return at + qsizetype(key.size()) <= (inUrl ? slice.end : slice.titleEnd);
+    };
+    const auto holds = [&](const Slice &slice, const std::string &key) {
+        const std::string_view within(buffer + slice.start, size_t((inUrl ? slice.end : slice.titleEnd) - slice.start));
+        return within.find(key) != std::string_view::npos;
+    };
     QList<const Item *> found;
-    for (const Item &item : std::as_const(m_items)) {
-        const QStringView searched = inUrl ? QStringView(item.lowerText) : QStringView(item.lowerText).left(item.titleLength);
-        if (MatchesKeywords(searched, keywords)) found.append(&item);
+    if (keys.empty()) {
+        for (const Item &item : std::as_const(m_items)) found.append(&item);
+    } else {
+        const std::string &first = keys.front();
+        const char *const end = buffer + m_text.size();
+        const char *from = buffer;
+        while (from < end) {
+            const auto *hit = static_cast<const char *>(::memmem(from, size_t(end - from), first.data(), first.size()));
+            if (!hit) break;
+            const qsizetype at = hit - buffer;
+            // The slice the hit lies in: the last one that starts at or before it.
+            const auto slice = std::prev(std::upper_bound(m_slices.cbegin(), m_slices.cend(), at,
+                                                          [](qsizetype offset, const Slice &s) { return offset < s.start; }));
+            if (slice->item >= 0 && fits(*slice, first, at) &&
+                std::all_of(keys.begin() + 1, keys.end(), [&](const std::string &key) { return holds(*slice, key); }))
+                found.append(&m_items[slice->item]);
+            // The first hit in a slice decides it: a later one lies further into the address.
+            from = buffer + slice->end + 1;
+        }
     }
     std::stable_sort(found.begin(), found.end(), [](const Item *a, const Item *b) { return a->lastVisit > b->lastVisit; });
     QList<SearchHit> hits;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include <QHash>
 
 namespace ondrel {
 
@@ -49,19 +49,33 @@ private:
     struct Item {
         QString url;
         QString title;
-        QString lowerText;  // the title and the address, lower-cased, joined without separator
-        qsizetype titleLength = 0;
         qint64 lastVisit = 0;
+        qsizetype slice = -1;  // its text in m_text
+    };
+    // An item's text in m_text: the title and the address, lower-cased UTF-8, joined without a
+    // separator; a zero byte ends it. A slice whose item changed or went is dead (item -1).
+    struct Slice {
+        qsizetype start = 0;
+        qsizetype titleEnd = 0;
+        qsizetype end = 0;
+        qsizetype item = -1;
     };
     void load();
     void upsert(const HistoryEntry &entry);
     void remove(const QString &url);
-    static Item makeItem(const QString &url, const QString &title, qint64 lastVisit);
+    void setText(qsizetype item);
+    void compact();
 
     HistoryStore &m_store;
     bool m_loaded = false;
     QList<Item> m_items;
     QHash<QString, qsizetype> m_index;  // address -> position in m_items
+    // Every item's text one after the other, so that a search runs once over one buffer.
+    QByteArray m_text;
+    QList<Slice> m_slices;  // in the order of their text
+    qsizetype m_deadSlices = 0;
 };
 
 }  // namespace ondrel
+
+Q_DECLARE_METATYPE(ondrel::SearchHit)
