@@ -190,7 +190,7 @@ int main(int argc, char *argv[]) {
     ondrel::NavBarsWindowPart navBars(languageFolder, &history);
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FavoritesWindowPart favoritesPart(history, &siteIcons);
-    ondrel::PageFilesPart pageFiles;
+    ondrel::PageFilesPart pageFiles(&engine);
     ondrel::FeedWindowPart feeds;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);

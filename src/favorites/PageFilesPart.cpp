@@ -6,6 +6,7 @@
 #include "favorites/InfoWindow.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
+#include "host/EngineProfile.h"
 #include "host/WebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -60,7 +61,7 @@ const char *const kSaveAsSuffixes[] = {"htm", "mht", "htm", "txt"};
 
 }  // namespace
 
-PageFilesPart::PageFilesPart(QObject *parent) : QObject(parent) {
+PageFilesPart::PageFilesPart(EngineProfile *engine, QObject *parent) : QObject(parent), m_engine(engine) {
     m_dialogs.file = [this](const QString &title, const QString &filter, const QString &suffix, const QString &start, bool save) {
         QFileDialog dialog(m_window, title, start, filter);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -90,7 +91,9 @@ PageFilesPart::PageFilesPart(QObject *parent) : QObject(parent) {
     m_dialogs.notice = [this](const QString &text) { QMessageBox::information(m_window, QStringLiteral("Ondrel"), text); };
 }
 
-PageFilesPart::~PageFilesPart() = default;
+PageFilesPart::~PageFilesPart() {
+    if (m_engine) m_engine->setImageCtrlClickHandler({});
+}
 
 QAction *PageFilesPart::addCommand(WindowContext &context, const char *name, std::function<void()> run) {
     auto *action = new QAction(&context.window);
@@ -113,6 +116,10 @@ void PageFilesPart::Created(WindowContext &context) {
     m_pages = &context.pages;
     m_commands = &context.commands;
     m_hive = &context.settings.hive();
+    if (m_engine)
+        m_engine->setImageCtrlClickHandler([self = QPointer(this)](TZTBaseWB *page, const QString &imageUrl) {
+            if (self) self->QuickSaveImage(page, imageUrl);
+        });
 
     addCommand(context, "actFile_URLList_Import", [this] {
         const QString path =
@@ -311,7 +318,7 @@ QString PageFilesPart::ImageFileName(const QString &imageUrl) {
     return base + extension;
 }
 
-void PageFilesPart::QuickSaveImage(TkrWebBrowser *browser, const QString &imageUrl) {
+void PageFilesPart::QuickSaveImage(TZTBaseWB *browser, const QString &imageUrl) {
     const QString folder = QuickSaveImageFolder();
     const QUrl url(imageUrl);
     if (!browser || folder.isEmpty() || !url.isValid()) {

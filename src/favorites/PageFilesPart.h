@@ -15,7 +15,9 @@ class QWidget;
 
 namespace ondrel {
 
+class EngineProfile;
 class PageArea;
+class TZTBaseWB;
 class TkrWebBrowser;
 
 // Pages out to files and back: URL lists (opened, written from the open pages, edited one
@@ -43,7 +45,8 @@ public:
         std::function<void(const QString &text)> notice;
     };
 
-    explicit PageFilesPart(QObject *parent = nullptr);
+    // With an engine profile, Ctrl + click on a page's picture saves it (QuickSaveImage).
+    explicit PageFilesPart(EngineProfile *engine = nullptr, QObject *parent = nullptr);
     ~PageFilesPart() override;
 
     void Created(WindowContext &context) override;
@@ -66,7 +69,7 @@ public:
     // nothing was saved).
     void QuickSave();
     // Saves a picture of the page into the pictures' quick-save folder; imageSaved tells the file.
-    void QuickSaveImage(TkrWebBrowser *browser, const QString &imageUrl);
+    void QuickSaveImage(TZTBaseWB *browser, const QString &imageUrl);
     // The folder of quick-saved pictures, made when missing; empty when it cannot be made.
     static QString QuickSaveImageFolder();
     // The name a picture's address is saved under, without folder: the address's file name with
@@ -89,6 +92,7 @@ private:
     void saveAs();
     void favoritesImportExport();
 
+    EngineProfile *m_engine = nullptr;
     QPointer<QWidget> m_window;
     TkrSettings *m_settings = nullptr;
     PageArea *m_pages = nullptr;

@@ -127,11 +127,15 @@ PageHostFactory EngineProfile::pageHostFactory() const {
     QWebEngineProfile *profile = m_profile;
     PermissionMemory *const *permissions = &m_permissions;
     const ImageClickHandler *imageShiftClick = &m_imageShiftClick;
-    return [profile, permissions, imageShiftClick](QWidget *parent) {
+    const ImageCtrlClickHandler *imageCtrlClick = &m_imageCtrlClick;
+    return [profile, permissions, imageShiftClick, imageCtrlClick](QWidget *parent) {
         auto *browser = new TkrWebBrowser(parent, nullptr, profile);
         browser->SetPermissionMemory(*permissions);
         browser->OnImageShiftClick = [imageShiftClick](TZTCustomWB *, const QString &imageUrl) {
             return *imageShiftClick && (*imageShiftClick)(imageUrl);
+        };
+        browser->OnImageCtrlClick = [imageCtrlClick](TZTCustomWB *page, const QString &imageUrl) {
+            if (*imageCtrlClick) (*imageCtrlClick)(page, imageUrl);
         };
         return browser;
     };

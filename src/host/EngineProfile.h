@@ -17,6 +17,7 @@ namespace ondrel {
 class ContentInterceptor;
 class RequestFilter;
 class TkrWebBrowser;
+class TZTBaseWB;
 
 // Makes the browser host of a new page; the page list owns what it returns.
 using PageHostFactory = std::function<TkrWebBrowser *(QWidget *parent)>;
@@ -74,6 +75,9 @@ public:
     // answers whether it took the click (then no context menu shows).
     using ImageClickHandler = std::function<bool(const QString &imageUrl)>;
     void setImageShiftClickHandler(ImageClickHandler handler) { m_imageShiftClick = std::move(handler); }
+    // Ctrl + left click on an image in a page: the handler gets the page and the image's address.
+    using ImageCtrlClickHandler = std::function<void(TZTBaseWB *page, const QString &imageUrl)>;
+    void setImageCtrlClickHandler(ImageCtrlClickHandler handler) { m_imageCtrlClick = std::move(handler); }
 
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);
@@ -85,6 +89,7 @@ private:
     PermissionMemory *m_permissions = nullptr;
     std::unique_ptr<ContentInterceptor> m_interceptor;
     ImageClickHandler m_imageShiftClick;
+    ImageCtrlClickHandler m_imageCtrlClick;
 };
 
 }  // namespace ondrel

@@ -137,6 +137,7 @@ public:
     void FindText(const QString &text, bool backward, FindCallback done) override;
     void StopFinding() override;
     void SaveDocument(const QString &path, SaveFormat format, SaveCallback done) override;
+    void ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
     void SaveResource(const QUrl &url, const QString &path, SaveCallback done) override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }

@@ -172,6 +172,11 @@ public:
         (void)viewPoint;
         callback(QUrl());
     }
+    // The address of the picture at a point of the view (widget pixels); empty when none is there.
+    virtual void ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+        (void)viewPoint;
+        callback(QUrl());
+    }
     // The right button went down on the page: a context menu the page asks for from now on
     // waits until ReleaseContextMenu decides (a gesture may still be drawn).
     virtual void HoldContextMenu() {}

@@ -196,6 +196,8 @@ public:
     // Shift + right click on an image: true when the handler took it instead of the context menu.
     // Set by whoever makes the host (the engine profile), not one of the owner's events.
     std::function<bool(TZTCustomWB *, const QString &imageUrl)> OnImageShiftClick;
+    // Ctrl + left click on an image: the handler gets the picture's address (quick save).
+    std::function<void(TZTCustomWB *, const QString &imageUrl)> OnImageCtrlClick;
 
 protected:
     // Reports whether it handled the refresh itself.

@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_area.emplace();
         m_pages = &m_area->start();
         m_context.emplace(m_area->settings(), *m_pages, &m_area->window());
-        m_part.emplace();
+        m_part.emplace(&test::sharedEngine());
         m_asked.clear();
         m_notices.clear();
         m_fileAnswer.clear();
@@ -351,6 +351,28 @@ private Q_SLOTS:
         QVERIFY(saved.wait(60000));
         QCOMPARE(saved.first().at(0).toString(), QDir(folder).filePath("pic(1).png"));
         QCOMPARE(bytesOf(first), test::solidImageBytes(24, QColor(200, 30, 40)));
+    }
+
+    void ctrlClickOnAPictureSavesIt() {
+        TkrWebBrowser *browser = open("/with-picture");
+        QVERIFY(browser);
+        const QString folder = PageFilesPart::QuickSaveImageFolder();
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QSignalSpy saved(m_part.operator->(), &PageFilesPart::imageSaved);
+        QWidget *view = browser->Engine()->widget();
+        QWidget *surface = view->focusProxy() ? view->focusProxy() : view;
+        // Beside the picture nothing is saved; on it, the picture.
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ControlModifier, QPoint(300, 300));
+        QVERIFY(test::holdsFor([&] { return saved.isEmpty(); }, 500));
+        // The picture lies at (8, 16) to (32, 40): the body's and the paragraph's margins.
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 28));
+        QVERIFY(saved.wait(60000));
+        QCOMPARE(saved.first().at(0).toString(), QDir(folder).filePath("pic.png"));
+        QCOMPARE(bytesOf(QDir(folder).filePath("pic.png")), test::solidImageBytes(24, QColor(200, 30, 40)));
+        // The notice names the file.
+        QVERIFY(ShownInfoWindow());
+        QVERIFY(ShownInfoWindow()->property("text").toString().endsWith(QDir(folder).filePath("pic.png")));
     }
 
     void imageFileName_data() {
