@@ -1,6 +1,7 @@
 #include "FavoritesWindowPart.h"
 
 #include "common/CommandRegistry.h"
+#include "common/DropData.h"
 #include "common/MenuTable.h"
 #include "favorites/BookmarkImport.h"
 #include "favorites/BookmarkImportJob.h"
@@ -257,15 +258,17 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
     m_linksBar->SetSiteIcons(m_siteIcons);
     // A tab dragged onto the bar stands for its page: title, address and site icon.
     m_linksBar->SetDropReader([this](const QMimeData &data) -> TFavBar::DroppedPage {
-        if (data.hasFormat(TkrPageControl::tabMimeType())) {
+        // A tab of this window brings its page's icon too; another window's tab its address.
+        if (TkrPageControl::IsOwnTab(data)) {
             const int index = data.data(TkrPageControl::tabMimeType()).toInt();
             if (TkrWebBrowser *browser = m_pages->BrowserAt(index))
                 return {browser->LastTitle(), browser->CurrentURL(), browser->FavIconURL()};
             return {};
         }
-        const QList<QUrl> urls = data.urls();
-        if (urls.isEmpty() || urls.first().isLocalFile()) return {};
-        return {data.text() != urls.first().toString() ? data.text() : QString(), urls.first().toString(), QString()};
+        QString url;
+        QString title;
+        if (!HasDropURL(data) || !ReadDropURL(data, url, title)) return {};
+        return {title == url ? QString() : title, url, QString()};
     });
     connect(m_linksBar.get(), &TFavBar::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
     connect(m_linksBar.get(), &TFavBar::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
