@@ -64,15 +64,11 @@ void TFrmMain::createActions() {
     m_statusBarCommand->setCheckable(true);
     m_sidePanelCommand = add("actView_NavigateBar", [this] { m_sidePanel->setVisible(m_sidePanelCommand->isChecked()); });
     m_sidePanelCommand->setCheckable(true);
-    const auto showSheet = [this](int sheet) {
-        return [this, sheet] {
-            m_sidePanel->ShowSheet(sheet);
-            m_sidePanelCommand->setChecked(true);
-        };
-    };
-    add("actView_NavigateBar_Favorites", showSheet(SidePanel::Favorites));
-    add("actView_NavigateBar_Search", showSheet(SidePanel::Search));
-    add("actView_NavigateBar_History", showSheet(SidePanel::History));
+    const auto toggleSheet = [this](int sheet) { return [this, sheet] { m_sidePanel->ToggleSheet(sheet); }; };
+    const std::pair<const char *, int> sheetCommands[] = {{"actView_NavigateBar_Favorites", SidePanel::Favorites},
+                                                          {"actView_NavigateBar_Search", SidePanel::Search},
+                                                          {"actView_NavigateBar_History", SidePanel::History}};
+    for (const auto &[name, sheet] : sheetCommands) add(name, toggleSheet(sheet))->setCheckable(true);
     m_lockBandsCommand = add("actView_LockToolBars", [this] {
         const bool locked = m_lockBandsCommand->isChecked();
         m_bandLayout->SetLocked(locked);
@@ -182,6 +178,17 @@ void TFrmMain::applyStoredLayout() {
 
     const int width = m_sidePanel->ApplyStored(m_settings);
     m_sidePanelCommand->setChecked(!m_sidePanel->isHidden());
+    // The panel's commands are checked while it shows their sheet, however it changed.
+    const std::pair<const char *, int> sheetCommands[] = {{"actView_NavigateBar_Favorites", SidePanel::Favorites},
+                                                          {"actView_NavigateBar_Search", SidePanel::Search},
+                                                          {"actView_NavigateBar_History", SidePanel::History}};
+    const auto followPanel = [this, sheetCommands] {
+        m_sidePanelCommand->setChecked(!m_sidePanel->isHidden());
+        for (const auto &[name, sheet] : sheetCommands)
+            if (QAction *command = m_registry.Find(QLatin1String(name))) command->setChecked(m_sidePanel->IsSheetShown(sheet));
+    };
+    connect(m_sidePanel, &SidePanel::stateChanged, this, followPanel);
+    followPanel();
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
     RestoreWindowPlacement(m_settings, *this);

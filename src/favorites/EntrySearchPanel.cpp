@@ -70,6 +70,8 @@ EntrySearchPanel::EntrySearchPanel(Kind kind, QWidget *parent)
     for (QObject *component : std::initializer_list<QObject *>{m_label, m_inUrl})
         ApplyBuiltInText(*component, QStringLiteral("FrmMain"));
     buildMenu();
+    if (MessageTable *table = InstalledMessageTable())
+        connect(table, &MessageTable::changed, this, &EntrySearchPanel::Retranslate);
 
     connect(m_edit, &QLineEdit::returnPressed, this, [this] {
         if (!m_edit->text().isEmpty()) Q_EMIT searchRequested(m_edit->text(), m_inUrl->isChecked());

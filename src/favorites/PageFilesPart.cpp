@@ -179,9 +179,8 @@ void PageFilesPart::Created(WindowContext &context) {
     const QString favoritesMenu = QStringLiteral("actTools_Favorites");
     for (const QString &name : {listMenu, tabListMenu, favoritesMenu}) {
         QMenu *menu = addMenu(context, name);
-        // The tab menu's list entries are the File menu's list by name and caption.
-        menu->setObjectName(name == tabListMenu ? listMenu : name);
-        menu->menuAction()->setObjectName(menu->objectName());
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
         ApplyBuiltInText(*menu, QStringLiteral("FrmMain"));
     }
     context.menus.Add(listMenu,

@@ -13,6 +13,7 @@
 #include "downloads/DownloadsWindow.h"
 #include "favorites/FavoritesDialogs.h"
 #include "favorites/FavoritesWindowPart.h"
+#include "favorites/PageFilesPart.h"
 #include "favorites/OrganizeGroupsDialog.h"
 #include "filter/FilterDialogs.h"
 #include "filter/FilterLists.h"
@@ -169,7 +170,9 @@ QChar accelerator(const QString &caption) {
 
 // Pairs of one menu whose English captions are given with the same accelerator; translations
 // may choose free letters.
-const QStringList kEnglishRepeats = {QStringLiteral("&Refresh / Auto &Refresh")};
+const QStringList kEnglishRepeats = {QStringLiteral("&Refresh / Auto &Refresh"),
+                                     QStringLiteral("Copy &URL to Clipboard / Remove &Unavailable Offline URLs"),
+                                     QStringLiteral("&Open All Search Result / Remove Available &Offline URLs")};
 
 QStringList repeatedAccelerators(const QList<QAction *> &actions) {
     QHash<QChar, QString> seen;
@@ -259,7 +262,8 @@ private Q_SLOTS:
         FullScreenPart fullScreen;
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
-        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen, &favorites});
+        PageFilesPart pageFiles;
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen, &favorites, &pageFiles});
         QVERIFY(window->action(QStringLiteral("actView_FullScreen")));
         openEveryMenu(*window);
         window->pages().SetActivePage(0);
@@ -350,7 +354,8 @@ private Q_SLOTS:
         NavBarsWindowPart navBars(shipped);
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
-        auto window = makeWindow(navBars, shipped, {&favorites});
+        PageFilesPart pageFiles;
+        auto window = makeWindow(navBars, shipped, {&favorites, &pageFiles});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);

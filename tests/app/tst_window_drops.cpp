@@ -3,6 +3,7 @@
 // menu; the side panel's favorites search finds a favorite and shows it.
 
 #include "app/MainWindow.h"
+#include "common/CommandRegistry.h"
 #include "favorites/EntrySearchPanel.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "favorites/PageFilesPart.h"
@@ -29,6 +30,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace ondrel;
 
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(entryTexts(list),
                  (QStringList{"&Import URL List...", "&Export URL List...", "A&dd to URL List...", "&Remove From URL List..."}));
         const QStringList fileEntries = entryTexts(file);
-        for (const char *caption : {"Save &As...", "Save All Pages (HTML Only)...", "&Quick Save (HTML Only)"})
+        for (const char *caption : {"&Save As...", "Save All Pages (HTML Only)...", "&Quick Save (HTML Only)"})
             QVERIFY2(fileEntries.contains(QLatin1String(caption)), caption);
         auto *tab = m_window->findChild<QMenu *>(QStringLiteral("pmTab"));
         QVERIFY(tab);
@@ -157,6 +159,41 @@ private Q_SLOTS:
         QCOMPARE(search->List()->item(0)->text(), QStringLiteral("Searchable shortcut"));
         const QString folder = qEnvironmentVariable("ONDREL_SHOTS");
         if (!folder.isEmpty()) m_window->grab().save(folder + QStringLiteral("/favorites-search.png"));
+    }
+
+    // A sheet's command shows the panel on it, hides the panel when it shows that sheet, else
+    // switches; the commands are checked by what shows; the corner button hides the panel.
+    void sidePanelCommands() {
+        auto *panel = m_window->findChild<SidePanel *>();
+        QVERIFY(panel);
+        CommandRegistry &commands = m_window->commands();
+        const auto checks = [&commands] {
+            QString text;
+            for (const char *name : {"actView_NavigateBar", "actView_NavigateBar_Favorites", "actView_NavigateBar_Search",
+                                     "actView_NavigateBar_History"})
+                text += commands.Find(QLatin1String(name))->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+            return text;
+        };
+        panel->ShowSheet(SidePanel::Favorites);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(checks(), QStringLiteral("1100"));
+        commands.Run(QStringLiteral("actView_NavigateBar_Favorites"));
+        QVERIFY(panel->isHidden());
+        QCOMPARE(checks(), QStringLiteral("0000"));
+        commands.Run(QStringLiteral("actView_NavigateBar_History"));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->CurrentSheet(), int(SidePanel::History));
+        QCOMPARE(checks(), QStringLiteral("1001"));
+        commands.Run(QStringLiteral("actView_NavigateBar_Favorites"));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(checks(), QStringLiteral("1100"));
+        auto *close = panel->findChild<QToolButton *>(QStringLiteral("sbClose_Favorite"));
+        QVERIFY(close);
+        QVERIFY(close->isVisible());
+        QCOMPARE(close->toolTip(), QStringLiteral("Hide Favorites"));
+        close->click();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(checks(), QStringLiteral("0000"));
     }
 };
 
