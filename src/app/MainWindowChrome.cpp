@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QScreen>
@@ -182,12 +183,17 @@ void TFrmMain::applyStoredLayout() {
     const std::pair<const char *, int> sheetCommands[] = {{"actView_NavigateBar_Favorites", SidePanel::Favorites},
                                                           {"actView_NavigateBar_Search", SidePanel::Search},
                                                           {"actView_NavigateBar_History", SidePanel::History}};
-    const auto followPanel = [this, sheetCommands] {
-        m_sidePanelCommand->setChecked(!m_sidePanel->isHidden());
-        for (const auto &[name, sheet] : sheetCommands)
-            if (QAction *command = m_registry.Find(QLatin1String(name))) command->setChecked(m_sidePanel->IsSheetShown(sheet));
+    // The panel also hides while the window is destroyed: the lambda holds what it needs itself.
+    QList<std::pair<QPointer<QAction>, int>> sheetActions;
+    for (const auto &[name, sheet] : sheetCommands) sheetActions.append({m_registry.Find(QLatin1String(name)), sheet});
+    const auto followPanel = [panel = QPointer<SidePanel>(m_sidePanel), panelCommand = QPointer<QAction>(m_sidePanelCommand),
+                              sheetActions] {
+        if (!panel) return;
+        if (panelCommand) panelCommand->setChecked(!panel->isHidden());
+        for (const auto &[command, sheet] : sheetActions)
+            if (command) command->setChecked(panel->IsSheetShown(sheet));
     };
-    connect(m_sidePanel, &SidePanel::stateChanged, this, followPanel);
+    connect(m_sidePanel, &SidePanel::stateChanged, m_sidePanel, followPanel);
     followPanel();
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
