@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QScreen>
@@ -64,15 +65,11 @@ void TFrmMain::createActions() {
     m_statusBarCommand->setCheckable(true);
     m_sidePanelCommand = add("actView_NavigateBar", [this] { m_sidePanel->setVisible(m_sidePanelCommand->isChecked()); });
     m_sidePanelCommand->setCheckable(true);
-    const auto showSheet = [this](int sheet) {
-        return [this, sheet] {
-            m_sidePanel->ShowSheet(sheet);
-            m_sidePanelCommand->setChecked(true);
-        };
-    };
-    add("actView_NavigateBar_Favorites", showSheet(SidePanel::Favorites));
-    add("actView_NavigateBar_Search", showSheet(SidePanel::Search));
-    add("actView_NavigateBar_History", showSheet(SidePanel::History));
+    const auto toggleSheet = [this](int sheet) { return [this, sheet] { m_sidePanel->ToggleSheet(sheet); }; };
+    const std::pair<const char *, int> sheetCommands[] = {{"actView_NavigateBar_Favorites", SidePanel::Favorites},
+                                                          {"actView_NavigateBar_Search", SidePanel::Search},
+                                                          {"actView_NavigateBar_History", SidePanel::History}};
+    for (const auto &[name, sheet] : sheetCommands) add(name, toggleSheet(sheet))->setCheckable(true);
     m_lockBandsCommand = add("actView_LockToolBars", [this] {
         const bool locked = m_lockBandsCommand->isChecked();
         m_bandLayout->SetLocked(locked);
@@ -184,6 +181,22 @@ void TFrmMain::applyStoredLayout() {
 
     const int width = m_sidePanel->ApplyStored(m_settings);
     m_sidePanelCommand->setChecked(!m_sidePanel->isHidden());
+    // The panel's commands are checked while it shows their sheet, however it changed.
+    const std::pair<const char *, int> sheetCommands[] = {{"actView_NavigateBar_Favorites", SidePanel::Favorites},
+                                                          {"actView_NavigateBar_Search", SidePanel::Search},
+                                                          {"actView_NavigateBar_History", SidePanel::History}};
+    // The panel also hides while the window is destroyed: the lambda holds what it needs itself.
+    QList<std::pair<QPointer<QAction>, int>> sheetActions;
+    for (const auto &[name, sheet] : sheetCommands) sheetActions.append({m_registry.Find(QLatin1String(name)), sheet});
+    const auto followPanel = [panel = QPointer<SidePanel>(m_sidePanel), panelCommand = QPointer<QAction>(m_sidePanelCommand),
+                              sheetActions] {
+        if (!panel) return;
+        if (panelCommand) panelCommand->setChecked(!panel->isHidden());
+        for (const auto &[command, sheet] : sheetActions)
+            if (command) command->setChecked(panel->IsSheetShown(sheet));
+    };
+    connect(m_sidePanel, &SidePanel::stateChanged, m_sidePanel, followPanel);
+    followPanel();
     m_splitter->setSizes({width, qMax(200, this->width() - width)});
 
     RestoreWindowPlacement(m_settings, *this);

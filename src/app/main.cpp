@@ -13,6 +13,7 @@
 #include "commands/WindowCommands.h"
 #include "favorites/FavIconWindowPart.h"
 #include "favorites/FavoritesWindowPart.h"
+#include "favorites/PageFilesPart.h"
 #include "favorites/SiteIcons.h"
 #include "feeds/FeedWindowPart.h"
 #include "filter/ContentControlPart.h"
@@ -195,6 +196,7 @@ int main(int argc, char *argv[]) {
     ondrel::NavBarsWindowPart navBars(languageFolder, &history);
     ondrel::HistoryWindowPart historyPart(history);
     ondrel::FavoritesWindowPart favoritesPart(history, &siteIcons);
+    ondrel::PageFilesPart pageFiles(&engine);
     ondrel::FeedWindowPart feeds;
     ondrel::DownloadStore downloadStore(ondrel::DownloadStore::defaultPath());
     ondrel::DownloadList downloads(&downloadStore);
@@ -215,7 +217,7 @@ int main(int argc, char *argv[]) {
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
-        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
+        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
                   &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
         .engine = &engine,
     });

@@ -1,5 +1,6 @@
 #include "FavBar.h"
 
+#include "common/DropData.h"
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
@@ -24,14 +25,10 @@ namespace {
 const char *const kLinkTarget = "linkTarget";
 
 TFavBar::DroppedPage readUrls(const QMimeData &data) {
-    const QList<QUrl> urls = data.urls();
-    if (urls.isEmpty() || urls.first().isLocalFile()) return {};
+    QString url;
     QString title;
-    const QByteArray mozUrl = data.data(QStringLiteral("text/x-moz-url"));
-    if (!mozUrl.isEmpty())
-        title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2)
-                    .section(QLatin1Char('\n'), 1, 1);
-    return {title, urls.first().toString(), QString()};
+    if (!HasDropURL(data) || !ReadDropURL(data, url, title)) return {};
+    return {title == url ? QString() : title, url, QString()};
 }
 
 }  // namespace

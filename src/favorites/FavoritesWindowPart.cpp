@@ -1,9 +1,12 @@
 #include "FavoritesWindowPart.h"
 
 #include "common/CommandRegistry.h"
+#include "common/DropData.h"
 #include "common/MenuTable.h"
 #include "favorites/BookmarkImport.h"
 #include "favorites/BookmarkImportJob.h"
+#include "favorites/EntrySearch.h"
+#include "favorites/EntrySearchPanel.h"
 #include "favorites/FavBar.h"
 #include "favorites/FavoriteOpener.h"
 #include "favorites/SiteIcons.h"
@@ -40,6 +43,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -140,6 +144,12 @@ void FavoritesWindowPart::createCommands(WindowContext &context) {
     c.refreshHistoryTree = addCommand(context, "actBar_History_RefreshTree", [this] {
         if (m_historyTree) m_historyTree->RefreshTree();
     });
+    c.findFavorites = addCommand(context, "actBar_Favorites_Find", [this] { toggleSearch(m_favSearch, m_favTree); });
+    c.findHistory = addCommand(context, "actBar_History_Find", [this] { toggleSearch(m_historySearchPanel, m_historyTree); });
+    for (QAction *find : {c.findFavorites, c.findHistory}) {
+        find->setCheckable(true);
+        if (find->icon().isNull()) find->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+    }
     // Pictures for the side panel's bars (the theme's, when it has them).
     const std::pair<QAction *, const char *> icons[] = {{c.organizeFavorites, "bookmarks-organize"},
                                                         {c.refreshFavoritesTree, "view-refresh"},
@@ -248,15 +258,17 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
     m_linksBar->SetSiteIcons(m_siteIcons);
     // A tab dragged onto the bar stands for its page: title, address and site icon.
     m_linksBar->SetDropReader([this](const QMimeData &data) -> TFavBar::DroppedPage {
-        if (data.hasFormat(TkrPageControl::tabMimeType())) {
+        // A tab of this window brings its page's icon too; another window's tab its address.
+        if (TkrPageControl::IsOwnTab(data)) {
             const int index = data.data(TkrPageControl::tabMimeType()).toInt();
             if (TkrWebBrowser *browser = m_pages->BrowserAt(index))
                 return {browser->LastTitle(), browser->CurrentURL(), browser->FavIconURL()};
             return {};
         }
-        const QList<QUrl> urls = data.urls();
-        if (urls.isEmpty() || urls.first().isLocalFile()) return {};
-        return {data.text() != urls.first().toString() ? data.text() : QString(), urls.first().toString(), QString()};
+        QString url;
+        QString title;
+        if (!HasDropURL(data) || !ReadDropURL(data, url, title)) return {};
+        return {title == url ? QString() : title, url, QString()};
     });
     connect(m_linksBar.get(), &TFavBar::OnFileSelected, this, [this](const ShellNode &n) { openNode(n, shiftHeld(), false); });
     connect(m_linksBar.get(), &TFavBar::OnAllFilesSelected, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
@@ -269,8 +281,8 @@ void FavoritesWindowPart::createLinksBar(WindowContext &context) {
 void FavoritesWindowPart::createTrees(WindowContext &context) {
     SidePanel *panel = context.sidePanel;
     if (!panel) return;
-    // Each sheet: its commands on a small bar above the tree.
-    const auto install = [&](int sheet, TCustomSHTree *tree, const char *barName, std::initializer_list<QAction *> commands) {
+    // Each sheet: its commands on a small bar above the tree or its search.
+    const auto install = [&](int sheet, QWidget *tree, const char *barName, std::initializer_list<QAction *> commands) {
         QWidget *page = panel->SheetWidget(sheet);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +291,10 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
         bar->setObjectName(QLatin1String(barName));
         bar->setIconSize(QSize(16, 16));
         for (QAction *command : commands) {
+            if (!command) {
+                bar->addSeparator();
+                continue;
+            }
             // A picture alone where there is one (its caption as the hint), else the caption.
             auto *button = new QToolButton;
             button->setDefaultAction(command);
@@ -300,8 +316,10 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_favTree->SetShowRootFolder(true);
     m_favTree->SetSiteIcons(m_siteIcons);
     m_favTree->SetOrder(m_hive, MenuOrder::TreeBaseKey() + QStringLiteral("Favorites\\"));
-    install(SidePanel::Favorites, m_favTree, "tlbFavorites",
-            {m_command.addFavorite, m_command.organizeFavorites, m_command.refreshFavoritesTree});
+    m_favSearch = new EntrySearchPanel(EntrySearchPanel::Favorites);
+    install(
+        SidePanel::Favorites, searchBook("nbFavorites", m_favTree, m_favSearch), "tlbFavorites",
+        {m_command.addFavorite, m_command.organizeFavorites, nullptr, m_command.findFavorites, m_command.refreshFavoritesTree});
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
     connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
@@ -310,7 +328,10 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     m_historyTree->setObjectName(QStringLiteral("tvHistory"));
     m_historyTree->SetReadOnly(true);
     m_historyTree->SetSiteIcons(m_siteIcons);
-    install(SidePanel::History, m_historyTree, "tlbHistory", {m_command.refreshHistoryTree});
+    m_historySearchPanel = new EntrySearchPanel(EntrySearchPanel::History);
+    install(SidePanel::History, searchBook("nbHistory", m_historyTree, m_historySearchPanel), "tlbHistory",
+            {m_command.findHistory, m_command.refreshHistoryTree});
+    connectSearches();
     connect(m_historyTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), true); });
     connect(m_historyTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, true); });
@@ -333,6 +354,50 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     };
     connect(panel, &SidePanel::sheetShown, this, shown);
     if (panel->isVisible()) shown(panel->CurrentSheet());
+}
+
+QWidget *FavoritesWindowPart::searchBook(const char *name, QWidget *tree, EntrySearchPanel *search) {
+    auto *book = new QStackedWidget;
+    book->setObjectName(QLatin1String(name));
+    book->addWidget(tree);
+    book->addWidget(search);
+    return book;
+}
+
+void FavoritesWindowPart::toggleSearch(EntrySearchPanel *search, QWidget *tree) {
+    if (!search || !tree) return;
+    auto *book = qobject_cast<QStackedWidget *>(search->parentWidget());
+    if (!book) return;
+    const bool toSearch = book->currentWidget() != search;
+    book->setCurrentWidget(toSearch ? static_cast<QWidget *>(search) : tree);
+    QAction *find = search == m_favSearch ? m_command.findFavorites : m_command.findHistory;
+    find->setChecked(toSearch);
+    if (toSearch) search->Edit()->setFocus();
+    else tree->setFocus();
+}
+
+void FavoritesWindowPart::connectSearches() {
+    connect(m_favSearch, &EntrySearchPanel::searchRequested, this, [this](const QString &text, bool inUrl) {
+        m_favSearch->ShowHits(SearchFavorites(ShellFolders::FavoritesFolder(), text, inUrl));
+    });
+    m_historySearch = std::make_unique<HistorySearch>(m_history);
+    connect(m_historySearchPanel, &EntrySearchPanel::searchRequested, this,
+            [this](const QString &text, bool inUrl) { m_historySearchPanel->ShowHits(m_historySearch->Search(text, inUrl)); });
+    connect(m_favSearch, &EntrySearchPanel::hitChosen, this, [this](const SearchHit &hit) { openHit(hit.url, false); });
+    connect(m_historySearchPanel, &EntrySearchPanel::hitChosen, this, [this](const SearchHit &hit) { openHit(hit.url, true); });
+    connect(m_historySearchPanel, &EntrySearchPanel::openAllRequested, this,
+            [this](const QStringList &urls) { m_pages->OpenUrlList(urls); });
+    connect(m_historySearchPanel, &EntrySearchPanel::deleteRequested, this, [this](const QStringList &urls) {
+        for (const QString &url : urls) m_history.DeleteUrl(url);
+    });
+}
+
+void FavoritesWindowPart::openHit(const QString &url, bool history) {
+    // A new page when the favorites' (bit 1) or the history's (bit 3) choice differs from Shift.
+    const bool newPage = ((m_settings->OpenNewTab() >> (history ? 3 : 1)) & 1) != int(shiftHeld());
+    if (newPage || !m_pages->ActivePageBrowser())
+        m_pages->OpenPage(url, newPage ? m_settings->AlwaysActiveNewPage() : true, LoadKind::Navigate, true);
+    else m_pages->OpenInActivePage(url, LoadKind::Navigate);
 }
 
 void FavoritesWindowPart::LinksTimer(WindowContext &context) {

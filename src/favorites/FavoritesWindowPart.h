@@ -2,6 +2,7 @@
 
 #include "common/WindowPart.h"
 #include "favorites/BookmarkImport.h"
+#include "favorites/EntrySearchPanel.h"
 #include "favorites/ShellSource.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ class QToolBar;
 namespace ondrel {
 
 class BookmarkImportJob;
+class HistorySearch;
 class FavoriteOpener;
 class GroupCommands;
 class HistoryStore;
@@ -52,6 +54,8 @@ public:
     TCustomSHTree *favoritesTree() const { return m_favTree; }
     TCustomSHTree *historyTree() const { return m_historyTree; }
     GroupCommands *groups() const { return m_groups.get(); }
+    EntrySearchPanel *favoritesSearch() const { return m_favSearch; }
+    EntrySearchPanel *historySearch() const { return m_historySearchPanel; }
     FavoriteOpener *opener() const { return m_opener.get(); }
 
 private:
@@ -61,6 +65,11 @@ private:
     void createTrees(WindowContext &context);
     void retranslate();
     void startMonitors();
+    QWidget *searchBook(const char *name, QWidget *tree, EntrySearchPanel *search);
+    void toggleSearch(EntrySearchPanel *search, QWidget *tree);
+    void connectSearches();
+    // Opens a search result by the favorites' or the history's new-page rule.
+    void openHit(const QString &url, bool history);
     QAction *addCommand(WindowContext &context, const char *name, std::function<void()> run);
     QMenu *addMenu(WindowContext &context, const char *name);
     void showEntryMenu(const ShellNode &node, const QPoint &globalPos, bool history);
@@ -92,6 +101,8 @@ private:
         QAction *organizeTools = nullptr;
         QAction *refreshFavoritesTree = nullptr;
         QAction *refreshHistoryTree = nullptr;
+        QAction *findFavorites = nullptr;
+        QAction *findHistory = nullptr;
     } m_command;
     QPointer<QToolBar> m_linksBand;
     std::unique_ptr<FavoriteOpener> m_opener;
@@ -106,6 +117,9 @@ private:
     std::unique_ptr<TkrFolderMonitor> m_fmGroups;
     QPointer<TCustomSHTree> m_favTree;
     QPointer<TCustomSHTree> m_historyTree;
+    QPointer<EntrySearchPanel> m_favSearch;
+    QPointer<EntrySearchPanel> m_historySearchPanel;
+    std::unique_ptr<HistorySearch> m_historySearch;
     bool m_groupsDialogOpen = false;
     std::unique_ptr<BookmarkImportJob> m_import;
 };

@@ -1,5 +1,6 @@
 #include "ShellTree.h"
 
+#include "common/DropData.h"
 #include "favorites/SiteIcons.h"
 
 #include "favorites/FolderMonitor.h"
@@ -574,13 +575,12 @@ void TCustomSHTree::startDrag(Qt::DropActions) {
     if (!item || (m_showRoot && !item->parent())) return;
     const ShellNode node = NodeOf(item);
     auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kInternalMime), node.id.toUtf8());
-    QList<QUrl> urls;
     const QString target = node.target();
-    if (m_source->IsFileSystem()) urls << QUrl::fromLocalFile(node.id);
-    else if (!target.isEmpty()) urls << QUrl(target);
-    mime->setUrls(urls);
-    if (!target.isEmpty()) mime->setText(target);
+    // A favorite goes out as its shortcut file for file managers and as its address for
+    // browsers; a history entry as its address.
+    if (m_source->IsFileSystem()) SetShortcutDragData(*mime, node.id, node.isFolder ? QString() : target, node.displayName);
+    else if (!target.isEmpty()) SetUrlDragData(*mime, target, node.displayName);
+    mime->setData(QString::fromLatin1(kInternalMime), node.id.toUtf8());
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->setPixmap(item->icon(0).pixmap(16, 16));
@@ -598,7 +598,7 @@ bool TCustomSHTree::validInternalMove(QTreeWidgetItem *target, DropZone zone) co
 void TCustomSHTree::dragEnterEvent(QDragEnterEvent *event) {
     const QMimeData *mime = event->mimeData();
     const bool internal = mime->hasFormat(QString::fromLatin1(kInternalMime)) && event->source() == this;
-    if (m_readOnly || !(internal || mime->hasUrls())) {
+    if (m_readOnly || !(internal || HasDropFiles(*mime) || HasDropURL(*mime))) {
         event->ignore();
         return;
     }
@@ -623,7 +623,7 @@ void TCustomSHTree::dragMoveEvent(QDragMoveEvent *event) {
         event->ignore();
         return;
     }
-    const bool webUrl = !internal && !event->mimeData()->urls().value(0).isLocalFile();
+    const bool webUrl = !internal && !HasDropFiles(*event->mimeData());
     event->setDropAction(internal ? Qt::MoveAction : webUrl ? Qt::LinkAction : Qt::CopyAction);
     event->accept();
 }
@@ -655,21 +655,14 @@ void TCustomSHTree::dropEvent(QDropEvent *event) {
         event->accept();
         return;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty()) return;
-    if (urls.first().isLocalFile()) {
-        QStringList paths;
-        for (const QUrl &url : urls)
-            if (url.isLocalFile()) paths << url.toLocalFile();
-        DropPaths(paths, target, zone, false);
-    } else {
-        QString title;
-        const QByteArray mozUrl = event->mimeData()->data(QStringLiteral("text/x-moz-url"));
-        if (!mozUrl.isEmpty())
-            title = QString::fromUtf16(reinterpret_cast<const char16_t *>(mozUrl.constData()), mozUrl.size() / 2)
-                        .section(QLatin1Char('\n'), 1, 1);
-        DropUrl(urls.first().toString(), title, target, zone);
-    }
+    const QMimeData &data = *event->mimeData();
+    QStringList paths;
+    QString url;
+    QString title;
+    // Files first (a dragged favorite is its shortcut file), then an address with its title.
+    if (ReadDropFiles(data, paths)) DropPaths(paths, target, zone, false);
+    else if (ReadDropURL(data, url, title)) DropUrl(url, title == url ? QString() : title, target, zone);
+    else return;
     event->acceptProposedAction();
 }
 

@@ -2,12 +2,14 @@
 
 #include "common/DownloadJob.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace ondrel {
 
@@ -42,6 +44,21 @@ public:
     bool isReserved(const QString &finalPath) const { return m_reserved.contains(finalPath); }
     void release(const QString &finalPath) { m_reserved.remove(finalPath); }
 
+    // A file the program saves itself (a page's document, a picture of a page): the engine's
+    // request that the key names is written to the path, outside the downloads list, and done
+    // hears whether the file was completed. A request that does not come within the time-out
+    // counts as failed.
+    using SaveDone = std::function<void(bool saved)>;
+    struct ExpectedSave {
+        QString path;
+        SaveDone done;
+        bool throughTemporary = true;  // written as path + ".part" and renamed when complete
+    };
+    static QString PageSaveKey(const QString &path) { return QStringLiteral("page:") + path; }
+    static QString ResourceSaveKey(const QUrl &url) { return QStringLiteral("url:") + url.toString(); }
+    void expectSave(const QString &key, ExpectedSave save, int timeoutMs = 30000);
+    std::optional<ExpectedSave> takeExpectedSave(const QString &key);
+
 Q_SIGNALS:
     void started(ondrel::DownloadJob *job);
 
@@ -50,6 +67,7 @@ private:
 
     bool m_askWhere = true;
     QSet<QString> m_reserved;  // absolute final paths of the running downloads
+    QHash<QString, ExpectedSave> m_expectedSaves;
     QString m_folder;
     SaveChooser m_chooser;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 
 namespace ondrel {
@@ -62,6 +63,24 @@ QString DownloadHandler::DecidePath(const QString &suggestedName, bool mustAsk) 
     }
     m_reserved.insert(path);
     return path;
+}
+
+void DownloadHandler::expectSave(const QString &key, ExpectedSave save, int timeoutMs) {
+    if (std::optional<ExpectedSave> earlier = takeExpectedSave(key)) {
+        if (earlier->done) earlier->done(false);
+    }
+    m_expectedSaves.insert(key, std::move(save));
+    QTimer::singleShot(timeoutMs, this, [this, key] {
+        if (std::optional<ExpectedSave> late = takeExpectedSave(key); late && late->done) late->done(false);
+    });
+}
+
+std::optional<DownloadHandler::ExpectedSave> DownloadHandler::takeExpectedSave(const QString &key) {
+    const auto found = m_expectedSaves.constFind(key);
+    if (found == m_expectedSaves.cend()) return std::nullopt;
+    ExpectedSave save = found.value();
+    m_expectedSaves.erase(found);
+    return save;
 }
 
 // ---- EngineDownloadJob ----
@@ -156,7 +175,53 @@ void EngineDownloadJob::finish(State state) {
 
 // ---- the profile's requests ----
 
+namespace {
+
+// Writes a file the program asked for itself to its path; a failed or cancelled one leaves no
+// file. A page saved at a path the program gave is accepted by the engine before it is
+// reported, already writing there.
+void SaveExpected(QWebEngineDownloadRequest *request, const DownloadHandler::ExpectedSave &save) {
+    const QString writing = save.throughTemporary ? DownloadHandler::TemporaryPath(save.path) : save.path;
+    const auto settle = [request, save, writing] {
+        const auto state = request->state();
+        if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+            // The rename never replaces a file that took the name meanwhile.
+            const bool saved = !save.throughTemporary || QFile::rename(writing, save.path);
+            if (!saved) QFile::remove(writing);
+            if (save.done) save.done(saved);
+            return true;
+        }
+        if (state == QWebEngineDownloadRequest::DownloadCancelled || state == QWebEngineDownloadRequest::DownloadInterrupted) {
+            QFile::remove(writing);
+            if (save.done) save.done(false);
+            return true;
+        }
+        return false;
+    };
+    if (request->state() == QWebEngineDownloadRequest::DownloadRequested) {
+        const QFileInfo target(writing);
+        request->setDownloadDirectory(target.absolutePath());
+        request->setDownloadFileName(target.fileName());
+        request->accept();
+    }
+    if (settle()) return;
+    auto *watch = new QObject(request);
+    QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, watch, [watch, settle] {
+        if (settle()) watch->deleteLater();
+    });
+}
+
+}  // namespace
+
 void HandleDownloadRequest(DownloadHandler &handler, QWebEngineDownloadRequest *request, bool mustAsk) {
+    const QString key =
+        request->isSavePageDownload()
+            ? DownloadHandler::PageSaveKey(QDir(request->downloadDirectory()).filePath(request->downloadFileName()))
+            : DownloadHandler::ResourceSaveKey(request->url());
+    if (std::optional<DownloadHandler::ExpectedSave> expected = handler.takeExpectedSave(key)) {
+        SaveExpected(request, *expected);
+        return;
+    }
     if (request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
     QString suggested = request->suggestedFileName();
     if (suggested.isEmpty()) suggested = request->downloadFileName();

@@ -156,13 +156,17 @@ PageHostFactory EngineProfile::pageHostFactory() const {
     PermissionMemory *const *permissions = &m_permissions;
     const ImageClickHandler *imageShiftClick = &m_imageShiftClick;
     const ZoneLookup *zoneLookup = &m_zoneLookup;
-    return [profile, permissions, imageShiftClick, zoneLookup](QWidget *parent) {
+    const ImageCtrlClickHandler *imageCtrlClick = &m_imageCtrlClick;
+    return [profile, permissions, imageShiftClick, zoneLookup, imageCtrlClick](QWidget *parent) {
         auto *browser = new TkrWebBrowser(parent, nullptr, profile);
         browser->SetPermissionMemory(*permissions);
         browser->OnImageShiftClick = [imageShiftClick](TZTCustomWB *, const QString &imageUrl) {
             return *imageShiftClick && (*imageShiftClick)(imageUrl);
         };
         browser->ZoneOf = [zoneLookup](const QUrl &address) { return *zoneLookup ? (*zoneLookup)(address) : -1; };
+        browser->OnImageCtrlClick = [imageCtrlClick](TZTCustomWB *page, const QString &imageUrl) {
+            if (*imageCtrlClick) (*imageCtrlClick)(page, imageUrl);
+        };
         return browser;
     };
 }

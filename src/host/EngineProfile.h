@@ -19,6 +19,7 @@ namespace ondrel {
 class ContentInterceptor;
 class RequestFilter;
 class TkrWebBrowser;
+class TZTBaseWB;
 
 // Makes the browser host of a new page; the page list owns what it returns.
 using PageHostFactory = std::function<TkrWebBrowser *(QWidget *parent)>;
@@ -79,6 +80,9 @@ public:
     // answers whether it took the click (then no context menu shows).
     using ImageClickHandler = std::function<bool(const QString &imageUrl)>;
     void setImageShiftClickHandler(ImageClickHandler handler) { m_imageShiftClick = std::move(handler); }
+    // Ctrl + left click on an image in a page: the handler gets the page and the image's address.
+    using ImageCtrlClickHandler = std::function<void(TZTBaseWB *page, const QString &imageUrl)>;
+    void setImageCtrlClickHandler(ImageCtrlClickHandler handler) { m_imageCtrlClick = std::move(handler); }
 
     // The security zone of an address (0 local machine to 4 restricted sites); the pages made
     // by the factory apply their zone's rules at each navigation. None: no page is restricted.
@@ -99,6 +103,7 @@ private:
     QMetaObject::Connection m_offlineConnection;
     ImageClickHandler m_imageShiftClick;
     ZoneLookup m_zoneLookup;
+    ImageCtrlClickHandler m_imageCtrlClick;
 };
 
 }  // namespace ondrel

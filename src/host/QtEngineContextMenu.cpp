@@ -34,6 +34,18 @@ void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl 
     findLinkByScript(viewPoint, std::move(callback));
 }
 
+void QtWebEngine::ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+    const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+    const QString script =
+        EngineScript(u"image-at") + QStringLiteral("(%1, %2)").arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);
+    QPointer<QtWebEngine> self(this);
+    RunIsolatedScript(script, [self, callback = std::move(callback)](const QVariant &result) {
+        if (!self) return;
+        const QUrl url(result.toString());
+        callback(url.isValid() && !url.isRelative() ? url : QUrl());
+    });
+}
+
 void QtWebEngine::findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
     // Widget pixels are CSS pixels times the page's zoom (the body's own zoom keeps the viewport's).
     const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;

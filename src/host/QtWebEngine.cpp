@@ -8,14 +8,17 @@
 #include "common/BrowserEnums.h"
 #include "common/StartupTrace.h"
 #include "i18n/Messages.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QAuthenticator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -593,5 +596,47 @@ void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done
 }
 
 void QtWebEngine::StopFinding() { m_page->findText(QString()); }
+
+void QtWebEngine::SaveDocument(const QString &path, SaveFormat format, SaveCallback done) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(target)) {
+        if (done) done(false);
+        return;
+    }
+    if (format == SaveFormat::Text) {
+        // The engine has no text format of its own: the document's text is written as UTF-8.
+        m_page->toPlainText([target, done](const QString &text) {
+            const bool saved = !QFileInfo::exists(target) && WriteWholeFile(target, text.toUtf8());
+            if (done) done(saved);
+        });
+        return;
+    }
+    EngineProfile *owner = EngineProfile::For(m_page->profile());
+    if (!owner) {
+        if (done) done(false);
+        return;
+    }
+    const QWebEngineDownloadRequest::SavePageFormat engineFormat =
+        format == SaveFormat::Complete     ? QWebEngineDownloadRequest::CompleteHtmlSaveFormat
+        : format == SaveFormat::SingleFile ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                           : QWebEngineDownloadRequest::SingleHtmlSaveFormat;
+    // Written as a temporary file renamed when complete; a complete page names its parts'
+    // folder after its file, so it is written under its own name.
+    const bool throughTemporary = format != SaveFormat::Complete;
+    const QString writing = throughTemporary ? DownloadHandler::TemporaryPath(target) : target;
+    owner->downloads().expectSave(DownloadHandler::PageSaveKey(writing), {target, std::move(done), throughTemporary});
+    m_page->save(writing, engineFormat);
+}
+
+void QtWebEngine::SaveResource(const QUrl &url, const QString &path, SaveCallback done) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    EngineProfile *owner = EngineProfile::For(m_page->profile());
+    if (!owner || !url.isValid() || QFileInfo::exists(target)) {
+        if (done) done(false);
+        return;
+    }
+    owner->downloads().expectSave(DownloadHandler::ResourceSaveKey(url), {target, std::move(done), true});
+    m_page->download(url, QFileInfo(target).fileName());
+}
 
 }  // namespace ondrel

@@ -141,6 +141,9 @@ public:
     void StopFinding() override;
     int CertificateErrorShown() const override;
     QList<SiteRequests> RequestsBySite() const override { return m_requestWatch.sites; }
+    void SaveDocument(const QString &path, SaveFormat format, SaveCallback done) override;
+    void ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
+    void SaveResource(const QUrl &url, const QString &path, SaveCallback done) override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 

@@ -181,6 +181,11 @@ public:
         (void)viewPoint;
         callback(QUrl());
     }
+    // The address of the picture at a point of the view (widget pixels); empty when none is there.
+    virtual void ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+        (void)viewPoint;
+        callback(QUrl());
+    }
     // The right button went down on the page: a context menu the page asks for from now on
     // waits until ReleaseContextMenu decides (a gesture may still be drawn).
     virtual void HoldContextMenu() {}
@@ -205,6 +210,24 @@ public:
     virtual int CertificateErrorShown() const { return 0; }
     // The requests of the page's document by site, in the order the sites were first asked.
     virtual QList<SiteRequests> RequestsBySite() const { return {}; }
+
+    // ---- saving ----
+    // How a document is written: its HTML alone, the HTML with its parts in a folder beside
+    // it, one MHTML archive, or its text.
+    enum class SaveFormat { HtmlOnly, Complete, SingleFile, Text };
+    using SaveCallback = std::function<void(bool saved)>;
+    // Writes the document to the path, which must not exist; the answer comes later, true once
+    // the file is complete. An engine without documents saves nothing.
+    virtual void SaveDocument(const QString &path, SaveFormat format, SaveCallback done) {
+        (void)path, (void)format;
+        if (done) done(false);
+    }
+    // Writes what the engine holds for the address (its cache first, else the network) to the
+    // path, which must not exist; the answer as for SaveDocument.
+    virtual void SaveResource(const QUrl &url, const QString &path, SaveCallback done) {
+        (void)url, (void)path;
+        if (done) done(false);
+    }
 
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.

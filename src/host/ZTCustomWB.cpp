@@ -150,6 +150,16 @@ bool TZTCustomWB::eventFilter(QObject *watched, QEvent *event) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const Qt::MouseButton button = mouse->button();
         if (button == Qt::RightButton) m_shiftRightPress = mouse->modifiers() == Qt::ShiftModifier;
+        if (button == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier && OnImageCtrlClick) {
+            // The picture under the press is looked up in the page; the click goes on as usual.
+            QPoint at = mouse->position().toPoint();
+            QWidget *view = Engine()->widget();
+            if (auto *pressed = qobject_cast<QWidget *>(watched); pressed && view && view->isAncestorOf(pressed))
+                at = pressed->mapTo(view, at);
+            Engine()->ImageAt(at, [self = QPointer<TZTCustomWB>(this)](const QUrl &image) {
+                if (self && image.isValid() && self->OnImageCtrlClick) self->OnImageCtrlClick(self, image.toString());
+            });
+        }
         if (button == Qt::BackButton) {
             TravelBack();
             return true;

@@ -199,6 +199,8 @@ public:
     // Shift + right click on an image: true when the handler took it instead of the context menu.
     // Set by whoever makes the host (the engine profile), not one of the owner's events.
     std::function<bool(TZTCustomWB *, const QString &imageUrl)> OnImageShiftClick;
+    // Ctrl + left click on an image: the handler gets the picture's address (quick save).
+    std::function<void(TZTCustomWB *, const QString &imageUrl)> OnImageCtrlClick;
 
     // The security zone of an address (0 local machine to 4 restricted sites), asked at each
     // top-level navigation; set by whoever makes the host. Without it every page is unrestricted.

@@ -1,6 +1,7 @@
 #include "AddressBox.h"
 
 #include "common/BrowserEnums.h"
+#include "common/DropData.h"
 #include "history/HistoryStore.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/Messages.h"
@@ -534,13 +535,8 @@ bool TkrURLBox::eventFilter(QObject *watched, QEvent *event) {
 void TkrURLBox::startIconDrag() {
     TkrWebBrowser *active = m_pages.ActivePageBrowser();
     if (!active || !runDrag) return;
-    const QString url = active->CurrentURL();
     auto *data = new QMimeData;
-    data->setUrls({QUrl(url)});
-    data->setText(url);
-    const QString mozUrl = url + QLatin1Char('\n') + active->LastTitle();
-    data->setData(QStringLiteral("text/x-moz-url"),
-                  QByteArray(reinterpret_cast<const char *>(mozUrl.utf16()), mozUrl.size() * 2));
+    SetUrlDragData(*data, active->CurrentURL(), active->LastTitle());
     runDrag(data);
 }
 
@@ -550,11 +546,13 @@ void TkrURLBox::wheelEvent(QWheelEvent *event) {
 }
 
 void TkrURLBox::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) event->acceptProposedAction();
+    if (HasDropURL(*event->mimeData()) || HasDropFiles(*event->mimeData()) || event->mimeData()->hasText())
+        event->acceptProposedAction();
 }
 
 void TkrURLBox::dragMoveEvent(QDragMoveEvent *event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) event->acceptProposedAction();
+    if (HasDropURL(*event->mimeData()) || HasDropFiles(*event->mimeData()) || event->mimeData()->hasText())
+        event->acceptProposedAction();
 }
 
 void TkrURLBox::dropEvent(QDropEvent *event) {
@@ -563,10 +561,14 @@ void TkrURLBox::dropEvent(QDropEvent *event) {
 }
 
 bool TkrURLBox::DropData(const QMimeData *data) {
-    if (data->hasUrls()) {
+    if (data->hasUrls() || data->hasFormat(DropFormat::Url) || data->hasFormat(DropFormat::MozUrl) ||
+        data->hasFormat(DropFormat::NetscapeUrl)) {
         QStringList urls;
         for (const QUrl &url : data->urls())
             if (url.isValid()) urls << url.toString();
+        QString link;
+        QString title;
+        if (urls.isEmpty() && ReadDropURL(*data, link, title)) urls << link;
         for (const QString &url : urls) AddToHistory(url);
         if (!urls.isEmpty()) m_pages.OpenUrlList(urls);
         return !urls.isEmpty();

@@ -1,5 +1,6 @@
 #include "ComboBox.h"
 
+#include "common/DropData.h"
 #include "nav/SearchWords.h"
 
 #include <QAbstractItemView>
@@ -72,7 +73,7 @@ bool TkrComboBox::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TkrComboBox::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasText()) event->acceptProposedAction();
+    if (event->mimeData()->hasText() || event->mimeData()->hasHtml()) event->acceptProposedAction();
 }
 
 void TkrComboBox::dropEvent(QDropEvent *event) {
@@ -80,8 +81,10 @@ void TkrComboBox::dropEvent(QDropEvent *event) {
 }
 
 bool TkrComboBox::DropData(const QMimeData *data) {
-    if (!data->hasText() || data->text().trimmed().isEmpty()) return false;
-    AddToHistory(data->text());
+    // Dropped HTML comes in as its text.
+    const QString text = DroppedPlainText(*data).trimmed();
+    if (text.isEmpty()) return false;
+    AddToHistory(text);
     return true;
 }
 

@@ -108,6 +108,17 @@ void TkrPageControl::scrollButtonClicked(bool forward) {
 
 QString TkrPageControl::tabMimeType() { return QStringLiteral("application/x-ondrel-tab-sheet"); }
 
+namespace {
+// The process a dragged tab comes from; one main window per process.
+const QString kTabOwnerMimeType = QStringLiteral("application/x-ondrel-tab-owner");
+}  // namespace
+
+bool TkrPageControl::IsOwnTab(const QMimeData &data) {
+    if (!data.hasFormat(tabMimeType())) return false;
+    return !data.hasFormat(kTabOwnerMimeType) ||
+           data.data(kTabOwnerMimeType) == QByteArray::number(QCoreApplication::applicationPid());
+}
+
 void TkrPageControl::setAllowDropFiles(bool allow) { m_allowDropFiles = allow; }
 
 void TkrPageControl::setNoTabTitle(bool on) {
@@ -537,15 +548,14 @@ void TkrPageControl::showHint() {
 void TkrPageControl::startDrag(int index) {
     auto *data = new QMimeData;
     data->setData(tabMimeType(), QByteArray::number(index));
+    data->setData(kTabOwnerMimeType, QByteArray::number(QCoreApplication::applicationPid()));
     if (m_dragData) m_dragData(index, *data);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, Qt::MoveAction);
 }
 
-bool TkrPageControl::acceptsDrop(const QMimeData *data) const {
-    return data->hasFormat(tabMimeType()) || (m_allowDropFiles && data->hasUrls());
-}
+bool TkrPageControl::acceptsDrop(const QMimeData *data) const { return IsOwnTab(*data) || (m_allowDropFiles && data->hasUrls()); }
 
 void TkrPageControl::dragEnterEvent(QDragEnterEvent *event) {
     if (acceptsDrop(event->mimeData())) event->acceptProposedAction();
@@ -559,7 +569,8 @@ void TkrPageControl::dragMoveEvent(QDragMoveEvent *event) {
 
 void TkrPageControl::dropEvent(QDropEvent *event) {
     const QMimeData *data = event->mimeData();
-    if (data->hasFormat(tabMimeType())) {
+    // A tab of this strip moves; a tab of another window is its page's address.
+    if (IsOwnTab(*data)) {
         event->acceptProposedAction();
         const int target = tabAt(event->position().toPoint());
         const int active = currentIndex();

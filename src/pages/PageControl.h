@@ -90,6 +90,9 @@ public:
 
     // The MIME type of a dragged tab: its index as text.
     static QString tabMimeType();
+    // Whether dropped data is a tab of this program's window: a tab dragged from another
+    // program's window (another Ondrel) is only its page's address here.
+    static bool IsOwnTab(const QMimeData &data);
 
 Q_SIGNALS:
     void closeButtonClicked();

@@ -4,6 +4,7 @@
 
 #include "PageRules.h"
 #include "TabsMenu.h"
+#include "common/DropData.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
@@ -66,9 +67,10 @@ TkrPageControl::TabLook PageViews::tabLook(int index) const {
 
 void PageViews::connectTabStrip() {
     m_tabBar->setDragDataProvider([this](int index, QMimeData &data) {
+        // A tab goes out as its page's address and title, for the links bar, the trees and other programs.
         const TPageRec *rec = m_model.at(index);
         const QString url = rec ? AddressOf(*rec) : QString();
-        if (!url.isEmpty()) data.setUrls({QUrl(url)});
+        if (!url.isEmpty()) SetUrlDragData(data, url, rec->Browser ? rec->Browser->LastTitle() : QString());
     });
     connect(m_tabBar, &TkrPageControl::closeButtonClicked, this, [this] { Q_EMIT closeRequested(activeBrowser()); });
     connect(m_tabBar, &TkrPageControl::tabRightPressed, this, [this](int index, Qt::KeyboardModifiers modifiers) {

@@ -24,6 +24,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "favorites/PageFilesPart.h"
 #include "pages/SitePermissions.h"
 #include "support/FakeRegistration.h"
 #include "support/MainWindowFixture.h"
@@ -94,6 +95,7 @@ struct WholeWindow {
     LanguagesPart languagesPart{languages};
     DefaultBrowserPart defaultBrowser{registration, questions};
     OptionsPart options;
+    PageFilesPart pageFiles{&engine};
     WindowCommandsPart windowCommands;
     HelpPart help{{.engineVersion = EngineProfile::EngineVersion(), .userAgent = [this] { return engine.userAgent(); }}};
     std::unique_ptr<TFrmMain> window;
@@ -104,8 +106,8 @@ struct WholeWindow {
         engine.setPermissionMemory(&sitePermissions);
         window = test::StartMainWindow(
             settings, questions,
-            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &feeds, &downloadsPart,
-                       &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
+            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
+                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
              .engine = &engine,
              .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }

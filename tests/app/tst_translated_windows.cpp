@@ -16,6 +16,7 @@
 #include "downloads/DownloadsWindow.h"
 #include "favorites/FavoritesDialogs.h"
 #include "favorites/FavoritesWindowPart.h"
+#include "favorites/PageFilesPart.h"
 #include "favorites/OrganizeGroupsDialog.h"
 #include "filter/FilterDialogs.h"
 #include "filter/FilterLists.h"
@@ -172,7 +173,9 @@ QChar accelerator(const QString &caption) {
 
 // Pairs of one menu whose English captions are given with the same accelerator; translations
 // may choose free letters.
-const QStringList kEnglishRepeats = {QStringLiteral("&Refresh / Auto &Refresh")};
+const QStringList kEnglishRepeats = {QStringLiteral("&Refresh / Auto &Refresh"),
+                                     QStringLiteral("Copy &URL to Clipboard / Remove &Unavailable Offline URLs"),
+                                     QStringLiteral("&Open All Search Result / Remove Available &Offline URLs")};
 
 QStringList repeatedAccelerators(const QList<QAction *> &actions) {
     QHash<QChar, QString> seen;
@@ -262,7 +265,8 @@ private Q_SLOTS:
         FullScreenPart fullScreen;
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
-        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen, &favorites});
+        PageFilesPart pageFiles;
+        auto window = makeWindow(navBars, m_dir->filePath(QStringLiteral("Languages")), {&fullScreen, &favorites, &pageFiles});
         QVERIFY(window->action(QStringLiteral("actView_FullScreen")));
         openEveryMenu(*window);
         window->pages().SetActivePage(0);
@@ -356,7 +360,8 @@ private Q_SLOTS:
         HistoryStore history(m_dir->filePath(QStringLiteral("history.sqlite")));
         FavoritesWindowPart favorites(history, nullptr);
         OptionsPart options;
-        auto window = makeWindow(navBars, shipped, {&favorites, &options});
+        PageFilesPart pageFiles;
+        auto window = makeWindow(navBars, shipped, {&favorites, &options, &pageFiles});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);

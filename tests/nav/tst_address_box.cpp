@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 
 using namespace ondrel;
@@ -361,6 +362,37 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QCOMPARE(int(TkrURLBox::IconKindOf(text)), kind);
         QVERIFY(!TkrURLBox::IconOf(text).isNull());
+    }
+
+    // The page's address dragged out of the icon carries the link formats other programs read,
+    // with the page's title; a drop of another browser's link (no address list) opens its page.
+    void iconDragCarriesTheLinkFormats() {
+        m_pages->OpenPage(url("/a"), true, LoadKind::Navigate, false);
+        QVERIFY(waitIdle());
+        std::unique_ptr<QMimeData> dragged;
+        m_box->runDrag = [&dragged](QMimeData *data) { dragged.reset(data); };
+        QToolButton *icon = nullptr;
+        for (QToolButton *button : m_box->lineEdit()->findChildren<QToolButton *>())
+            if (button->isVisible()) icon = button;
+        QVERIFY(icon);
+        QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent far(QEvent::MouseMove, QPointF(30, 4), icon->mapToGlobal(QPointF(30, 4)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(icon, &far);
+        QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(30, 4));
+        QVERIFY(dragged);
+        QCOMPARE(dragged->data(QStringLiteral("text/uri-list")).trimmed(), url("/a").toUtf8());
+        const QByteArray moz = dragged->data(QStringLiteral("text/x-moz-url"));
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2),
+                 url("/a") + QStringLiteral("\npage a"));
+        QCOMPARE(dragged->data(QStringLiteral("_NETSCAPE_URL")), (url("/a") + QStringLiteral("\npage a")).toUtf8());
+        QCOMPARE(dragged->text(), url("/a"));
+
+        QMimeData link;
+        link.setData(QStringLiteral("_NETSCAPE_URL"), (url("/b") + QStringLiteral("\nB")).toUtf8());
+        QVERIFY(m_box->DropData(&link));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages->PageCount(), 2, 20000);
+        QVERIFY(waitIdle());
+        QVERIFY(m_pages->PageAddress(0) == url("/b") || m_pages->PageAddress(1) == url("/b"));
     }
 
     void iconDragAndDrops() {

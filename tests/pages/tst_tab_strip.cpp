@@ -319,6 +319,29 @@ private Q_SLOTS:
         QCOMPARE(titles(), QStringLiteral("b c a d"));
     }
 
+    // A tab of another program's window (another Ondrel) moves nothing here: its page's address opens.
+    void aTabOfAnotherWindowIsItsAddress() {
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->SetActivePage(0);
+        QSignalSpy dropped(m_pages.get(), &PageArea::itemsDropped);
+        QMimeData data;
+        data.setData(TkrPageControl::tabMimeType(), "0");
+        data.setData(QStringLiteral("application/x-ondrel-tab-owner"),
+                     QByteArray::number(QCoreApplication::applicationPid() + 1));
+        data.setUrls({QUrl(QStringLiteral("http://elsewhere.example/page"))});
+        QVERIFY(!TkrPageControl::IsOwnTab(data));
+        dropAt(strip(), data, tabCentre(1));
+        QCOMPARE(titles(), QStringLiteral("a b"));
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first().at(0).toStringList(), QStringList{"http://elsewhere.example/page"});
+        // This process's own tab moves.
+        data.setData(QStringLiteral("application/x-ondrel-tab-owner"), QByteArray::number(QCoreApplication::applicationPid()));
+        QVERIFY(TkrPageControl::IsOwnTab(data));
+        dropAt(strip(), data, tabCentre(1));
+        QCOMPARE(titles(), QStringLiteral("b a"));
+        QCOMPARE(dropped.size(), 1);
+    }
+
     void droppedFilesGoOutInOrder() {
         QVERIFY(openPages({"a"}));
         QSignalSpy dropped(m_pages.get(), &PageArea::itemsDropped);
@@ -663,6 +686,9 @@ private Q_SLOTS:
         QVERIFY(formats.contains(TkrPageControl::tabMimeType()));
         QCOMPARE(tabData, QByteArray("1"));
         QCOMPARE(urls, (QList<QUrl>{m_server.url(QStringLiteral("/b"))}));
+        // Other programs read the page's address with its title.
+        for (const char *format : {"text/x-moz-url", "_NETSCAPE_URL", "application/x-ondrel-tab-owner"})
+            QVERIFY2(formats.contains(QLatin1String(format)), format);
         sendMouse(strip(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, start);
         QCOMPARE(titles(), QStringLiteral("a b c"));
     }
