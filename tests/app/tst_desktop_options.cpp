@@ -96,7 +96,8 @@ private Q_SLOTS:
 
     void spaceTicksAButtonAndCloseStores() {
         QVERIFY(launch());
-        QVERIFY(keys({QStringLiteral("alt+v"), QStringLiteral("t")}));
+        // "&Tab Home" comes first with the same letter: the second press moves on to the entry.
+        QVERIFY(keys({QStringLiteral("alt+v"), QStringLiteral("t"), QStringLiteral("t"), QStringLiteral("Return")}));
         QVERIFY(activeIs(QStringLiteral("Customize ToolBar")));
         // From the bars to their buttons: the first row (Back) is selected; space unticks it.
         QVERIFY(keys({QStringLiteral("Tab"), QStringLiteral("space")}));
