@@ -63,7 +63,10 @@ bool ZoneMap::splitPattern(const QString &pattern, QString &scheme, QString &hos
         text = text.mid(2);
     }
     host = text;
-    return !text.isEmpty() && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('\\'));
+    // A host holds no blanks: "a b:80" names no site (its key could not be taken back as listed).
+    const bool blank =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    return !text.isEmpty() && !blank && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('\\'));
 }
 
 bool ZoneMap::siteKey(const QString &scheme, const QString &host, bool wildcard, SiteKey &out) {

@@ -50,6 +50,17 @@ private Q_SLOTS:
         QCOMPARE(int(ZoneMap(*m_hive).ZoneOf(address)), zone);
     }
 
+    // A pattern whose host holds a blank or a control character names no site and is refused,
+    // so that no key is stored that the zone's list could not give back (found by fuzzing).
+    void patternsWithBlanksInTheHostAreRefused() {
+        ZoneMap zones(*m_hive);
+        for (const char *pattern : {"ht :ht4127.0.0:tp:", "http://a b.test/", "tab\there.test", "x\x01y.test"})
+            QVERIFY2(!zones.SetZoneMapping(ZoneMap::Restricted, QString::fromLatin1(pattern), true), pattern);
+        QVERIFY(zones.SitesIn(ZoneMap::Restricted).isEmpty());
+        QVERIFY(zones.SetZoneMapping(ZoneMap::Restricted, QStringLiteral(" spaced.test "), true));
+        QCOMPARE(zones.SitesIn(ZoneMap::Restricted), QStringList{QStringLiteral("*.spaced.test")});
+    }
+
     // A mapping wins over the intranet rule; numeric addresses go into ranges, per scheme, and
     // a range that maps nothing more goes.
     void mappingsWinAndNumericAddressesAreRanges() {
