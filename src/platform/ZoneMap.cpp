@@ -2,6 +2,7 @@
 
 #include "RegistryHive.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -53,6 +54,10 @@ bool ZoneMap::splitPattern(const QString &pattern, QString &scheme, QString &hos
     if (const qsizetype colon = text.indexOf(QLatin1String("://")); colon > 0) {
         scheme = text.left(colon);
         text = text.mid(colon + 3);
+        // Only a scheme's own characters: the scheme names a value of the site's key, and a name
+        // like ":Range" is the key's own.
+        static const QRegularExpression validScheme(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+        if (!validScheme.match(scheme).hasMatch()) return false;
     }
     text = text.section(QLatin1Char('/'), 0, 0);
     if (text.startsWith(QLatin1Char('['))) text = text.section(QLatin1Char(']'), 0, 0).mid(1);  // [v6]:port

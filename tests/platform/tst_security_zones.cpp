@@ -50,7 +50,8 @@ private Q_SLOTS:
         QCOMPARE(int(ZoneMap(*m_hive).ZoneOf(address)), zone);
     }
 
-    // A pattern whose host holds a blank or a control character names no site and is refused,
+    // A pattern whose host holds a blank or a control character, or whose scheme is none, names
+    // no site and is refused,
     // so that no key is stored that the zone's list could not give back (found by fuzzing).
     void patternsWithBlanksInTheHostAreRefused() {
         ZoneMap zones(*m_hive);
