@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <algorithm>
 #include <array>
 
 namespace ondrel {
@@ -60,18 +59,22 @@ bool ZoneMap::splitPattern(const QString &pattern, QString &scheme, QString &hos
         if (!validScheme.match(scheme).hasMatch()) return false;
     }
     text = text.section(QLatin1Char('/'), 0, 0);
-    if (text.startsWith(QLatin1Char('['))) text = text.section(QLatin1Char(']'), 0, 0).mid(1);  // [v6]:port
+    const bool bracketed = text.startsWith(QLatin1Char('['));
+    if (bracketed) text = text.section(QLatin1Char(']'), 0, 0).mid(1);  // [v6]:port
     else text = text.section(QLatin1Char(':'), 0, 0);
     wildcard = false;
-    if (text.startsWith(QLatin1String("*."))) {
+    if (!bracketed && text.startsWith(QLatin1String("*."))) {
         wildcard = true;
         text = text.mid(2);
     }
     host = text;
-    // A host holds no blanks: "a b:80" names no site (its key could not be taken back as listed).
-    const bool blank =
-        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
-    return !text.isEmpty() && !blank && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('\\'));
+    // Only what a host is made of, so that every key stored can be listed and taken back: an
+    // address of version 6 in its brackets, or labels of letters, digits, "-" and "_" between
+    // single dots.
+    static const QRegularExpression v6(QStringLiteral("^[0-9a-f:.]*:[0-9a-f:.]*$"));
+    static const QRegularExpression name(QStringLiteral("^[\\w-]+(\\.[\\w-]+)*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return bracketed ? v6.match(text).hasMatch() : name.match(text).hasMatch();
 }
 
 bool ZoneMap::siteKey(const QString &scheme, const QString &host, bool wildcard, SiteKey &out) {
