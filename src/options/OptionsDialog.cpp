@@ -197,10 +197,10 @@ void TFrmOptions::ApplyTranslationExtras(const TkrTrans &trans) {
         widest =
             qMax(widest, m_tree->fontMetrics().horizontalAdvance((*it)->text(0)) + ((*it)->parent() ? m_tree->indentation() : 0));
     m_tree->setFixedWidth(qMax(kTreeWidth, widest + 2 * m_tree->frameWidth() + 16));
-    if (auto *parameters = findChild<QLabel *>(QStringLiteral("lblTransParams")))
-        parameters->setText(parameters->text() + QStringLiteral(" \"") + TranslationParameters() + QLatin1Char('"'));
-    if (auto *description = findChild<QLabel *>(QStringLiteral("memFilterDescription")))
-        description->setText(Msg("CKR_ContentFilterDescription"));
+    if (m_translationParameters)
+        m_translationParameters->setText(m_translationParameters->text() + QStringLiteral(" \"") + TranslationParameters() +
+                                         QLatin1Char('"'));
+    if (m_filterDescription) m_filterDescription->setText(Msg("CKR_ContentFilterDescription"));
     QTreeWidgetItem *header = m_translations->headerItem();
     header->setText(0, trans.text(*this, QStringLiteral("TitleColumn"), header->text(0)));
     header->setText(1, trans.text(*this, QStringLiteral("URLColumn"), header->text(1)));

@@ -142,6 +142,10 @@ private:
     QComboBox *m_searchEngine = nullptr;
     QList<QPushButton *> m_swatches;
     TabColorPreview *m_preview = nullptr;
+    QLabel *m_activeTabCaption = nullptr;  // the preview's captions
+    QLabel *m_inactiveTabCaption = nullptr;
+    QLabel *m_translationParameters = nullptr;
+    QLabel *m_filterDescription = nullptr;
     QListWidget *m_allowedSites = nullptr;
     QListWidget *m_patterns = nullptr;
     QTreeWidget *m_translations = nullptr;

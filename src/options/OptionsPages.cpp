@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace ondrel {
 
 namespace {
@@ -237,6 +239,8 @@ void TFrmOptions::buildTabColorsPage() {
         m_swatches << swatch;
         QLabel *caption = label(labelName);
         caption->setWordWrap(false);
+        if (std::string_view(labelName) == "lblActiveTab") m_activeTabCaption = caption;
+        if (std::string_view(labelName) == "lblInactiveTab") m_inactiveTabCaption = caption;
         grid->addRow(caption, swatch);
     }
     layout->addLayout(grid);
@@ -388,7 +392,8 @@ void TFrmOptions::buildMouseNavigationPage() {
 void TFrmOptions::buildTranslationPage() {
     QWidget *page = addPage(QStringLiteral("tvNode_Translation"), QStringLiteral("tbsWebProxy"));
     auto *layout = pageLayout(page);
-    label("lblTransParams", layout)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_translationParameters = label("lblTransParams", layout);
+    m_translationParameters->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *form = new QFormLayout;
     QLineEdit *title = lineEdit("edtTransTitle");
     QLineEdit *url = lineEdit("edtTransURL");
@@ -477,6 +482,7 @@ void TFrmOptions::buildContentFilterPage() {
     auto *layout = pageLayout(page);
     checkBox("cbContentFilter", layout);
     QLabel *description = label("memFilterDescription", layout);
+    m_filterDescription = description;
     description->setFrameShape(QFrame::StyledPanel);
     description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     description->setMargin(4);

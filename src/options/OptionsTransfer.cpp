@@ -308,8 +308,7 @@ void TFrmOptions::updateTabRules() {
     };
     m_preview->setColors(system, colorOf(0, QPalette::Button), colorOf(1, QPalette::WindowText), colorOf(2, QPalette::Button),
                          colorOf(3, QPalette::WindowText));
-    m_preview->setCaptions(findChild<QLabel *>(QStringLiteral("lblActiveTab"))->text(),
-                           findChild<QLabel *>(QStringLiteral("lblInactiveTab"))->text());
+    m_preview->setCaptions(m_activeTabCaption->text(), m_inactiveTabCaption->text());
 }
 
 void TFrmOptions::updateMouseRules() {
