@@ -354,6 +354,9 @@ private Q_SLOTS:
                 return page.isValid() && page.top() > closeButton->y() + 20;
             },
             10000));
+        // The restored window settles before its caption buttons are looked for.
+        QVERIFY(desktop().waitUntilStill());
+        page = boxOf(desktop().screenshot(), QColor(0xff, 0x00, 0xff));
         const QImage normal = desktop().screenshot();
         keepScreen("mdi-normal");
         const int captionY = page.top() - 14;
