@@ -1,5 +1,6 @@
 #include "Sqlite.h"
 
+#include "StoreSyncer.h"
 #include "TextDecoding.h"
 
 #include <sqlite3.h>
@@ -22,7 +23,9 @@ sqlite3 *OpenMemoryStore() {
 }
 
 void CloseStore(sqlite3 *&db) {
-    if (db) sqlite3_close_v2(db);
+    if (!db) return;
+    StoreSyncer::SyncBeforeClose(db);
+    sqlite3_close_v2(db);
     db = nullptr;
 }
 

@@ -20,7 +20,8 @@ QString SqlFirstText(sqlite3 *db, const char *sql);
 // A private, empty database in memory, for a store whose file cannot be used.
 sqlite3 *OpenMemoryStore();
 
-// Closes a connection and leaves the pointer null; a null pointer is left alone.
+// Closes a connection, with what it committed to a file on disk first, and leaves the pointer
+// null; a null pointer is left alone.
 void CloseStore(sqlite3 *&db);
 
 // Why the last call on a connection failed, as far as a store tells its callers.

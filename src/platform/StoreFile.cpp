@@ -1,6 +1,7 @@
 #include "StoreFile.h"
 
 #include "Sqlite.h"
+#include "StoreSyncer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,7 +16,10 @@ sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        if (SqlExec(db, "PRAGMA journal_mode=WAL") && SqlExec(db, "PRAGMA synchronous=FULL")) return db;
+        if (SqlExec(db, "PRAGMA journal_mode=WAL")) {
+            StoreSyncer::instance().Attach(db);
+            return db;
+        }
     }
     sqlite3_close_v2(db);
     return nullptr;

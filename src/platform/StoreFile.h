@@ -8,8 +8,9 @@ struct sqlite3;
 namespace ondrel {
 
 // Opens (or makes) a store file for durable shared use: WAL, so that readers and one writer work
-// at once across processes, and FULL sync, so that each commit is on disk when it returns. Waits
-// up to busyTimeoutMs for another process's lock. Null when the file cannot be opened that way.
+// at once across processes, with its syncs done by the StoreSyncer's thread, so that a commit
+// costs the calling thread no wait for the disk; closing it with CloseStore syncs what is left.
+// Waits up to busyTimeoutMs for another process's lock. Null when the file cannot be opened that way.
 sqlite3 *OpenDurableStore(const QString &path, int busyTimeoutMs);
 
 // Whether another connection holds the lock the last call on db needed.
