@@ -89,6 +89,7 @@ void TFrmMain::FormCreate() {
     setStatusBar(bar);
     m_statusPanels = new StatusBarPanels(*bar, *m_pages, m_settings, m_registry);
     connect(m_commands, &PageCommands::zoomChanged, m_statusPanels, &StatusBarPanels::Refresh);
+    connect(m_commands, &PageCommands::activePageRefreshed, m_statusPanels, &StatusBarPanels::Refresh);
     if (m_settings.hive().isReadOnly()) {  // stays in view: the page texts do not replace it
         auto *readOnly = new QLabel(Msg("CKR_SettingsReadOnly"));
         readOnly->setObjectName(QStringLiteral("sbSettingsReadOnly"));

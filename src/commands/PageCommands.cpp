@@ -174,6 +174,7 @@ void PageCommands::RefreshCurrent() {
         !m_questions.AskYesNo(QStringLiteral("Ondrel"), Msg("CKR_ResendFormData"), false))
         return;
     browser->Refresh();
+    Q_EMIT activePageRefreshed();
 }
 
 void PageCommands::BuildTravelMenu(QMenu *menu, bool back) {

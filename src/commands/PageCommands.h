@@ -80,6 +80,8 @@ public:
 Q_SIGNALS:
     // A zoom command changed the active page's zoom (or every page's).
     void zoomChanged(int percent);
+    // The active page was refreshed by the person: its security zone is read anew.
+    void activePageRefreshed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

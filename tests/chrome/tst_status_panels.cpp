@@ -150,6 +150,25 @@ private Q_SLOTS:
         QCOMPARE(zoneMenuEntries().size(), 3);
     }
 
+    // A site moved to another zone from outside the window (another program window, the
+    // settings) shows on the panel once the person refreshes the page.
+    void refreshReadsTheZoneAnew_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("F5") << QStringLiteral("actView_RefreshCurrent");
+        QTest::newRow("Ctrl+R") << QStringLiteral("actView_RefreshCurrent2");
+    }
+    void refreshReadsTheZoneAnew() {
+        QFETCH(QString, command);
+        const QString address = m_plain.url(QStringLiteral("/page")).toString();
+        QVERIFY(openAndWait(address, QStringLiteral("Plain")));
+        QCOMPARE(zonePanel()->property("zone").toInt(), 3);
+        QVERIFY(ZoneMap(*m_hive).SetZoneMapping(ZoneMap::Trusted, QStringLiteral("http://127.0.0.1"), true));
+        QVERIFY(test::holdsFor([&] { return zonePanel()->property("zone").toInt() == 3; }, 300));
+        m_window->commands().Run(command);
+        QTRY_COMPARE(zonePanel()->property("zone").toInt(), 2);
+        QCOMPARE(zonePanel()->text(), QStringLiteral("Trusted sites"));
+    }
+
     // A double click on the zone panel opens the zones' sites at the restricted sites, with the
     // page's site proposed; what is added or removed shows on the panel once it closes.
     void zoneSitesDialog() {
