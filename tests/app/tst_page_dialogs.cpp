@@ -2,13 +2,17 @@
 // while one is open, a looping page can be stopped, and the answers reach the page.
 
 #include "support/MainWindowFixture.h"
+#include "support/PageScripts.h"
 #include "support/FakeRegistration.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/Waits.h"
 
 #include "app/MainWindow.h"
 #include "host/EngineProfile.h"
+#include "host/ZTWebBrowser.h"
+#include "i18n/Messages.h"
 #include "host/PageDialogs.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
@@ -88,8 +92,8 @@ private Q_SLOTS:
         // A page whose document may not wait for a request (its permissions policy forbids
         // synchronous ones): the engine's own dialog path is taken.
         CannedResponse strict{200, "text/html; charset=utf-8",
-                              "<script>onload = function() { var c = confirm('Strict?');"
-                              " fetch('/answer?strict=' + c); };</script>"};
+                              "<script>onload = function() { fetch('/asking').then(function() {"
+                              " var c = confirm('Strict?'); fetch('/answer?strict=' + c); }); };</script>"};
         strict.headers.append(qMakePair(QByteArray("Permissions-Policy"), QByteArray("sync-xhr=()")));
         m_server.setResponse(QStringLiteral("/strict"), strict);
         // A page whose policy forbids every connection: its answers go out as an image.
@@ -105,6 +109,14 @@ private Q_SLOTS:
                          "<title>ticker</title><script>var n = 0;"
                          " setInterval(function() { fetch('/tick?' + (++n)); }, 100);</script>");
         m_server.setPage(QStringLiteral("/tick"), "");
+        // A page with unsaved work: leaving it asks first.
+        m_server.setPage(QStringLiteral("/unsaved"),
+                         "<title>unsaved</title><body style='height:2000px'><script>"
+                         "addEventListener('beforeunload', function(e) {"
+                         " e.preventDefault(); e.returnValue = ''; });"
+                         "addEventListener('mousedown', function() {"
+                         " window.downs = (window.downs || 0) + 1; });</script>");
+        m_server.setPage(QStringLiteral("/elsewhere"), "<title>elsewhere</title>");
     }
 
     void init() {
@@ -254,6 +266,90 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the other page asked %1 times in %2 ms while the question waited")
                                 .arg(ticksWhileAsking)
                                 .arg(alertShown.elapsed())));
+    }
+
+    // The engine's own path (a page that may not make synchronous requests) waits in a local
+    // loop, so this test acts from a timer inside it: a page handed over while the box is open
+    // opens and loads, and only then is the box answered.
+    void handOverWhileTheEngineWaits() {
+        const QString handed = m_server.url(QStringLiteral("/handed")).toString();
+        TFrmMain *current = nullptr;
+        QPointer<PageDialogBox> box;
+        bool loadedWhileOpen = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!current) return;
+            if (!box && openBox(*current)) {
+                box = openBox(*current);
+                current->ReceiveCommandLine(("ondrel " + handed).toUtf8());
+            } else if (box && pageLoaded(*current, handed)) {
+                loadedWhileOpen = openBox(*current) == box;
+                driver.stop();
+                click(box, "pageDialogOk");
+            }
+        });
+        driver.start(50);
+        auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/strict")).toString());
+        current = window.get();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver.isActive(), 60000);
+        QVERIFY(loadedWhileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/answer?strict=true")), 30000);
+    }
+
+    // Leaving a page with unsaved work asks over that page; a page handed over by a second
+    // start meanwhile opens and loads, and the answer then decides whether the page is left.
+    void handOverDuringTheLeaveQuestion_data() {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("leave") << true;
+        QTest::newRow("stay") << false;
+    }
+    void handOverDuringTheLeaveQuestion() {
+        QFETCH(bool, leave);
+        const QString unsaved = m_server.url(QStringLiteral("/unsaved")).toString();
+        const QString handed = m_server.url(QStringLiteral("/handed")).toString();
+        auto window = makeWindow(QStringLiteral("ondrel ") + unsaved);
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, unsaved), 30000);
+        TkrWebBrowser *page = window->pages().BrowserAt(0);
+        // The engine asks only on pages the person has used. A fresh page drops clicks until it
+        // has painted: click until one arrives.
+        QWidget *view = page->Engine()->widget();
+        QWidget *surface = view->focusProxy() ? view->focusProxy() : view;
+        QTRY_VERIFY(surface->isVisible());
+        QVERIFY(ondrel::test::retryUntil(
+            [&] { QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50)); },
+            [&] { return ondrel::test::pageScript(page, QStringLiteral("window.downs")).toInt() > 0; }, 200));
+
+        QPointer<PageDialogBox> box;
+        QString asked;
+        bool loadedWhileOpen = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!box && openBox(*window)) {
+                box = openBox(*window);
+                asked = box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
+                window->ReceiveCommandLine(("ondrel " + handed).toUtf8());
+            } else if (box && pageLoaded(*window, handed)) {
+                loadedWhileOpen = openBox(*window) == box;
+                driver.stop();
+                click(box, leave ? "pageDialogOk" : "pageDialogCancel");
+            }
+        });
+        driver.start(50);
+        page->Navigate(m_server.url(QStringLiteral("/elsewhere")).toString());
+        QTRY_VERIFY2_WITH_TIMEOUT(!driver.isActive(),
+                                  qPrintable(QStringLiteral("asked \"%1\", handed page %2, title %3")
+                                                 .arg(asked)
+                                                 .arg(pageLoaded(*window, handed))
+                                                 .arg(page->LastTitle())),
+                                  60000);
+        QCOMPARE(asked, Msg("CKR_PageDialogLeave"));
+        QVERIFY(loadedWhileOpen);
+        if (leave) {
+            QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("elsewhere"), 30000);
+        } else {
+            QVERIFY(ondrel::test::holdsFor([&] { return page->LastTitle() == QLatin1String("unsaved"); }, 1000));
+            QVERIFY(!m_server.wasRequested(QStringLiteral("/elsewhere")));
+        }
     }
 
     void closingAPageWhileItsBoxWaits() {
