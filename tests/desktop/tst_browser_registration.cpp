@@ -1,0 +1,277 @@
+// The desktop registration with the desktop's real tools (xdg-utils, update-mime-database,
+// update-desktop-database) in the test's own HOME: the program's desktop entry, icon and
+// group-file type, claiming the browser's role in the user's mimeapps.list and giving it back
+// to the applications chosen before, and the program's "/RegDef", "/i" and "/x" switches.
+
+#include "desktop/BrowserRegistration.h"
+#include "desktop/MimeAppsList.h"
+#include "support/TestEnvironment.h"
+#include "support/Waits.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using ondrel::DesktopBrowserRegistration;
+using ondrel::MimeAppsList;
+
+namespace {
+
+QString readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeAll(const QString &path, const QByteArray &content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString line(const QString &text, const QString &key) {
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
+    return QString();
+}
+
+QString userChoice(const QString &type) { return MimeAppsList::Load(MimeAppsList::UserPath()).Defaults(type).value(0); }
+
+QString xdgMimeDefault(const QString &type) {
+    QProcess process;
+    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+const QByteArray kUserChoices =
+    "# chosen by the person\n"
+    "[Default Applications]\n"
+    "image/png=viewer.desktop;\n"
+    "text/html=previous.desktop;\n"
+    "x-scheme-handler/http=previous.desktop;other.desktop;\n"
+    "\n"
+    "[Added Associations]\n"
+    "text/html=previous.desktop;\n";
+
+}  // namespace
+
+class BrowserRegistrationTest : public QObject {
+    Q_OBJECT
+    QString m_system;
+
+private Q_SLOTS:
+    // The desktop's generic rules (no desktop environment named, no $BROWSER), and a system data
+    // folder of the test's own holding the browser chosen before.
+    void initTestCase() {
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("DESKTOP_SESSION");
+        qunsetenv("BROWSER");
+        m_system = QDir::homePath() + QStringLiteral("/system");
+        qputenv("XDG_DATA_DIRS", m_system.toUtf8());
+        QVERIFY(writeAll(m_system + QStringLiteral("/applications/previous.desktop"),
+                         "[Desktop Entry]\nType=Application\nName=Previous\nExec=/bin/true %U\n"
+                         "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
+        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty());
+    }
+
+    void init() {
+        for (const QString &path : {MimeAppsList::UserPath(), DesktopBrowserRegistration::PreviousDefaultsPath()})
+            QFile::remove(path);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications"))
+            .removeRecursively();
+        QVERIFY(writeAll(MimeAppsList::UserPath(), kUserChoices));
+    }
+
+    void groupFilesOpenWithTheProgram() {
+        DesktopBrowserRegistration registration;
+        registration.RegisterGroupFileAssociation();
+        const QString entry = readAll(registration.DesktopEntryPath());
+        QCOMPARE(line(entry, QStringLiteral("Exec")),
+                 QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" %U"));
+        QCOMPARE(line(entry, QStringLiteral("MimeType")),
+                 QStringLiteral("text/html;application/xhtml+xml;x-scheme-handler/http;x-scheme-handler/https;"
+                                "application/x-mswinurl;application/x-mimearchive;application/x-ondrel-group;"));
+        QCOMPARE(line(entry, QStringLiteral("Icon")), QStringLiteral("ondrel"));
+        QVERIFY(readAll(DesktopBrowserRegistration::IconPath()).contains(QStringLiteral("<svg")));
+        QCOMPARE(readAll(DesktopBrowserRegistration::MimePackagePath()).toUtf8(), DesktopBrowserRegistration::GroupMimePackage());
+        // The desktop's own tools took it in: the MIME database knows the type by its glob, and
+        // the applications' cache lists the entry for it.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(readAll(data + QStringLiteral("/mime/globs2")).contains(QStringLiteral("application/x-ondrel-group:*.krgrp")));
+        QVERIFY(readAll(data + QStringLiteral("/applications/mimeinfo.cache"))
+                    .contains(QStringLiteral("application/x-ondrel-group=ondrel.desktop;")));
+        QCOMPARE(xdgMimeDefault(QStringLiteral("application/x-ondrel-group")), QStringLiteral("ondrel.desktop"));
+        // Nothing else of the person's choices changed, and the program is not the browser.
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
+        QVERIFY(!registration.IsDefaultBrowser());
+
+        // The next start finds everything in place: nothing is written. The files are dated
+        // back, so that a rewrite shows however soon it came.
+        const QStringList files = {registration.DesktopEntryPath(), DesktopBrowserRegistration::MimePackagePath(),
+                                   DesktopBrowserRegistration::IconPath(), MimeAppsList::UserPath()};
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &path : files) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        registration.RegisterGroupFileAssociation();
+        for (const QString &path : files) QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), written.toSecsSinceEpoch());
+    }
+
+    // Another application the person chose for group files keeps them.
+    void aChosenGroupFileApplicationStays() {
+        QVERIFY(writeAll(MimeAppsList::UserPath(), "[Default Applications]\napplication/x-ondrel-group=previous.desktop;\n"));
+        DesktopBrowserRegistration().RegisterGroupFileAssociation();
+        QCOMPARE(userChoice(QStringLiteral("application/x-ondrel-group")), QStringLiteral("previous.desktop"));
+    }
+
+    void claimAndGiveBack() {
+        DesktopBrowserRegistration registration;
+        QVERIFY(!registration.IsDefaultBrowser());
+        registration.MakeDefaultBrowser();  // registers first
+        QVERIFY(registration.IsRegistered());
+        QVERIFY(registration.IsDefaultBrowser());
+        for (const QString &type : DesktopBrowserRegistration::ClaimedMimeTypes())
+            QCOMPARE(xdgMimeDefault(type), QStringLiteral("ondrel.desktop"));
+        const MimeAppsList recorded = MimeAppsList::Load(DesktopBrowserRegistration::PreviousDefaultsPath());
+        QCOMPARE(recorded.Defaults(QStringLiteral("text/html")), QStringList{QStringLiteral("previous.desktop")});
+        QCOMPARE(recorded.Defaults(QStringLiteral("x-scheme-handler/http")), QStringList{QStringLiteral("previous.desktop")});
+        QVERIFY(recorded.Defaults(QStringLiteral("x-scheme-handler/https")).isEmpty());
+
+        // Claiming again records nothing of its own: the role still goes back to the one before.
+        registration.MakeDefaultBrowser();
+        QCOMPARE(MimeAppsList::Load(DesktopBrowserRegistration::PreviousDefaultsPath()).Defaults(QStringLiteral("text/html")),
+                 QStringList{QStringLiteral("previous.desktop")});
+
+        registration.GiveUpDefaultBrowser();
+        QVERIFY(!registration.IsDefaultBrowser());
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
+        QCOMPARE(userChoice(QStringLiteral("x-scheme-handler/http")), QStringLiteral("previous.desktop"));
+        QCOMPARE(xdgMimeDefault(QStringLiteral("x-scheme-handler/http")), QStringLiteral("previous.desktop"));
+        // Types without an earlier choice fall back to the desktop's own default.
+        const QString choices = readAll(MimeAppsList::UserPath());
+        QVERIFY2(!choices.contains(QStringLiteral("ondrel.desktop")), qPrintable(choices));
+        QVERIFY(choices.startsWith(QStringLiteral("# chosen by the person\n")));
+        QVERIFY(choices.contains(QStringLiteral("image/png=viewer.desktop;\n")));
+        QVERIFY(choices.contains(QStringLiteral("[Added Associations]\ntext/html=previous.desktop;\n")));
+        QVERIFY(!QFile::exists(DesktopBrowserRegistration::PreviousDefaultsPath()));
+        QVERIFY(registration.IsRegistered());  // giving the role back keeps the entry
+    }
+
+    // An application chosen before and removed since is not named again.
+    void aRemovedPreviousBrowserIsNotNamedAgain() {
+        QVERIFY(writeAll(MimeAppsList::UserPath(), "[Default Applications]\ntext/html=gone.desktop;\n"));
+        DesktopBrowserRegistration registration;
+        registration.MakeDefaultBrowser();
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("ondrel.desktop"));
+        registration.GiveUpDefaultBrowser();
+        QVERIFY(MimeAppsList::Load(MimeAppsList::UserPath()).Defaults(QStringLiteral("text/html")).isEmpty());
+    }
+
+    // A copy of the program at another path is not the default browser, though the choices
+    // name the entry: the entry starts the other copy.
+    void aCopyElsewhereIsNotTheDefault() {
+        DesktopBrowserRegistration registration;
+        registration.MakeDefaultBrowser();
+        QVERIFY(registration.IsDefaultBrowser());
+        DesktopBrowserRegistration elsewhere(QStringLiteral("ondrel.desktop"), QStringLiteral("/opt/ondrel/ondrel"));
+        QVERIFY(!elsewhere.IsRegistered());
+        QVERIFY(!elsewhere.IsDefaultBrowser());
+        // Its uninstall gives the role back but leaves the entry of the copy that has it.
+        elsewhere.Unregister();
+        QVERIFY(QFile::exists(registration.DesktopEntryPath()));
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
+    }
+
+    void pathAndDescriptionStayInTheirLines_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("blank") << QStringLiteral("/opt/my apps/ondrel") << QStringLiteral("\"/opt/my apps/ondrel\" %U");
+        QTest::newRow("quote and dollar") << QStringLiteral("/opt/a\"b$c/ondrel")
+                                          << QStringLiteral("\"/opt/a\\\\\"b\\\\$c/ondrel\" %U");
+        QTest::newRow("percent") << QStringLiteral("/opt/100%/ondrel") << QStringLiteral("\"/opt/100%%/ondrel\" %U");
+        QTest::newRow("line break") << QStringLiteral("/opt/x\nExec=evil") << QStringLiteral("\"/opt/x Exec=evil\" %U");
+    }
+    void pathAndDescriptionStayInTheirLines() {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        DesktopBrowserRegistration registration(QStringLiteral("ondrel-test.desktop"), program);
+        QVERIFY(registration.RegisterCapabilities(QStringLiteral("Ondrel"), program, QStringLiteral("two\nType=Link")));
+        QVERIFY(registration.IsRegistered());
+        const QString entry = readAll(registration.DesktopEntryPath());
+        QCOMPARE(line(entry, QStringLiteral("Exec")), exec);
+        QCOMPARE(line(entry, QStringLiteral("Type")), QStringLiteral("Application"));
+        QCOMPARE(entry.count(QStringLiteral("\nExec=")), 1);
+        QCOMPARE(line(entry, QStringLiteral("Comment")), QStringLiteral("two Type=Link"));
+    }
+
+    void mimeAppsListEdits_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("only choice goes") << QByteArray(
+                                                 "[Default Applications]\ntext/html=ondrel.desktop;\nimage/png=v.desktop;\n")
+                                          << QString() << QByteArray("[Default Applications]\nimage/png=v.desktop;\n");
+        QTest::newRow("other choices stay") << QByteArray(
+                                                   "[Default Applications]\ntext/html=a.desktop;ondrel.desktop;b.desktop\n")
+                                            << QString()
+                                            << QByteArray("[Default Applications]\ntext/html=a.desktop;b.desktop;\n");
+        QTest::newRow("replaced first") << QByteArray("[Default Applications]\ntext/html = ondrel.desktop;a.desktop;\n")
+                                        << QStringLiteral("a.desktop")
+                                        << QByteArray("[Default Applications]\ntext/html=a.desktop;\n");
+        QTest::newRow("other sections untouched") << QByteArray("[Added Associations]\ntext/html=ondrel.desktop;\n") << QString()
+                                                  << QByteArray("[Added Associations]\ntext/html=ondrel.desktop;\n");
+        QTest::newRow("section added") << QByteArray("[Added Associations]\ntext/html=x.desktop;") << QStringLiteral("a.desktop")
+                                       << QByteArray(
+                                              "[Added Associations]\ntext/html=x.desktop;\n\n[Default Applications]\n"
+                                              "text/html=a.desktop;\n");
+        QTest::newRow("line added in its section")
+            << QByteArray("[Default Applications]\nimage/png=v.desktop;\n[Other]\nk=v\n") << QStringLiteral("a.desktop")
+            << QByteArray("[Default Applications]\nimage/png=v.desktop;\ntext/html=a.desktop;\n[Other]\nk=v\n");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("a.desktop")
+                                    << QByteArray("[Default Applications]\ntext/html=a.desktop;\n");
+        QTest::newRow("CR LF lines") << QByteArray("[Default Applications]\r\ntext/html=ondrel.desktop;\r\nx=y\r\n") << QString()
+                                     << QByteArray("[Default Applications]\r\nx=y\r\n");
+    }
+    void mimeAppsListEdits() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, replacement);
+        QFETCH(QByteArray, after);
+        MimeAppsList list(before);
+        QCOMPARE(list.ReplaceDefault(QStringLiteral("text/html"), QStringLiteral("ondrel.desktop"), replacement),
+                 before != after);
+        QCOMPARE(list.text(), after);
+    }
+
+    // The program's own switches, run as the program itself in this HOME.
+    void programSwitches() {
+        const QString program = QStringLiteral(ONDREL_BINARY);
+        const auto run = [&](const QString &switchName) {
+            QProcess process;
+            process.start(program, {switchName});
+            return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        DesktopBrowserRegistration registration(QStringLiteral("ondrel.desktop"), program);
+        QVERIFY(run(QStringLiteral("/i")));
+        QVERIFY(registration.IsRegistered());
+        QVERIFY(!registration.IsDefaultBrowser());
+        QVERIFY(run(QStringLiteral("/RegDef")));
+        QVERIFY(registration.IsDefaultBrowser());
+        QCOMPARE(xdgMimeDefault(QStringLiteral("x-scheme-handler/https")), QStringLiteral("ondrel.desktop"));
+        QVERIFY(run(QStringLiteral("/x")));
+        QVERIFY(!registration.IsDefaultBrowser());
+        QVERIFY(!QFile::exists(registration.DesktopEntryPath()));
+        QVERIFY(!QFile::exists(DesktopBrowserRegistration::MimePackagePath()));
+        QVERIFY(!QFile::exists(DesktopBrowserRegistration::IconPath()));
+        QCOMPARE(userChoice(QStringLiteral("x-scheme-handler/http")), QStringLiteral("previous.desktop"));
+        QVERIFY(!readAll(MimeAppsList::UserPath()).contains(QStringLiteral("ondrel.desktop")));
+    }
+};
+
+ONDREL_TEST_MAIN(BrowserRegistrationTest)
+#include "tst_browser_registration.moc"
