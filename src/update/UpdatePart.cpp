@@ -14,11 +14,13 @@ namespace ondrel {
 UpdatePart::UpdatePart() : m_downloads([this](const TUpdateInfo &info, bool forced) { UpdateFound(info, forced); }) {}
 
 UpdatePart::~UpdatePart() {
-    if (m_context) m_context->settings.setUpdateDownloadStarter(nullptr);
+    if (m_settings) m_settings->setUpdateDownloadStarter(nullptr);
 }
 
 void UpdatePart::Created(WindowContext &context) {
-    m_context = &context;
+    m_settings = &context.settings;
+    m_window = &context.window;
+    m_pages = &context.pages;
     context.settings.setUpdateDownloadStarter(this);
     auto *action = new QAction(&context.window);
     action->setObjectName(QStringLiteral("actHelp_Update"));
@@ -31,20 +33,25 @@ void UpdatePart::Created(WindowContext &context) {
 
 TFrmAutoUpdate *UpdatePart::dialog() const { return m_dialog.data(); }
 
+void UpdatePart::Close(WindowContext &) {
+    // A check that ends after the window closed shows nothing and counts nothing.
+    m_window = nullptr;
+}
+
 void UpdatePart::startUpdateDownload(const QString &checkAddress, bool forced) { m_downloads.Start(QUrl(checkAddress), forced); }
 
 QString UpdatePart::PageToShow(const TUpdateInfo &info, bool forced) {
-    if (info.newer) return info.whatsNewUrl.isEmpty() ? info.downloadUrl : info.whatsNewUrl;
+    if (info.newer) return info.whatsNewUrl;
     return forced ? info.noUpdateUrl : QString();
 }
 
 void UpdatePart::UpdateFound(const TUpdateInfo &info, bool forced) {
     m_last = info;
-    if (!m_context) return;
-    m_context->settings.UpdateCheckDone();
+    if (!m_window || !m_pages || !m_settings) return;
+    m_settings->UpdateCheckDone();
     const QString page = PageToShow(info, forced);
     if (page.isEmpty() || m_dialog) return;  // one dialog at a time
-    TFrmAutoUpdate dialog(m_context->pages, m_context->settings.CurrentLanguage(), &m_context->window);
+    TFrmAutoUpdate dialog(*m_pages, m_settings->CurrentLanguage(), m_window);
     m_dialog = &dialog;
     Q_EMIT dialogShown(&dialog);
     dialog.ShowPage(page);

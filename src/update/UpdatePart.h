@@ -4,11 +4,13 @@
 #include "common/WindowPart.h"
 #include "settings/TkrSettings.h"
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 
 namespace ondrel {
 
+class PageArea;
 class TFrmAutoUpdate;
 
 // The update check in the main window: the Help menu's "Check for Update" (a forced check) and
@@ -22,6 +24,7 @@ public:
     ~UpdatePart() override;
 
     void Created(WindowContext &context) override;
+    void Close(WindowContext &context) override;
     void startUpdateDownload(const QString &checkAddress, bool forced) override;
 
     // The result of a check, on the window's thread.
@@ -38,7 +41,10 @@ Q_SIGNALS:
     void dialogShown(TFrmAutoUpdate *dialog);
 
 private:
-    WindowContext *m_context = nullptr;
+    // The window's context goes with the window: what the results need is kept apart.
+    TkrSettings *m_settings = nullptr;
+    QPointer<QMainWindow> m_window;
+    QPointer<PageArea> m_pages;
     UpdateDownloads m_downloads;
     TUpdateInfo m_last;
     QPointer<TFrmAutoUpdate> m_dialog;

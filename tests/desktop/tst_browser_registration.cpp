@@ -3,12 +3,21 @@
 // group-file type, claiming the browser's role in the user's mimeapps.list and giving it back
 // to the applications chosen before, and the program's "/RegDef", "/i" and "/x" switches.
 
+#include "common/CommandRegistry.h"
+#include "common/MenuTable.h"
 #include "desktop/BrowserRegistration.h"
+#include "desktop/DefaultBrowserPart.h"
 #include "desktop/MimeAppsList.h"
+#include "i18n/Messages.h"
+#include "support/PageAreaHarness.h"
+#include "support/PartContext.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -246,6 +255,58 @@ private Q_SLOTS:
         QCOMPARE(list.ReplaceDefault(QStringLiteral("text/html"), QStringLiteral("ondrel.desktop"), replacement),
                  before != after);
         QCOMPARE(list.text(), after);
+    }
+
+    // The Tools menu's "Default Browser": ticks what the desktop says when it opens, claims the
+    // role (and asks no more at start) and gives it back.
+    void toolsMenu() {
+        ondrel::MessageTable messages;
+        ondrel::InstallMessageTable(&messages);
+        ondrel::test::PageAreaHarness area;
+        ondrel::PageArea &pages = area.make();
+        ondrel::test::PartContext parts(area.settings(), pages, &area.window());
+        DesktopBrowserRegistration registration;
+        ondrel::test::ScriptedQuestions questions{true};
+        ondrel::DefaultBrowserPart part(registration, questions);
+        part.Created(parts.context());
+        QCOMPARE(parts.menus().Entries(QStringLiteral("actTools_DefBrowser")),
+                 (QStringList{QStringLiteral("actTools_RegistBrowser_KR"), QStringLiteral("actTools_RegistBrowser_IE")}));
+        QVERIFY(parts.menus().Entries(QStringLiteral("pmiTools")).contains(QStringLiteral("actTools_DefBrowser")));
+        QMenu *menu = parts.menus().SubMenu(QStringLiteral("actTools_DefBrowser"));
+        QCOMPARE(menu->title(), QStringLiteral("Defa&ult Browser"));
+        QAction *claim = parts.commands().Find(QStringLiteral("actTools_RegistBrowser_KR"));
+        QAction *giveBack = parts.commands().Find(QStringLiteral("actTools_RegistBrowser_IE"));
+        QCOMPARE(claim->text(), QStringLiteral("Ondrel"));
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(!claim->isChecked());
+        QVERIFY(giveBack->isChecked());
+
+        area.settings().SetAskDefaultBrowserMode(2);
+        claim->trigger();
+        QCOMPARE(area.settings().AskDefaultBrowserMode(), 0);
+        QVERIFY(registration.IsDefaultBrowser());
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(claim->isChecked());
+        QVERIFY(!giveBack->isChecked());
+
+        giveBack->trigger();
+        QVERIFY(!registration.IsDefaultBrowser());
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(!claim->isChecked());
+        QVERIFY(giveBack->isChecked());
+        ondrel::InstallMessageTable(nullptr);
+    }
+
+    // The files the package ships say what the registration writes.
+    void shippedFilesAgree() {
+        QCOMPARE(readAll(QStringLiteral(ONDREL_DATA_DIR "/ondrel-group.xml")).toUtf8(),
+                 DesktopBrowserRegistration::GroupMimePackage());
+        const QString entry = readAll(QStringLiteral(ONDREL_DATA_DIR "/ondrel.desktop"));
+        QCOMPARE(line(entry, QStringLiteral("MimeType")),
+                 DesktopBrowserRegistration::EntryMimeTypes().join(QLatin1Char(';')) + QLatin1Char(';'));
+        QCOMPARE(readAll(QStringLiteral(ONDREL_DATA_DIR "/ondrel.svg")).toUtf8(),
+                 readAll(QStringLiteral(":/ondrel/ondrel.svg")).toUtf8());
     }
 
     // The program's own switches, run as the program itself in this HOME.

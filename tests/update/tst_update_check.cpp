@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <optional>
 
@@ -78,11 +79,15 @@ private Q_SLOTS:
         connect(&*m_update, &UpdatePart::dialogShown, this, [this](TFrmAutoUpdate *dialog) {
             dialog->browser()->OnDocumentComplete = [this, dialog](TZTBaseWB *, bool topLevel, const QString &url) {
                 if (!topLevel || url == QLatin1String("about:blank")) return;
-                if (qEnvironmentVariableIsSet("ONDREL_UPDATE_SHOT"))
-                    dialog->grab().save(qEnvironmentVariable("ONDREL_UPDATE_SHOT"));
                 m_shown.append({url, dialog->windowTitle(), dialog->findChild<QLabel *>(QStringLiteral("lblWhatsNew"))->text(),
                                 dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->text()});
-                dialog->reject();
+                // ONDREL_UPDATE_SHOT=FILE keeps a picture of the dialog once its page is drawn.
+                const QString shot = qEnvironmentVariable("ONDREL_UPDATE_SHOT");
+                if (shot.isEmpty()) return dialog->reject();
+                QTimer::singleShot(2000, dialog, [dialog, shot] {
+                    dialog->grab().save(shot);
+                    dialog->reject();
+                });
             };
         });
     }
