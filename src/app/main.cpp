@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -140,6 +141,9 @@ int main(int argc, char *argv[]) {
     } profileRelease;
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
+    // The desktop finds the program's entry and icon by these (the window's class, the icon theme).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ondrel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ondrel"), QIcon(QStringLiteral(":/ondrel/ondrel.svg"))));
     // The texts of every window and message; a language replaces them here.
     ondrel::MessageTable messages;
     ondrel::InstallMessageTable(&messages);

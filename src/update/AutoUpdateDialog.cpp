@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ondrel {
@@ -35,6 +36,9 @@ TFrmAutoUpdate::TFrmAutoUpdate(PageArea &pages, const QString &languagePath, QWi
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Escape closes the dialog wherever the focus is, the page included, which keeps keys.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -44,6 +48,7 @@ TFrmAutoUpdate::TFrmAutoUpdate(PageArea &pages, const QString &languagePath, QWi
     layout->addWidget(m_browser, 1);
     layout->addLayout(buttons);
     resize(640, 480);
+    m_cancel->setFocus();
     TranslateNewWindow(*this, languagePath);
     if (parent) move(parent->frameGeometry().center() - rect().center());
 }
