@@ -134,12 +134,35 @@ QString DesktopBrowserRegistration::PreviousDefaultsPath() {
 }
 
 bool DesktopBrowserRegistration::IsRegistered() const {
-    const QByteArray execLine = "\nExec=" + quotedProgram(m_programPath) + ' ';
-    return readFile(DesktopEntryPath()).contains(execLine);
+    if (QFile::exists(DesktopEntryPath())) {
+        const QByteArray execLine = "\nExec=" + quotedProgram(m_programPath) + ' ';
+        return readFile(DesktopEntryPath()).contains(execLine);
+    }
+    return IsInstalledEntry();
+}
+
+bool DesktopBrowserRegistration::IsInstalledEntry() const {
+    const QString entry =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("applications/") + m_desktopFileName);
+    if (entry.isEmpty() || entry == DesktopEntryPath()) return false;
+    // The installed entry's command is the program's name or path, without quotes.
+    QString program;
+    for (const QByteArray &line : readFile(entry).split('\n')) {
+        if (!line.startsWith("Exec=")) continue;
+        program = QString::fromUtf8(line.mid(5)).section(QLatin1Char(' '), 0, 0);
+        break;
+    }
+    if (program.isEmpty() || program.contains(QLatin1Char('"'))) return false;
+    if (!program.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(program);
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(m_programPath).canonicalFilePath();
 }
 
 bool DesktopBrowserRegistration::RegisterCapabilities(const QString &name, const QString &programPath,
                                                       const QString &description) {
+    // An installed program has its entry, icon and type from its package: a copy in the user's
+    // folders would hide the entry's translations.
+    if (programPath == m_programPath && !QFile::exists(DesktopEntryPath()) && IsInstalledEntry()) return true;
     const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + entryValue(name) +
                              "\nGenericName=Web Browser\nComment=" + entryValue(description) +
                              "\nExec=" + quotedProgram(programPath) +
@@ -200,7 +223,7 @@ void DesktopBrowserRegistration::GiveUpDefaultBrowser() {
 
 void DesktopBrowserRegistration::Unregister() {
     GiveUpDefaultBrowser();
-    if (!IsRegistered()) return;  // another copy's entry stays
+    if (!QFile::exists(DesktopEntryPath()) || !IsRegistered()) return;  // another copy's entry stays
     QFile::remove(DesktopEntryPath());
     runTool(QStringLiteral("update-desktop-database"), {QFileInfo(DesktopEntryPath()).absolutePath()});
     QFile::remove(IconPath());

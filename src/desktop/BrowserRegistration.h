@@ -44,8 +44,10 @@ public:
     void RegisterGroupFileAssociation() override;
     void Unregister() override;
 
-    // Whether the user's desktop entry opens this program (its Exec line starts with its path).
+    // Whether the desktop entry opens this program: the user's entry, whose Exec line starts with
+    // the program's path, or else an installed one (a package's) that starts it.
     bool IsRegistered() const;
+    bool IsInstalledEntry() const;
 
     static QString GroupFileMimeType() { return QStringLiteral("application/x-ondrel-group"); }
     // The types an entry opens, and those that claiming the browser's role makes it the choice for.

@@ -197,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
     }
 
+    // An installed program's entry (a package's, found in the system's data folders) serves: no
+    // copy of it goes into the user's folders, and the role is claimed for it.
+    void anInstalledEntryServes() {
+        const QString bin = QDir::homePath() + QStringLiteral("/bin");
+        const QString program = bin + QStringLiteral("/ondrel");
+        QVERIFY(writeAll(program, "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const QString installed = m_system + QStringLiteral("/applications/ondrel.desktop");
+        QVERIFY(writeAll(installed,
+                         "[Desktop Entry]\nType=Application\nName=Ondrel\nName[de]=Ondrel\nExec=ondrel %U\n"
+                         "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
+        DesktopBrowserRegistration registration(QStringLiteral("ondrel.desktop"), program);
+        QVERIFY(registration.IsRegistered());
+        registration.RegisterGroupFileAssociation();
+        QVERIFY(!QFile::exists(registration.DesktopEntryPath()));
+        registration.MakeDefaultBrowser();
+        QVERIFY(!QFile::exists(registration.DesktopEntryPath()));
+        QVERIFY(registration.IsDefaultBrowser());
+        // The installed entry starts another program than a copy elsewhere.
+        QVERIFY(
+            !DesktopBrowserRegistration(QStringLiteral("ondrel.desktop"), QStringLiteral("/opt/ondrel/ondrel")).IsRegistered());
+        registration.Unregister();
+        QVERIFY(QFile::exists(installed));
+        QCOMPARE(userChoice(QStringLiteral("text/html")), QStringLiteral("previous.desktop"));
+        QFile::remove(installed);
+        qputenv("PATH", path);
+    }
+
     void pathAndDescriptionStayInTheirLines_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
