@@ -105,6 +105,10 @@ private Q_SLOTS:
                  QStringLiteral("text/html;application/xhtml+xml;x-scheme-handler/http;x-scheme-handler/https;"
                                 "application/x-mswinurl;application/x-mimearchive;application/x-ondrel-group;"));
         QCOMPARE(line(entry, QStringLiteral("Icon")), QStringLiteral("ondrel"));
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {registration.DesktopEntryPath()});
+        QVERIFY(validate.waitForFinished(30000));
+        QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
         QVERIFY(readAll(DesktopBrowserRegistration::IconPath()).contains(QStringLiteral("<svg")));
         QCOMPARE(readAll(DesktopBrowserRegistration::MimePackagePath()).toUtf8(), DesktopBrowserRegistration::GroupMimePackage());
         // The desktop's own tools took it in: the MIME database knows the type by its glob, and

@@ -26,9 +26,9 @@ for needed in libc6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webeng
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$needed" || fail "Depends lacks $needed: $depends"
 done
 echo "$depends" | grep -q -- "-dev" && fail "Depends names a development package: $depends"
-# Every dependency is a package this machine's archive knows.
+# Every dependency is a real package: the one installed here that the program runs with.
 for package in $(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//'); do
-  apt-cache show "$package" >/dev/null 2>&1 || fail "unknown package $package"
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || fail "unknown package $package"
 done
 
 root="$work/root"
