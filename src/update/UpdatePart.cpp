@@ -33,8 +33,10 @@ void UpdatePart::Created(WindowContext &context) {
 
 TFrmAutoUpdate *UpdatePart::dialog() const { return m_dialog.data(); }
 
-void UpdatePart::Close(WindowContext &) {
+void UpdatePart::Close(WindowContext &context) {
     // A check that ends after the window closed shows nothing and counts nothing.
+    context.settings.setUpdateDownloadStarter(nullptr);
+    m_settings = nullptr;
     m_window = nullptr;
 }
 
@@ -51,11 +53,13 @@ void UpdatePart::UpdateFound(const TUpdateInfo &info, bool forced) {
     m_settings->UpdateCheckDone();
     const QString page = PageToShow(info, forced);
     if (page.isEmpty() || m_dialog) return;  // one dialog at a time
-    TFrmAutoUpdate dialog(*m_pages, m_settings->CurrentLanguage(), m_window);
-    m_dialog = &dialog;
-    Q_EMIT dialogShown(&dialog);
-    dialog.ShowPage(page);
-    dialog.exec();
+    // Modal to the window without a loop of its own; it goes when it closes, or with the window.
+    auto *dialog = new TFrmAutoUpdate(*m_pages, m_settings->CurrentLanguage(), m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    Q_EMIT dialogShown(dialog);
+    dialog->ShowPage(page);
+    dialog->open();
 }
 
 }  // namespace ondrel

@@ -37,7 +37,7 @@ public:
     const TUpdateInfo &lastResult() const { return m_last; }
 
 Q_SIGNALS:
-    // The dialog is made; it loads its page and runs once this returns.
+    // The dialog is made; it loads its page and shows once this returns.
     void dialogShown(TFrmAutoUpdate *dialog);
 
 private:

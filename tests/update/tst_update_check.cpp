@@ -43,6 +43,7 @@ class UpdateCheckTest : public QObject {
         QString caption, title, button;
     };
     QList<Shown> m_shown;
+    bool m_keepOpen = false;
 
     void serveInformation(const QByteArray &file) {
         m_server.setResponse(QStringLiteral("/update/update.txt"), {.contentType = "text/plain", .body = file});
@@ -67,6 +68,7 @@ private Q_SLOTS:
 
     void init() {
         m_shown.clear();
+        m_keepOpen = false;
         m_server.clearLog();
         m_area.emplace();
         m_area->settings().SetVendorUpdateServer(m_server.url(QStringLiteral("/")).toString().chopped(1));
@@ -75,7 +77,7 @@ private Q_SLOTS:
         m_update.emplace();
         m_update->Created(m_parts->context());
         m_area->show();
-        // The dialog runs modally: what it shows is recorded once its page has loaded, then it closes.
+        // What the dialog shows is recorded once its page has loaded, then it closes.
         connect(&*m_update, &UpdatePart::dialogShown, this, [this](TFrmAutoUpdate *dialog) {
             dialog->browser()->OnDocumentComplete = [this, dialog](TZTBaseWB *, bool topLevel, const QString &url) {
                 if (!topLevel || url == QLatin1String("about:blank")) return;
@@ -83,6 +85,7 @@ private Q_SLOTS:
                                 dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->text()});
                 // ONDREL_UPDATE_SHOT=FILE keeps a picture of the dialog once its page is drawn.
                 const QString shot = qEnvironmentVariable("ONDREL_UPDATE_SHOT");
+                if (m_keepOpen) return;
                 if (shot.isEmpty()) return dialog->reject();
                 QTimer::singleShot(2000, dialog, [dialog, shot] {
                     dialog->grab().save(shot);
@@ -200,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(settings.UpdateTimes(), 5);
         QVERIFY(m_server.wasRequested(QStringLiteral("/update/update.txt")));
 
+        QTRY_VERIFY(!m_update->dialog());  // closed and gone
         QVERIFY(check(false));
         QTRY_COMPARE(settings.UpdateTimes(), 6);
         QVERIFY(test::holdsFor([&] { return m_shown.size() == 1 && !m_update->dialog(); }, 500));
@@ -252,6 +256,23 @@ private Q_SLOTS:
         m_area->settings().SetUpdateTimes(2);
         QVERIFY(check(true));
         QVERIFY(test::holdsFor([&] { return m_shown.isEmpty() && m_area->settings().UpdateTimes() == 2; }, 500));
+    }
+
+    // The window closes while the dialog shows: the dialog goes with it, and a later result finds
+    // no window to show one in.
+    void theDialogGoesWithTheWindow() {
+        serveInformation("[update]\nVersion=3.1\nWhatsNewURL=" + m_server.url(QStringLiteral("/whatsnew.html")).toEncoded() +
+                         "\n");
+        m_keepOpen = true;
+        QVERIFY(check(true));
+        QTRY_COMPARE_WITH_TIMEOUT(m_shown.size(), 1, 30000);
+        QVERIFY(m_update->dialog());
+        m_update->Close(m_parts->context());
+        m_parts.reset();
+        m_area.reset();
+        QTRY_VERIFY(!m_update->dialog());
+        m_update->UpdateFound(m_update->lastResult(), true);
+        QVERIFY(!m_update->dialog());
     }
 
     // A check still running when the window goes is stopped, and its thread waited for.
