@@ -33,9 +33,9 @@
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
-#include "update/UpdatePart.h"
 #include "desktop/BrowserRegistration.h"
 #include "desktop/DefaultBrowserPart.h"
+#include "update/UpdatePart.h"
 
 #include <QApplication>
 #include <QDir>
