@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace ondrel {
 
 namespace {
@@ -61,8 +63,12 @@ QByteArray entryValue(QString text) {
     return text.toUtf8();
 }
 
-// The program's path as a quoted argument of an Exec line.
+// The program's path as the first argument of an Exec line: quoted when it holds a character
+// the entry format reserves (xdg-settings finds an unquoted program only).
 QByteArray quotedProgram(const QString &path) {
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
+    if (std::none_of(path.begin(), path.end(), [](QChar c) { return reserved.contains(c); }))
+        return entryValue(QString(path).replace(QLatin1Char('%'), QStringLiteral("%%")));
     QString quoted;
     for (const QChar c : path) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += QLatin1Char('\\');
@@ -106,7 +112,10 @@ QStringList DesktopBrowserRegistration::ClaimedMimeTypes() {
             GroupFileMimeType()};
 }
 
-QStringList DesktopBrowserRegistration::EntryMimeTypes() { return ClaimedMimeTypes(); }
+QStringList DesktopBrowserRegistration::EntryMimeTypes() {
+    // xdg-settings claims these for the browser too, and adds them to an entry that lacks them.
+    return ClaimedMimeTypes() << QStringLiteral("x-scheme-handler/about") << QStringLiteral("x-scheme-handler/unknown");
+}
 
 QByteArray DesktopBrowserRegistration::GroupMimePackage() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

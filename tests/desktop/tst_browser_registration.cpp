@@ -99,11 +99,12 @@ private Q_SLOTS:
         DesktopBrowserRegistration registration;
         registration.RegisterGroupFileAssociation();
         const QString entry = readAll(registration.DesktopEntryPath());
-        QCOMPARE(line(entry, QStringLiteral("Exec")),
-                 QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" %U"));
-        QCOMPARE(line(entry, QStringLiteral("MimeType")),
-                 QStringLiteral("text/html;application/xhtml+xml;x-scheme-handler/http;x-scheme-handler/https;"
-                                "application/x-mswinurl;application/x-mimearchive;application/x-ondrel-group;"));
+        QCOMPARE(line(entry, QStringLiteral("Exec")), QCoreApplication::applicationFilePath() + QStringLiteral(" %U"));
+        QCOMPARE(
+            line(entry, QStringLiteral("MimeType")),
+            QStringLiteral("text/html;application/xhtml+xml;x-scheme-handler/http;x-scheme-handler/https;"
+                           "application/x-mswinurl;application/x-mimearchive;application/x-ondrel-group;x-scheme-handler/about;"
+                           "x-scheme-handler/unknown;"));
         QCOMPARE(line(entry, QStringLiteral("Icon")), QStringLiteral("ondrel"));
         QProcess validate;
         validate.start(QStringLiteral("desktop-file-validate"), {registration.DesktopEntryPath()});
@@ -151,13 +152,18 @@ private Q_SLOTS:
         QVERIFY(registration.IsDefaultBrowser());
         for (const QString &type : DesktopBrowserRegistration::ClaimedMimeTypes())
             QCOMPARE(xdgMimeDefault(type), QStringLiteral("ondrel.desktop"));
+        // xdg-settings found the program: it claimed what a browser opens besides.
+        QCOMPARE(userChoice(QStringLiteral("x-scheme-handler/about")), QStringLiteral("ondrel.desktop"));
         const MimeAppsList recorded = MimeAppsList::Load(DesktopBrowserRegistration::PreviousDefaultsPath());
         QCOMPARE(recorded.Defaults(QStringLiteral("text/html")), QStringList{QStringLiteral("previous.desktop")});
         QCOMPARE(recorded.Defaults(QStringLiteral("x-scheme-handler/http")), QStringList{QStringLiteral("previous.desktop")});
         QVERIFY(recorded.Defaults(QStringLiteral("x-scheme-handler/https")).isEmpty());
 
-        // Claiming again records nothing of its own: the role still goes back to the one before.
+        // Claiming again records nothing of its own: the role still goes back to the one before;
+        // and the desktop's tools found nothing to change in the entry.
+        const QString entry = readAll(registration.DesktopEntryPath());
         registration.MakeDefaultBrowser();
+        QCOMPARE(readAll(registration.DesktopEntryPath()), entry);
         QCOMPARE(MimeAppsList::Load(DesktopBrowserRegistration::PreviousDefaultsPath()).Defaults(QStringLiteral("text/html")),
                  QStringList{QStringLiteral("previous.desktop")});
 
@@ -237,7 +243,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << QStringLiteral("/opt/my apps/ondrel") << QStringLiteral("\"/opt/my apps/ondrel\" %U");
         QTest::newRow("quote and dollar") << QStringLiteral("/opt/a\"b$c/ondrel")
                                           << QStringLiteral("\"/opt/a\\\\\"b\\\\$c/ondrel\" %U");
-        QTest::newRow("percent") << QStringLiteral("/opt/100%/ondrel") << QStringLiteral("\"/opt/100%%/ondrel\" %U");
+        QTest::newRow("percent") << QStringLiteral("/opt/100%/ondrel") << QStringLiteral("/opt/100%%/ondrel %U");
+        QTest::newRow("percent and blank") << QStringLiteral("/opt/100 %/ondrel") << QStringLiteral("\"/opt/100 %%/ondrel\" %U");
         QTest::newRow("line break") << QStringLiteral("/opt/x\nExec=evil") << QStringLiteral("\"/opt/x Exec=evil\" %U");
     }
     void pathAndDescriptionStayInTheirLines() {
