@@ -21,6 +21,10 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils imagemagick
   # Tests only: the check that the sources follow .clang-format.
   clang-format
+  # The desktop registration's tools (update-desktop-database, update-mime-database), and the
+  # package: cpack's dependency computation (dpkg-shlibdeps, file) and the package test's
+  # checks of the desktop entry and the AppStream metadata.
+  desktop-file-utils shared-mime-info dpkg-dev file appstream
 )
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;

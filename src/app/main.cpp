@@ -33,11 +33,13 @@
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
-#include "tools/BrowserRegistration.h"
-#include "tools/DefaultBrowserPart.h"
+#include "desktop/BrowserRegistration.h"
+#include "desktop/DefaultBrowserPart.h"
+#include "update/UpdatePart.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -57,8 +59,10 @@ const char *const kUsage =
     "  --no-first-run     start without asking for the language on the first run\n"
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n"
-    "  /i                 install: record the program folder and register the program\n"
-    "  /x                 uninstall: give the default-browser role back, delete all settings\n"
+    "  /i                 install: record the program folder and register the program's desktop\n"
+    "                     entry, icon and group-file type with the desktop\n"
+    "  /x                 uninstall: give the default-browser role back to the browser chosen\n"
+    "                     before, remove the registration, delete all settings\n"
     "  /RegDef            register the program and make it the default browser\n";
 
 QStringList decodedArguments(int argc, char *argv[]) {
@@ -77,12 +81,12 @@ bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, o
         return true;
     }
     if (first.compare(QLatin1String("/x"), Qt::CaseInsensitive) == 0) {
-        if (registration.IsDefaultBrowser()) registration.GiveUpDefaultBrowser();
+        registration.Unregister();
         settings.DeleteAllSettings();
         return true;
     }
     if (first.compare(QLatin1String("/i"), Qt::CaseInsensitive) == 0) {
-        registration.RegisterCapabilities(QStringLiteral("Ondrel"), programPath, description);
+        registration.RegisterGroupFileAssociation();
         settings.SetInstallDir(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
         return true;
     }
@@ -137,6 +141,9 @@ int main(int argc, char *argv[]) {
     } profileRelease;
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
+    // The desktop finds the program's entry and icon by these (the window's class, the icon theme).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ondrel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ondrel"), QIcon(QStringLiteral(":/ondrel/ondrel.svg"))));
     // The texts of every window and message; a language replaces them here.
     ondrel::MessageTable messages;
     ondrel::InstallMessageTable(&messages);
@@ -212,13 +219,14 @@ int main(int argc, char *argv[]) {
     ondrel::WindowCommandsPart windowCommands;
     ondrel::HelpPart help(
         {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
+    ondrel::UpdatePart update;  // after the Help menu's entries, among which it puts its own
     ondrel::TFrmMain window({
         .settings = settings,
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
+                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &update},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -31,7 +31,8 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TempHive.h"
 #include "support/TestEnvironment.h"
-#include "tools/DefaultBrowserPart.h"
+#include "desktop/DefaultBrowserPart.h"
+#include "update/UpdatePart.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -98,6 +99,7 @@ struct WholeWindow {
     PageFilesPart pageFiles{&engine};
     WindowCommandsPart windowCommands;
     HelpPart help{{.engineVersion = EngineProfile::EngineVersion(), .userAgent = [this] { return engine.userAgent(); }}};
+    UpdatePart update;
     std::unique_ptr<TFrmMain> window;
 
     WholeWindow() {
@@ -107,7 +109,7 @@ struct WholeWindow {
         window = test::StartMainWindow(
             settings, questions,
             {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
+                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &update},
              .engine = &engine,
              .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }

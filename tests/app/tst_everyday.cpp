@@ -21,7 +21,7 @@
 #include "support/TestHttpServer.h"
 #include "support/PageScripts.h"
 #include "support/Waits.h"
-#include "tools/BrowserRegistration.h"
+#include "desktop/BrowserRegistration.h"
 
 #include <QAction>
 #include <QApplication>

@@ -27,8 +27,8 @@
 #include "support/TestHttpServer.h"
 #include "support/UnwritableFile.h"
 #include "support/Waits.h"
-#include "tools/BrowserRegistration.h"
-#include "tools/DefaultBrowserPart.h"
+#include "desktop/BrowserRegistration.h"
+#include "desktop/DefaultBrowserPart.h"
 
 #include <QApplication>
 #include <QDir>

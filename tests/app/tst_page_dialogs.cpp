@@ -17,7 +17,7 @@
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
-#include "tools/BrowserRegistration.h"
+#include "desktop/BrowserRegistration.h"
 
 #include <QApplication>
 #include <QCheckBox>

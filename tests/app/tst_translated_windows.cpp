@@ -5,6 +5,10 @@
 
 #include "app/MainWindow.h"
 #include "chrome/FullScreenPart.h"
+#include "desktop/DefaultBrowserPart.h"
+#include "help/HelpPart.h"
+#include "update/AutoUpdateDialog.h"
+#include "update/UpdatePart.h"
 #include "host/PageProperties.h"
 #include "options/CustomizeToolBarDialog.h"
 #include "options/OptionsDialog.h"
@@ -344,6 +348,7 @@ private Q_SLOTS:
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
         dialogs << std::make_shared<TFrmOptions>(*m_settings);
         dialogs << std::make_shared<TFrmCustomizeToolBar>(*m_settings);
+        dialogs << std::make_shared<TFrmAutoUpdate>(window->pages(), m_marked, nullptr);
         for (const auto &dialog : std::as_const(dialogs)) {
             dialog->show();
             QVERIFY(readableTexts(*dialog).size() > 2);
@@ -361,7 +366,10 @@ private Q_SLOTS:
         FavoritesWindowPart favorites(history, nullptr);
         OptionsPart options;
         PageFilesPart pageFiles;
-        auto window = makeWindow(navBars, shipped, {&favorites, &options, &pageFiles});
+        DefaultBrowserPart defaultBrowser(m_registration, m_questions);
+        HelpPart help({.engineVersion = QStringLiteral("1.0")});
+        UpdatePart update;
+        auto window = makeWindow(navBars, shipped, {&favorites, &options, &pageFiles, &defaultBrowser, &help, &update});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);

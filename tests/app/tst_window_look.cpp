@@ -12,7 +12,7 @@
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
-#include "tools/BrowserRegistration.h"
+#include "desktop/BrowserRegistration.h"
 
 #include <QAction>
 #include <QApplication>

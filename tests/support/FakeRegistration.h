@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/BrowserRegistration.h"
+#include "desktop/BrowserRegistration.h"
 
 namespace ondrel::test {
 
@@ -13,9 +13,11 @@ public:
     int madeDefault = 0;
     int groupAssociations = 0;
     bool IsDefaultBrowser() override { return isDefault; }
-    void RegisterCapabilities(const QString &, const QString &, const QString &) override {}
+    bool RegisterCapabilities(const QString &, const QString &, const QString &) override { return true; }
     void MakeDefaultBrowser() override { ++madeDefault; }
-    void GiveUpDefaultBrowser() override {}
+    int gaveUp = 0;
+    void GiveUpDefaultBrowser() override { ++gaveUp; }
+    void Unregister() override {}
     void RegisterGroupFileAssociation() override { ++groupAssociations; }
 };
 
