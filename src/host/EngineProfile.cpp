@@ -13,11 +13,13 @@
 #include "host/UserAgent.h"
 #include "host/ZTWebBrowser.h"
 
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -27,6 +29,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace ondrel {
@@ -91,6 +94,31 @@ void EngineProfile::LimitRendererProcesses(int limit) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
 }
 
+void EngineProfile::SetStartProxy(ProxyKind kind, const QString &server, const QString &bypass) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--proxy-server") || flags.contains("--no-proxy-server") || flags.contains("--proxy-pac-url")) return;
+    const auto blankFree = [](const QString &text) {
+        return std::none_of(text.cbegin(), text.cend(),
+                            [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    };
+    switch (kind) {
+    case ProxyKind::System:
+        // The engine follows the desktop's proxy settings only when Qt Network is told to.
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return;
+    case ProxyKind::Direct:
+        flags += " --no-proxy-server";
+        break;
+    case ProxyKind::Server:
+        if (server.isEmpty() || !blankFree(server) || !blankFree(bypass)) return;
+        flags += " --proxy-server=" + server.toUtf8();
+        if (!bypass.isEmpty()) flags += " --proxy-bypass-list=" + bypass.toUtf8();
+        break;
+    }
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
 QString EngineProfile::EngineVersion() {
     return QStringLiteral("Qt WebEngine %1 (Chromium %2)")
         .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion()));
@@ -146,6 +174,12 @@ void EngineProfile::setDocumentScript(const QString &name, const QString &source
 }
 
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
+
+void EngineProfile::ClearHttpCache() { m_profile->clearHttpCache(); }
+
+void EngineProfile::DeleteAllCookies() { m_profile->cookieStore()->deleteAllCookies(); }
+
+void EngineProfile::ClearVisitedLinks() { m_profile->clearAllVisitedLinks(); }
 
 void EngineProfile::ApplyUserAgent(bool addProductToken) { ondrel::ApplyUserAgent(m_profile, addProductToken); }
 
