@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
-#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -94,18 +93,43 @@ void EngineProfile::LimitRendererProcesses(int limit) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
 }
 
+namespace {
+const char *const kFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+// The engine's switches as the process found them, before the proxy was added.
+struct FlagsBeforeProxy {
+    bool recorded = false;
+    bool wasSet = false;
+    QByteArray value;
+};
+FlagsBeforeProxy &flagsBeforeProxy() {
+    static FlagsBeforeProxy before;
+    return before;
+}
+}  // namespace
+
+QProcessEnvironment EngineProfile::RestartEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const FlagsBeforeProxy &before = flagsBeforeProxy();
+    if (!before.recorded) return environment;
+    if (before.wasSet) environment.insert(QLatin1String(kFlagsVariable), QString::fromLocal8Bit(before.value));
+    else environment.remove(QLatin1String(kFlagsVariable));
+    return environment;
+}
+
 void EngineProfile::SetStartProxy(ProxyKind kind, const QString &server, const QString &bypass) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    FlagsBeforeProxy &before = flagsBeforeProxy();
+    if (!before.recorded) before = {true, qEnvironmentVariableIsSet(kFlagsVariable), qgetenv(kFlagsVariable)};
+    QByteArray flags = qgetenv(kFlagsVariable);
     if (flags.contains("--proxy-server") || flags.contains("--no-proxy-server") || flags.contains("--proxy-pac-url")) return;
     const auto blankFree = [](const QString &text) {
         return std::none_of(text.cbegin(), text.cend(),
                             [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
     };
+    // The engine's own switches; Qt Network's proxy settings stay untouched, since setting any
+    // of them makes the engine follow Qt Network instead of its switches.
     switch (kind) {
     case ProxyKind::System:
-        // The engine follows the desktop's proxy settings only when Qt Network is told to.
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-        return;
+        return;  // the engine follows the desktop's settings by itself
     case ProxyKind::Direct:
         flags += " --no-proxy-server";
         break;
@@ -115,8 +139,7 @@ void EngineProfile::SetStartProxy(ProxyKind kind, const QString &server, const Q
         if (!bypass.isEmpty()) flags += " --proxy-bypass-list=" + bypass.toUtf8();
         break;
     }
-    QNetworkProxyFactory::setUseSystemConfiguration(false);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    qputenv(kFlagsVariable, flags.trimmed());
 }
 
 QString EngineProfile::EngineVersion() {

@@ -5,6 +5,7 @@
 #include "host/Permissions.h"
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     // the patterns must hold no blanks; a proxy given in QTWEBENGINE_CHROMIUM_FLAGS wins.
     enum class ProxyKind { System, Direct, Server };
     static void SetStartProxy(ProxyKind kind, const QString &server = {}, const QString &bypass = {});
+    // The environment for starting the program again: as this process's, but with the engine's
+    // switches as they were before SetStartProxy, so that the new process takes its own choice.
+    static QProcessEnvironment RestartEnvironment();
 
     // The engine's version for people: Qt WebEngine's and the Chromium it is built on.
     static QString EngineVersion();

@@ -4,6 +4,7 @@
 #include "common/MenuTable.h"
 #include "common/PageOpener.h"
 #include "common/Questions.h"
+#include "host/EngineProfile.h"
 #include "i18n/Messages.h"
 #include "i18n/TkrTrans.h"
 #include "settings/TkrSettings.h"
