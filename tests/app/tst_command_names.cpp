@@ -26,6 +26,8 @@
 #include "options/OptionsPart.h"
 #include "favorites/PageFilesPart.h"
 #include "pages/SitePermissions.h"
+#include "privacy/HistoryEraserPart.h"
+#include "proxy/ProxyPart.h"
 #include "support/FakeRegistration.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedQuestions.h"
@@ -94,6 +96,9 @@ struct WholeWindow {
     FullScreenPart fullScreen;
     LanguagesPart languagesPart{languages};
     DefaultBrowserPart defaultBrowser{registration, questions};
+    HistoryEraserPart historyEraser{DesktopTraceErasers(settings, &engine, &history, &downloads, QString()),
+                                    [this](QWidget *) -> Questions & { return questions; }};
+    ProxyPart proxy{ProxyInForce{}, questions};
     OptionsPart options;
     PageFilesPart pageFiles{&engine};
     WindowCommandsPart windowCommands;
@@ -104,12 +109,12 @@ struct WholeWindow {
         settings.SetAskDefaultBrowserMode(2);
         InstallMessageTable(&messages);
         engine.setPermissionMemory(&sitePermissions);
-        window = test::StartMainWindow(
-            settings, questions,
-            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
-             .engine = &engine,
-             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        window = test::StartMainWindow(settings, questions,
+                                       {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart,
+                                                  &pageFiles, &feeds, &downloadsPart, &contentControl, &fullScreen,
+                                                  &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help},
+                                        .engine = &engine,
+                                        .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }
     ~WholeWindow() {
         window.reset();

@@ -29,6 +29,8 @@
 #include "i18n/LanguagesPart.h"
 #include "nav/NavBarsWindowPart.h"
 #include "support/MainWindowFixture.h"
+#include "privacy/HistoryEraserPart.h"
+#include "proxy/ProxyPart.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
@@ -342,7 +344,13 @@ private Q_SLOTS:
         dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
-        dialogs << std::make_shared<TFrmOptions>(*m_settings);
+        // With the pages other parts give it.
+        HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
+        ProxyPart proxy(ProxyInForce{}, m_questions);
+        OptionsServices services;
+        services.extraPages = {[&](TFrmOptions &dialog) { return eraser.MakeOptionsPage(dialog, *m_settings); },
+                               [&](TFrmOptions &dialog) { return proxy.MakeOptionsPage(dialog, *m_settings); }};
+        dialogs << std::make_shared<TFrmOptions>(*m_settings, services);
         dialogs << std::make_shared<TFrmCustomizeToolBar>(*m_settings);
         for (const auto &dialog : std::as_const(dialogs)) {
             dialog->show();
@@ -361,7 +369,9 @@ private Q_SLOTS:
         FavoritesWindowPart favorites(history, nullptr);
         OptionsPart options;
         PageFilesPart pageFiles;
-        auto window = makeWindow(navBars, shipped, {&favorites, &options, &pageFiles});
+        HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
+        ProxyPart proxy(ProxyInForce{}, m_questions);
+        auto window = makeWindow(navBars, shipped, {&favorites, &eraser, &proxy, &options, &pageFiles});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
