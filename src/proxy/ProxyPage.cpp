@@ -80,9 +80,13 @@ OptionsPage ProxyPart::MakeOptionsPage(TFrmOptions &dialog, TkrSettings &setting
     auto *bypass = named<QLineEdit>("edtProxyBypass");
 
     auto *fields = new QGridLayout;
-    fields->addWidget(named<QLabel>("lblProxyAddress"), 0, 0);
+    auto *addressLabel = named<QLabel>("lblProxyAddress");
+    addressLabel->setBuddy(address);
+    auto *nameLabel = named<QLabel>("lblProxyName");
+    nameLabel->setBuddy(name);
+    fields->addWidget(addressLabel, 0, 0);
     fields->addWidget(address, 0, 1);
-    fields->addWidget(named<QLabel>("lblProxyName"), 1, 0);
+    fields->addWidget(nameLabel, 1, 0);
     fields->addWidget(name, 1, 1);
     auto *hint = named<QLabel>("lblProxyAddressHint");
     hint->setWordWrap(true);
@@ -110,6 +114,7 @@ OptionsPage ProxyPart::MakeOptionsPage(TFrmOptions &dialog, TkrSettings &setting
     layout->addWidget(local);
     auto *bypassLabel = named<QLabel>("lblProxyBypass");
     bypassLabel->setWordWrap(true);
+    bypassLabel->setBuddy(bypass);
     layout->addWidget(bypassLabel);
     layout->addWidget(bypass);
     auto *restart = named<QLabel>("lblProxyRestart");

@@ -358,6 +358,22 @@ private Q_SLOTS:
         QCOMPARE(cookieOfLastCheck(), QByteArray("kept=1"));
         QCOMPARE(server.requestCount(QStringLiteral("/cached.js")), 2);  // fetched again
         qInfo("probes until a page loaded after clearing the cache: %d", probe);
+
+        // The window closes with 0x18: history and cookies go without a question, the cache stays.
+        HistoryStore history(area.filePath(QStringLiteral("history.sqlite")));
+        QVERIFY(history.RecordVisit(server.url(QStringLiteral("/check?3")).toString(), QStringLiteral("check")));
+        test::ScriptedQuestions questions(false);
+        HistoryEraserPart part(DesktopTraceErasers(area.settings(), &test::sharedEngine(), &history, nullptr, QString()),
+                               [&](QWidget *) -> Questions & { return questions; });
+        test::PartContext host(area.settings(), pages, &area.window());
+        part.Created(host.context());
+        area.settings().SetClose_ClearHistory_Mode(0x18);
+        part.Close(host.context());
+        QVERIFY(questions.asked.isEmpty());
+        QCOMPARE(history.Count(), 0);
+        QVERIFY(loads(QStringLiteral("/check?4"), QStringLiteral("check")));
+        QCOMPARE(cookieOfLastCheck(), QByteArray());
+        QCOMPARE(server.requestCount(QStringLiteral("/cached.js")), 2);  // still from the cache
     }
 };
 
