@@ -144,8 +144,14 @@ void ProxyPart::RestartWithPages() {
     if (!m_context->window.close()) return;
     const QStringList arguments =
         QStringList{QStringLiteral("--restart-after"), QString::number(QCoreApplication::applicationPid())} + addresses;
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [arguments] { QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [arguments] {
+        QProcess restart;
+        restart.setProgram(QCoreApplication::applicationFilePath());
+        restart.setArguments(arguments);
+        // Without this run's proxy switches: the new process hands the engine its own choice.
+        restart.setProcessEnvironment(EngineProfile::RestartEnvironment());
+        restart.startDetached();
+    });
 }
 
 }  // namespace ondrel
