@@ -254,6 +254,7 @@ int main(int argc, char *argv[]) {
     ondrel::OptionsPart options;
     options.AddPage([&](ondrel::TFrmOptions &dialog) { return historyEraser.MakeOptionsPage(dialog, settings); });
     options.AddPage([&](ondrel::TFrmOptions &dialog) { return proxy.MakeOptionsPage(dialog, settings); });
+    proxy.setOptionsOpener(&options);
     options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
     contentControl.setOptionsOpener(&options);
     navBars.setOptionsOpener(&options);

@@ -2,6 +2,7 @@
 
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
+#include "common/OptionsOpener.h"
 #include "common/PageOpener.h"
 #include "common/Questions.h"
 #include "host/EngineProfile.h"
@@ -46,7 +47,7 @@ void ProxyPart::Created(WindowContext &context) {
     ApplyBuiltInText(*m_menu, kSection);
     // The menu is built here rather than from the table: its list items come and go.
     QAction *manage = addFixed("actTools_Proxy_Manage", [this] {
-        if (QAction *options = m_context->commands.Find(QStringLiteral("actOptions_MyOptions"))) options->trigger();
+        if (m_options) m_options->ShowOptions(QStringLiteral("tvNode_Proxy"));
     });
     m_direct = addFixed("actTools_Proxy_Direct", [this] { ChooseDirect(); });
     m_system = addFixed("actTools_Proxy_IE", [this] { ChooseSystem(); });

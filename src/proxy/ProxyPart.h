@@ -14,6 +14,7 @@ class QWidget;
 
 namespace ondrel {
 
+class OptionsOpener;
 class Questions;
 class TFrmOptions;
 struct OptionsPage;
@@ -31,6 +32,8 @@ public:
     ProxyPart(ProxyInForce inForce, Questions &questions, QObject *parent = nullptr);
     // Who restarts; the default closes the window and starts the program's own executable.
     void setRestarter(Restarter restarter) { m_restarter = std::move(restarter); }
+    // Opens the options dialog at the proxy page for "Manage Proxy Servers...".
+    void setOptionsOpener(OptionsOpener *opener) { m_options = opener; }
 
     void Created(WindowContext &context) override;
 
@@ -56,6 +59,7 @@ private:
     ProxyInForce m_inForce;
     Questions &m_questions;
     Restarter m_restarter;
+    OptionsOpener *m_options = nullptr;
     WindowContext *m_context = nullptr;
     QPointer<QMenu> m_menu;
     QAction *m_direct = nullptr;

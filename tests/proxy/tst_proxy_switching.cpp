@@ -1,3 +1,4 @@
+#include "common/OptionsOpener.h"
 #include "i18n/Messages.h"
 #include "options/OptionsDialog.h"
 #include "proxy/ProxyChoice.h"
@@ -174,6 +175,15 @@ private Q_SLOTS:
         window.settings().SaveProxyList({{"10.0.0.1:8080", "First"}});
         QCOMPARE(window.menu(), fixed + QStringList({"10.0.0.2:8080 *", "First"}));
         QCOMPARE(window.menu(), fixed + QStringList({"10.0.0.2:8080 *", "First"}));  // once, not again
+
+        // "Manage Proxy Servers..." opens the options at the proxy page.
+        struct Opener : OptionsOpener {
+            QStringList shown;
+            void ShowOptions(const QString &page) override { shown << page; }
+        } opener;
+        window.part->setOptionsOpener(&opener);
+        window.part->menu()->actions().first()->trigger();
+        QCOMPARE(opener.shown, QStringList{QStringLiteral("tvNode_Proxy")});
     }
 
     void menuChecksDirectOrSystem() {
