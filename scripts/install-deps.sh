@@ -12,6 +12,8 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libbenchmark-dev libpsl-dev libxxhash-dev
+  # The desktop's recently-used list is read and rewritten with GLib's bookmark-file parser.
+  libglib2.0-dev
   # Tests only: certutil puts the TLS fixture's test authority into a test profile's trust store.
   libnss3-tools
   # Test data only: current EasyList and EasyPrivacy files for the filter-list tests and benchmark.

@@ -32,16 +32,27 @@
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
+#include "privacy/HistoryEraserPart.h"
+#include "privacy/RecentlyUsed.h"
+#include "proxy/ProxyPart.h"
 #include "settings/TkrSettings.h"
 #include "desktop/BrowserRegistration.h"
 #include "desktop/DefaultBrowserPart.h"
 #include "update/UpdatePart.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QIcon>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +104,24 @@ bool runMaintenanceSwitch(const QString &first, ondrel::TkrSettings &settings, o
     return false;
 }
 
+// Waits up to the time-out for the process to end (a restart waits for the process it
+// replaces, which holds the engine's files until its very end).
+void waitForProcessEnd(qint64 pid, int timeoutMs) {
+    if (pid <= 1 || pid == qint64(getpid())) return;
+    const int handle = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (handle >= 0) {
+        pollfd ended{handle, POLLIN, 0};
+        while (poll(&ended, 1, timeoutMs) < 0 && errno == EINTR) {
+        }
+        close(handle);
+        return;
+    }
+    // Without process handles: look again every 50 ms.
+    const QDeadlineTimer deadline(timeoutMs);
+    const timespec step{0, 50 * 1000 * 1000};
+    while (kill(pid_t(pid), 0) == 0 && !deadline.hasExpired()) nanosleep(&step, nullptr);
+}
+
 // Whether a person can see a window: not on the platforms that draw into memory only.
 bool hasDisplay() {
     const QString platform = QGuiApplication::platformName();
@@ -123,6 +152,13 @@ int main(int argc, char *argv[]) {
         screenshotFile = arguments.at(at + 1);
         arguments.remove(at, 2);
         arguments.insert(1, QStringLiteral("-new"));  // a screenshot always shows a window of its own
+    }
+
+    // A restart after a change of proxy: taken out, and the replaced process awaited.
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--restart-after"), 1); at > 0) {
+        const qint64 pid = arguments.value(at + 1).toLongLong();
+        arguments.remove(at, qMin<qsizetype>(2, arguments.size() - at));
+        waitForProcessEnd(pid, 30000);
     }
 
     // Taken out wherever it stands, so that it is never handed on as an address.
@@ -180,6 +216,8 @@ int main(int argc, char *argv[]) {
     ondrel::DefaultAnswers defaultAnswers;
     ondrel::Questions &questions = screenshotFile.isEmpty() ? static_cast<ondrel::Questions &>(dialogQuestions)
                                                             : static_cast<ondrel::Questions &>(defaultAnswers);
+    // The engine takes its proxy when it starts: before the profile exists.
+    const ondrel::ProxyInForce proxyInForce = ondrel::StartProxy(settings);
     ondrel::ChooseRenderingPath();
     ondrel::EngineProfile::LimitRendererProcesses(settings.RendererProcessLimit());
     ondrel::EngineProfile engine;
@@ -211,7 +249,19 @@ int main(int argc, char *argv[]) {
     ondrel::FullScreenPart fullScreen;
     ondrel::LanguagesPart languages(languageFolder);
     ondrel::DefaultBrowserPart defaultBrowser(registration, questions);
+    ondrel::DialogQuestions eraserQuestions;
+    ondrel::HistoryEraserPart historyEraser(
+        ondrel::DesktopTraceErasers(settings, &engine, &history, &downloads, ondrel::RecentlyUsed::DefaultPath()),
+        [&](QWidget *owner) -> ondrel::Questions & {
+            if (!screenshotFile.isEmpty()) return questions;
+            eraserQuestions.setParent(owner);
+            return eraserQuestions;
+        });
+    ondrel::ProxyPart proxy(proxyInForce, questions);
     ondrel::OptionsPart options;
+    options.AddPage([&](ondrel::TFrmOptions &dialog) { return historyEraser.MakeOptionsPage(dialog, settings); });
+    options.AddPage([&](ondrel::TFrmOptions &dialog) { return proxy.MakeOptionsPage(dialog, settings); });
+    proxy.setOptionsOpener(&options);
     options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
     contentControl.setOptionsOpener(&options);
     navBars.setOptionsOpener(&options);
@@ -226,7 +276,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &update},
+                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -13,6 +13,7 @@
 #include "host/UserAgent.h"
 #include "host/ZTWebBrowser.h"
 
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace ondrel {
@@ -91,6 +93,55 @@ void EngineProfile::LimitRendererProcesses(int limit) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=" + QByteArray::number(limit)).trimmed());
 }
 
+namespace {
+const char *const kFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+// The engine's switches as the process found them, before the proxy was added.
+struct FlagsBeforeProxy {
+    bool recorded = false;
+    bool wasSet = false;
+    QByteArray value;
+};
+FlagsBeforeProxy &flagsBeforeProxy() {
+    static FlagsBeforeProxy before;
+    return before;
+}
+}  // namespace
+
+QProcessEnvironment EngineProfile::RestartEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const FlagsBeforeProxy &before = flagsBeforeProxy();
+    if (!before.recorded) return environment;
+    if (before.wasSet) environment.insert(QLatin1String(kFlagsVariable), QString::fromLocal8Bit(before.value));
+    else environment.remove(QLatin1String(kFlagsVariable));
+    return environment;
+}
+
+void EngineProfile::SetStartProxy(ProxyKind kind, const QString &server, const QString &bypass) {
+    FlagsBeforeProxy &before = flagsBeforeProxy();
+    if (!before.recorded) before = {true, qEnvironmentVariableIsSet(kFlagsVariable), qgetenv(kFlagsVariable)};
+    QByteArray flags = qgetenv(kFlagsVariable);
+    if (flags.contains("--proxy-server") || flags.contains("--no-proxy-server") || flags.contains("--proxy-pac-url")) return;
+    const auto blankFree = [](const QString &text) {
+        return std::none_of(text.cbegin(), text.cend(),
+                            [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+    };
+    // The engine's own switches; Qt Network's proxy settings stay untouched, since setting any
+    // of them makes the engine follow Qt Network instead of its switches.
+    switch (kind) {
+    case ProxyKind::System:
+        return;  // the engine follows the desktop's settings by itself
+    case ProxyKind::Direct:
+        flags += " --no-proxy-server";
+        break;
+    case ProxyKind::Server:
+        if (server.isEmpty() || !blankFree(server) || !blankFree(bypass)) return;
+        flags += " --proxy-server=" + server.toUtf8();
+        if (!bypass.isEmpty()) flags += " --proxy-bypass-list=" + bypass.toUtf8();
+        break;
+    }
+    qputenv(kFlagsVariable, flags.trimmed());
+}
+
 QString EngineProfile::EngineVersion() {
     return QStringLiteral("Qt WebEngine %1 (Chromium %2)")
         .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion()));
@@ -146,6 +197,12 @@ void EngineProfile::setDocumentScript(const QString &name, const QString &source
 }
 
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
+
+void EngineProfile::ClearHttpCache() { m_profile->clearHttpCache(); }
+
+void EngineProfile::DeleteAllCookies() { m_profile->cookieStore()->deleteAllCookies(); }
+
+void EngineProfile::ClearVisitedLinks() { m_profile->clearAllVisitedLinks(); }
 
 void EngineProfile::ApplyUserAgent(bool addProductToken) { ondrel::ApplyUserAgent(m_profile, addProductToken); }
 

@@ -5,6 +5,7 @@
 #include "host/Permissions.h"
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,17 @@ public:
     // of different sites never share one. 0 leaves the number to the engine. Takes effect
     // only before the engine starts.
     static void LimitRendererProcesses(int limit);
+
+    // The proxy of the engine's traffic for the whole run; the engine takes it when it starts,
+    // so this must run before (later calls change nothing). The system's settings, a direct
+    // connection, or one server ("http://host:port", "socks5://host:port") with the hosts that
+    // bypass it (patterns separated by ";", "<local>" for names without a dot). The server and
+    // the patterns must hold no blanks; a proxy given in QTWEBENGINE_CHROMIUM_FLAGS wins.
+    enum class ProxyKind { System, Direct, Server };
+    static void SetStartProxy(ProxyKind kind, const QString &server = {}, const QString &bypass = {});
+    // The environment for starting the program again: as this process's, but with the engine's
+    // switches as they were before SetStartProxy, so that the new process takes its own choice.
+    static QProcessEnvironment RestartEnvironment();
 
     // The engine's version for people: Qt WebEngine's and the Chromium it is built on.
     static QString EngineVersion();
@@ -88,6 +100,14 @@ public:
     // by the factory apply their zone's rules at each navigation. None: no page is restricted.
     using ZoneLookup = std::function<int(const QUrl &address)>;
     void setZoneLookup(ZoneLookup lookup) { m_zoneLookup = std::move(lookup); }
+
+    // The traces the profile keeps, erased one kind at a time; the engine finishes each on its
+    // own threads, before any request made after the call. The HTTP cache's entries (cookies stay):
+    void ClearHttpCache();
+    // Every cookie of every site, through the cookie store's own delete (the cache stays):
+    void DeleteAllCookies();
+    // The links the pages show as visited:
+    void ClearVisitedLinks();
 
     // The program's object for an engine profile (the newest made for it), or null.
     static EngineProfile *For(const QWebEngineProfile *profile);

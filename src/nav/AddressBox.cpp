@@ -73,6 +73,13 @@ TkrURLBox::TkrURLBox(TkrSettings &settings, PageArea &pages, QWidget *parent)
     lineEdit()->setAcceptDrops(false);  // drops are the box's own
     addItems(m_settings.TypedURLs());
     setEditText(QString());
+    // The typed addresses erased (the history eraser): the drop-down list goes with them.
+    connect(&m_settings, &TkrSettings::settingChanged, this, [this](const QString &section, const QString &) {
+        if (section != QLatin1String("TypedURLs") || !m_settings.TypedURLs().isEmpty()) return;
+        const QString text = currentText();
+        clear();
+        setEditText(text);
+    });
 
     m_icon = lineEdit()->addAction(IconOf(QString()), QLineEdit::LeadingPosition);
     for (QToolButton *button : lineEdit()->findChildren<QToolButton *>())

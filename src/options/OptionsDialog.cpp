@@ -112,6 +112,7 @@ TFrmOptions::TFrmOptions(TkrSettings &settings, OptionsServices services, QWidge
     buildTranslationPage();
     buildPopupPage();
     buildContentFilterPage();
+    addExtraPages();
 
     auto *backup = button("btnBackupSettings");
     auto *ok = button("btnOk");
@@ -159,6 +160,30 @@ QWidget *TFrmOptions::addPage(const QString &identifier, const QString &pageName
     node->setData(0, Qt::UserRole, identifier);
     m_nodes.insert(identifier, node);
     return page;
+}
+
+void TFrmOptions::addExtraPages() {
+    const QStringList order = PageIdentifiers();
+    for (const OptionsPageMaker &make : std::as_const(m_services.extraPages)) {
+        OptionsPage made = make(*this);
+        const qsizetype rank = order.indexOf(made.identifier);
+        if (!made.widget || rank < 0 || m_pages.contains(made.identifier)) {
+            delete made.widget;
+            continue;
+        }
+        m_pagesStack->addWidget(made.widget);
+        m_pages.insert(made.identifier, made.widget);
+        // Top-level, before the first node that comes later in the full list.
+        int at = 0;
+        while (at < m_tree->topLevelItemCount() &&
+               order.indexOf(m_tree->topLevelItem(at)->data(0, Qt::UserRole).toString()) < rank)
+            ++at;
+        auto *node = new QTreeWidgetItem;
+        node->setData(0, Qt::UserRole, made.identifier);
+        m_tree->insertTopLevelItem(at, node);
+        m_nodes.insert(made.identifier, node);
+        if (made.save) m_extraSaves.append(std::move(made.save));
+    }
 }
 
 QStringList TFrmOptions::ShownPageIdentifiers() const {
@@ -270,6 +295,7 @@ void TFrmOptions::Confirm() {
     saveControls();
     m_settings.SaveCached();
     saveLists();
+    for (const std::function<void()> &save : std::as_const(m_extraSaves)) save();
     accept();
 }
 

@@ -26,7 +26,17 @@ class QVBoxLayout;
 namespace ondrel {
 
 class TabColorPreview;
+class TFrmOptions;
 class TkrSettings;
+
+// A page that a part outside the dialog gives it: its identifier (one of PageIdentifiers), its
+// widget, loaded from the settings when it is made, and what writes it back on "Ok".
+struct OptionsPage {
+    QString identifier;
+    QWidget *widget = nullptr;
+    std::function<void()> save;
+};
+using OptionsPageMaker = std::function<OptionsPage(TFrmOptions &dialog)>;
 
 // What the options dialog asks of the program around it; each has a plain default.
 struct OptionsServices {
@@ -41,6 +51,8 @@ struct OptionsServices {
     std::function<bool(QColorDialog &)> chooseColor;
     // Shows the imported filter lists; empty: the content filter page offers no such button.
     std::function<void(QWidget *)> showFilterLists;
+    // The pages other parts give, each placed in the tree where its identifier stands.
+    QList<OptionsPageMaker> extraPages;
 };
 
 // The one dialog in which the person edits the settings: a tree of pages on the left, the
@@ -66,6 +78,8 @@ public:
     void BackupSettings();
 
     void ApplyTranslationExtras(const TkrTrans &trans) override;
+    // What the dialog asks of the program around it (its file choosers, its information box).
+    const OptionsServices &services() const { return m_services; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -99,6 +113,7 @@ private:
     void buildTranslationPage();
     void buildPopupPage();
     void buildContentFilterPage();
+    void addExtraPages();
 
     void load();
     void loadLists();
@@ -151,6 +166,7 @@ private:
     QTreeWidget *m_translations = nullptr;
     QStringList m_customColors;
     bool m_groupMissing = false;
+    QList<std::function<void()>> m_extraSaves;
 };
 
 }  // namespace ondrel

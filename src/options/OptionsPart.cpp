@@ -59,6 +59,7 @@ void OptionsPart::ShowOptions(const QString &pageIdentifier) {
     if (m_dialog || !m_settings) return;
     OptionsServices services;
     services.showFilterLists = m_showFilterLists;
+    services.extraPages = m_extraPages;
     services.leaveFullScreen = [this] {
         // The window leaves full-screen mode before the settings change under it.
         if (!m_commands->Contains(QStringLiteral("actView_FullScreen"))) return;

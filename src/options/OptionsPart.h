@@ -2,6 +2,7 @@
 
 #include "common/OptionsOpener.h"
 #include "common/WindowPart.h"
+#include "options/OptionsDialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,9 @@ public:
     // Shows the imported filter lists from the content filter's page.
     void setFilterListsShower(std::function<void(QWidget *)> show) { m_showFilterLists = std::move(show); }
 
+    // A page of another part, shown in every dialog opened from now on.
+    void AddPage(OptionsPageMaker maker) { m_extraPages.append(std::move(maker)); }
+
     void Created(WindowContext &context) override;
     void ShowOptions(const QString &pageIdentifier) override;
     // The dialog while it is open; null otherwise.
@@ -48,6 +52,7 @@ private:
     QPointer<TFrmCustomizeToolBar> m_customize;
     std::function<QToolBar *(const QString &)> m_band;
     std::function<void(QWidget *)> m_showFilterLists;
+    QList<OptionsPageMaker> m_extraPages;
 };
 
 }  // namespace ondrel

@@ -26,6 +26,8 @@
 #include "options/OptionsPart.h"
 #include "favorites/PageFilesPart.h"
 #include "pages/SitePermissions.h"
+#include "privacy/HistoryEraserPart.h"
+#include "proxy/ProxyPart.h"
 #include "support/FakeRegistration.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedQuestions.h"
@@ -95,6 +97,9 @@ struct WholeWindow {
     FullScreenPart fullScreen;
     LanguagesPart languagesPart{languages};
     DefaultBrowserPart defaultBrowser{registration, questions};
+    HistoryEraserPart historyEraser{DesktopTraceErasers(settings, &engine, &history, &downloads, QString()),
+                                    [this](QWidget *) -> Questions & { return questions; }};
+    ProxyPart proxy{ProxyInForce{}, questions};
     OptionsPart options;
     PageFilesPart pageFiles{&engine};
     WindowCommandsPart windowCommands;
@@ -109,7 +114,7 @@ struct WholeWindow {
         window = test::StartMainWindow(
             settings, questions,
             {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &update},
+                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update},
              .engine = &engine,
              .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }

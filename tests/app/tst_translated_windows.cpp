@@ -33,6 +33,8 @@
 #include "i18n/LanguagesPart.h"
 #include "nav/NavBarsWindowPart.h"
 #include "support/MainWindowFixture.h"
+#include "privacy/HistoryEraserPart.h"
+#include "proxy/ProxyPart.h"
 #include "pages/CloseFromListDialog.h"
 #include "pages/OpenLinkDialog.h"
 #include "pages/PageArea.h"
@@ -346,7 +348,13 @@ private Q_SLOTS:
         dialogs << std::make_shared<TFrmOrganizeGroups>(groups, m_hive.get(), false, nullptr, m_marked);
         dialogs << std::make_shared<ContentFilterDialog>(*m_settings, lists, m_questions);
         dialogs << std::make_shared<PopupSettingsDialog>(*m_settings);
-        dialogs << std::make_shared<TFrmOptions>(*m_settings);
+        // With the pages other parts give it.
+        HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
+        ProxyPart proxy(ProxyInForce{}, m_questions);
+        OptionsServices services;
+        services.extraPages = {[&](TFrmOptions &dialog) { return eraser.MakeOptionsPage(dialog, *m_settings); },
+                               [&](TFrmOptions &dialog) { return proxy.MakeOptionsPage(dialog, *m_settings); }};
+        dialogs << std::make_shared<TFrmOptions>(*m_settings, services);
         dialogs << std::make_shared<TFrmCustomizeToolBar>(*m_settings);
         dialogs << std::make_shared<TFrmAutoUpdate>(window->pages(), m_marked, nullptr);
         for (const auto &dialog : std::as_const(dialogs)) {
@@ -369,7 +377,9 @@ private Q_SLOTS:
         DefaultBrowserPart defaultBrowser(m_registration, m_questions);
         HelpPart help({.engineVersion = QStringLiteral("1.0")});
         UpdatePart update;
-        auto window = makeWindow(navBars, shipped, {&favorites, &options, &pageFiles, &defaultBrowser, &help, &update});
+        HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
+        ProxyPart proxy(ProxyInForce{}, m_questions);
+        auto window = makeWindow(navBars, shipped, {&favorites, &eraser, &proxy, &options, &pageFiles, &defaultBrowser, &help, &update});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
