@@ -29,6 +29,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "plugins/PluginsPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
@@ -210,6 +211,7 @@ int main(int argc, char *argv[]) {
     navBars.setOptionsOpener(&options);
     // After the parts whose commands they give more keys to.
     ondrel::WindowCommandsPart windowCommands;
+    ondrel::PluginsPart plugins;
     ondrel::HelpPart help(
         {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
     ondrel::TFrmMain window({
@@ -218,7 +220,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
+                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &plugins},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include "ExternalScheme.h"
+
 #include <QWebEnginePage>
 
 #include "nav/UrlFunctions.h"
@@ -45,6 +47,7 @@ void EngineProfile::RegisterSchemes() {
     internal.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(internal);
     PageDialogScheme::Register();
+    ExternalScheme::Register();
     ContentInterceptor::RegisterScheme();
 }
 
