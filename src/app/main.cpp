@@ -29,6 +29,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "plugins/AddOnsPart.h"
 #include "plugins/PluginsPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
@@ -212,6 +213,8 @@ int main(int argc, char *argv[]) {
     // After the parts whose commands they give more keys to.
     ondrel::WindowCommandsPart windowCommands;
     ondrel::PluginsPart plugins;
+    ondrel::AddOnsPart addOns(engine);
+    addOns.setOptionsOpener(&options);
     ondrel::HelpPart help(
         {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
     ondrel::TFrmMain window({
@@ -220,7 +223,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &plugins},
+                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &plugins, &addOns},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

@@ -148,6 +148,28 @@ void EngineProfile::setDocumentScript(const QString &name, const QString &source
     scripts->insert(script);
 }
 
+void EngineProfile::setAddOns(const QList<AddOn> &addOns) {
+    static const QString prefix = QStringLiteral("ondrel-addon:");
+    QWebEngineScriptCollection *scripts = m_profile->scripts();
+    for (const QWebEngineScript &old : scripts->toList())
+        if (old.name().startsWith(prefix)) scripts->remove(old);
+    for (const AddOn &addOn : addOns) {
+        // The engine's own metadata block carries the match patterns; its matching decides.
+        QString header = QStringLiteral("// ==UserScript==\n");
+        for (const QString &match : addOn.matches) header += QStringLiteral("// @match ") + match + u'\n';
+        header += QStringLiteral("// ==/UserScript==\n");
+        QWebEngineScript script;
+        script.setSourceCode(header + addOn.source);
+        script.setName(prefix + addOn.name);
+        static constexpr QWebEngineScript::InjectionPoint points[] = {
+            QWebEngineScript::DocumentCreation, QWebEngineScript::DocumentReady, QWebEngineScript::Deferred};
+        script.setInjectionPoint(points[addOn.runAt]);
+        script.setWorldId(QWebEngineScript::UserWorld);
+        script.setRunsOnSubFrames(false);
+        scripts->insert(script);
+    }
+}
+
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
 
 void EngineProfile::ApplyUserAgent(bool addProductToken) { ondrel::ApplyUserAgent(m_profile, addProductToken); }

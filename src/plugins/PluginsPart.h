@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginBar.h"
+
 #include "host/HostServices.h"
 #include "common/WindowPart.h"
 #include "host/ZTWebBrowser.h"
@@ -14,10 +16,6 @@ class QAction;
 class QToolBar;
 
 namespace ondrel {
-
-class TkrPluginBar;
-class TPluginButton;
-struct TPluginInfo;
 
 // The plug-in bar in the main window, and the answers to the commands page scripts call on
 // their external object: three open to every page, eight only to the page whose plug-in
