@@ -24,6 +24,8 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "plugins/AddOnsPart.h"
+#include "plugins/PluginsPart.h"
 #include "favorites/PageFilesPart.h"
 #include "pages/SitePermissions.h"
 #include "support/FakeRegistration.h"
@@ -98,18 +100,21 @@ struct WholeWindow {
     PageFilesPart pageFiles{&engine};
     WindowCommandsPart windowCommands;
     HelpPart help{{.engineVersion = EngineProfile::EngineVersion(), .userAgent = [this] { return engine.userAgent(); }}};
+    PluginsPart plugins{{profile.filePath(QStringLiteral("Plug-ins"))}};
+    AddOnsPart addOns{engine, {profile.filePath(QStringLiteral("Add-ons"))}};
     std::unique_ptr<TFrmMain> window;
 
     WholeWindow() {
         settings.SetAskDefaultBrowserMode(2);
         InstallMessageTable(&messages);
         engine.setPermissionMemory(&sitePermissions);
-        window = test::StartMainWindow(
-            settings, questions,
-            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
-             .engine = &engine,
-             .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
+        addOns.setOptionsOpener(&options);
+        window = test::StartMainWindow(settings, questions,
+                                       {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart,
+                                                  &pageFiles, &feeds, &downloadsPart, &contentControl, &fullScreen,
+                                                  &defaultBrowser, &options, &windowCommands, &help, &plugins, &addOns},
+                                        .engine = &engine,
+                                        .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }
     ~WholeWindow() {
         window.reset();
