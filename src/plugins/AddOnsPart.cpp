@@ -48,7 +48,7 @@ void AddOnsPart::Created(WindowContext &context) {
     context.commands.Register(manage);
     if (m_options)
         context.menus.Add(QStringLiteral("pmiTools"), {manage->objectName()},
-                          MenuTable::Before(QStringLiteral("actOptions_Options")));
+                          MenuTable::Before(QStringLiteral("actOptions_InternetOptions")));
 }
 
 }  // namespace ondrel
