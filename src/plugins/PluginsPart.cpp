@@ -265,13 +265,17 @@ QVariant PluginsPart::privileged(int number, TZTCustomWB *host, const QVariantLi
     }
 }
 
-void PluginsPart::later(std::function<void()> run) {
-    // After the page's call has been answered, and one at a time: a page that calls again
-    // while one is open gets no second dialog.
-    if (m_openCommandShown) return;
+void PluginsPart::later(TZTCustomWB *host, std::function<void()> run) {
+    // After the page's call has been answered, and one at a time. A page gets another dialog
+    // only after the person acted on it since its last one, so that a looping page cannot
+    // keep putting dialogs up.
+    static const char *const kLastDialog = "ondrelOpenCommandClosedAt";
+    const QVariant last = host->property(kLastDialog);
+    if (m_openCommandShown || (last.isValid() && host->RecentInputRecord().actedAt <= last.toLongLong())) return;
     m_openCommandShown = true;
-    QTimer::singleShot(0, this, [this, run = std::move(run)] {
+    QTimer::singleShot(0, this, [this, run = std::move(run), page = QPointer<TZTCustomWB>(host)] {
         run();
+        if (page) page->setProperty(kLastDialog, qint64(RecentInput::now()));
         m_openCommandShown = false;
     });
 }
@@ -279,9 +283,9 @@ void PluginsPart::later(std::function<void()> run) {
 void PluginsPart::openCommand(int number, TZTCustomWB *host, const QVariantList &args) {
     if (!m_context) return;
     CommandRegistry &commands = m_context->commands;
-    const auto trigger = [this, &commands](const QString &name) {
+    const auto trigger = [this, host, &commands](const QString &name) {
         if (!commands.Contains(name)) return;
-        later([action = QPointer<QAction>(commands.Find(name))] {
+        later(host, [action = QPointer<QAction>(commands.Find(name))] {
             if (action) action->trigger();
         });
     };
@@ -292,7 +296,7 @@ void PluginsPart::openCommand(int number, TZTCustomWB *host, const QVariantList 
         const QString title = args.size() == 2 ? args.at(1).toString() : address;
         if (address.isEmpty() || address.size() > 8192) return;
         const QString icon = qobject_cast<TZTAdvBrowser *>(host) ? static_cast<TZTAdvBrowser *>(host)->FavIconURL() : QString();
-        later([this, address, title = title.left(1024), icon] {
+        later(host, [this, address, title = title.left(1024), icon] {
             AddFavoriteDialog dialog(ShellFolders::FavoritesFolder(), title.isEmpty() ? QStringLiteral(" ") : title,
                                      &m_context->window);
             if (dialog.exec() == QDialog::Accepted) AddFavoriteDialog::AddFavorite(dialog.Folder(), dialog.Name(), address, icon);

@@ -46,7 +46,7 @@ private:
     void runPlugin(TPluginButton &button, std::function<void()> finished);
     QVariant privileged(int number, TZTCustomWB *host, const QVariantList &args);
     void openCommand(int number, TZTCustomWB *host, const QVariantList &args);
-    void later(std::function<void()> run);
+    void later(TZTCustomWB *host, std::function<void()> run);
 
     QStringList m_directories;
     WindowContext *m_context = nullptr;

@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "commands/WindowCommands.h"
 #include "common/CommandRegistry.h"
+#include "favorites/FavoritesDialogs.h"
+#include "favorites/ShellFolder.h"
 #include "host/EngineProfile.h"
 #include "host/PageDialogs.h"
 #include "host/ZTWebBrowser.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace ondrel;
 using ondrel::test::pageScript;
@@ -301,6 +304,65 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(m_dir->filePath(QStringLiteral("Plug-ins"))), filesBefore);
         QCOMPARE(readFile(pluginFolder(QStringLiteral("Holder")) + QStringLiteral("/state.ini")), stateBefore);
         QCOMPARE(readFile(pluginFolder(QStringLiteral("Driver")) + QStringLiteral("/state.ini")), driverState);
+    }
+
+    // The open commands answer any page, in any letter case, with one dialog at a time.
+    void openCommandsFromAnyPage() {
+        start({url(QStringLiteral("/one"))});
+        TkrWebBrowser *page = pages().ActivePageBrowser();
+        int dialogs = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<AddFavoriteDialog *>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->accept();
+            }
+        });
+        watch.start(20);
+        QCOMPARE(pageScript(page, QStringLiteral("for (var i = 0; i < 5; ++i) external.AddFavorite('http://example.org/fav', "
+                                                 "'Saved page'); external.addfavorite(7); 'called'"))
+                     .toString(),
+                 QStringLiteral("called"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 1, 30000);
+        QVERIFY(test::holdsFor([&] { return dialogs == 1; }, 1000));
+        QStringList written;
+        QDirIterator it(ShellFolders::FavoritesFolder(), {QStringLiteral("*.url")}, QDir::Files);
+        while (it.hasNext()) written << QString::fromUtf8(readFile(it.next()));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().contains(QLatin1String("URL=http://example.org/fav")), qPrintable(written.first()));
+        // A call of a shape the command does not take is still answered, and does nothing.
+        QCOMPARE(pageScript(page, QStringLiteral("try { external.showBrowserUI('nothing', null); external.importexportfavorites("
+                                                 "'yes'); 'answered' } catch (e) { 'thrown' }"))
+                     .toString(),
+                 QStringLiteral("answered"));
+        QVERIFY(test::holdsFor([&] { return dialogs == 1 && !QApplication::activeModalWidget(); }, 500));
+    }
+
+    void componentPluginRunsOnThePage() {
+        addPlugin(QStringLiteral("Component"),
+                  "[General]\nModuleType=COM\nButtonText=Component\nExec=title.so\n"
+                  "ClsidExtension={0b5e6c1a-2f47-4c8b-9d3e-7a1f0b2c4d6e}\n",
+                  QStringLiteral("unused"), "");
+        QVERIFY(
+            QFile::copy(QStringLiteral(TITLE_PLUGIN), pluginFolder(QStringLiteral("Component")) + QStringLiteral("/title.so")));
+        addPlugin(
+            QStringLiteral("Other class"),
+            "[General]\nModuleType=COM\nButtonText=Other class\nExec=title.so\nCLSID={00000000-0000-0000-0000-000000000001}\n",
+            QStringLiteral("unused"), "");
+        QVERIFY(
+            QFile::copy(QStringLiteral(TITLE_PLUGIN), pluginFolder(QStringLiteral("Other class")) + QStringLiteral("/title.so")));
+        addPlugin(QStringLiteral("Broken"), "[General]\nModuleType=COM\nButtonText=Broken\nExec=lib.so\nCLSID={1}\n",
+                  QStringLiteral("lib.so"), "not a library");
+        start({url(QStringLiteral("/one"))});
+        // A library that does not load, or names another class, gives a disabled button.
+        QVERIFY(!button(QStringLiteral("Broken"))->isEnabled());
+        QVERIFY(!button(QStringLiteral("Other class"))->isEnabled());
+        QVERIFY(button(QStringLiteral("Component"))->isEnabled());
+        button(QStringLiteral("Broken"))->trigger();
+        button(QStringLiteral("Component"))->trigger();
+        TkrWebBrowser *page = pages().ActivePageBrowser();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->LastTitle(), QStringLiteral("component ran on %1 over 1").arg(url(QStringLiteral("/one")).toString()), 30000);
     }
 
     void programPluginGetsThePage() {
