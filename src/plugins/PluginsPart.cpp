@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPluginLoader>
@@ -83,6 +84,9 @@ std::optional<int> numberOf(const QVariant &v) {
 }
 
 QVariant done() { return QVariant::fromValue(nullptr); }
+
+// The main window's native id where the platform has one (X11), else 0.
+quintptr windowHandle(QWidget &window) { return QGuiApplication::platformName() == u"xcb" ? quintptr(window.winId()) : 0; }
 
 bool allText(const QVariantList &args) { return std::all_of(args.cbegin(), args.cend(), isText); }
 
@@ -176,17 +180,18 @@ void PluginsPart::runPlugin(TPluginButton &button, std::function<void()> finishe
     case PluginKind::Program: {
         const QString path = PathInside(info.folder, info.exec);
         if (!path.isEmpty() && QFileInfo(path).isFile())
-            QProcess::startDetached(path, {ProgramPluginParameters(m_context->window.winId(), page->CurrentURL())}, info.folder);
+            QProcess::startDetached(path, {ProgramPluginParameters(windowHandle(m_context->window), page->CurrentURL())},
+                                    info.folder);
         return finished();
     }
     case PluginKind::Component: {
         QPluginLoader loader(PathInside(info.folder, info.exec));
         if (auto *command = qobject_cast<CommandPlugin *>(loader.instance())) {
             QPointer<TkrWebBrowser> target(page);
-            command->Execute(
-                {page->CurrentURL(), page->LastTitle(), quintptr(m_context->window.winId()), [target](const QString &script) {
-                     if (target) target->RunPageScript(script, QStringLiteral("JavaScript"), {});
-                 }});
+            command->Execute({page->CurrentURL(), page->LastTitle(), quintptr(windowHandle(m_context->window)),
+                              [target](const QString &script) {
+                                  if (target) target->RunPageScript(script, QStringLiteral("JavaScript"), {});
+                              }});
         }
         return finished();
     }
