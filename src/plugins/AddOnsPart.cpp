@@ -37,7 +37,7 @@ void AddOnsPart::Created(WindowContext &context) {
     TkrSettings &settings = context.settings;
     Apply(settings);
     connect(&settings, &TkrSettings::settingChanged, this, [this, &settings](const QString &section) {
-        if (section == u"Browser Helper Objects") Apply(settings);
+        if (section == TkrSettings::AddOnsSection()) Apply(settings);
     });
     auto *manage = new QAction(&context.window);
     manage->setObjectName(QStringLiteral("actTools_ManageAddons"));

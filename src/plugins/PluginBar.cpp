@@ -80,9 +80,9 @@ void TkrPluginBar::addButton(const QString &folder) {
     button->setToolTip(i.toolTip.isEmpty() ? i.buttonText : i.toolTip);
     button->setStatusTip(i.toolTip);
     QIcon icon = PluginIcon(i.icon);
-    if (!icon.isNull() && i.hotIcon != i.icon)
-        for (const QSize &size : PluginIcon(i.hotIcon).availableSizes())
-            icon.addPixmap(PluginIcon(i.hotIcon).pixmap(size), QIcon::Active);
+    // The hot icon is the one shown under the mouse.
+    if (!icon.isNull() && i.hotIcon != i.icon && QImageReader(i.hotIcon).canRead())
+        icon.addFile(i.hotIcon, QSize(), QIcon::Active);
     button->setIcon(icon);
     if (i.kind == PluginKind::Component) button->setEnabled(ComponentAvailable && ComponentAvailable(i));
     QPointer<TPluginButton> guard(button);

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -359,6 +361,21 @@ private Q_SLOTS:
         // Short texts match nothing, whatever a button holds.
         QVERIFY(!bar->FindButtonByRunId(QStringLiteral("ID_")));
         QVERIFY(!bar->FindButtonByRunId(QString()));
+    }
+
+    void iconAndHotIcon() {
+        const QString folder = plugin(QStringLiteral("Pictures"), "[General]\nButtonText=P\nIcon=red.png\nHotIcon=blue.png\n");
+        for (const auto &[name, color] : {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}}) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(color);
+            QVERIFY(image.save(folder + u'/' + QLatin1String(name)));
+        }
+        QToolBar band;
+        auto *bar = new TkrPluginBar(&band);
+        bar->SetFolder(path(QStringLiteral("Plug-ins")));
+        const QIcon icon = bar->Buttons().value(0)->icon();
+        QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+        QCOMPARE(icon.pixmap(16, QIcon::Active).toImage().pixel(8, 8), QColor(Qt::blue).rgb());
     }
 
     void componentThatCannotLoadIsDisabled() {

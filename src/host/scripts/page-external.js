@@ -57,7 +57,10 @@
     return answer.result;
   }
 
+  // What the engine's own external object offered pages, kept doing nothing.
   var methods = Object.create(null);
+  methods.AddSearchProvider = freeze(function() {});
+  methods.IsSearchProviderInstalled = freeze(function() { return 0; });
   function method(name) {
     if (typeof name !== 'string') return undefined;
     if (!methods[name]) methods[name] = freeze(function() { return call(name, arguments); });
