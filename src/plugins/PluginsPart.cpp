@@ -171,8 +171,9 @@ void PluginsPart::runPlugin(TPluginButton &button, std::function<void()> finishe
             PluginScriptFromText(contents.ok() ? decodeLocalText(*contents.bytes) : QString(), info.runId);
         if (script.code.trimmed().isEmpty()) return finished();
         m_clickPage = page;
-        page->RunPageScript(script.code, script.language, [this, finished = std::move(finished)] {
-            m_clickPage = nullptr;
+        const quint64 click = ++m_clickNumber;
+        page->RunPageScript(script.code, script.language, [this, click, finished = std::move(finished)] {
+            if (click == m_clickNumber) m_clickPage = nullptr;  // not a later click's page
             finished();
         });
         return;

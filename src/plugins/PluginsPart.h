@@ -54,6 +54,7 @@ private:
     QPointer<TkrPluginBar> m_bar;
     QPointer<QAction> m_toggle;
     QPointer<TZTCustomWB> m_clickPage;
+    quint64 m_clickNumber = 0;
     bool m_openCommandShown = false;
 };
 
