@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace ondrel;
 using ondrel::test::pageScript;
@@ -231,6 +232,22 @@ private Q_SLOTS:
         QVERIFY(toolbars && toolbars->actions().contains(toggle));
         toggle->trigger();
         QVERIFY(m_window->findChild<QToolBar *>(QStringLiteral("tlbPlugins"))->isHidden());
+    }
+
+    // The buttons are named per folder in the settings, and the stored layout orders and hides them.
+    void storedLayoutOrdersButtons() {
+        const QString driver = m_settings->PluginButtonName(QStringLiteral("Driver"));
+        const QString holder = m_settings->PluginButtonName(QStringLiteral("Holder"));
+        QVERIFY(driver.startsWith(QLatin1String("VCL_")) && driver != holder);
+        m_settings->SaveButtonLayout(QStringLiteral("tlbPlugins"), {{holder, true}, {driver, false}});
+        start({url(QStringLiteral("/one"))});
+        auto *band = m_window->findChild<QToolBar *>(QStringLiteral("tlbPlugins"));
+        QStringList shown;
+        for (QAction *action : band->actions()) shown << action->objectName();
+        QCOMPARE(shown, QStringList{holder});
+        QCOMPARE(button(QStringLiteral("Driver"))->objectName(), driver);
+        // The hidden button keeps its command.
+        QVERIFY(!button(QStringLiteral("Driver"))->associatedObjects().contains(band));
     }
 
     void scriptPluginDrivesTabsDuringItsClick() {
