@@ -29,6 +29,8 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "plugins/AddOnsPart.h"
+#include "plugins/PluginsPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
@@ -267,6 +269,9 @@ int main(int argc, char *argv[]) {
     navBars.setOptionsOpener(&options);
     // After the parts whose commands they give more keys to.
     ondrel::WindowCommandsPart windowCommands;
+    ondrel::PluginsPart plugins;
+    ondrel::AddOnsPart addOns(engine);
+    addOns.setOptionsOpener(&options);
     ondrel::HelpPart help(
         {.engineVersion = ondrel::EngineProfile::EngineVersion(), .userAgent = [&engine] { return engine.userAgent(); }});
     ondrel::UpdatePart update;  // after the Help menu's entries, among which it puts its own
@@ -276,7 +281,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update},
+                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

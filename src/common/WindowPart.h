@@ -12,6 +12,7 @@ class QToolBar;
 namespace ondrel {
 
 class CommandRegistry;
+class ExternalCommandHandler;
 class FeedPageGenerator;
 class MenuTable;
 class NewWindowDecider;
@@ -29,6 +30,8 @@ struct PageServices {
     FeedPageGenerator *feedGenerator = nullptr;
     // Judges the pages' new windows (the pop-up blocker); nothing: the engine's own rule.
     NewWindowDecider *newWindows = nullptr;
+    // Answers the commands page scripts call on the external object; nothing: they answer null.
+    ExternalCommandHandler *externalCommands = nullptr;
 };
 
 // What a window part may use of the main window.

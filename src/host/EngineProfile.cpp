@@ -1,5 +1,7 @@
 #include "EngineProfile.h"
 
+#include "ExternalScheme.h"
+
 #include <QWebEnginePage>
 
 #include "nav/UrlFunctions.h"
@@ -47,6 +49,7 @@ void EngineProfile::RegisterSchemes() {
     internal.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(internal);
     PageDialogScheme::Register();
+    ExternalScheme::Register();
     ContentInterceptor::RegisterScheme();
 }
 
@@ -194,6 +197,28 @@ void EngineProfile::setDocumentScript(const QString &name, const QString &source
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
     scripts->insert(script);
+}
+
+void EngineProfile::setAddOns(const QList<AddOn> &addOns) {
+    static const QString prefix = QStringLiteral("ondrel-addon:");
+    QWebEngineScriptCollection *scripts = m_profile->scripts();
+    for (const QWebEngineScript &old : scripts->toList())
+        if (old.name().startsWith(prefix)) scripts->remove(old);
+    for (const AddOn &addOn : addOns) {
+        // The engine's own metadata block carries the match patterns; its matching decides.
+        QString header = QStringLiteral("// ==UserScript==\n");
+        for (const QString &match : addOn.matches) header += QStringLiteral("// @match ") + match + u'\n';
+        header += QStringLiteral("// ==/UserScript==\n");
+        QWebEngineScript script;
+        script.setSourceCode(header + addOn.source);
+        script.setName(prefix + addOn.name);
+        static constexpr QWebEngineScript::InjectionPoint points[] = {
+            QWebEngineScript::DocumentCreation, QWebEngineScript::DocumentReady, QWebEngineScript::Deferred};
+        script.setInjectionPoint(points[addOn.runAt]);
+        script.setWorldId(QWebEngineScript::UserWorld);
+        script.setRunsOnSubFrames(false);
+        scripts->insert(script);
+    }
 }
 
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }

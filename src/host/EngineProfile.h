@@ -4,9 +4,11 @@
 #include "host/Logins.h"
 #include "host/Permissions.h"
 
+#include <QList>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -88,6 +90,15 @@ public:
     // A script of the program's own world, run in every document and frame of the pages as it
     // is created; replaces the script of the same name, an empty source removes it.
     void setDocumentScript(const QString &name, const QString &source);
+    // The add-ons that every page's documents run (in a world of their own, on the addresses
+    // their match patterns take); replaces the add-ons given before.
+    struct AddOn {
+        QString name;
+        QString source;
+        QStringList matches;
+        enum RunAt { DocumentStart, DocumentEnd, DocumentIdle } runAt = DocumentEnd;
+    };
+    void setAddOns(const QList<AddOn> &addOns);
     // Shift + right click on an image in a page: the handler gets the image's address and
     // answers whether it took the click (then no context menu shows).
     using ImageClickHandler = std::function<bool(const QString &imageUrl)>;

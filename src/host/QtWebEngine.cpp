@@ -1,5 +1,8 @@
 #include "QtWebEngine.h"
 
+#include "ExternalObject.h"
+#include "ExternalScheme.h"
+
 #include "DocumentCompletion.h"
 #include "EngineProfile.h"
 #include "EngineScripts.h"
@@ -126,6 +129,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     m_page->setWebChannel(&m_channel, kProgramWorld);
     m_dialogs = new PageDialogs(m_view);
     PageDialogScheme::InstallOn(profile);
+    ExternalScheme::InstallOn(profile);
     installProgramScripts();
 
     QWebEnginePage *p = m_page;
@@ -407,6 +411,23 @@ void QtWebEngine::SetExternalObject(QObject *object) {
     if (m_external) m_channel.deregisterObject(m_external);
     m_external = object;
     if (object) m_channel.registerObject(QStringLiteral("external"), object);
+    // The page's own world gets the object as "external", answering synchronously.
+    const QString name = QStringLiteral("ondrel-external");
+    for (const QWebEngineScript &old : m_page->scripts().find(name)) m_page->scripts().remove(old);
+    auto *external = qobject_cast<ExternalObject *>(object);
+    if (!external || !ExternalScheme::IsRegistered()) return;
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(ExternalScheme::PageScript(ExternalScheme::Enrol(external)));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    m_page->scripts().insert(script);
+}
+
+void QtWebEngine::RunPageScript(const QString &script, ScriptCallback callback) {
+    if (callback) m_page->runJavaScript(script, QWebEngineScript::MainWorld, callback);
+    else m_page->runJavaScript(script, QWebEngineScript::MainWorld);
 }
 
 bool QtWebEngine::onAcceptNavigation(const QUrl &url, int type, bool isMainFrame) {

@@ -132,6 +132,7 @@ public:
     void SetDefaultCharset(const QString &charset) override;
     void SetFocusOnNavigation(bool on) override;
     void SetExternalObject(QObject *object) override;
+    void RunPageScript(const QString &script, ScriptCallback callback) override;
     void AnswerPermission(const QUrl &origin, int permission, bool allow) override;
     void LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
     void HoldContextMenu() override;

@@ -157,6 +157,12 @@ public:
     // Document model, reached asynchronously in a script world of the program's own.
     virtual void QueryDocument(SnapshotCallback callback) = 0;
     virtual void RunIsolatedScript(const QString &script, ScriptCallback callback = {}) = 0;
+    // Runs a script in the page's own world (a script plug-in); the callback comes once it has
+    // run. An engine that runs no page scripts answers at once with nothing.
+    virtual void RunPageScript(const QString &script, ScriptCallback callback) {
+        (void)script;
+        if (callback) callback({});
+    }
 
     // Per-page engine switches (download options end here).
     virtual void SetLoadImages(bool on) = 0;

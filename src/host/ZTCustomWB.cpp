@@ -4,6 +4,9 @@
 #include "host/ExternalObject.h"
 
 #include <QCloseEvent>
+#include <QStringList>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -33,6 +36,21 @@ TZTCustomWB::TZTCustomWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *
         if (m_shiftRightPress && OnImageShiftClick && OnImageShiftClick(this, imageUrl.toString())) *handled = true;
     });
     ApplyDownloadOptions();
+}
+
+void TZTCustomWB::RunPageScript(const QString &code, const QString &language, std::function<void()> done) {
+    static const QStringList engineLanguages = {QStringLiteral("JavaScript"), QStringLiteral("JScript"),
+                                                QStringLiteral("ECMAScript")};
+    const bool runs = std::any_of(engineLanguages.cbegin(), engineLanguages.cend(), [&](const QString &name) {
+        return language.contains(name, Qt::CaseInsensitive);  // "JavaScript1.2", "text/javascript"
+    });
+    if (!runs || m_destroying) {
+        if (done) done();
+        return;
+    }
+    Engine()->RunPageScript(code, [done = std::move(done)](const QVariant &) {
+        if (done) done();
+    });
 }
 
 void TZTCustomWB::SetDownloadOptions(TDLCTOptions options) {

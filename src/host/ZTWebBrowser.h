@@ -182,6 +182,9 @@ public:
 
     void SetExternalCommandHandler(ExternalCommandHandler *handler) { m_externalHandler = handler; }
     ExternalCommandHandler *ExternalHandler() const { return m_externalHandler; }
+    // Runs a script plug-in's code in the page's own window; done (may be empty) comes once
+    // it has run, or at once when the language is not one the engine runs (JavaScript only).
+    void RunPageScript(const QString &code, const QString &language, std::function<void()> done);
 
     void Refresh() override;
     void Refresh2(int level = 0) override;

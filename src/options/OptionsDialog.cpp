@@ -109,6 +109,7 @@ TFrmOptions::TFrmOptions(TkrSettings &settings, OptionsServices services, QWidge
     buildConfirmationsPage();
     buildDownloadPage();
     buildMouseNavigationPage();
+    buildAddOnsPage();
     buildTranslationPage();
     buildPopupPage();
     buildContentFilterPage();
@@ -226,6 +227,9 @@ void TFrmOptions::ApplyTranslationExtras(const TkrTrans &trans) {
         m_translationParameters->setText(m_translationParameters->text() + QStringLiteral(" \"") + TranslationParameters() +
                                          QLatin1Char('"'));
     if (m_filterDescription) m_filterDescription->setText(Msg("CKR_ContentFilterDescription"));
+    const QStringList addOnColumns = {QStringLiteral("Name"), QStringLiteral("FileName"), QStringLiteral("ClassID")};
+    for (int column = 0; column < addOnColumns.size(); ++column)
+        m_addOns->headerItem()->setText(column, trans.text(*this, addOnColumns.at(column), addOnColumns.at(column)));
     QTreeWidgetItem *header = m_translations->headerItem();
     header->setText(0, trans.text(*this, QStringLiteral("TitleColumn"), header->text(0)));
     header->setText(1, trans.text(*this, QStringLiteral("URLColumn"), header->text(1)));

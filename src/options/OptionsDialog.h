@@ -110,6 +110,7 @@ private:
     void buildConfirmationsPage();
     void buildDownloadPage();
     void buildMouseNavigationPage();
+    void buildAddOnsPage();
     void buildTranslationPage();
     void buildPopupPage();
     void buildContentFilterPage();
@@ -163,6 +164,7 @@ private:
     QLabel *m_filterDescription = nullptr;
     QListWidget *m_allowedSites = nullptr;
     QListWidget *m_patterns = nullptr;
+    QTreeWidget *m_addOns = nullptr;  // lvMgrAddons_BHO
     QTreeWidget *m_translations = nullptr;
     QStringList m_customColors;
     bool m_groupMissing = false;

@@ -389,6 +389,20 @@ void TFrmOptions::buildMouseNavigationPage() {
     layout->addStretch(1);
 }
 
+void TFrmOptions::buildAddOnsPage() {
+    QWidget *page = addPage(QStringLiteral("tvNode_ManageAddons"), QStringLiteral("tbsManageAddons"));
+    auto *layout = pageLayout(page);
+    label("lblMgrAddons", layout)->setWordWrap(true);
+    m_addOns = new QTreeWidget;
+    m_addOns->setObjectName(QStringLiteral("lvMgrAddons_BHO"));
+    m_addOns->setColumnCount(3);
+    m_addOns->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("FileName"), QStringLiteral("ClassID")});
+    m_addOns->setRootIsDecorated(false);
+    m_addOns->setColumnWidth(0, 160);
+    m_addOns->setColumnWidth(1, 180);
+    layout->addWidget(m_addOns, 1);
+}
+
 void TFrmOptions::buildTranslationPage() {
     QWidget *page = addPage(QStringLiteral("tvNode_Translation"), QStringLiteral("tbsWebProxy"));
     auto *layout = pageLayout(page);

@@ -10,6 +10,7 @@
 #include "i18n/Messages.h"
 #include "nav/StringFunctions.h"
 #include "platform/RegularFile.h"
+#include "plugins/AddOns.h"
 #include "settings/TkrSettings.h"
 
 #include <QButtonGroup>
@@ -167,6 +168,16 @@ void TFrmOptions::load() {
 }
 
 void TFrmOptions::loadLists() {
+    // The add-ons of the program's and the person's folders, ticked when enabled.
+    QStringList enabled;
+    for (const QString &id : m_settings.EnabledAddOns()) enabled << id.toUpper();
+    for (const TkrAddonInfo &addOn : ListAddOns(AddOnDirectories())) {
+        auto *row = new QTreeWidgetItem(m_addOns, {addOn.name, addOn.file, addOn.classId});
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, enabled.contains(addOn.classId) ? Qt::Checked : Qt::Unchecked);
+        row->setToolTip(0, addOn.description.isEmpty() ? addOn.name : addOn.description);
+        row->setToolTip(1, addOn.file);
+    }
     for (const NamedText &entry : m_settings.TranslationEntries()) {
         auto *row = new QTreeWidgetItem(m_translations, {entry.name, entry.text});
         row->setToolTip(0, entry.name);
@@ -267,6 +278,12 @@ void TFrmOptions::saveControls() {
 }
 
 void TFrmOptions::saveLists() {
+    QList<NamedText> addOns;
+    for (int i = 0; i < m_addOns->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_addOns->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked) addOns.append({row->text(2), row->text(0)});
+    }
+    m_settings.SaveEnabledAddOns(addOns);
     m_settings.WriteCustomColors(m_customColors);
     QList<NamedText> translations;
     for (int i = 0; i < m_translations->topLevelItemCount(); ++i) {

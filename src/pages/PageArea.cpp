@@ -167,6 +167,7 @@ int PageArea::addPage(int position) {
     browser->SetShowScriptError(false);
     if (m_services.favIconStarter) browser->SetFavIconFetchStarter(m_services.favIconStarter);
     browser->SetFeedPageGenerator(m_services.feedGenerator);
+    browser->SetExternalCommandHandler(m_services.externalCommands);
     m_latest = browser;
     browser->SetEvents(pageEvents(browser));
     auto rec = std::make_unique<TPageRec>();

@@ -46,6 +46,8 @@ public:
         FeedPageGenerator *feedGenerator = nullptr;
         // Judges the pages' new windows; nothing: only windows a user action stands behind open.
         NewWindowDecider *newWindows = nullptr;
+        // Answers the pages' external object; nothing: it answers null.
+        ExternalCommandHandler *externalCommands = nullptr;
     };
 
     PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent = nullptr);

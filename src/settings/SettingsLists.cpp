@@ -277,6 +277,8 @@ void TkrSettings::WriteCustomColors(const QStringList &lines) {
     rewriteList(kCustomColors, entries);
 }
 
+QString TkrSettings::AddOnsSection() { return kAddOns; }
+
 QStringList TkrSettings::EnabledAddOns() const { return m_hive.valueNames(keyPath(kAddOns)); }
 
 void TkrSettings::SaveEnabledAddOns(const QList<NamedText> &addOns) {

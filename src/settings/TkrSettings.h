@@ -247,6 +247,8 @@ public:
     void WriteCustomColors(const QStringList &lines);
 
     QStringList EnabledAddOns() const;  // class identifiers
+    // The section of the enabled add-ons, as their changes are announced.
+    static QString AddOnsSection();
     void SaveEnabledAddOns(const QList<NamedText> &addOns);
 
     QString PluginButtonName(const QString &pluginId);

@@ -24,6 +24,8 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "plugins/AddOnsPart.h"
+#include "plugins/PluginsPart.h"
 #include "favorites/PageFilesPart.h"
 #include "pages/SitePermissions.h"
 #include "privacy/HistoryEraserPart.h"
@@ -105,16 +107,19 @@ struct WholeWindow {
     WindowCommandsPart windowCommands;
     HelpPart help{{.engineVersion = EngineProfile::EngineVersion(), .userAgent = [this] { return engine.userAgent(); }}};
     UpdatePart update;
+    PluginsPart plugins{{profile.filePath(QStringLiteral("Plug-ins"))}};
+    AddOnsPart addOns{engine, {profile.filePath(QStringLiteral("Add-ons"))}};
     std::unique_ptr<TFrmMain> window;
 
     WholeWindow() {
         settings.SetAskDefaultBrowserMode(2);
         InstallMessageTable(&messages);
         engine.setPermissionMemory(&sitePermissions);
+        addOns.setOptionsOpener(&options);
         window = test::StartMainWindow(
             settings, questions,
             {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update},
+                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns},
              .engine = &engine,
              .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }

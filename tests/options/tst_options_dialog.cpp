@@ -314,8 +314,7 @@ private Q_SLOTS:
         const QStringList shown = dialog.ShownPageIdentifiers();
         // The tree keeps the order of the full list; the pages built elsewhere are left out.
         QStringList expected = TFrmOptions::PageIdentifiers();
-        for (const char *absent : {"tvNode_History", "tvNode_ManageAddons", "tvNode_Proxy"})
-            expected.removeAll(QLatin1String(absent));
+        for (const char *absent : {"tvNode_History", "tvNode_Proxy"}) expected.removeAll(QLatin1String(absent));
         QCOMPARE(shown, expected);
         QCOMPARE(dialog.CurrentPageIdentifier(), QStringLiteral("tvNode_Interface"));
         auto *title = control<QLabel>(dialog, "pnlTitle");
@@ -851,10 +850,10 @@ private Q_SLOTS:
         QTest::newRow("tab colours") << "tvNode_TabColors"
                                      << "tvNode_TabColors"
                                      << "Tab Colors";
-        // The add-on manager's and the proxy list's pages are not in this tree yet.
-        QTest::newRow("add-ons, not built") << "tvNode_ManageAddons"
-                                            << "tvNode_Interface"
-                                            << "Interface";
+        QTest::newRow("add-ons") << "tvNode_ManageAddons"
+                                 << "tvNode_ManageAddons"
+                                 << "Manage Add-ons";
+        // The proxy list's page is not in this tree yet.
         QTest::newRow("proxy list, not built") << "tvNode_Proxy"
                                                << "tvNode_Interface"
                                                << "Interface";

@@ -1,0 +1,6 @@
+// ==Add-on==
+// @name x
+// @match <all_urls>
+// @match http://*
+// @id {zz}
+// ==/Add-on==
