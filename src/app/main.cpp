@@ -29,6 +29,7 @@
 #include "i18n/Messages.h"
 #include "nav/NavBarsWindowPart.h"
 #include "options/OptionsPart.h"
+#include "pages/PageSleepPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
@@ -205,6 +206,7 @@ int main(int argc, char *argv[]) {
     ondrel::LanguagesPart languages(languageFolder);
     ondrel::DefaultBrowserPart defaultBrowser(registration, questions);
     ondrel::OptionsPart options;
+    ondrel::PageSleepPart pageSleep;
     options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
     contentControl.setOptionsOpener(&options);
     navBars.setOptionsOpener(&options);
@@ -218,7 +220,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help},
+                  &contentControl, &fullScreen, &defaultBrowser, &options, &windowCommands, &help, &pageSleep},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";
