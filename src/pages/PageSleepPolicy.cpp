@@ -1,7 +1,7 @@
 #include "PageSleepPolicy.h"
 
 #include "host/ZTWebBrowser.h"
-#include "nav/UrlFunctions.h"
+#include "PageRules.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageSleepPolicy.h"
+#include "pages/TabsMenu.h"
 #include "support/PageAreaHarness.h"
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTabBar>
 #include <QTest>
 
 #include <memory>
@@ -65,11 +67,7 @@ class PageSleepTest : public QObject {
         return record ? record->sleep : PageSleep::Awake;
     }
 
-    int requestsFor(const QString &path) const {
-        int count = 0;
-        for (const LoggedRequest &request : m_server.requests()) count += request.target == path;
-        return count;
-    }
+    int requestsFor(const QString &path) const { return m_server.requestCount(path); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -169,6 +167,41 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("page e"));
+    }
+
+    // A sleeping page's tab and Tabs-menu entry are faded; kept awake, the page wakes where it
+    // is and looks as before.
+    void asleepPagesLookSo() {
+        TkrWebBrowser *page = open("/a");
+        QVERIFY(page);
+        QVERIFY(open("/c"));
+        QTRY_COMPARE_WITH_TIMEOUT(sleepOf(page), PageSleep::Discarded, 15000);
+        const int index = m_pages->IndexOf(page);
+        QTabBar *bar = m_pages->tabBar();
+        const auto tabPicture = [&] { return bar->grab(bar->tabRect(index)).toImage(); };
+        const QImage asleep = tabPicture();
+        auto *menu = qobject_cast<TkrTabsMenu *>(m_pages->tabsMenu());
+        QVERIFY(menu);
+        const auto menuEntryAsleep = [&] {
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            const TkrTabsMenu::EntryLook *look = menu->entryLook(menu->actions().value(index));
+            return look && look->asleep;
+        };
+        QVERIFY(menuEntryAsleep());
+        if (const QByteArray shots = qgetenv("ONDREL_TEST_SHOTS"); !shots.isEmpty()) {
+            m_area->window().grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/sleeping-tab.png"));
+            menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            menu->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/sleeping-tabs-menu.png"));
+            menu->hide();
+        }
+
+        m_policy->setKeepAwake(index, true);
+        QTRY_COMPARE(sleepOf(page), PageSleep::Awake);
+        QVERIFY(m_area->waitIdle());
+        QTRY_COMPARE(page->LastTitle(), QStringLiteral("page a"));
+        QTRY_VERIFY(tabPicture() != asleep);
+        QVERIFY(!menuEntryAsleep());
     }
 
     void pagesThatWouldLoseSomethingStayAwake_data() {
