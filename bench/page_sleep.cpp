@@ -181,7 +181,7 @@ int main(int argc, char **argv) {
         QApplication app(argc, argv);
         return runOnce(QByteArray(argv[2]) == "asleep", argc > 3 ? std::atoi(argv[3]) : 100);
     }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 100;
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
     const double awake = measureInChild(QStringLiteral("awake"), pages);
