@@ -1,6 +1,7 @@
 // Pages out of sight fall asleep on the real engine: frozen, then discarded, and whole again
 // when shown; pages that would lose something stay awake.
 
+#include "favorites/FavIconThread.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
 #include "pages/PageSleepPolicy.h"
@@ -9,6 +10,7 @@
 #include "support/PageScripts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +75,9 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
         for (const char *name : {"a", "b", "c", "d", "e"})
-            m_server.setPage(QLatin1Char('/') + QLatin1String(name), QByteArray("<title>page ") + name + "</title><p>" + name);
+            m_server.setPage(QLatin1Char('/') + QLatin1String(name),
+                             QByteArray("<title>page ") + name + "</title><link rel=\"shortcut icon\" href=/red.png><p>" + name);
+        m_server.setResponse(QStringLiteral("/red.png"), {200, "image/png", ondrel::test::solidImageBytes(16, Qt::red)});
         m_server.setPage(QStringLiteral("/form"), "<title>form</title><form action=/a><input id=field name=q></form>");
         m_server.setPage(QStringLiteral("/media"), "<title>media</title><audio id=sound src=/silence.wav loop autoplay muted>");
         m_server.setResponse(QStringLiteral("/silence.wav"), {200, "audio/wav", silentWave()});
@@ -81,7 +85,10 @@ private Q_SLOTS:
 
     void init() {
         m_area.emplace();
-        m_pages = &m_area->start();
+        // Real engine pages that fetch their site icons.
+        m_pages = &m_area->start(
+            {.services = {ondrel::test::sharedEngine().pageHostFactory(),
+                          [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }}});
         m_policy = std::make_unique<PageSleepPolicy>(m_pages->model(), [] {
             return PageSleepPolicy::Delays{kFreezeMs, kDiscardMs};
         });
@@ -101,6 +108,7 @@ private Q_SLOTS:
         page->Navigate(url("/b"));
         QVERIFY(m_area->waitIdle());
         QTRY_COMPARE(page->LastTitle(), QStringLiteral("page b"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->FavIcon().isNull(), 30000);
         const QString stateAwake = page->SavePageState();
         TkrWebBrowser *front = open("/c");
         QVERIFY(front);
@@ -117,6 +125,9 @@ private Q_SLOTS:
         QCOMPARE(m_pages->TabText(m_pages->IndexOf(page)), QStringLiteral("page b"));
         QCOMPARE(m_pages->pageUrl(m_pages->IndexOf(page)), url("/b"));
         QCOMPARE(page->SavePageState(), stateAwake);
+        QVERIFY(!page->FavIcon().isNull());
+        QCOMPARE(QColor(m_pages->tabBar()->tabIcon(m_pages->IndexOf(page)).pixmap(16, 16).toImage().pixel(8, 8)),
+                 QColor(Qt::red));
         QVERIFY(m_pages->SessionText().contains(url("/b")));
 
         const int loadsBefore = requestsFor(QStringLiteral("/b"));
