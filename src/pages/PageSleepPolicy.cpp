@@ -13,6 +13,8 @@ namespace {
 constexpr qint64 kLeastRetryMs = 1000;
 constexpr qint64 kMostRetryMs = 60000;
 constexpr qint64 kLeastStepMs = 100;
+// A document that has not answered by then (its renderer ended, say) is asked again.
+constexpr qint64 kAnswerWaitMs = 10000;
 
 WebEngine::Lifecycle engineSleep(PageSleep sleep) {
     switch (sleep) {
@@ -143,7 +145,8 @@ void PageSleepPolicy::schedule() {
     for (int i = 0; i < m_model.count(); ++i) {
         const TPageRec &record = *m_model.at(i);
         const auto it = m_watches.constFind(record.Browser);
-        if (it == m_watches.cend() || it->asking || !maySleep(record, *it)) continue;
+        // A page whose document is being asked waits for the answer (notBefore).
+        if (it == m_watches.cend() || !maySleep(record, *it)) continue;
         // The delays of the deeper sleeps still ahead of the page.
         qint64 delay = -1;
         if (record.sleep == PageSleep::Awake && delays.freeze > 0) delay = delays.freeze;
@@ -162,12 +165,16 @@ void PageSleepPolicy::step() {
     for (int i = 0; i < m_model.count(); ++i) {
         const TPageRec &record = *m_model.at(i);
         const auto it = m_watches.find(record.Browser);
-        if (it == m_watches.end() || it->asking || it->notBefore > now || !maySleep(record, *it)) continue;
+        if (it == m_watches.end() || asking(*it) || it->notBefore > now || !maySleep(record, *it)) continue;
         const PageSleep target = dueSleep(record, *it);
         if (target == PageSleep::Awake || int(target) <= int(record.sleep)) continue;
         putToSleep(*it, target);
     }
     schedule();
+}
+
+bool PageSleepPolicy::asking(const Watch &watch) const {
+    return watch.askedAt >= 0 && m_clock.elapsed() - watch.askedAt < kAnswerWaitMs;
 }
 
 void PageSleepPolicy::retryLater(Watch &watch) {
@@ -198,13 +205,15 @@ void PageSleepPolicy::putToSleep(Watch &watch, PageSleep target) {
         sleepNow(browser, target);
         return;
     }
-    watch.asking = true;
+    watch.askedAt = m_clock.elapsed();
+    watch.notBefore = watch.askedAt + kAnswerWaitMs;
     QPointer<TkrWebBrowser> alive(browser);
     engine->QueryActivity([this, alive, target](const PageActivity &activity) {
         if (!alive) return;
         auto it = m_watches.find(alive.data());
         if (it == m_watches.end()) return;
-        it->asking = false;
+        it->askedAt = -1;
+        it->notBefore = 0;
         const TPageRec *record = m_model.recordOf(alive);
         if (!record || !maySleep(*record, *it) || dueSleep(*record, *it) == PageSleep::Awake) {
             schedule();

@@ -43,7 +43,7 @@ private:
         QPointer<TkrWebBrowser> browser;
         QElapsedTimer outOfSight;  // invalid while the page is shown
         qint64 notBefore = 0;      // the clock's time before which the page is not tried again
-        bool asking = false;       // its document is being asked what sleeping would lose
+        qint64 askedAt = -1;       // the clock's time its document was asked what sleeping would lose
     };
 
     void onModelChanged(const PageChange &change);
@@ -60,6 +60,8 @@ private:
     void putToSleep(Watch &watch, PageSleep target);
     void sleepNow(TkrWebBrowser *browser, PageSleep target);
     void retryLater(Watch &watch);
+    // Whether the page's document was asked and its answer may still come.
+    bool asking(const Watch &watch) const;
 
     PageListModel &m_model;
     DelaySource m_delays;
