@@ -31,6 +31,7 @@
 #include "options/OptionsPart.h"
 #include "plugins/AddOnsPart.h"
 #include "plugins/PluginsPart.h"
+#include "pages/PageSleepPart.h"
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
@@ -264,6 +265,7 @@ int main(int argc, char *argv[]) {
     options.AddPage([&](ondrel::TFrmOptions &dialog) { return historyEraser.MakeOptionsPage(dialog, settings); });
     options.AddPage([&](ondrel::TFrmOptions &dialog) { return proxy.MakeOptionsPage(dialog, settings); });
     proxy.setOptionsOpener(&options);
+    ondrel::PageSleepPart pageSleep;
     options.setFilterListsShower([&contentControl](QWidget *) { contentControl.ShowContentFilterDialog(); });
     contentControl.setOptionsOpener(&options);
     navBars.setOptionsOpener(&options);
@@ -281,7 +283,7 @@ int main(int argc, char *argv[]) {
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
         .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns},
+                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns, &pageSleep},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

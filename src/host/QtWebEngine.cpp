@@ -131,6 +131,7 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     PageDialogScheme::InstallOn(profile);
     ExternalScheme::InstallOn(profile);
     installProgramScripts();
+    connectLifecycle();
 
     QWebEnginePage *p = m_page;
     connect(p, &QWebEnginePage::loadStarted, this, &QtWebEngine::onLoadStarted);
@@ -360,6 +361,13 @@ QString QtWebEngine::LocationName() const { return m_page->title(); }
 bool QtWebEngine::HasDocument() const { return !m_page->url().isEmpty(); }
 
 void QtWebEngine::QueryDocument(SnapshotCallback callback) {
+    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+        // No document is there to ask.
+        QMetaObject::invokeMethod(
+            this, [callback] { callback({}); }, Qt::QueuedConnection);
+        return;
+    }
+    wakeIfFrozen();
     m_page->runJavaScript(EngineScript(u"document-snapshot"), kProgramWorld, [callback](const QVariant &result) {
         DocumentSnapshot snapshot;
         const QVariantMap map = result.toMap();
@@ -382,6 +390,13 @@ void QtWebEngine::QueryDocument(SnapshotCallback callback) {
 }
 
 void QtWebEngine::RunIsolatedScript(const QString &script, ScriptCallback callback) {
+    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+        if (callback)
+            QMetaObject::invokeMethod(
+                this, [callback] { callback({}); }, Qt::QueuedConnection);
+        return;
+    }
+    wakeIfFrozen();
     if (callback) m_page->runJavaScript(script, kProgramWorld, callback);
     else m_page->runJavaScript(script, kProgramWorld);
 }
@@ -471,6 +486,7 @@ void QtWebEngine::onLoadFinished(bool) {
     qCDebug(lcTrace) << "load finished" << m_page->url();
     if (!m_pendingScriptUrl.isEmpty()) m_page->load(std::exchange(m_pendingScriptUrl, QUrl()));
     m_busy = false;
+    for (const auto &task : std::exchange(m_afterWaking, {})) QMetaObject::invokeMethod(this, task, Qt::QueuedConnection);
     emit ProgressChange(-1, 100);
     emit DownloadComplete();
     if (m_loadingGonePage) {
@@ -608,6 +624,7 @@ void QtWebEngine::ExitFullScreen() {
 }
 
 void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done) {
+    wakeIfFrozen();
     const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
     // The answer comes from the renderer; the engine may be gone by then.
     m_page->findText(text, flags,
@@ -619,6 +636,14 @@ void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done
 void QtWebEngine::StopFinding() { m_page->findText(QString()); }
 
 void QtWebEngine::SaveDocument(const QString &path, SaveFormat format, SaveCallback done) {
+    if (m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+        // A sleeping page is saved from its document, which it loads again first.
+        whenDocumentHere([self = QPointer(this), path, format, done] {
+            if (self) self->SaveDocument(path, format, done);
+            else if (done) done(false);
+        });
+        return;
+    }
     const QString target = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(target)) {
         if (done) done(false);

@@ -145,6 +145,11 @@ public:
     void SaveDocument(const QString &path, SaveFormat format, SaveCallback done) override;
     void ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) override;
     void SaveResource(const QUrl &url, const QString &path, SaveCallback done) override;
+    Lifecycle LifecycleState() const override;
+    Lifecycle LifecycleLimit() const override;
+    bool SetLifecycleState(Lifecycle state) override;
+    bool Shown() const override;
+    void QueryActivity(ActivityCallback done) override;
     // Whether a context menu of the page is shown now (the program's standard page menu).
     QMenu *shownContextMenu() const { return m_contextMenu; }
 
@@ -197,6 +202,12 @@ private:
     void answerLinkQuery();
     void findLinkByScript(const QPoint &viewPoint, std::function<void(const QUrl &)> callback);
     void showContextMenu(const QPoint &viewPoint);
+    // ---- lifecycle ----
+    void connectLifecycle();
+    // A frozen page runs nothing: it wakes before the program asks its document anything.
+    void wakeIfFrozen();
+    // Runs the task once the page holds its document again (at once unless it was discarded).
+    void whenDocumentHere(std::function<void()> task);
 
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
@@ -247,6 +258,7 @@ private:
     };
     LinkQuery m_linkQuery;  // a look-up waiting for the engine's word on the press
     QTimer m_linkQueryTimer;
+    QList<std::function<void()>> m_afterWaking;  // tasks waiting for a discarded page's load
 };
 
 }  // namespace ondrel

@@ -97,6 +97,12 @@ struct FindMatches {
     int active = 0;
 };
 
+// What a document does that a person would lose if it were put to sleep.
+struct PageActivity {
+    bool unsentInput = false;   // a form field holds text or a choice not yet sent
+    bool playingMedia = false;  // a video or sound plays (or was heard a moment ago)
+};
+
 // The page engine as the browser host uses it: one instance per page.
 class WebEngine : public QObject {
     Q_OBJECT
@@ -235,6 +241,26 @@ public:
         if (done) done(false);
     }
 
+    // ---- the page's lifecycle ----
+    // Awake (running), frozen (kept in memory with its tasks stopped) or discarded (its
+    // document let go; shown again, it loads anew in place with its history).
+    enum class Lifecycle { Awake = 0, Frozen = 1, Discarded = 2 };
+    using ActivityCallback = std::function<void(const PageActivity &)>;
+    virtual Lifecycle LifecycleState() const { return Lifecycle::Awake; }
+    // The deepest state the engine lets the page take now: awake while it is shown, loading,
+    // heard or capturing; frozen at most after form input or for a PDF document.
+    virtual Lifecycle LifecycleLimit() const { return Lifecycle::Awake; }
+    // Puts the page in the state; false when the engine does not allow it now. Waking is
+    // always allowed; a page that is shown wakes by itself.
+    virtual bool SetLifecycleState(Lifecycle state) { return state == Lifecycle::Awake; }
+    // Whether the page is shown to the person (its view is visible).
+    virtual bool Shown() const { return true; }
+    // Asks an awake document what sleeping would lose; an engine that cannot tell answers
+    // that it would lose both.
+    virtual void QueryActivity(ActivityCallback done) {
+        if (done) done({true, true});
+    }
+
     // Asks the page's owner for a new window showing the address, as for a link the person
     // opened (destination as in NewWindowEvent); true when a page took it and loads it.
     bool OpenInNewWindow(const QUrl &url, int destination) {
@@ -282,6 +308,10 @@ Q_SIGNALS:
     // An element of the page asks to fill the screen (on), or leaves it; a handler that shows
     // the page alone on the screen sets accept. Leaving is always accepted.
     void FullScreenRequested(bool on, bool *accept);
+    // The page took another lifecycle state (Lifecycle as a number).
+    void LifecycleChanged(int state);
+    // The page was shown or hidden.
+    void ShownChanged(bool shown);
 };
 
 }  // namespace ondrel

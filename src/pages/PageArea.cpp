@@ -403,8 +403,9 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
         };
     }
     browser->SetEvents(std::move(leaving));
-    // Leaving the document runs its unload scripts.
-    browser->Navigate(QStringLiteral("about:blank"));
+    // Leaving the document runs its unload scripts; a discarded page has none to run, and
+    // would load its document again first.
+    if (browser->Engine()->LifecycleState() != WebEngine::Lifecycle::Discarded) browser->Navigate(QStringLiteral("about:blank"));
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {

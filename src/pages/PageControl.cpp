@@ -393,12 +393,20 @@ void TkrPageControl::drawTab(QPainter &painter, int index) {
     const int iconY = y + (bottom ? (active ? 5 : 3) : 3);
     const int textY = y + (bottom ? (active ? 5 : 3) : 4);
     const int gaugeY = y + (bottom ? (active ? 6 : 4) : 4);
+    if (look.asleep) {
+        // A sleeping page's tab fades into its background.
+        painter.setOpacity(kAsleepOpacity);
+        QFont font = painter.font();
+        font.setItalic(true);
+        painter.setFont(font);
+    }
     look.icon.paint(&painter, QRect(iconX, iconY, kIconSize, kIconSize));
     painter.setPen(text);
     const QString caption = tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
     const int textRight = tab.right() - (m_showCloseBtn && active ? kCloseRoom : 2);
     painter.drawText(QRect(textX, textY, qMax(0, textRight - textX), kIconSize + 2),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    painter.setOpacity(1.0);
     DrawStateGauge(painter, gaugeX, gaugeY, look.imageIndex, 2);
     painter.restore();
 }

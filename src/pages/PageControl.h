@@ -28,10 +28,11 @@ public:
 
     // What the drawing needs of one tab.
     struct TabLook {
-        QIcon icon;          // the page's own icon; null: the default page icon
-        int imageIndex = 0;  // the state gauge: 0 idle, 1..5 loading, 6 complete, 7 locked
-        int mark = -1;       // mark colour reference (0x00BBGGRR), -1 none
-        QString hint;        // title, line break, address
+        QIcon icon;           // the page's own icon; null: the default page icon
+        int imageIndex = 0;   // the state gauge: 0 idle, 1..5 loading, 6 complete, 7 locked
+        int mark = -1;        // mark colour reference (0x00BBGGRR), -1 none
+        QString hint;         // title, line break, address
+        bool asleep = false;  // the page sleeps: its icon and caption are faded
     };
     using LookProvider = std::function<TabLook(int index)>;
 
@@ -180,5 +181,7 @@ private:
 void DrawStateGauge(QPainter &painter, int x, int y, int imageIndex, int barWidth);
 // The default page icon (a blank page).
 QIcon DefaultPageIcon();
+// How opaque a sleeping page's icon and caption are drawn in the tab strip and the Tabs menu.
+constexpr qreal kAsleepOpacity = 0.45;
 
 }  // namespace ondrel

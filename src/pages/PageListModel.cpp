@@ -105,6 +105,20 @@ void PageListModel::setMark(int index, int color) {
     notify(PageChange::Content, index, -1, PageChange::Mark);
 }
 
+void PageListModel::setSleep(int index, PageSleep sleep) {
+    TPageRec *record = at(index);
+    if (!record || record->sleep == sleep) return;
+    record->sleep = sleep;
+    notify(PageChange::Content, index, -1, PageChange::Sleep);
+}
+
+void PageListModel::setKeepAwake(int index, bool keep) {
+    TPageRec *record = at(index);
+    if (!record || record->keepAwake == keep) return;
+    record->keepAwake = keep;
+    notify(PageChange::Content, index, -1, PageChange::Sleep);
+}
+
 void PageListModel::iconChanged(int index) {
     if (at(index)) notify(PageChange::Content, index, -1, PageChange::Icon);
 }

@@ -16,6 +16,10 @@ class Questions;
 class TkrSettings;
 class TkrWebBrowser;
 
+// How deeply a page sleeps: awake, frozen (in memory, running nothing) or discarded (its
+// document let go until it is shown again).
+enum class PageSleep { Awake, Frozen, Discarded };
+
 // One page: its browser host and the state kept for it by the page list.
 struct TPageRec {
     TkrWebBrowser *Browser = nullptr;
@@ -31,6 +35,8 @@ struct TPageRec {
     bool highlightedNow = false;  // marks of the search words are in the page
     QString searchWords;
     int markColor = -1;  // the tab's mark as a colour reference 0x00BBGGRR; -1: none
+    PageSleep sleep = PageSleep::Awake;
+    bool keepAwake = false;  // the person chose to keep the page awake in the background
 };
 
 // The page's address: the engine's once it has one, else the address being opened.
@@ -44,7 +50,7 @@ QString ReadableAddress(const QString &url);
 // What changed in the page list; indices are those after the change (a removed page's before).
 struct PageChange {
     enum Kind { Inserted, Removed, Moved, Activated, Content };
-    enum Field { TabText = 1, Icon = 2, State = 4, Mark = 8 };
+    enum Field { TabText = 1, Icon = 2, State = 4, Mark = 8, Sleep = 16 };
     Q_DECLARE_FLAGS(Fields, Field)
 
     Kind kind = Content;
@@ -81,6 +87,9 @@ public:
     void setImage(int index, int image);
     // Marks the tab with a colour reference; -1 removes the mark.
     void setMark(int index, int color);
+    // The page fell asleep, slept deeper or woke; or its keep-awake choice changed.
+    void setSleep(int index, PageSleep sleep);
+    void setKeepAwake(int index, bool keep);
     // The page's icon changed (site icon, state picture).
     void iconChanged(int index);
     bool isLocked(int index) const;

@@ -172,7 +172,7 @@ void PageViews::onModelChanged(const PageChange &change) {
         case PageChange::Content:
             if (change.fields & PageChange::TabText) m_tabBar->setTabText(change.index, m_model.at(change.index)->tabText);
             if (change.fields & PageChange::Icon) updateTabIcon(change.index);
-            if (change.fields & PageChange::Mark) m_tabBar->update();
+            if (change.fields & (PageChange::Mark | PageChange::Sleep)) m_tabBar->update();
             break;
         }
         if (m_tabBar->currentIndex() != m_model.activeIndex()) m_tabBar->setCurrentIndex(m_model.activeIndex());

@@ -59,6 +59,7 @@ TkrPageControl::TabLook PageViews::tabLook(int index) const {
     look.icon = rec->Browser->FavIcon();
     look.imageIndex = rec->imageIndex;
     look.mark = rec->markColor;
+    look.asleep = rec->sleep != PageSleep::Awake;
     const QString title = rec->Browser->LastTitle();
     const QString address = ReadableAddress(AddressOf(*rec));
     if (!title.isEmpty() || !address.isEmpty()) look.hint = title + QLatin1Char('\n') + address;
@@ -180,7 +181,7 @@ void PageViews::fillTabsMenu() {
         entry->setToolTip(address);
         entry->setFont(i == m_model.activeIndex() ? bold : plain);  // the active page's entry is the default one
         const TkrPageControl::TabLook look = tabLook(i);
-        m_tabsMenu->setEntryLook(entry, {look.icon, look.imageIndex, PageAvailableOffline(rec)});
+        m_tabsMenu->setEntryLook(entry, {look.icon, look.imageIndex, PageAvailableOffline(rec), look.asleep});
     }
 }
 

@@ -55,13 +55,18 @@ private:
         if (selected)
             painter->fillRect(QRect(r.left() + kFillX, r.top(), r.width() - kFillX, r.height()), item.palette.highlight());
         DrawStateGauge(*painter, r.left(), r.top() + (r.height() - 14) / 2, look.imageIndex, 1);
+        QFont font = item.font;
+        if (look.asleep) {
+            painter->setOpacity(kAsleepOpacity);
+            font.setItalic(true);
+        }
         (look.icon.isNull() ? DefaultPageIcon() : look.icon)
             .paint(painter, QRect(r.left() + kIconX, r.top() + (r.height() - 16) / 2, 16, 16));
         QColor text = item.palette.color(QPalette::Active, QPalette::WindowText);
         if (selected) text = item.palette.color(QPalette::Active, QPalette::HighlightedText);
         else if (!look.availableOffline) text = item.palette.color(QPalette::Disabled, QPalette::WindowText);
         painter->setPen(text);
-        painter->setFont(item.font);
+        painter->setFont(font);
         const QRect caption(r.left() + kCaptionX, r.top(), r.width() - kCaptionX - 4, r.height());
         painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           item.text.section(QLatin1Char('\t'), 0, 0));

@@ -8,7 +8,8 @@
 namespace ondrel {
 
 // The Tabs menu: one owner-drawn entry per page with its state gauge, page icon and caption,
-// the default entry in bold and entries that cannot be shown offline in grey. Below its anchor
+// the default entry in bold, entries that cannot be shown offline in grey and sleeping pages'
+// entries faded and in italics. Below its anchor
 // it is never taller than the monitor's bottom less 40 pixels; a longer list scrolls.
 class TkrTabsMenu : public QMenu {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
         QIcon icon;
         int imageIndex = 0;
         bool availableOffline = true;
+        bool asleep = false;  // the page sleeps: its icon and caption are faded
     };
 
     explicit TkrTabsMenu(QWidget *parent = nullptr);

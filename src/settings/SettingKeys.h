@@ -120,6 +120,8 @@
     X(int, Columns1, "FrmCloseAll", "Columns1", 350)                                                           \
     X(bool, DownloadAskWhere, "Main", "DownloadAskWhere", true)                                                \
     X(QString, DownloadFolder, "Main", "DownloadFolder", QString())                                            \
+    X(int, PageFreezeDelay, "Main", "PageFreezeDelay", 300)                                                    \
+    X(int, PageDiscardDelay, "Main", "PageDiscardDelay", 1800)                                                 \
     X(QString, InstallDir, "", "InstallDir", QString())
 
 // Values the program only reads. X(Type, Name, "Section", "ValueName", Default)

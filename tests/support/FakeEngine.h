@@ -5,6 +5,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <utility>
+
 namespace ondrel::test {
 
 // An engine that only records what the host asks and raises what the test tells it to.
@@ -47,6 +49,22 @@ public:
     void SetDefaultCharset(const QString &c) override { charset = c; }
     void SetExternalObject(QObject *) override {}
     void SetFocusOnNavigation(bool on) override { focusOnNavigation = on; }
+    Lifecycle LifecycleState() const override { return lifecycle; }
+    Lifecycle LifecycleLimit() const override { return limit; }
+    bool SetLifecycleState(Lifecycle state) override {
+        if (state != Lifecycle::Awake && (shown || int(state) > int(limit))) return false;
+        if (std::exchange(lifecycle, state) != state) Q_EMIT LifecycleChanged(int(state));
+        return true;
+    }
+    bool Shown() const override { return shown; }
+    void QueryActivity(ActivityCallback done) override {
+        ++activityQueries;
+        done(activity);
+    }
+    void setShown(bool on) {
+        shown = on;
+        Q_EMIT ShownChanged(on);
+    }
 
     // Plays a completed top-level navigation as the engine reports it.
     void completeNavigation(const QUrl &url, const QString &title) {
@@ -72,6 +90,12 @@ public:
     bool images = false, scripts = false, plugins = false, media = false, sound = false;
     QList<TravelEntry> back, forward;
     DocumentSnapshot snapshot;
+    // The page's lifecycle: what it is, the deepest the engine allows, whether it is shown and
+    // what its document would lose.
+    Lifecycle lifecycle = Lifecycle::Awake, limit = Lifecycle::Discarded;
+    bool shown = true;
+    PageActivity activity;
+    int activityQueries = 0;
 };
 
 }  // namespace ondrel::test

@@ -42,6 +42,8 @@ public:
     explicit TestHttpServer(QObject *parent = nullptr);
 
     bool listen();  // 127.0.0.1 on a free port
+    // Another loopback address (127.0.0.N) on a free port: a site of its own to the engine.
+    bool listenOn(const QHostAddress &address) { return m_server.listen(address, 0); }
     bool listenTls(TlsIdentity identity);
     quint16 port() const { return m_tls ? m_tlsServer.serverPort() : m_server.serverPort(); }
     // TLS connections the browser gave up before sending a request (it refused the certificate).
