@@ -282,8 +282,9 @@ int main(int argc, char *argv[]) {
         .questions = questions,
         .rawCommandLine = raw,
         .applicationHandle = applicationWindow.handle(),
-        .parts = {&inputFilter, &languages, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds, &downloadsPart,
-                  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns, &pageSleep},
+        .parts = {&inputFilter, &languages,      &favIcons,       &navBars,    &historyPart,    &favoritesPart, &pageFiles,
+                  &feeds,       &downloadsPart,  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy,
+                  &options,     &windowCommands, &help,           &update,     &plugins,        &addOns,        &pageSleep},
         .engine = &engine,
     });
     qCDebug(lcTrace) << "window made";

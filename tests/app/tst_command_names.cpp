@@ -118,8 +118,9 @@ struct WholeWindow {
         addOns.setOptionsOpener(&options);
         window = test::StartMainWindow(
             settings, questions,
-            {.parts = {&inputFilter, &languagesPart, &favIcons, &navBars, &historyPart, &favoritesPart, &pageFiles, &feeds,
-                       &downloadsPart, &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy, &options, &windowCommands, &help, &update, &plugins, &addOns},
+            {.parts = {&inputFilter, &languagesPart,  &favIcons,       &navBars,    &historyPart,    &favoritesPart, &pageFiles,
+                       &feeds,       &downloadsPart,  &contentControl, &fullScreen, &defaultBrowser, &historyEraser, &proxy,
+                       &options,     &windowCommands, &help,           &update,     &plugins,        &addOns},
              .engine = &engine,
              .beforeShow = [](TFrmMain &made) { made.resize(1000, 700); }});
     }

@@ -379,7 +379,8 @@ private Q_SLOTS:
         UpdatePart update;
         HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
         ProxyPart proxy(ProxyInForce{}, m_questions);
-        auto window = makeWindow(navBars, shipped, {&favorites, &eraser, &proxy, &options, &pageFiles, &defaultBrowser, &help, &update});
+        auto window =
+            makeWindow(navBars, shipped, {&favorites, &eraser, &proxy, &options, &pageFiles, &defaultBrowser, &help, &update});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
