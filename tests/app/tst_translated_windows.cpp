@@ -4,6 +4,10 @@
 // language in effect.
 
 #include "app/MainWindow.h"
+#include "host/EngineProfile.h"
+#include "pages/PageSleepPart.h"
+#include "plugins/AddOnsPart.h"
+#include "plugins/PluginsPart.h"
 #include "chrome/FullScreenPart.h"
 #include "desktop/DefaultBrowserPart.h"
 #include "help/HelpPart.h"
@@ -379,8 +383,13 @@ private Q_SLOTS:
         UpdatePart update;
         HistoryEraserPart eraser({}, [this](QWidget *) -> Questions & { return m_questions; });
         ProxyPart proxy(ProxyInForce{}, m_questions);
-        auto window =
-            makeWindow(navBars, shipped, {&favorites, &eraser, &proxy, &options, &pageFiles, &defaultBrowser, &help, &update});
+        EngineProfile engine;
+        PluginsPart plugins{{m_dir->filePath(QStringLiteral("Plug-ins"))}};
+        AddOnsPart addOns{engine, {m_dir->filePath(QStringLiteral("Add-ons"))}};
+        PageSleepPart pageSleep;
+        auto window = makeWindow(
+            navBars, shipped,
+            {&favorites, &eraser, &proxy, &options, &pageFiles, &defaultBrowser, &help, &update, &plugins, &addOns, &pageSleep});
         TFrmCloseAll closeAll(window->pages(), *m_settings, m_questions);
         TOpenLinkDialog openLink(*m_settings);
         openEveryMenu(*window);
