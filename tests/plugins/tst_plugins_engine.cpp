@@ -23,6 +23,7 @@
 #include "plugins/PluginsPart.h"
 #include "settings/TkrSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -353,6 +354,34 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("answered"));
         QVERIFY(test::holdsFor([&] { return dialogs == 1 && !QApplication::activeModalWidget(); }, 500));
+    }
+
+    // The two other open commands start the favorites' own commands, whatever page calls them.
+    void openCommandsStartTheFavoritesCommands_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("started");
+        QTest::newRow("import") << QStringLiteral("external.ImportExportFavorites(true, '')")
+                                << QStringLiteral("actFavorites_Import");
+        QTest::newRow("export") << QStringLiteral("external.importexportfavorites(false)")
+                                << QStringLiteral("actFavorites_Export");
+        QTest::newRow("organize") << QStringLiteral("external.ShowBrowserUI('OrganizeFavorites', null)")
+                                  << QStringLiteral("actFavorites_Organize");
+    }
+    void openCommandsStartTheFavoritesCommands() {
+        QFETCH(QString, call);
+        QFETCH(QString, started);
+        start({url(QStringLiteral("/one"))});
+        QStringList run;
+        for (const char *name : {"actFavorites_Import", "actFavorites_Export", "actFavorites_Organize"}) {
+            auto *stand = new QAction(m_window.get());
+            stand->setObjectName(QLatin1String(name));
+            connect(stand, &QAction::triggered, this, [&run, name] { run << QLatin1String(name); });
+            QVERIFY(m_window->commands().Register(stand));
+        }
+        QCOMPARE(pageScript(pages().ActivePageBrowser(), call + QStringLiteral("; 'called'")).toString(),
+                 QStringLiteral("called"));
+        QTRY_COMPARE_WITH_TIMEOUT(run, QStringList{started}, 20000);
+        QVERIFY(test::holdsFor([&] { return run.size() == 1; }, 500));
     }
 
     void componentPluginRunsOnThePage() {
