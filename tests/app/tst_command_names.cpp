@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <memory>
 
@@ -173,6 +174,32 @@ private Q_SLOTS:
             if (!commands.Contains(name)) neverRegistered << name;
         QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("asked for while unknown: %1; of these never registered: %2")
                                                    .arg(unknown.join(u", "), neverRegistered.join(u", "))));
+    }
+
+    // The View menu's band toggles hide and show their bands in the whole window, and F4
+    // shows and hides the side panel.
+    void viewTogglesAndF4() {
+        WholeWindow whole;
+        TFrmMain &window = *whole.window;
+        QVERIFY(window.startUpDone());
+        for (const auto &[command, band] :
+             {std::pair{"actView_ToolBar_StandardBtns", "tlbStandardBtn"}, std::pair{"actView_ToolBar_Address", "tlbUrlBox"}}) {
+            QAction *toggle = window.commands().Find(QLatin1String(command));
+            auto *bar = window.findChild<QToolBar *>(QLatin1String(band));
+            QVERIFY2(toggle && bar, command);
+            QVERIFY(toggle->isChecked() && bar->isVisible());
+            toggle->trigger();
+            QVERIFY2(bar->isHidden() && !toggle->isChecked(), command);
+            toggle->trigger();
+            QVERIFY2(bar->isVisible() && toggle->isChecked(), command);
+        }
+        QAction *panel = window.commands().Find(QStringLiteral("actView_NavigateBar"));
+        QVERIFY(panel);
+        const bool shown = panel->isChecked();
+        QTest::keyClick(&window, Qt::Key_F4);
+        QTRY_COMPARE(panel->isChecked(), !shown);
+        QTest::keyClick(&window, Qt::Key_F4);
+        QTRY_COMPARE(panel->isChecked(), shown);
     }
 
     void noMenuEntryIsDead() {

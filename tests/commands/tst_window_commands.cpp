@@ -398,6 +398,21 @@ private Q_SLOTS:
         QVERIFY(!m_parts->commands().Contains(QStringLiteral("actView_ToolBar_Address")));
     }
 
+    // Tab Home takes the active page back to the first page of its own history.
+    void tabHomeGoesToThePagesFirstEntry() {
+        open("/words");
+        TkrWebBrowser *page = m_pages->ActivePageBrowser();
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("Printable page"), 20000);
+        for (const char *path : {"/b", "/words?again"}) {
+            const QString before = page->CurrentURL();
+            page->Navigate(url(path));
+            QTRY_VERIFY_WITH_TIMEOUT(page->CurrentURL() != before && !page->Busy(), 20000);
+        }
+        trigger("actOther_TabHome");
+        QTRY_COMPARE_WITH_TIMEOUT(page->CurrentURL(), url("/words"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("Printable page"), 20000);
+    }
+
     void numberKeysChooseTabs() {
         for (const char *path : {"/words", "/b", "/words"}) m_pages->OpenPage(url(path), true, LoadKind::Navigate, false);
         QCOMPARE(m_pages->PageCount(), 3);
