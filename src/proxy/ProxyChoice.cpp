@@ -36,9 +36,15 @@ std::optional<QString> EngineProxyServer(const QString &address) {
     const QString portText = text.mid(colon + 1);
     const int port = portText.toInt(&portOk);
     if (!portOk || port < 1 || port > 65535 || portText.startsWith(QLatin1Char('+'))) return std::nullopt;
+    for (const QChar c : host)
+        if (c.unicode() < 0x21 || c.unicode() >= 0x7f) return std::nullopt;
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
         QHostAddress ip;
-        if (!ip.setAddress(host.mid(1, host.size() - 2)) || ip.protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
+        if (!ip.setAddress(host.mid(1, host.size() - 2)) || ip.protocol() != QAbstractSocket::IPv6Protocol ||
+            !ip.scopeId().isEmpty())
+            return std::nullopt;
+        // The address as the parser understood it: text it skipped never reaches the engine.
+        host = QLatin1Char('[') + ip.toString() + QLatin1Char(']');
     } else if (!isHostName(host)) {
         return std::nullopt;
     }

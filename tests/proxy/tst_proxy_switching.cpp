@@ -101,6 +101,11 @@ private Q_SLOTS:
                                                 << "";
         QTest::newRow("bad IPv6") << "[::g]:80"
                                   << "";
+        QTest::newRow("IPv6 written long") << "[0:0::0001]:3128"
+                                           << "http://[::1]:3128";
+        QTest::newRow("NUL characters in an IPv6 address") << QStringLiteral("[::1%1n]:3128").arg(QChar(0)) << "";
+        QTest::newRow("IPv6 with a scope") << "[fe80::1%eth0]:3128"
+                                           << "";
         QTest::newRow("empty") << ""
                                << "";
     }
