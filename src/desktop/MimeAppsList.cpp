@@ -71,6 +71,8 @@ bool MimeAppsList::ReplaceDefault(const QString &type, const QString &entry, con
     const QByteArray key = type.toUtf8();
     QList<QByteArray> lines = linesOf(m_text);
     bool inDefaults = false;
+    bool found = false;
+    bool changed = false;
     qsizetype sectionEnd = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (isSectionLine(lines.at(i))) {
@@ -80,17 +82,24 @@ bool MimeAppsList::ReplaceDefault(const QString &type, const QString &entry, con
             continue;
         }
         if (!inDefaults || keyOf(lines.at(i)) != key) continue;
-        QStringList entries = entriesOf(lines.at(i));
+        // Every line for the type loses the entry, in every section of that name: a file may
+        // repeat them, and a reader may take any. The replacement goes first in the first.
+        const QStringList before = entriesOf(lines.at(i));
+        QStringList entries = before;
         entries.removeAll(entry);
-        if (!replacement.isEmpty()) {
+        if (!found && !replacement.isEmpty()) {
             entries.removeAll(replacement);
             entries.prepend(replacement);
         }
-        if (entries == entriesOf(lines.at(i))) return false;
-        if (entries.isEmpty()) lines.removeAt(i);
+        found = true;
+        if (entries == before) continue;
+        changed = true;
+        if (entries.isEmpty()) lines.removeAt(i--);
         else lines[i] = key + '=' + entries.join(QLatin1Char(';')).toUtf8() + ";\n";
-        m_text = lines.join();
-        return true;
+    }
+    if (found) {
+        if (changed) m_text = lines.join();
+        return changed;
     }
     if (replacement.isEmpty()) return false;
     // No line for the type yet: one is added to the section, or a section to the file.

@@ -285,6 +285,13 @@ private Q_SLOTS:
             << QByteArray("[Default Applications]\nimage/png=v.desktop;\ntext/html=a.desktop;\n[Other]\nk=v\n");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("a.desktop")
                                     << QByteArray("[Default Applications]\ntext/html=a.desktop;\n");
+        QTest::newRow("the type in two sections") << QByteArray(
+                                                         "[Default Applications]\ntext/html=ondrel.desktop;\n"
+                                                         "[Default Applications]\ntext/html=ondrel.desktop;b.desktop;\n")
+                                                  << QStringLiteral("a.desktop")
+                                                  << QByteArray(
+                                                         "[Default Applications]\ntext/html=a.desktop;\n"
+                                                         "[Default Applications]\ntext/html=b.desktop;\n");
         QTest::newRow("CR LF lines") << QByteArray("[Default Applications]\r\ntext/html=ondrel.desktop;\r\nx=y\r\n") << QString()
                                      << QByteArray("[Default Applications]\r\nx=y\r\n");
     }
