@@ -40,6 +40,9 @@ QString cleanText(QString value) {
 
 bool IsMatchPattern(const QString &pattern) {
     if (pattern == u"<all_urls>") return true;
+    // One word: a blank or a control character (a carriage return in a line, say) ends it.
+    for (const QChar c : pattern)
+        if (c.isSpace() || c.category() == QChar::Other_Control) return false;
     static const QRegularExpression form(QStringLiteral(R"(^(\*|https?|file|ftp)://(\*|\*\.[^/*]+|[^/*]+)?(/.*)$)"));
     const QRegularExpressionMatch m = form.match(pattern);
     if (!m.hasMatch()) return false;

@@ -88,6 +88,10 @@ private Q_SLOTS:
         QTest::newRow("no name") << "// ==Add-on==\n// @match *://*/*\n// ==/Add-on==" << false << "" << QStringList() << 0;
         QTest::newRow("unclosed") << "// ==Add-on==\n// @name U\n" << false << "" << QStringList() << 0;
         QTest::newRow("no block") << "// @name X\ncode();" << false << "" << QStringList() << 0;
+        QTest::newRow("a carriage return inside a pattern")
+            << "// ==Add-on==\n// @name R\n// @match *://*/*\r// @run-at document-start\n// @match https://a.example/*\n"
+               "// ==/Add-on=="
+            << true << "R" << QStringList{QStringLiteral("https://a.example/*")} << 1;
         QTest::newRow("control characters") << "// ==Add-on==\n// @name A\x01\x7f B\n// ==/Add-on==" << true << "A B"
                                             << QStringList{QStringLiteral("*://*/*")} << 1;
     }
