@@ -18,8 +18,8 @@ namespace ondrel {
 // The browsing history: the completed top-level navigations of the pages, one entry per
 // address with its title, last visit and number of visits, and every visit's time. Backed by
 // one SQLite file in WAL mode that several processes may use at once; each recorded visit is
-// one short, durable transaction. A damaged file is moved aside and a new history started. A
-// file another process holds locked never holds up the program: this run's history is kept in
+// one short transaction, synced to disk by the StoreSyncer's thread. A damaged file is moved
+// aside and a new history started. A file another process holds locked never holds up the program: this run's history is kept in
 // memory meanwhile, and the file is read, and written with what was queued, once it frees.
 class HistoryStore : public QObject {
     Q_OBJECT

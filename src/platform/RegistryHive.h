@@ -35,8 +35,9 @@ struct RegValue {
 };
 
 // The per-user hierarchical store: keys with sub-keys, typed values kept in creation order.
-// Backed by one SQLite file; several processes may use the same file at once and every
-// write is durable when it returns. Key paths use "\" between names; names of keys and values
+// Backed by one SQLite file; several processes may use the same file at once, and every
+// write survives a crash of the program when it returns (and of the system once the
+// StoreSyncer has synced it, within a quarter of a second). Key paths use "\" between names; names of keys and values
 // compare without regard to case. The root is the user's own root key.
 class RegistryHive {
 public:
