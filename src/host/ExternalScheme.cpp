@@ -2,19 +2,17 @@
 
 #include "EngineScripts.h"
 #include "ExternalObject.h"
+#include "ProgramScheme.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QUuid>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <cmath>
@@ -30,8 +28,8 @@ constexpr int kMaxArguments = 8;
 constexpr int kMaxNameLength = 64;
 constexpr int kMaxTextLength = 65536;
 
-QHash<QString, QPointer<ExternalObject>> &enrolled() {
-    static QHash<QString, QPointer<ExternalObject>> pages;
+SchemeTokens<ExternalObject> &enrolled() {
+    static SchemeTokens<ExternalObject> pages;
     return pages;
 }
 
@@ -51,7 +49,7 @@ QVariant argumentOf(const QString &text) {
 class Handler : public QWebEngineUrlSchemeHandler {
 public:
     void requestStarted(QWebEngineUrlRequestJob *job) override {
-        ExternalObject *external = enrolled().value(job->requestUrl().host()).data();
+        ExternalObject *external = enrolled().Find(job->requestUrl().host());
         Call call;
         if (!external || job->requestMethod() != "GET" || !ParseCall(job->requestUrl(), call)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
@@ -67,30 +65,16 @@ public:
 
 }  // namespace
 
-void Register() {
-    QWebEngineUrlScheme scheme{QByteArray(kName)};
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Reached from pages of any origin, secure ones included, whatever their security policy
-    // says of connections: it is the page's own external object, not a page's request.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
+void Register() { ProgramScheme::Register(kName); }
 
-bool IsRegistered() { return QWebEngineUrlScheme::schemeByName(QByteArray(kName)).name() == QByteArray(kName); }
+bool IsRegistered() { return ProgramScheme::IsRegistered(kName); }
 
 void InstallOn(QWebEngineProfile *profile) {
     static Handler handler;
-    if (IsRegistered() && !profile->urlSchemeHandler(QByteArray(kName)))
-        profile->installUrlSchemeHandler(QByteArray(kName), &handler);
+    ProgramScheme::InstallOn(profile, kName, &handler);
 }
 
-QString Enrol(ExternalObject *external) {
-    const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    enrolled().insert(token, external);
-    QObject::connect(external, &QObject::destroyed, [token] { enrolled().remove(token); });
-    return token;
-}
+QString Enrol(ExternalObject *external) { return enrolled().Enrol(external); }
 
 QString PageScript(const QString &token) { return EngineScript(u"page-external").arg(token); }
 

@@ -1,5 +1,6 @@
 #include "PageDialogs.h"
 
+#include "ProgramScheme.h"
 #include "i18n/Messages.h"
 
 #include <QBuffer>
@@ -15,11 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrlQuery>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace ondrel {
@@ -203,8 +202,8 @@ namespace PageDialogScheme {
 
 namespace {
 
-QHash<QString, QPointer<PageDialogs>> &enrolled() {
-    static QHash<QString, QPointer<PageDialogs>> pages;
+SchemeTokens<PageDialogs> &enrolled() {
+    static SchemeTokens<PageDialogs> pages;
     return pages;
 }
 
@@ -225,7 +224,7 @@ class Handler : public QWebEngineUrlSchemeHandler {
 public:
     void requestStarted(QWebEngineUrlRequestJob *job) override {
         const QUrl url = job->requestUrl();
-        PageDialogs *dialogs = enrolled().value(url.host()).data();
+        PageDialogs *dialogs = enrolled().Find(url.host());
         static const QHash<QString, PageDialogRequest::Kind> kinds = {{QStringLiteral("/alert"), PageDialogRequest::Alert},
                                                                       {QStringLiteral("/confirm"), PageDialogRequest::Confirm},
                                                                       {QStringLiteral("/prompt"), PageDialogRequest::Prompt}};
@@ -260,31 +259,18 @@ public:
 
 }  // namespace
 
-void Register() {
-    QWebEngineUrlScheme scheme{QByteArray(kName)};
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Reached from pages of any origin, secure ones included. A page's security policy rules
-    // the page's own requests, not the program's way to its dialogs: a page that forbids
-    // connections would otherwise get the engine's dialogs, which stop every page until answered.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
+// A page's security policy does not close the way to its dialogs: a page that forbids
+// connections would otherwise get the engine's dialogs, which wait in a loop of their own.
+void Register() { ProgramScheme::Register(kName); }
 
-bool IsRegistered() { return QWebEngineUrlScheme::schemeByName(QByteArray(kName)).name() == QByteArray(kName); }
+bool IsRegistered() { return ProgramScheme::IsRegistered(kName); }
 
 void InstallOn(QWebEngineProfile *profile) {
     static Handler handler;
-    if (IsRegistered() && !profile->urlSchemeHandler(QByteArray(kName)))
-        profile->installUrlSchemeHandler(QByteArray(kName), &handler);
+    ProgramScheme::InstallOn(profile, kName, &handler);
 }
 
-QString Enrol(PageDialogs *dialogs) {
-    const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    enrolled().insert(token, dialogs);
-    QObject::connect(dialogs, &QObject::destroyed, [token] { enrolled().remove(token); });
-    return token;
-}
+QString Enrol(PageDialogs *dialogs) { return enrolled().Enrol(dialogs); }
 
 QString PageScript(const QString &token) {
     // Runs in the page's own world before its scripts. A question that cannot go through the
