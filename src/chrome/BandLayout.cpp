@@ -36,16 +36,16 @@ struct ButtonLook {
 };
 
 // The order of a tool bar's buttons with the ones taken off it, and their widgets' looks.
+// It lives on the bar, so that every window part arranging the bar finds the same one by its type.
 class ButtonOrder : public QObject {
+    Q_OBJECT
 public:
-    explicit ButtonOrder(QToolBar &bar) : QObject(&bar) { setObjectName(QStringLiteral("ondrelButtonOrder")); }
+    explicit ButtonOrder(QToolBar &bar) : QObject(&bar) {}
     QList<QPointer<QAction>> buttons;
     QHash<QAction *, ButtonLook> looks;
 };
 
-ButtonOrder *orderOf(QToolBar &bar) {
-    return dynamic_cast<ButtonOrder *>(bar.findChild<QObject *>(QStringLiteral("ondrelButtonOrder"), Qt::FindDirectChildrenOnly));
-}
+ButtonOrder *orderOf(QToolBar &bar) { return bar.findChild<ButtonOrder *>(QString(), Qt::FindDirectChildrenOnly); }
 
 // Gives the buttons shown now their places as default positions, unless they have one.
 void recordDefaultPositions(QToolBar &bar) {
@@ -175,3 +175,5 @@ void BandLayout::SetLocked(bool locked) {
 }
 
 }  // namespace ondrel
+
+#include "BandLayout.moc"
