@@ -152,10 +152,10 @@ QString EngineProfile::EngineVersion() {
 
 EngineProfile::EngineProfile() : m_profile(SharedProfile()) {
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, &m_downloads, [this](QWebEngineDownloadRequest *request) {
-        // A restricted site's page downloads nothing without asking.
-        const QWebEnginePage *page = request->page();
-        const QUrl where = page && !page->url().isEmpty() ? page->url() : request->url();
-        const bool restricted = m_zoneLookup && m_zoneLookup(where) == TZTCustomWB::kRestrictedZone;
+        // A restricted site downloads nothing without asking. The request's page is not asked:
+        // the engine's page() reads a page that may be gone already (a download typed into a new
+        // page that becomes a blank one) and crashes.
+        const bool restricted = m_zoneLookup && m_zoneLookup(request->url()) == TZTCustomWB::kRestrictedZone;
         HandleDownloadRequest(m_downloads, request, restricted);
     });
     profiles().insert(m_profile, this);
