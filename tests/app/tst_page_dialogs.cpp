@@ -72,7 +72,10 @@ class PageDialogsTest : public QObject {
         button->click();
     }
 
+    // The page was requested from the server and has finished: a page whose load never began
+    // shows its address too, and is not busy either.
     bool pageLoaded(const TFrmMain &window, const QString &url) {
+        if (!m_server.wasRequested(QUrl(url).path())) return false;
         for (int i = 0; i < window.pages().PageCount(); ++i)
             if (window.pages().pageUrl(i) == url && !window.pages().BrowserAt(i)->Busy()) return true;
         return false;
@@ -268,36 +271,44 @@ private Q_SLOTS:
                                 .arg(alertShown.elapsed())));
     }
 
+    // A page handed over while the box waits is in the window at once, with its address.
+    bool handedPageIsOpen(const TFrmMain &window, const QString &url) {
+        for (int i = 0; i < window.pages().PageCount(); ++i)
+            if (window.pages().pageUrl(i) == url) return true;
+        return false;
+    }
+
     // The engine's own path (a page that may not make synchronous requests) waits in a local
-    // loop, so this test acts from a timer inside it: a page handed over while the box is open
-    // opens and loads, and only then is the box answered.
+    // loop, so this test acts from a timer inside it. The window goes on: a page handed over
+    // meanwhile is taken and shown in its tab at once. The engine runs none of its own work
+    // until the box is answered, so the page's request goes out after the answer; then it loads.
     void handOverWhileTheEngineWaits() {
         const QString handed = m_server.url(QStringLiteral("/handed")).toString();
         TFrmMain *current = nullptr;
         QPointer<PageDialogBox> box;
-        bool loadedWhileOpen = false;
+        bool takenWhileOpen = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
-            if (!current) return;
-            if (!box && openBox(*current)) {
-                box = openBox(*current);
-                current->ReceiveCommandLine(("ondrel " + handed).toUtf8());
-            } else if (box && pageLoaded(*current, handed)) {
-                loadedWhileOpen = openBox(*current) == box;
-                driver.stop();
-                click(box, "pageDialogOk");
-            }
+            if (!current || !openBox(*current)) return;
+            box = openBox(*current);
+            current->ReceiveCommandLine(("ondrel " + handed).toUtf8());
+            takenWhileOpen = handedPageIsOpen(*current, handed) && openBox(*current) == box;
+            driver.stop();
+            click(box, "pageDialogOk");
         });
         driver.start(50);
         auto window = makeWindow(QStringLiteral("ondrel ") + m_server.url(QStringLiteral("/strict")).toString());
         current = window.get();
         QTRY_VERIFY_WITH_TIMEOUT(!driver.isActive(), 60000);
-        QVERIFY(loadedWhileOpen);
+        QVERIFY(takenWhileOpen);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/answer?strict=true")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, handed), 30000);
+        QCOMPARE(window->pages().PageCount(), 2);
     }
 
     // Leaving a page with unsaved work asks over that page; a page handed over by a second
-    // start meanwhile opens and loads, and the answer then decides whether the page is left.
+    // start meanwhile is taken at once and loads after the answer, which decides whether the
+    // page is left.
     void handOverDuringTheLeaveQuestion_data() {
         QTest::addColumn<bool>("leave");
         QTest::newRow("leave") << true;
@@ -321,29 +332,28 @@ private Q_SLOTS:
 
         QPointer<PageDialogBox> box;
         QString asked;
-        bool loadedWhileOpen = false;
+        bool takenWhileOpen = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
-            if (!box && openBox(*window)) {
-                box = openBox(*window);
-                asked = box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
-                window->ReceiveCommandLine(("ondrel " + handed).toUtf8());
-            } else if (box && pageLoaded(*window, handed)) {
-                loadedWhileOpen = openBox(*window) == box;
-                driver.stop();
-                click(box, leave ? "pageDialogOk" : "pageDialogCancel");
-            }
+            if (!openBox(*window)) return;
+            box = openBox(*window);
+            asked = box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
+            window->ReceiveCommandLine(("ondrel " + handed).toUtf8());
+            takenWhileOpen = handedPageIsOpen(*window, handed) && openBox(*window) == box;
+            driver.stop();
+            click(box, leave ? "pageDialogOk" : "pageDialogCancel");
         });
         driver.start(50);
         page->Navigate(m_server.url(QStringLiteral("/elsewhere")).toString());
         QTRY_VERIFY2_WITH_TIMEOUT(!driver.isActive(),
                                   qPrintable(QStringLiteral("asked \"%1\", handed page %2, title %3")
                                                  .arg(asked)
-                                                 .arg(pageLoaded(*window, handed))
+                                                 .arg(handedPageIsOpen(*window, handed))
                                                  .arg(page->LastTitle())),
                                   60000);
         QCOMPARE(asked, Msg("CKR_PageDialogLeave"));
-        QVERIFY(loadedWhileOpen);
+        QVERIFY(takenWhileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(pageLoaded(*window, handed), 30000);
         if (leave) {
             QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("elsewhere"), 30000);
         } else {
@@ -393,6 +403,33 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/handed")), 60000);
         QVERIFY(!m_server.wasRequested(QStringLiteral("/finished")));  // the loop still waits for its answer
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    }
+    // The real program with a page whose question takes the engine's own path: a second start
+    // hands its address over and ends at once, and the window still closes in order on SIGTERM
+    // while the engine waits for the answer.
+    void realHandOverIsTakenWhileTheEngineWaits() {
+        RegistryHive hive(RegistryHive::defaultPath());
+        {
+            TkrSettings settings(hive);
+            settings.SetAskDefaultBrowserMode(2);
+            settings.SetStartUpMode(1);
+            settings.SaveCached();
+        }
+        hive.deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/strict")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/asking")), 60000);
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/handed")).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/answer?strict=true")));  // the box still waits
         QCOMPARE(first.state(), QProcess::Running);
         ::kill(pid_t(first.processId()), SIGTERM);
         QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
