@@ -223,7 +223,15 @@ void EngineProfile::setAddOns(const QList<AddOn> &addOns) {
 
 EngineProfile *EngineProfile::For(const QWebEngineProfile *profile) { return profiles().value(profile); }
 
-void EngineProfile::ClearHttpCache() { m_profile->clearHttpCache(); }
+void EngineProfile::ClearHttpCache() {
+    m_profile->clearHttpCache();
+    m_cacheCleared.start();
+}
+
+bool EngineProfile::CacheClearedRecently() const {
+    constexpr qint64 kRenewalMs = 10000;
+    return m_cacheCleared.isValid() && m_cacheCleared.elapsed() < kRenewalMs;
+}
 
 void EngineProfile::DeleteAllCookies() { m_profile->cookieStore()->deleteAllCookies(); }
 

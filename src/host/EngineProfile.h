@@ -4,6 +4,7 @@
 #include "host/Logins.h"
 #include "host/Permissions.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QProcessEnvironment>
@@ -115,6 +116,9 @@ public:
     // The traces the profile keeps, erased one kind at a time; the engine finishes each on its
     // own threads, before any request made after the call. The HTTP cache's entries (cookies stay):
     void ClearHttpCache();
+    // Whether the cache was cleared within the last ten seconds: the engine renews its network
+    // service meanwhile, and a load started then can stall (pages start such a load again).
+    bool CacheClearedRecently() const;
     // Every cookie of every site, through the cookie store's own delete (the cache stays):
     void DeleteAllCookies();
     // The links the pages show as visited:
@@ -135,6 +139,7 @@ private:
     ImageClickHandler m_imageShiftClick;
     ZoneLookup m_zoneLookup;
     ImageCtrlClickHandler m_imageCtrlClick;
+    QElapsedTimer m_cacheCleared;
 };
 
 }  // namespace ondrel

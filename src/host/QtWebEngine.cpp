@@ -58,6 +58,10 @@ const int kFontSizes[] = {12, 14, 16, 20, 24};
 const int kFixedFontSizes[] = {10, 12, 13, 16, 20};
 constexpr qreal kEngineMinZoom = 0.25;
 constexpr qreal kEngineMaxZoom = 5.0;
+// A load with no answer this long after its start, right after the cache was cleared, stalled.
+constexpr int kStallMs = 3000;
+// The progress the engine reports for a load before any answer arrived.
+constexpr int kNoAnswerProgress = 10;
 
 // The channel's own script, then the program's use of it.
 QString programScriptSource() {
@@ -135,7 +139,12 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
 
     QWebEnginePage *p = m_page;
     connect(p, &QWebEnginePage::loadStarted, this, &QtWebEngine::onLoadStarted);
-    connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) { emit ProgressChange(progress, 100); });
+    connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        m_progress = progress;
+        emit ProgressChange(progress, 100);
+    });
+    m_stallWatch.setSingleShot(true);
+    connect(&m_stallWatch, &QTimer::timeout, this, &QtWebEngine::restartStalledLoad);
     connect(p, &QWebEnginePage::loadFinished, this, &QtWebEngine::onLoadFinished);
     connect(p, &QWebEnginePage::loadingChanged, this, &QtWebEngine::onLoadingChanged);
     connect(p, &QWebEnginePage::titleChanged, this, &QtWebEngine::TitleChange);
@@ -476,14 +485,32 @@ void QtWebEngine::onScriptMessage(int level, const QString &message, int line, c
 void QtWebEngine::onLoadStarted() {
     qCDebug(lcTrace) << "load started" << m_page->requestedUrl();
     m_busy = true;
+    m_progress = 0;
+    const EngineProfile *owner = EngineProfile::For(m_page->profile());
+    if (owner && owner->CacheClearedRecently() && !m_stallRestarted) m_stallWatch.start(kStallMs);
     m_completion.LoadStarted();
     m_pressLinkKnown = false;  // that link belonged to the document that goes
     m_dialogs->documentChanged();
     emit DownloadBegin();
 }
 
+// A load that got no answer at all since it started while the engine renewed its network
+// service after clearing the cache: the engine never finishes it, so it starts again, once.
+// A form's post is never sent twice.
+void QtWebEngine::restartStalledLoad() {
+    const QUrl requested = m_page->requestedUrl();
+    const bool posted = m_requestWatch.method == "POST" && m_requestWatch.url == requested;
+    if (!m_busy || m_progress > kNoAnswerProgress || posted) return;
+    if (requested.scheme() != u"http" && requested.scheme() != u"https") return;
+    qCDebug(lcTrace) << "load stalled after the cache was cleared, started again" << requested;
+    m_stallRestarted = true;
+    m_page->load(requested);
+}
+
 void QtWebEngine::onLoadFinished(bool) {
     qCDebug(lcTrace) << "load finished" << m_page->url();
+    m_stallWatch.stop();
+    m_stallRestarted = false;
     if (!m_pendingScriptUrl.isEmpty()) m_page->load(std::exchange(m_pendingScriptUrl, QUrl()));
     m_busy = false;
     for (const auto &task : std::exchange(m_afterWaking, {})) QMetaObject::invokeMethod(this, task, Qt::QueuedConnection);

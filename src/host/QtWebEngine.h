@@ -173,6 +173,7 @@ private:
     bool onAcceptNavigation(const QUrl &url, int type, bool isMainFrame);
     void onScriptMessage(int level, const QString &message, int line, const QString &source);
     void onLoadStarted();
+    void restartStalledLoad();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
     void onUrlChanged(const QUrl &url);
@@ -258,6 +259,9 @@ private:
     };
     LinkQuery m_linkQuery;  // a look-up waiting for the engine's word on the press
     QTimer m_linkQueryTimer;
+    int m_progress = 0;                          // of the load under way, in percent
+    QTimer m_stallWatch;                         // a load started while the engine renews its network service
+    bool m_stallRestarted = false;               // that load was started again once already
     QList<std::function<void()>> m_afterWaking;  // tasks waiting for a discarded page's load
 };
 

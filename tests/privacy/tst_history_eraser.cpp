@@ -349,15 +349,12 @@ private Q_SLOTS:
 
         QVERIFY(loads(QStringLiteral("/set?again"), QStringLiteral("set")));
         eraser.Erase(nullptr, QString(), TraceKind::Cache);
-        // The engine renews its network service when the clearing is done, and a load started
-        // before that may stall (measured with Qt WebEngine 6.4): probe until a page loads.
-        int probe = 0;
-        QVERIFY(test::waitUntil([&] { return loads(QStringLiteral("/probe?%1").arg(++probe), QStringLiteral("probe"), 5000); },
-                                120000));
+        // The engine renews its network service after clearing, and a load started meanwhile can
+        // stall; the page starts it again: the first page after clearing loads.
+        QVERIFY(loads(QStringLiteral("/probe"), QStringLiteral("probe")));
         QVERIFY(loads(QStringLiteral("/check?3"), QStringLiteral("check")));
         QCOMPARE(cookieOfLastCheck(), QByteArray("kept=1"));
         QCOMPARE(server.requestCount(QStringLiteral("/cached.js")), 2);  // fetched again
-        qInfo("probes until a page loaded after clearing the cache: %d", probe);
 
         // The window closes with 0x18: history and cookies go without a question, the cache stays.
         HistoryStore history(area.filePath(QStringLiteral("history.sqlite")));
