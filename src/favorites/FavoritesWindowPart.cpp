@@ -327,10 +327,17 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     // A folder's "Search" starts the favorites search, as the find button does.
     connect(m_favTree, &TCustomSHTree::OnContextMenuPopup, this, [this](const ShellNode &node, QMenu *menu) {
         if (!node.isFolder) return;
-        menu->addSeparator();
-        QAction *search = menu->addAction(Msg("CKR_TreeFind"), m_command.findFavorites, &QAction::trigger);
+        auto *search = new QAction(Msg("CKR_TreeFind"), menu);
         search->setObjectName(QStringLiteral("pmiTree_Find"));
-        search->setIcon(m_command.findFavorites->icon());
+        connect(search, &QAction::triggered, m_command.findFavorites, &QAction::trigger);
+        // With the folder's own commands, before the first separator.
+        QAction *before = nullptr;
+        for (QAction *entry : menu->actions())
+            if (entry->isSeparator()) {
+                before = entry;
+                break;
+            }
+        menu->insertAction(before, search);
     });
 
     m_historyTree = new TCustomSHTree(std::make_shared<HistorySource>(m_history));
