@@ -1,6 +1,7 @@
-// The find bar, the tab strip, the Tabs menu, the child windows and the downloads window on a
-// real X server with a window manager, driven with real keys and mouse. What the program does
-// is read from the window titles (its pages write their state there) and from the screen.
+// The find bar, the tab strip, the Tabs menu, the child windows, the downloads window and the
+// links bar's drags on a real X server with a window manager, driven with real keys and mouse.
+// What the program does is read from the window titles (its pages write their state there) and
+// from the screen.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
