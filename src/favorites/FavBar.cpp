@@ -129,6 +129,7 @@ void TFavBar::Rebuild() {
             if (!node.isFolder) {
                 m_draggable.insert(tool, node);
                 tool->installEventFilter(this);
+                connect(tool, &QObject::destroyed, this, [this, tool] { m_draggable.remove(tool); });
             }
             tool->setContextMenuPolicy(Qt::CustomContextMenu);
             const ShellNode shown = node;
