@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +91,20 @@ bool MatchesKeywords(QStringView lowerText, const QStringList &keywords) {
     for (const QString &keyword : keywords)
         if (!lowerText.contains(keyword)) return false;
     return true;
+}
+
+QString HistoryIconExtension(const QString &url) {
+    const QString htm = QStringLiteral(".htm");
+    const QUrl parsed(url);
+    if (!parsed.host().isEmpty() && (parsed.path().isEmpty() || parsed.path() == QLatin1String("/"))) return htm;
+    const qsizetype delimiter = std::max({url.lastIndexOf(QLatin1Char('.')), url.lastIndexOf(QLatin1Char('/')),
+                                          url.lastIndexOf(QLatin1Char('\\')), url.lastIndexOf(QLatin1Char(':'))});
+    const QString extension = delimiter >= 0 && url[delimiter] == QLatin1Char('.') ? url.mid(delimiter).toLower() : QString();
+    if (extension.contains(QLatin1String(".asp"))) return QStringLiteral(".asp");
+    if (extension.isEmpty() || extension == QLatin1String(".com") || extension.size() > 6 ||
+        extension.contains(QLatin1String("htm")) || extension.contains(QLatin1String("php")))
+        return htm;
+    return extension;
 }
 
 QList<SearchHit> SearchFavorites(const QString &folder, const QString &text, bool inUrl) {

@@ -19,6 +19,12 @@ QStringList SearchKeywords(const QString &text);
 // Whether every keyword occurs in the lower-cased text; no keyword matches everything.
 bool MatchesKeywords(QStringView lowerText, const QStringList &keywords);
 
+// The file extension whose icon a history entry shows, lower-cased with its dot: the part of the
+// address after the last "." that follows every "/", "\\" and ":"; ".asp" for any holding
+// ".asp", ".htm" for one holding "htm" or "php", for ".com", for one longer than 6 characters and
+// for none (a site's address without a path names no file either).
+QString HistoryIconExtension(const QString &url);
+
 // One entry found: its caption, its address and (for favorites) its file.
 struct SearchHit {
     QString caption;

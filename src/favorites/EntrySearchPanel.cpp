@@ -10,12 +10,14 @@
 #include <QClipboard>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -28,6 +30,21 @@ constexpr int kPathRole = Qt::UserRole + 1;
 
 QIcon pageIcon() {
     static const QIcon icon = QIcon::fromTheme(QStringLiteral("text-html"), QFileIconProvider().icon(QFileIconProvider::File));
+    return icon;
+}
+
+// The icon theme's picture of files with the extension; the page icon for ".htm" and for an
+// extension no file type claims or the theme has no picture of.
+QIcon extensionIcon(const QString &extension) {
+    static QHash<QString, QIcon> known;
+    const auto found = known.constFind(extension);
+    if (found != known.cend()) return *found;
+    QIcon icon = pageIcon();
+    if (extension != QLatin1String(".htm")) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(QLatin1String("file") + extension, QMimeDatabase::MatchExtension);
+        if (!type.isDefault()) icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon));
+    }
+    known.insert(extension, icon);
     return icon;
 }
 
@@ -86,9 +103,14 @@ EntrySearchPanel::EntrySearchPanel(Kind kind, QWidget *parent)
         const SearchHit hit = hitOf(item);
         if (!hit.url.isEmpty()) Q_EMIT hitChosen(hit);
     });
+    // The status bar shows the address of the item under the pointer, else of the selected one.
+    m_list->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item) Q_EMIT hitSelected(item->data(kUrlRole).toString());
     });
+    connect(m_list, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem *item) { Q_EMIT hitSelected(item->data(kUrlRole).toString()); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         updateMenu();
         m_menu->popup(m_list->viewport()->mapToGlobal(at));
@@ -178,7 +200,8 @@ void EntrySearchPanel::ShowHits(const QList<SearchHit> &hits) {
         item->setData(kUrlRole, hit.url);
         item->setData(kPathRole, hit.path);
         item->setToolTip(hit.url);
-        item->setIcon(hit.path.isEmpty() ? pageIcon() : icons.icon(QFileInfo(hit.path)));
+        if (!hit.path.isEmpty()) item->setIcon(icons.icon(QFileInfo(hit.path)));
+        else item->setIcon(m_kind == History ? extensionIcon(HistoryIconExtension(hit.url)) : pageIcon());
     }
     if (hits.isEmpty()) new QListWidgetItem(Msg("CKR_SearchNoResult"), m_list);
     MarkUnavailable();
@@ -194,6 +217,14 @@ void EntrySearchPanel::MarkUnavailable() {
         if (ConnectionState::Instance().KnownUnavailable(url)) item->setForeground(grey);
         else item->setData(Qt::ForegroundRole, QVariant());
     }
+}
+
+bool EntrySearchPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Leave) {
+        const QListWidgetItem *selected = m_list->currentItem();
+        Q_EMIT hitSelected(selected && selected->isSelected() ? selected->data(kUrlRole).toString() : QString());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 SearchHit EntrySearchPanel::hitOf(const QListWidgetItem *item) const {

@@ -47,9 +47,14 @@ public:
 Q_SIGNALS:
     void searchRequested(const QString &text, bool inUrl);
     void hitChosen(const ondrel::SearchHit &hit);
+    // The address of the item selected or under the pointer (empty for the no-result item, and
+    // when the pointer leaves the list with nothing selected).
     void hitSelected(const QString &url);
     void openAllRequested(const QStringList &urls);
     void deleteRequested(const QStringList &urls);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenu();

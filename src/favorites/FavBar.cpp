@@ -9,11 +9,15 @@
 #include "nav/UrlFunctions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -74,6 +78,8 @@ void TFavBar::showSiteIcons(const QString &host) {
 }
 
 void TFavBar::clearButtons() {
+    m_draggable.clear();
+    m_pressed = nullptr;
     if (m_band)
         for (QAction *action : m_buttons) m_band->removeAction(action);
     qDeleteAll(m_buttons);
@@ -82,6 +88,8 @@ void TFavBar::clearButtons() {
 
 void TFavBar::Rebuild() {
     if (!m_band) return;
+    m_rebuildAfterDrag = m_dragging;
+    if (m_dragging) return;
     Q_EMIT OnBuilding();
     ++m_rebuilds;
     const QString folder = Folder();
@@ -118,6 +126,11 @@ void TFavBar::Rebuild() {
         if (auto *tool = qobject_cast<QToolButton *>(m_band->widgetForAction(button))) {
             tool->setObjectName(QStringLiteral("tlbLinks_Button"));
             if (node.isFolder) tool->setPopupMode(QToolButton::InstantPopup);
+            if (!node.isFolder) {
+                m_draggable.insert(tool, node);
+                tool->installEventFilter(this);
+                connect(tool, &QObject::destroyed, this, [this, tool] { m_draggable.remove(tool); });
+            }
             tool->setContextMenuPolicy(Qt::CustomContextMenu);
             const ShellNode shown = node;
             connect(tool, &QWidget::customContextMenuRequested, this,
@@ -151,13 +164,61 @@ QString TFavBar::DropPage(const DroppedPage &page) {
     return path;
 }
 
+void TFavBar::dragEntry(QToolButton *button, const ShellNode &node, const QPoint &hotSpot) {
+    auto *data = new QMimeData;
+    SetShortcutDragData(*data, node.id, node.target(), node.displayName);
+    auto *drag = new QDrag(m_band);  // the drag manager deletes it when the drag ends
+    drag->setMimeData(data);
+    const QPixmap picture = button->grab();
+    drag->setPixmap(picture);
+    drag->setHotSpot(hotSpot);
+    // The drag took the release: the button must not stay drawn pressed.
+    button->setDown(false);
+    // A copy or a link: a file manager must not take the entry out of the Links folder.
+    m_dragging = true;
+    const QPointer<TFavBar> self(this);
+    const QPointer<QToolButton> pressed(button);
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    if (!self) return;  // the window closed during the drag
+    m_dragging = false;
+    if (pressed) pressed->setDown(false);
+    if (m_rebuildAfterDrag) QMetaObject::invokeMethod(this, &TFavBar::Rebuild, Qt::QueuedConnection);
+}
+
 bool TFavBar::eventFilter(QObject *watched, QEvent *event) {
+    if (const auto found = m_draggable.constFind(watched); found != m_draggable.cend()) {
+        auto *button = static_cast<QToolButton *>(watched);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressed = button;
+                m_pressedAt = mouse->position().toPoint();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_pressed == button && (mouse->buttons() & Qt::LeftButton) &&
+                (mouse->position().toPoint() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+                m_pressed = nullptr;
+                dragEntry(button, *found, m_pressedAt);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_pressed = nullptr;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_band) {
         // What the cache holds changes as pages load: looked at again whenever the pointer comes.
         if (event->type() == QEvent::Enter) markUnavailableOffline();
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (!m_dropReader(*drag->mimeData()).url.isEmpty()) {
+            // A button dragged over its own bar would only make a copy of its link.
+            if (!m_dragging && !m_dropReader(*drag->mimeData()).url.isEmpty()) {
                 drag->setDropAction(Qt::LinkAction);
                 drag->accept();
             } else {
@@ -167,6 +228,7 @@ bool TFavBar::eventFilter(QObject *watched, QEvent *event) {
         }
         if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
+            if (m_dragging) return true;
             if (!DropPage(m_dropReader(*drop->mimeData())).isEmpty()) drop->acceptProposedAction();
             return true;
         }

@@ -12,6 +12,8 @@
 class QAction;
 class QMenu;
 class QMimeData;
+class QToolButton;
+#include <QHash>
 #include <QToolBar>
 
 namespace ondrel {
@@ -22,7 +24,8 @@ class TCustomShellMenu;
 
 // The links bar: one button per entry of the Links folder in the user's order, folders as
 // drop-down buttons; the bar's overflow menu shows the buttons that do not fit. Pages and
-// addresses dropped on it become shortcuts in the folder.
+// addresses dropped on it become shortcuts in the folder. A link's button drags its shortcut
+// file with the address and title it points at.
 class TFavBar : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +71,8 @@ private:
     void markUnavailableOffline();
     void showSiteIcons(const QString &host);
     void clearButtons();
+    // Drags the entry of a pressed button that the pointer moved away with.
+    void dragEntry(QToolButton *button, const ShellNode &node, const QPoint &hotSpot);
 
     QPointer<QToolBar> m_band;
     RegistryHive *m_hive;
@@ -77,6 +82,12 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<TCustomShellMenu> m_links;
     QList<QAction *> m_buttons;
+    QHash<const QObject *, ShellNode> m_draggable;  // the buttons of links, with their entries
+    QPointer<QToolButton> m_pressed;
+    QPoint m_pressedAt;
+    // While a button is dragged the buttons stay; a rebuild asked for meanwhile follows the drag.
+    bool m_dragging = false;
+    bool m_rebuildAfterDrag = false;
     DropReader m_dropReader;
     QPointer<SiteIcons> m_siteIcons;
 };

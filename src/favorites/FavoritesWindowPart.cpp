@@ -44,6 +44,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -323,6 +324,21 @@ void FavoritesWindowPart::createTrees(WindowContext &context) {
     connect(m_favTree, &TCustomSHTree::OnNodeSelected, this,
             [this](const ShellNode &n, bool inNewPage) { openNode(n, inNewPage != shiftHeld(), false); });
     connect(m_favTree, &TCustomSHTree::OnOpenAll, this, [this](const QList<ShellNode> &n) { openNodes(n, false); });
+    // A folder's "Search" starts the favorites search, as the find button does.
+    connect(m_favTree, &TCustomSHTree::OnContextMenuPopup, this, [this](const ShellNode &node, QMenu *menu) {
+        if (!node.isFolder) return;
+        auto *search = new QAction(Msg("CKR_TreeFind"), menu);
+        search->setObjectName(QStringLiteral("pmiTree_Find"));
+        connect(search, &QAction::triggered, m_command.findFavorites, &QAction::trigger);
+        // With the folder's own commands, before the first separator.
+        QAction *before = nullptr;
+        for (QAction *entry : menu->actions())
+            if (entry->isSeparator()) {
+                before = entry;
+                break;
+            }
+        menu->insertAction(before, search);
+    });
 
     m_historyTree = new TCustomSHTree(std::make_shared<HistorySource>(m_history));
     m_historyTree->setObjectName(QStringLiteral("tvHistory"));
@@ -383,6 +399,8 @@ void FavoritesWindowPart::connectSearches() {
     m_historySearch = std::make_unique<HistorySearch>(m_history);
     connect(m_historySearchPanel, &EntrySearchPanel::searchRequested, this,
             [this](const QString &text, bool inUrl) { m_historySearchPanel->ShowHits(m_historySearch->Search(text, inUrl)); });
+    for (EntrySearchPanel *panel : {m_favSearch.data(), m_historySearchPanel.data()})
+        connect(panel, &EntrySearchPanel::hitSelected, this, &FavoritesWindowPart::showHitAddress);
     connect(m_favSearch, &EntrySearchPanel::hitChosen, this, [this](const SearchHit &hit) { openHit(hit.url, false); });
     connect(m_historySearchPanel, &EntrySearchPanel::hitChosen, this, [this](const SearchHit &hit) { openHit(hit.url, true); });
     connect(m_historySearchPanel, &EntrySearchPanel::openAllRequested, this,
@@ -390,6 +408,10 @@ void FavoritesWindowPart::connectSearches() {
     connect(m_historySearchPanel, &EntrySearchPanel::deleteRequested, this, [this](const QStringList &urls) {
         for (const QString &url : urls) m_history.DeleteUrl(url);
     });
+}
+
+void FavoritesWindowPart::showHitAddress(const QString &url) {
+    if (m_window) m_window->statusBar()->showMessage(url);
 }
 
 void FavoritesWindowPart::openHit(const QString &url, bool history) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -68,6 +69,8 @@ private:
     QWidget *searchBook(const char *name, QWidget *tree, EntrySearchPanel *search);
     void toggleSearch(EntrySearchPanel *search, QWidget *tree);
     void connectSearches();
+    // The address of a result the person selects or points at, in the status bar.
+    void showHitAddress(const QString &url);
     // Opens a search result by the favorites' or the history's new-page rule.
     void openHit(const QString &url, bool history);
     QAction *addCommand(WindowContext &context, const char *name, std::function<void()> run);
@@ -85,7 +88,7 @@ private:
 
     HistoryStore &m_history;
     QPointer<SiteIcons> m_siteIcons;
-    QPointer<QWidget> m_window;
+    QPointer<QMainWindow> m_window;
     TkrSettings *m_settings = nullptr;
     RegistryHive *m_hive = nullptr;
     PageArea *m_pages = nullptr;

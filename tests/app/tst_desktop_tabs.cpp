@@ -1,6 +1,7 @@
-// The find bar, the tab strip, the Tabs menu, the child windows and the downloads window on a
-// real X server with a window manager, driven with real keys and mouse. What the program does
-// is read from the window titles (its pages write their state there) and from the screen.
+// The find bar, the tab strip, the Tabs menu, the child windows, the downloads window and the
+// links bar's drags on a real X server with a window manager, driven with real keys and mouse.
+// What the program does is read from the window titles (its pages write their state there) and
+// from the screen.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -388,6 +389,65 @@ private Q_SLOTS:
                           boxOf(back, QColor(0x00, 0xff, 0xff)).bottom() - page.bottom() - 12);
         QVERIFY(below.height() > 50);
         QCOMPARE(pixelsOf(back, below, QColor(0x00, 0xff, 0xff)), below.width() * below.height());
+    }
+
+    // A link's button on the links bar dragged with the real mouse: dropped on its own bar it
+    // makes no second link, dropped on the tab strip it opens its page; a short press is still a
+    // click on the link.
+    void linksBarButtonDraggedOntoTheTabStrip() {
+        freshProfile();
+        const QString links = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/ondrel/Favorites/Links");
+        QVERIFY(QDir().mkpath(links));
+        QFile link(links + QStringLiteral("/Magenta link.url"));
+        QVERIFY(link.open(QIODevice::WriteOnly));
+        link.write("[InternetShortcut]\r\nURL=" + m_server.url(QStringLiteral("/magenta")).toEncoded() + "\r\n");
+        link.close();
+        QVERIFY(launch({QStringLiteral("/tabA")}));
+        QVERIFY(waitForTitle(QStringLiteral("Page A"), kLoadTimeout));
+        QVERIFY(desktop().waitUntilStill());
+        // A fresh window's links bar follows the menu bar in its row, three rows above the tabs;
+        // the button's caption is the last ink of that row.
+        const QImage screen = desktop().screenshot();
+        const std::optional<QPoint> closeButton = findCloseButton(screen);
+        QVERIFY(closeButton);
+        QList<QPoint> ink;
+        for (int dy = 112; dy >= 104 && ink.isEmpty(); dy -= 4) ink = inkFromTheRight(screen, closeButton->y() - dy, 300, 800);
+        QVERIFY(!ink.isEmpty());
+        const QPoint button = ink.first();
+        keepScreen("links-bar");
+
+        const auto drag = [this](QPoint from, QPoint to) {
+            if (!desktop().moveMouse(from) || !desktop().xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+                return false;
+            for (int step = 1; step <= 8; ++step) {
+                if (!desktop().moveMouse(from + (to - from) * step / 8)) return false;
+                if (!desktop().waitUntilStill()) return false;  // the drop target has answered
+            }
+            return desktop().xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        };
+        QVERIFY(drag(button, button + QPoint(150, 0)));
+        QVERIFY(desktop().waitUntilStill());
+        QCOMPARE(QDir(links).entryList(QDir::Files), QStringList{QStringLiteral("Magenta link.url")});
+        QVERIFY(title().contains(QStringLiteral("Page A")));
+
+        QVERIFY(drag(button, *closeButton + QPoint(400, 0)));
+        QVERIFY(waitForTitle(QStringLiteral("Magenta page"), kLoadTimeout));
+        QVERIFY(
+            ondrel::test::waitUntil([&] { return pixelsOf(desktop().screenshot(), screen.rect(), Qt::magenta) > 10000; }, 10000));
+        keepScreen("links-dropped-on-tabs");
+        // With the dropped page closed, a click on the button opens the link again (in a new page
+        // behind, by the favorites' rule): the last page is the linked one again.
+        desktop().key(QStringLiteral("ctrl+w"));
+        QVERIFY(waitForTitle(QStringLiteral("Page A")));
+        desktop().key(QStringLiteral("ctrl+9"));
+        QVERIFY(ondrel::test::holdsFor([&] { return title().contains(QStringLiteral("Page A")); }, 500));
+        QVERIFY(desktop().click(button));
+        QVERIFY(ondrel::test::waitUntil(
+            [&] {
+                desktop().key(QStringLiteral("ctrl+9"));
+                return title().contains(QStringLiteral("Magenta page"));
+            },
+            20000));
     }
 
     // Ctrl+J opens the Downloads window, also again after it was closed.

@@ -9,6 +9,7 @@
 #include "favorites/EntrySearchPanel.h"
 #include "favorites/FavoritesWindowPart.h"
 #include "favorites/ShellFolder.h"
+#include "favorites/ShellTree.h"
 #include "favorites/SidePanel.h"
 #include "history/HistoryStore.h"
 #include "host/ZTWebBrowser.h"
@@ -27,9 +28,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +175,78 @@ private Q_SLOTS:
         QVERIFY(search.Search("fruit", true).isEmpty());
     }
 
+    void historyIconExtensions_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("file type") << "http://x.example/papers/report.pdf"
+                                   << ".pdf";
+        QTest::newRow("upper case") << "http://x.example/REPORT.PDF"
+                                    << ".pdf";
+        QTest::newRow("last of two") << "http://x.example/src.tar.gz"
+                                     << ".gz";
+        QTest::newRow("asp pages") << "http://x.example/shop/item.aspx"
+                                   << ".asp";
+        QTest::newRow("html") << "http://x.example/index.html"
+                              << ".htm";
+        QTest::newRow("php") << "http://x.example/view.php5"
+                             << ".htm";
+        QTest::newRow("com") << "http://x.example/setup.com"
+                             << ".htm";
+        QTest::newRow("longer than 6") << "http://x.example/report.pdf?download=1"
+                                       << ".htm";
+        QTest::newRow("dot before the last slash") << "http://x.example/v1.2/readme"
+                                                   << ".htm";
+        QTest::newRow("dot before a colon") << "http://x.example/a.b:c"
+                                            << ".htm";
+        QTest::newRow("no extension") << "http://x.example/about"
+                                      << ".htm";
+        QTest::newRow("a site alone") << "http://example.ai"
+                                      << ".htm";
+        QTest::newRow("a site's root") << "https://example.pl/"
+                                       << ".htm";
+        QTest::newRow("a site with a query") << "https://example.md/?q=1"
+                                             << ".htm";
+        QTest::newRow("local file") << "file:///home/me/notes.txt"
+                                    << ".txt";
+    }
+    void historyIconExtensions() {
+        QFETCH(QString, url);
+        QFETCH(QString, extension);
+        QCOMPARE(HistoryIconExtension(url), extension);
+    }
+
+    // History results show the icon theme's picture of their file type, the page icon for pages
+    // and for types without a picture; favorites show their files' icons.
+    void resultIcons() {
+        // The theme the program falls back to without a desktop, from the system's data folders.
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                                                         QStringLiteral("icons"),
+                                                                                         QStandardPaths::LocateDirectory));
+        QIcon::setThemeName(QStringLiteral("Tango"));
+        QVERIFY2(!QIcon::fromTheme(QStringLiteral("text-html")).isNull(), "the Tango icon theme is installed with the program");
+        EntrySearchPanel panel(EntrySearchPanel::History);
+        panel.ShowHits({{"Report", "http://x.example/report.pdf", {}},
+                        {"Photo", "http://x.example/photo.png", {}},
+                        {"Page", "http://x.example/index.html", {}},
+                        {"Site", "http://example.ai", {}},
+                        {"Odd", "http://x.example/file.qqzx", {}}});
+        const auto iconName = [&panel](int row) { return panel.List()->item(row)->icon().name(); };
+        // The theme's picture of the type (or of its generic kind; the theme may shorten the name).
+        const QMimeDatabase types;
+        for (const auto &[row, file] : {std::pair{0, "a.pdf"}, std::pair{1, "a.png"}}) {
+            const QMimeType type = types.mimeTypeForFile(QLatin1String(file), QMimeDatabase::MatchExtension);
+            const QString name = iconName(row);
+            QVERIFY2(name != QLatin1String("text-html") && !name.isEmpty() &&
+                         (type.iconName().startsWith(name) || type.genericIconName().startsWith(name)),
+                     qPrintable(name));
+            QVERIFY(!panel.List()->item(row)->icon().pixmap(16, 16).isNull());
+        }
+        QVERIFY(iconName(0) != iconName(1));
+        for (int row : {2, 3, 4}) QCOMPARE(iconName(row), QStringLiteral("text-html"));
+        QIcon::setThemeName(theme);
+    }
+
     void resultList() {
         EntrySearchPanel panel(EntrySearchPanel::History);
         QSignalSpy chosen(&panel, &EntrySearchPanel::hitChosen);
@@ -244,12 +322,37 @@ private Q_SLOTS:
         part.Created(parts.context());
         panel->ShowSheet(SidePanel::Favorites);
 
-        // The find button switches the sheet between its tree and its search.
+        // The find button switches the sheet between its tree and its search; so does "Search" in
+        // the menu of a folder of the tree (here the favorites folder itself).
         QAction *find = parts.commands().Find("actBar_Favorites_Find");
         EntrySearchPanel *search = part.favoritesSearch();
         auto *book = qobject_cast<QStackedWidget *>(search->parentWidget());
         QVERIFY(book);
         QCOMPARE(book->currentWidget(), static_cast<QWidget *>(part.favoritesTree()));
+        TCustomSHTree *tree = part.favoritesTree();
+        QTRY_VERIFY(tree->topLevelItemCount() > 0);
+        QStringList shownEntries;
+        QTimer::singleShot(0, this, [&shownEntries] {
+            // The tree's menu is open now: its folder's "Search" is chosen.
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction *entry : menu->actions()) shownEntries << entry->objectName();
+            if (QAction *entry = menu->findChild<QAction *>(QStringLiteral("pmiTree_Find"))) {
+                menu->close();
+                entry->trigger();
+            }
+        });
+        const QPoint onRoot = tree->visualItemRect(tree->topLevelItem(0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRoot, tree->viewport()->mapToGlobal(onRoot));
+        QApplication::sendEvent(tree->viewport(), &menuEvent);
+        QVERIFY2(shownEntries.contains("pmiTree_Find"), qPrintable(shownEntries.join(',')));
+        area.window().activateWindow();  // the closed menu leaves no window active here
+        QVERIFY(QTest::qWaitForWindowActive(&area.window()));
+        QCOMPARE(book->currentWidget(), static_cast<QWidget *>(search));
+        QVERIFY(find->isChecked());
+        find->trigger();
+        QCOMPARE(book->currentWidget(), static_cast<QWidget *>(tree));
+        QVERIFY(!find->isChecked());
         find->trigger();
         QCOMPARE(book->currentWidget(), static_cast<QWidget *>(search));
         QVERIFY(find->isChecked());
@@ -262,7 +365,19 @@ private Q_SLOTS:
         QCOMPARE(search->List()->count(), 1);
         QCOMPARE(search->List()->item(0)->text(), QStringLiteral("Searchable Favorite"));
         QCOMPARE(search->Edit()->selectedText(), QStringLiteral("SEARCHABLE"));
+        // A result selected, or under the pointer, shows its address in the status bar.
+        QStatusBar *status = area.window().statusBar();
+        status->showMessage("before");
         const QRect row = search->List()->visualItemRect(search->List()->item(0));
+        QTest::mouseMove(search->List()->viewport(), row.center());
+        QTRY_COMPARE(status->currentMessage(), address);
+        status->showMessage("a page's text");
+        search->List()->setCurrentRow(0);
+        QCOMPARE(status->currentMessage(), address);
+        status->showMessage("a page's text");
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(search->List()->viewport(), &leave);
+        QCOMPARE(status->currentMessage(), address);  // the selected result again
         QTest::mouseClick(search->List()->viewport(), Qt::LeftButton, {}, row.center());
         QTRY_COMPARE(pages.PageCount(), 1);
         QVERIFY(area.waitIdle());
@@ -276,6 +391,14 @@ private Q_SLOTS:
         QTest::keyClick(historySearch->Edit(), Qt::Key_Return);
         QCOMPARE(historySearch->Hits().size(), 1);
         QCOMPARE(historySearch->Hits().first().url, address);
+        historySearch->List()->setCurrentRow(0);
+        QCOMPARE(status->currentMessage(), address);
+        // The no-result item has no address: selected, it leaves the status text empty.
+        QTest::keyClicks(historySearch->Edit(), "nowhere to be found");
+        QTest::keyClick(historySearch->Edit(), Qt::Key_Return);
+        QCOMPARE(historySearch->Hits().size(), 0);
+        historySearch->List()->setCurrentRow(0);
+        QCOMPARE(status->currentMessage(), QString());
         // Back to the tree.
         parts.commands().Find("actBar_History_Find")->trigger();
         QCOMPARE(qobject_cast<QStackedWidget *>(historySearch->parentWidget())->currentWidget(),

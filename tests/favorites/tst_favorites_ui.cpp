@@ -3,6 +3,7 @@
 // showing after a folder change, one links-bar rebuild for a burst of files, drops rewriting
 // the order, renaming in place, a drag resting on a folder, and the history by day and site.
 
+#include "common/DropData.h"
 #include "favorites/FavBar.h"
 #include "favorites/FavoritesDialogs.h"
 #include "favorites/FolderMonitor.h"
@@ -19,6 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QDateTime>
 #include <QDir>
@@ -73,6 +79,24 @@ QStringList treeLevel(const QTreeWidget &tree, QTreeWidgetItem *parent) {
     return texts;
 }
 
+// Calls back with each child an object gets (a drag is made as a child of its source).
+class ChildWatcher : public QObject {
+public:
+    explicit ChildWatcher(std::function<void(QObject *)> onChild) : m_onChild(std::move(onChild)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::ChildAdded) m_onChild(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> m_onChild;
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
 void saveShot(QWidget &widget, const char *name) {
     const QString folder = qEnvironmentVariable("ONDREL_SHOTS");
     if (!folder.isEmpty()) widget.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
@@ -96,6 +120,7 @@ private Q_SLOTS:
     void openAllReportsTheLevelsFiles();
     void linksBarButtonsAndOneRebuildPerBurst();
     void linksBarTakesDroppedPages();
+    void linksBarButtonsDragTheirShortcuts();
     void treeFillsLazilyInTheUsersOrder();
     void dropsRewriteTheOrder();
     void renamingInPlace();
@@ -355,6 +380,75 @@ void TestFavoritesUi::linksBarTakesDroppedPages() {
         QFileInfo(bar.DropPage({QStringLiteral("Cats: a *study*"), QStringLiteral("https://other.example/"), {}})).fileName(),
         QStringLiteral("Cats_ a _study_(1).url"));
     QCOMPARE(Shortcut::Target(path), QStringLiteral("https://cats.example/"));
+}
+
+// Pressing a link's button and moving past the drag distance drags its shortcut file with the
+// address and title it points at, as a copy or a link; a short press still opens the link.
+void TestFavoritesUi::linksBarButtonsDragTheirShortcuts() {
+    const QString links = m_root + QStringLiteral("/Links");
+    const QString file = links + QStringLiteral("/Cat pictures.url");
+    shortcut(file, QStringLiteral("https://cats.example/pictures"));
+    QDir().mkpath(links + QStringLiteral("/Folder"));
+    QToolBar band;
+    TFavBar bar(&band, m_hive.get());
+    bar.SetFolder(links);
+    bar.Rebuild();
+    band.resize(400, 30);
+    band.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&band));
+    QCOMPARE(bar.Buttons().size(), 2);
+    auto *button = qobject_cast<QToolButton *>(band.widgetForAction(bar.Buttons().at(1)));
+    QVERIFY(button);
+    QSignalSpy opened(&bar, &TFavBar::OnFileSelected);
+
+    std::unique_ptr<QMimeData> dragged;
+    Qt::DropActions actions;
+    ChildWatcher watcher([&](QObject *child) {
+        // Told while the child is being made: it is looked at once it is complete. (This
+        // platform runs no drag loop: the drag is over by then; on a real X server the bar's
+        // refusal of its own button and a rebuild waiting for the drag's end were checked.)
+        QTimer::singleShot(0, &band, [&, made = QPointer<QObject>(child)] {
+            auto *drag = qobject_cast<QDrag *>(made.data());
+            if (!drag) return;
+            dragged = std::make_unique<QMimeData>();
+            for (const QString &format : drag->mimeData()->formats()) dragged->setData(format, drag->mimeData()->data(format));
+            actions = drag->supportedActions();
+        });
+    });
+    band.installEventFilter(&watcher);
+    const QPoint start = button->rect().center();
+    sendMouse(button, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+    sendMouse(button, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPoint(QApplication::startDragDistance() + 4, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(dragged, 5000);
+    band.removeEventFilter(&watcher);
+
+    // File managers copy the shortcut file; browsers and Ondrel windows take the address with its title.
+    QCOMPARE(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(dragged->text(), QStringLiteral("https://cats.example/pictures"));
+    QString url;
+    QString title;
+    QVERIFY(ReadDropURL(*dragged, url, title));
+    QCOMPARE(url, QStringLiteral("https://cats.example/pictures"));
+    QCOMPARE(title, QStringLiteral("Cat pictures"));
+    const QByteArray moz = dragged->data(QStringLiteral("text/x-moz-url"));
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(moz.constData()), moz.size() / 2),
+             QStringLiteral("https://cats.example/pictures\nCat pictures"));
+    QVERIFY(dragged->hasFormat(QStringLiteral("_NETSCAPE_URL")));
+    QVERIFY(dragged->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
+    QCOMPARE(actions, Qt::CopyAction | Qt::LinkAction);  // never moved out of the Links folder
+    QCOMPARE(QDir(links).entryList(QDir::Files), QStringList{QStringLiteral("Cat pictures.url")});
+
+    // The drag took the press: nothing opened. A press without a move is a click that opens.
+    QCOMPARE(opened.size(), 0);
+    button = qobject_cast<QToolButton *>(band.widgetForAction(bar.Buttons().at(1)));
+    QVERIFY(!button->isDown());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(0).value<ShellNode>().id, file);
+    // The same data from elsewhere (another window's bar) makes a link.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, dragged.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&band, &enter);
+    QVERIFY(enter.isAccepted());
 }
 
 void TestFavoritesUi::treeFillsLazilyInTheUsersOrder() {
