@@ -1,6 +1,7 @@
 #include "PageDialogs.h"
 
 #include "ProgramScheme.h"
+#include "common/StartupTrace.h"
 #include "i18n/Messages.h"
 
 #include <QBuffer>
@@ -106,6 +107,18 @@ bool PageDialogBox::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// Escape and Enter answer the box, before the window's commands on those keys (Stop) take them.
+bool PageDialogBox::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void PageDialogBox::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) finish(false);
     else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) finish(true);
@@ -179,6 +192,7 @@ void PageDialogs::showNext() {
     m_shownId = m_queue.front().id;
     m_box = new PageDialogBox(m_view, m_queue.front().request, m_inRow >= 2);
     connect(m_box, &PageDialogBox::finished, this, &PageDialogs::onFinished);
+    qCDebug(lcTrace) << "page dialog shown" << int(m_queue.front().request.kind);
 }
 
 void PageDialogs::onFinished(bool accepted, const QString &value, bool stopDialogs) {

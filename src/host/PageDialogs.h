@@ -41,6 +41,7 @@ Q_SIGNALS:
     void finished(bool accepted, const QString &value, bool stopDialogs);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

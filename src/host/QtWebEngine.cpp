@@ -299,6 +299,8 @@ void QtWebEngine::Refresh2(int level) {
     m_page->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
 }
 
+bool QtWebEngine::HoldsEngineForQuestion() const { return m_page->waitingForAnswer(); }
+
 void QtWebEngine::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
 QVariant QtWebEngine::ExecWB(int command, int, const QVariant &in) {

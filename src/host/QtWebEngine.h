@@ -50,6 +50,10 @@ private:
     };
     DialogAnswer askAndWait(int kind, const QUrl &securityOrigin, const QString &msg, const QString &value);
 
+public:
+    bool waitingForAnswer() const { return m_waiting > 0; }
+
+private:
     QtWebEngine *m_engine;
     int m_waiting = 0;
 };
@@ -111,6 +115,7 @@ public:
     QString LocationURL() const override;
     QString LocationName() const override;
     bool Busy() const override { return m_busy; }
+    bool HoldsEngineForQuestion() const override;
     bool HasDocument() const override;
     bool RegisterAsBrowser() const override { return m_registerAsBrowser; }
     void SetRegisterAsBrowser(bool on) override { m_registerAsBrowser = on; }

@@ -255,6 +255,9 @@ public:
     virtual bool SetLifecycleState(Lifecycle state) { return state == Lifecycle::Awake; }
     // Whether the page is shown to the person (its view is visible).
     virtual bool Shown() const { return true; }
+    // Whether the page's question waits on the engine's own path: the engine then runs no
+    // other work (no page loads) until the person answers it.
+    virtual bool HoldsEngineForQuestion() const { return false; }
     // Asks an awake document what sleeping would lose; an engine that cannot tell answers
     // that it would lose both.
     virtual void QueryActivity(ActivityCallback done) {

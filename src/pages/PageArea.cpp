@@ -224,8 +224,19 @@ TkrWebBrowser *PageArea::OpenPage(const QString &text, bool activate, LoadKind k
             if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
         }
     }
+    keepAskingPageInFront();
     onActivePageChanged();
     return used;
+}
+
+// While a page's question holds the engine, no other page can load: pages opened meanwhile
+// (a second start's hand-over, a favorite) wait behind the page that asks, which stays shown.
+void PageArea::keepAskingPageInFront() {
+    for (int i = 0; i < PageCount(); ++i) {
+        if (!BrowserAt(i)->Engine()->HoldsEngineForQuestion()) continue;
+        if (i != ActivePageIndex()) SetActivePage(i);
+        return;
+    }
 }
 
 bool PageArea::OpenPage(const TRichURLList &item, bool activate, LoadKind kind, bool reuseBlankPage) {
@@ -287,6 +298,7 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
     }
     for (const QPointer<QWidget> &other : std::as_const(disabled))
         if (other) other->setEnabled(true);
+    keepAskingPageInFront();
     onActivePageChanged();
     return opened;
 }

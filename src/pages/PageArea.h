@@ -212,6 +212,7 @@ private:
     // ---- pages and their events ----
     void onModelChanged(const PageChange &change);
     void onActivePageChanged();
+    void keepAskingPageInFront();
     void refreshPagesWhere(const std::function<bool(int)> &chosen);
     int addPage(int position);
     HostEvents pageEvents(TkrWebBrowser *browser);

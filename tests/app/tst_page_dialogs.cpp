@@ -291,8 +291,11 @@ private Q_SLOTS:
         connect(&driver, &QTimer::timeout, this, [&] {
             if (!current || !openBox(*current)) return;
             box = openBox(*current);
+            TkrWebBrowser *asking = current->pages().ActivePageBrowser();
             current->ReceiveCommandLine(("ondrel " + handed).toUtf8());
-            takenWhileOpen = handedPageIsOpen(*current, handed) && openBox(*current) == box;
+            // The page that asks stays in front: the new one cannot load before the answer.
+            takenWhileOpen =
+                handedPageIsOpen(*current, handed) && openBox(*current) == box && current->pages().ActivePageBrowser() == asking;
             driver.stop();
             click(box, "pageDialogOk");
         });
@@ -339,7 +342,8 @@ private Q_SLOTS:
             box = openBox(*window);
             asked = box->findChild<QLabel *>(QStringLiteral("pageDialogText"))->text();
             window->ReceiveCommandLine(("ondrel " + handed).toUtf8());
-            takenWhileOpen = handedPageIsOpen(*window, handed) && openBox(*window) == box;
+            takenWhileOpen =
+                handedPageIsOpen(*window, handed) && openBox(*window) == box && window->pages().ActivePageBrowser() == page;
             driver.stop();
             click(box, leave ? "pageDialogOk" : "pageDialogCancel");
         });
