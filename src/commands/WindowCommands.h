@@ -59,12 +59,15 @@ private:
     void runClipboard(ClipboardCommand command);
     void updateEditMenu();
     void print();
+    // The page setup kept from an earlier run, once, before the first print, preview or setup.
+    void restorePageSetup();
 
     WindowContext *m_context = nullptr;
     PrinterChooser m_choosePrinter;
     std::unique_ptr<HtmlEditing> m_editing;
     std::unique_ptr<PageSending> m_sending;
     QAction *m_offline = nullptr;
+    bool m_pageSetupRestored = false;
 };
 
 }  // namespace ondrel

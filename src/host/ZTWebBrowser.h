@@ -282,6 +282,8 @@ public:
     // The printer that every page prints through, with what the page setup and the last print
     // dialog chose; null without an engine that prints.
     QPrinter *PagePrinter();
+    // The printer every page prints through, made on first use.
+    static QPrinter *ProgramPrinter();
     void PrintPreview();
     void PageSetup();
     void ViewSource();

@@ -10,6 +10,7 @@
 #include "favorites/FavIconThread.h"
 #include "host/ZTWebBrowser.h"
 #include "nav/ConnectionState.h"
+#include "settings/TkrSettings.h"
 #include "support/PageAreaHarness.h"
 #include "support/PartContext.h"
 #include "support/TestEnvironment.h"
@@ -303,7 +304,8 @@ private Q_SLOTS:
         ConnectionState::Instance().SetWorkingOffline(false);
         // The printer outlives the pages: back to what it was.
         if (TkrWebBrowser *page = m_pages->ActivePageBrowser(); page && page->PagePrinter()) {
-            page->PagePrinter()->setPageOrientation(QPageLayout::Portrait);
+            page->PagePrinter()->setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point));
             page->PagePrinter()->setOutputFileName(QString());
         }
         m_commands.reset();
@@ -760,6 +762,55 @@ private Q_SLOTS:
         printInto(pdf);
         const QSizeF still = pdfPageSize(pdf);
         QVERIFY(still.width() > still.height());
+    }
+
+    // The page setup holds after a restart: the settings keep it. Values the printer cannot
+    // take leave its own.
+    void pageSetupIsKeptInTheSettings_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("margins");
+        QTest::addColumn<QSize>("printed");  // the PDF's page in points
+        QTest::newRow("letter across") << "Letter" << 1 << "20.00,15.00,20.00,15.00" << QSize(792, 612);
+        QTest::newRow("damaged values") << "Nonsense" << 7 << "1,2,x" << QSize(595, 842);
+        QTest::newRow("margins wider than the paper") << "A5" << 0 << "200,200,200,200" << QSize(420, 595);
+    }
+    void pageSetupIsKeptInTheSettings() {
+        QFETCH(QString, paper);
+        QFETCH(int, orientation);
+        QFETCH(QString, margins);
+        QFETCH(QSize, printed);
+        // The printer's own: A4 upright.
+        TkrWebBrowser::ProgramPrinter()->setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point));
+        TkrSettings &settings = m_area->settings();
+        settings.SetPageSetup_Paper(paper);
+        settings.SetPageSetup_Orientation(orientation);
+        settings.SetPageSetup_Margins(margins);
+        openTitled("/words", QStringLiteral("Printable page"));
+        const QString pdf = m_tools.filePath(QStringLiteral("kept.pdf"));
+        QFile::remove(pdf);
+        printInto(pdf);
+        const QSizeF page = pdfPageSize(pdf);
+        QVERIFY2(qAbs(page.width() - printed.width()) <= 1 && qAbs(page.height() - printed.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+        QVERIFY2(pdfText(pdf).contains(QStringLiteral("Quietly printed pelican words")), qPrintable(pdfText(pdf)));
+
+        // What the page setup chooses is kept.
+        ModalDialogWatch watch([](QDialog &dialog) {
+            auto *landscape = dialog.findChild<QRadioButton *>(QStringLiteral("landscape"));
+            if (!landscape) return false;
+            landscape->click();
+            dialog.accept();
+            return true;
+        });
+        trigger("actFile_PageSetup");
+        QVERIFY(watch.finished);
+        QCOMPARE(settings.PageSetup_Orientation(), int(QPageLayout::Landscape));
+        QCOMPARE(settings.PageSetup_Paper(), printed == QSize(792, 612) ? QStringLiteral("Letter")
+                                             : paper == u"A5"           ? paper
+                                                                        : QStringLiteral("A4"));
+        QCOMPARE(settings.PageSetup_Margins().split(QLatin1Char(',')).size(), 4);
     }
 
     // Print asks the print dialog over the window; its file choice gets the page as a PDF with
