@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -96,18 +97,20 @@ void WindowCommandsPart::createPrinting() {
     add("actFile_Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
     // The preview has its own page setup: what it chose is kept as well.
     add("actFile_PrintPreview", QKeySequence(), [this] {
-        if (TkrWebBrowser *browser = m_context->pages.ActivePageBrowser()) {
-            restorePageSetup();
-            browser->PrintPreview();
-            StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
-        }
+        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
+        if (!browser || m_printing) return;
+        const QScopedValueRollback<bool> printing(m_printing, true);
+        restorePageSetup();
+        browser->PrintPreview();
+        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
     });
     add("actFile_PageSetup", QKeySequence(), [this] {
-        if (TkrWebBrowser *browser = m_context->pages.ActivePageBrowser()) {
-            restorePageSetup();
-            browser->PageSetup();
-            StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
-        }
+        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
+        if (!browser || m_printing) return;
+        const QScopedValueRollback<bool> printing(m_printing, true);
+        restorePageSetup();
+        browser->PageSetup();
+        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
     });
 }
 
@@ -119,9 +122,10 @@ void WindowCommandsPart::restorePageSetup() {
 
 void WindowCommandsPart::print() {
     TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
-    if (!browser || !browser->HasDocument()) return;
+    if (!browser || !browser->HasDocument() || m_printing) return;
     QPrinter *printer = browser->PagePrinter();
     if (!printer) return;
+    const QScopedValueRollback<bool> printing(m_printing, true);
     restorePageSetup();
     // A print into a file is offered under the page's title, beside the last file printed.
     if (printer->outputFormat() == QPrinter::PdfFormat) {

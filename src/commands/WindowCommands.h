@@ -68,6 +68,9 @@ private:
     std::unique_ptr<PageSending> m_sending;
     QAction *m_offline = nullptr;
     bool m_pageSetupRestored = false;
+    // A print runs the event loop until the engine is done; meanwhile the printer's commands
+    // (print, preview, page setup) do nothing, so that none changes the printer in use.
+    bool m_printing = false;
 };
 
 }  // namespace ondrel

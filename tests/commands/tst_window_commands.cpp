@@ -813,6 +813,46 @@ private Q_SLOTS:
         QCOMPARE(settings.PageSetup_Margins().split(QLatin1Char(',')).size(), 4);
     }
 
+    // The printer's commands asked for while a print runs do nothing: the print completes with
+    // the printer it began with.
+    void printerCommandsWaitWhileAPrintRuns() {
+        openTitled("/big", QStringLiteral("Big words"));
+        const QString first = m_tools.filePath(QStringLiteral("first.pdf"));
+        const QString second = m_tools.filePath(QStringLiteral("second.pdf"));
+        QFile::remove(first);
+        QFile::remove(second);
+        int asked = 0;
+        QString dialogs;
+        QTimer later;  // runs while the print waits for the engine
+        later.setSingleShot(true);
+        connect(&later, &QTimer::timeout, this, [&] {
+            trigger("actFile_Print");
+            ModalDialogWatch watch([&](QDialog &dialog) {
+                dialogs += QString::fromLatin1(dialog.metaObject()->className());
+                dialog.reject();
+                return true;
+            });
+            trigger("actFile_PageSetup");
+            trigger("actFile_PrintPreview");
+        });
+        m_commands->setPrinterChooser([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(++asked == 1 ? first : second);
+            later.start(0);
+            return true;
+        });
+        trigger("actFile_Print");
+        QCOMPARE(asked, 1);
+        QCOMPARE(dialogs, QString());
+        QVERIFY(!later.isActive());
+        QVERIFY(pdfText(first).contains(QStringLiteral("CORMORANT")));
+        QVERIFY(!QFileInfo::exists(second));
+        // Done, they work again.
+        trigger("actFile_Print");
+        QCOMPARE(asked, 2);
+        QVERIFY(QFileInfo(second).size() > 0);
+    }
+
     // Print asks the print dialog over the window; its file choice gets the page as a PDF with
     // its text.
     void printsThroughThePrintDialogIntoAFile() {
