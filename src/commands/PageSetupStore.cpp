@@ -23,7 +23,7 @@ QPageSize paperOf(const QString &key) {
     return QPageSize();
 }
 
-// "left,top,right,bottom" in millimetres; nothing unless all four are numbers of 0 and more.
+// "left,top,right,bottom" in millimetres; nothing unless all four are numbers from 0 to a metre.
 bool parseMargins(const QString &text, QMarginsF &margins) {
     const QStringList parts = text.split(kSeparator);
     if (parts.size() != 4) return false;
@@ -31,7 +31,7 @@ bool parseMargins(const QString &text, QMarginsF &margins) {
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         values[i] = parts.at(i).trimmed().toDouble(&ok);
-        if (!ok || values[i] < 0 || values[i] > 1000) return false;
+        if (!ok || !(values[i] >= 0 && values[i] <= 1000)) return false;  // not a number fails too
     }
     margins = QMarginsF(values[0], values[1], values[2], values[3]);
     return true;
@@ -39,15 +39,22 @@ bool parseMargins(const QString &text, QMarginsF &margins) {
 
 }  // namespace
 
-void RestorePageSetup(const TkrSettings &settings, QPrinter &printer) {
-    const QPageSize paper = paperOf(settings.PageSetup_Paper());
-    if (paper.isValid()) printer.setPageSize(paper);
-    const int orientation = settings.PageSetup_Orientation();
+void ApplyPageSetup(const QString &paper, int orientation, const QString &margins, QPrinter &printer) {
+    const QPageSize size = paperOf(paper);
+    if (size.isValid()) printer.setPageSize(size);
     if (orientation == QPageLayout::Portrait || orientation == QPageLayout::Landscape)
         printer.setPageOrientation(QPageLayout::Orientation(orientation));
-    // Margins that do not fit the paper are refused by the printer.
-    if (QMarginsF margins; parseMargins(settings.PageSetup_Margins(), margins))
-        printer.setPageMargins(margins, QPageLayout::Millimeter);
+    // Margins that do not fit the paper are refused by the printer; margins that leave nothing
+    // to print on are refused here.
+    QMarginsF values;
+    if (!parseMargins(margins, values)) return;
+    const QPageLayout before = printer.pageLayout();
+    if (printer.setPageMargins(values, QPageLayout::Millimeter) && printer.pageLayout().paintRect().isEmpty())
+        printer.setPageLayout(before);
+}
+
+void RestorePageSetup(const TkrSettings &settings, QPrinter &printer) {
+    ApplyPageSetup(settings.PageSetup_Paper(), settings.PageSetup_Orientation(), settings.PageSetup_Margins(), printer);
 }
 
 void StorePageSetup(TkrSettings &settings, const QPrinter &printer) {

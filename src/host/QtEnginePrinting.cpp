@@ -32,6 +32,10 @@ bool writesPdfFile(QPrinter *target) {
            engine->type() == QPaintEngine::Pdf;
 }
 
+// Whether the printer's margins leave room to print on: the engine's printing fails the
+// program otherwise.
+bool hasRoom(const QPrinter &printer) { return !printer.pageLayout().paintRect().isEmpty(); }
+
 }  // namespace
 
 QPrinter *QtWebEngine::printer() {
@@ -41,7 +45,7 @@ QPrinter *QtWebEngine::printer() {
 }
 
 bool QtWebEngine::PrintTo(QPrinter *target) {
-    if (!m_view || !target || !HasDocument() || g_printing) return false;
+    if (!m_view || !target || !hasRoom(*target) || !HasDocument() || g_printing) return false;
     g_printing = true;
     QEventLoop loop;
     bool success = false;
@@ -80,9 +84,12 @@ void QtWebEngine::ShowPrintPreview() {
 
 void QtWebEngine::ShowPageSetup() {
     if (!m_view) return;
+    const QPageLayout before = printer()->pageLayout();
     QPageSetupDialog dialog(printer(), m_view);
     dialog.setObjectName(QStringLiteral("PageSetup"));
     dialog.exec();
+    // The dialog takes margins that together are wider or higher than the paper.
+    if (!hasRoom(*printer())) printer()->setPageLayout(before);
 }
 
 }  // namespace ondrel

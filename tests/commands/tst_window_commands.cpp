@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -774,6 +775,7 @@ private Q_SLOTS:
         QTest::newRow("letter across") << "Letter" << 1 << "20.00,15.00,20.00,15.00" << QSize(792, 612);
         QTest::newRow("damaged values") << "Nonsense" << 7 << "1,2,x" << QSize(595, 842);
         QTest::newRow("margins wider than the paper") << "A5" << 0 << "200,200,200,200" << QSize(420, 595);
+        QTest::newRow("margins leaving no room") << "A5" << 0 << "140,10,140,10" << QSize(420, 595);
     }
     void pageSetupIsKeptInTheSettings() {
         QFETCH(QString, paper);
@@ -851,6 +853,28 @@ private Q_SLOTS:
         trigger("actFile_Print");
         QCOMPARE(asked, 2);
         QVERIFY(QFileInfo(second).size() > 0);
+    }
+
+    // Margins that together are wider than the paper are not taken from the page setup: the
+    // next print has the page with its words.
+    void pageSetupMarginsLeavingNoRoomAreRefused() {
+        openTitled("/words", QStringLiteral("Printable page"));
+        ModalDialogWatch watch([](QDialog &dialog) {
+            auto *left = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"));
+            auto *right = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("rightMargin"));
+            if (!left || !right) return false;
+            left->setValue(left->maximum() * 0.8);
+            right->setValue(right->maximum() * 0.8);
+            dialog.accept();
+            return true;
+        });
+        trigger("actFile_PageSetup");
+        QVERIFY(watch.finished);
+        const QString pdf = m_tools.filePath(QStringLiteral("room.pdf"));
+        QFile::remove(pdf);
+        printInto(pdf);
+        QVERIFY2(pdfText(pdf).contains(QStringLiteral("Quietly printed pelican words")), qPrintable(pdfText(pdf)));
+        QCOMPARE(preview().pages, 1);
     }
 
     // Print asks the print dialog over the window; its file choice gets the page as a PDF with
