@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei xdg-utils tango-icon-theme
   # Tests only: a real X server, a window manager and real input for the desktop tests.
   xvfb openbox xdotool x11-utils imagemagick
+  # Tests only: the text and page size of printed PDF files (pdftotext, pdfinfo).
+  poppler-utils
   # Tests only: the check that the sources follow .clang-format.
   clang-format
   # The desktop registration's tools (update-desktop-database, update-mime-database), and the

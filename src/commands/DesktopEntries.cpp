@@ -201,10 +201,16 @@ QList<DesktopProgram> HtmlEditors(const QStringList &folders) {
 }
 
 std::optional<DesktopProgram> DefaultHandler(const QString &mimeType, const QStringList &folders) {
-    QStringList lists{configHome() + QStringLiteral("/mimeapps.list")};
-    for (const QString &folder : environmentFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
-        lists << folder + QStringLiteral("/mimeapps.list");
-    for (const QString &folder : folders) lists << folder + QStringLiteral("/mimeapps.list");
+    // In each folder the current desktop's own list ("gnome-mimeapps.list") comes first.
+    QStringList names;
+    for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!desktop.contains(QLatin1Char('/'))) names << desktop.toLower() + QStringLiteral("-mimeapps.list");
+    names << QStringLiteral("mimeapps.list");
+    const QStringList configFolders =
+        QStringList{configHome()} + environmentFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    QStringList lists;
+    for (const QString &folder : configFolders + folders)
+        for (const QString &name : names) lists << folder + QLatin1Char('/') + name;
     for (const QString &list : lists) {
         const QHash<QString, QString> defaults = readSection(list, QStringLiteral("Default Applications"));
         for (const QString &id : listValue(defaults.value(mimeType)))

@@ -51,7 +51,9 @@ std::optional<DesktopProgram> ProgramFromCommand(const QString &command);
 QList<DesktopProgram> HtmlEditors(const QStringList &folders = ApplicationFolders());
 
 // The default program for a kind of address ("x-scheme-handler/mailto"), as the desktop's
-// mime associations ("mimeapps.list") name it; nothing when none is named or found.
+// mime associations name it (the current desktop's "mimeapps.list", then the general one, of
+// the configuration folders, then of the application folders); nothing when none is named or
+// found.
 std::optional<DesktopProgram> DefaultHandler(const QString &mimeType, const QStringList &folders = ApplicationFolders());
 
 }  // namespace ondrel

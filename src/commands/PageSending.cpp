@@ -8,9 +8,9 @@
 #include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QProcess>
@@ -22,6 +22,7 @@ namespace ondrel {
 namespace {
 
 const QString kMailProgram = QStringLiteral("xdg-email");
+const QString kOpenProgram = QStringLiteral("xdg-open");
 
 bool startDetached(const QString &program, const QStringList &arguments) { return QProcess::startDetached(program, arguments); }
 
@@ -35,18 +36,29 @@ QString entryValue(const QString &text) {
     return value;
 }
 
-// The page's icon as a file that a desktop link can name; empty when the page has none.
-QString storedIcon(const TkrWebBrowser &browser) {
-    const QIcon icon = browser.FavIcon();
-    if (icon.isNull()) return QString();
+// An icon written as a PNG file under the name; empty when it could not be.
+QString writtenIcon(const QIcon &icon, const QString &name) {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ondrel/shortcut-icons");
-    const QByteArray key = browser.FavIconURL().isEmpty() ? browser.CurrentURL().toUtf8() : browser.FavIconURL().toUtf8();
-    const QString path = folder + QLatin1Char('/') +
-                         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
-                         QStringLiteral(".png");
-    if (!QDir().mkpath(folder) || !icon.pixmap(QSize(32, 32)).save(path, "PNG")) return QString();
+    // Desktops show links large: up to that size, a smaller icon as large as it is.
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!QDir().mkpath(folder) || !icon.pixmap(QSize(128, 128)).save(path, "PNG")) return QString();
     return path;
+}
+
+// The icon a desktop link to the page shows: the page's own as a file the desktop can read,
+// else the program's (its file, else its installed name).
+QString linkIcon(const TkrWebBrowser &browser) {
+    const QIcon icon = browser.FavIcon();
+    if (!icon.isNull()) {
+        const QByteArray key = browser.FavIconURL().isEmpty() ? browser.CurrentURL().toUtf8() : browser.FavIconURL().toUtf8();
+        const QString path =
+            writtenIcon(icon, QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()));
+        if (!path.isEmpty()) return path;
+    }
+    const QIcon program = QGuiApplication::windowIcon();
+    const QString path = program.isNull() ? QString() : writtenIcon(program, QStringLiteral("ondrel"));
+    return path.isEmpty() ? QStringLiteral("ondrel") : path;
 }
 
 }  // namespace
@@ -98,7 +110,10 @@ QString PageSending::CreateDesktopShortcut() {
     if (folder.isEmpty() || !QDir().mkpath(folder)) return QString();
     const QString title = browser->LastTitle().isEmpty() ? url : browser->LastTitle();
     const QString path = Shortcut::UniquePath(folder, title, QStringLiteral(".desktop"));
-    if (!WriteWholeFile(path, DesktopLinkContents(title, url, storedIcon(*browser)))) return QString();
+    // The entry's address is ASCII, as the format wants: a host in its ACE form, a path encoded.
+    const QString address = QString::fromLatin1(QUrl(url).toEncoded());
+    if (!WriteWholeFile(path, DesktopLinkContents(title, address.isEmpty() ? url : address, linkIcon(*browser))))
+        return QString();
     return path;
 }
 
@@ -117,7 +132,7 @@ void PageSending::ReadNews() {
         const QStringList start = client->StartAlone();
         if (m_start(start.first(), start.mid(1))) return;
     }
-    QDesktopServices::openUrl(QUrl(QStringLiteral("news:")));
+    m_start(kOpenProgram, {QStringLiteral("news:")});
 }
 
 }  // namespace ondrel

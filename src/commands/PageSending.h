@@ -26,14 +26,15 @@ public:
     void SendPageByMail();
     // A new mail whose body is the page's address and whose subject is its title.
     void SendLinkByMail();
-    // A link to the page in the desktop folder, named after its title, with its icon; the
-    // path written, or empty when there is no page or it could not be written.
+    // A link to the page in the desktop folder, named after its title, with its icon (the
+    // program's when it has none); the path written, or empty when there is no page or it
+    // could not be written.
     QString CreateDesktopShortcut();
     // The default mail program, else a new mail.
     void ReadMail();
     // A new mail without anything in it.
     void NewMessage();
-    // The default news program, else the desktop's handler of "news:".
+    // The default news program, else the desktop's handler of "news:" (through "xdg-open").
     void ReadNews();
 
     // Opens a mail address ("mailto:..."), through "xdg-email".

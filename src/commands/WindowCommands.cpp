@@ -2,8 +2,10 @@
 
 #include "commands/HtmlEditing.h"
 #include "commands/PageSending.h"
+#include "commands/PageSetupStore.h"
 #include "common/CommandRegistry.h"
 #include "common/MenuTable.h"
+#include "favorites/ShellFolder.h"
 #include "host/ZTWebBrowser.h"
 #include "i18n/TkrTrans.h"
 #include "nav/ConnectionState.h"
@@ -14,13 +16,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -90,19 +95,48 @@ void WindowCommandsPart::Created(WindowContext &context) {
 
 void WindowCommandsPart::createPrinting() {
     add("actFile_Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
+    // The preview has its own page setup: what it chose is kept as well.
     add("actFile_PrintPreview", QKeySequence(), [this] {
-        if (TkrWebBrowser *browser = m_context->pages.ActivePageBrowser()) browser->PrintPreview();
+        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
+        if (!browser || m_printing) return;
+        const QScopedValueRollback<bool> printing(m_printing, true);
+        restorePageSetup();
+        browser->PrintPreview();
+        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
     });
     add("actFile_PageSetup", QKeySequence(), [this] {
-        if (TkrWebBrowser *browser = m_context->pages.ActivePageBrowser()) browser->PageSetup();
+        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
+        if (!browser || m_printing) return;
+        const QScopedValueRollback<bool> printing(m_printing, true);
+        restorePageSetup();
+        browser->PageSetup();
+        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
     });
+}
+
+void WindowCommandsPart::restorePageSetup() {
+    if (m_pageSetupRestored) return;
+    m_pageSetupRestored = true;
+    RestorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
 }
 
 void WindowCommandsPart::print() {
     TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
-    if (!browser || !browser->HasDocument()) return;
+    if (!browser || !browser->HasDocument() || m_printing) return;
     QPrinter *printer = browser->PagePrinter();
-    if (printer && m_choosePrinter(*printer, &m_context->window)) browser->PrintPage(printer);
+    if (!printer) return;
+    const QScopedValueRollback<bool> printing(m_printing, true);
+    restorePageSetup();
+    // A print into a file is offered under the page's title, beside the last file printed.
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString last = printer->outputFileName();
+        const QString folder =
+            !last.isEmpty() && QFileInfo(last).absoluteDir().exists() ? QFileInfo(last).absolutePath() : QDir::homePath();
+        printer->setOutputFileName(Shortcut::UniquePath(folder, browser->LastTitle(), QStringLiteral(".pdf")));
+    }
+    if (!m_choosePrinter(*printer, &m_context->window)) return;
+    StorePageSetup(m_context->settings, *printer);
+    browser->PrintPage(printer);
 }
 
 // ---- clipboard ----

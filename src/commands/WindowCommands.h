@@ -59,12 +59,18 @@ private:
     void runClipboard(ClipboardCommand command);
     void updateEditMenu();
     void print();
+    // The page setup kept from an earlier run, once, before the first print, preview or setup.
+    void restorePageSetup();
 
     WindowContext *m_context = nullptr;
     PrinterChooser m_choosePrinter;
     std::unique_ptr<HtmlEditing> m_editing;
     std::unique_ptr<PageSending> m_sending;
     QAction *m_offline = nullptr;
+    bool m_pageSetupRestored = false;
+    // A print runs the event loop until the engine is done; meanwhile the printer's commands
+    // (print, preview, page setup) do nothing, so that none changes the printer in use.
+    bool m_printing = false;
 };
 
 }  // namespace ondrel

@@ -163,7 +163,8 @@ public:
     void ShowPrintPreview();
     void ShowPageSetup();
     void ViewSource();
-    QPrinter *printer();
+    // The program's one printer, which every page prints through.
+    static QPrinter *printer();
 
     // Engine pages alive in this process (each with its view), to check that closed pages go.
     static int LiveCount();
@@ -222,7 +223,6 @@ private:
     EngineBridge m_bridge;
     DocumentCompletion m_completion;
     QPointer<QObject> m_external;
-    std::unique_ptr<QPrinter> m_printer;
     QUrl m_argsUrl;  // the address whose arguments m_args holds (the host's last Navigate)
     NavigateArgs m_args;
     QUrl m_pendingScriptUrl;  // a javascript: address waiting for a document to run in

@@ -287,6 +287,8 @@ QPrinter *TZTAdvBrowser::PagePrinter() {
     return engine ? engine->printer() : nullptr;
 }
 
+QPrinter *TZTAdvBrowser::ProgramPrinter() { return QtWebEngine::printer(); }
+
 void TZTAdvBrowser::PrintPreview() { ExecWB(WebEngine::CmdPrintPreview, 0); }
 
 void TZTAdvBrowser::PageSetup() { ExecWB(WebEngine::CmdPageSetup, 0); }

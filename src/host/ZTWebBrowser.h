@@ -279,8 +279,11 @@ public:
     QString DocumentCharset() const { return m_snapshot.charset; }
     bool PrintPage();                   // with the print dialog
     bool PrintPage(QPrinter *printer);  // straight to the given printer
-    // The page's printer, with what the page setup chose; null without an engine that prints.
+    // The printer that every page prints through, with what the page setup and the last print
+    // dialog chose; null without an engine that prints.
     QPrinter *PagePrinter();
+    // The printer every page prints through, made on first use.
+    static QPrinter *ProgramPrinter();
     void PrintPreview();
     void PageSetup();
     void ViewSource();

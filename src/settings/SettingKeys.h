@@ -122,6 +122,9 @@
     X(QString, DownloadFolder, "Main", "DownloadFolder", QString())                                            \
     X(int, PageFreezeDelay, "Main", "PageFreezeDelay", 300)                                                    \
     X(int, PageDiscardDelay, "Main", "PageDiscardDelay", 1800)                                                 \
+    X(QString, PageSetup_Paper, "Main", "PageSetup_Paper", QString())                                          \
+    X(int, PageSetup_Orientation, "Main", "PageSetup_Orientation", 0)                                          \
+    X(QString, PageSetup_Margins, "Main", "PageSetup_Margins", QString())                                      \
     X(QString, InstallDir, "", "InstallDir", QString())
 
 // Values the program only reads. X(Type, Name, "Section", "ValueName", Default)
