@@ -133,7 +133,7 @@ int pagesKept(ondrel::RegistryHive &hive, const QList<ondrel::PageStateDocument>
     return kept;
 }
 
-int runOnce(bool lazy, int pages) {
+int runOnce(const char *mode, bool lazy, int pages) {
     ondrel::test::TestHttpServer server;
     if (!server.listen()) return 1;
     for (const QString &path : {QStringLiteral("/favicon.ico"), QStringLiteral("/before"), QStringLiteral("/first")})
@@ -196,8 +196,12 @@ int runOnce(bool lazy, int pages) {
     int processes = 0;
     const double megabytes = settledMegabytes(pid, &processes);
     const int kept = pagesKept(hive, documents);
-    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer", lazy ? "lazy" : "eager",
-                windowSeconds, activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0);
+    double mainKilobytes = 0;  // the program's own process, without its helpers
+    if (QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)); rollup.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:")) mainKilobytes = line.mid(4).trimmed().split(' ').first().toDouble();
+    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer", mode, windowSeconds,
+                activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0);
     if (!lazy) {
         qint64 last = 0;
         for (qint64 at : std::as_const(loadedAt)) last = qMax(last, at);
@@ -205,7 +209,8 @@ int runOnce(bool lazy, int pages) {
     } else {
         std::printf(", %lld of %d pages loaded", qlonglong(loadedAt.size()), pages);
     }
-    std::printf("; %.1f MB PSS in %d processes; recovery entry keeps %d of %d pages whole\n", megabytes, processes, kept, pages);
+    std::printf("; %.1f MB PSS in %d processes (the program's own %.1f MB); recovery entry keeps %d of %d pages whole\n",
+                megabytes, processes, mainKilobytes / 1024.0, kept, pages);
     std::fflush(stdout);
     program.terminate();
     if (!program.waitForFinished(30000)) program.kill();
@@ -225,7 +230,7 @@ int main(int argc, char **argv) {
         ondrel::test::TestEnvironment environment;
         QApplication app(argc, argv);
         const QByteArray mode = argv[2];
-        return runOnce(mode != "eager", mode == "one" ? 1 : argc > 3 ? std::atoi(argv[3]) : 100);
+        return runOnce(argv[2], mode != "eager", mode == "one" ? 1 : argc > 3 ? std::atoi(argv[3]) : 100);
     }
     QCoreApplication app(argc, argv);
     const QString pages = QString::number(argc > 1 ? std::atoi(argv[1]) : 100);
