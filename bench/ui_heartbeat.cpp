@@ -150,10 +150,12 @@ int main(int argc, char **argv) {
         return waitUntil([&] { return !pages.IsLoading() && ondrel::QtWebEngine::LiveCount() <= pages.PageCount() + 1; }, 60000);
     };
     for (int round = 0; round < rounds; ++round) {
+        // As the program opens many pages at once (a group, "open all", a second start with
+        // many addresses): one list.
         measure("open 30 pages on 30 sites", [&] {
-            for (int i = 0; i < 30; ++i)
-                pages.OpenPage(QStringLiteral("http://site%1.test:%2/page").arg(i).arg(port), i == 0, ondrel::LoadKind::Navigate,
-                               i == 0);
+            QStringList addresses;
+            for (int i = 0; i < 30; ++i) addresses << QStringLiteral("http://site%1.test:%2/page").arg(i).arg(port);
+            pages.OpenUrlList(addresses);
             return waitUntil([&] { return pages.PageCount() >= 30; }, 10000) && settled();
         });
         measure("close all pages", [&] {

@@ -415,9 +415,12 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
         };
     }
     browser->SetEvents(std::move(leaving));
-    // Leaving the document runs its unload scripts; a discarded page has none to run, and
-    // would load its document again first.
-    if (browser->Engine()->LifecycleState() != WebEngine::Lifecycle::Discarded) browser->Navigate(QStringLiteral("about:blank"));
+    // Leaving the document runs its unload scripts. A discarded page has none to run, and would
+    // load its document again first; a page that never had a document (its load still waiting
+    // to be shown) would have the engine make its page now, only to be destroyed.
+    const WebEngine *engine = browser->Engine();
+    if (engine->HasDocument() && engine->LifecycleState() != WebEngine::Lifecycle::Discarded)
+        browser->Navigate(QStringLiteral("about:blank"));
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {

@@ -38,7 +38,10 @@ HostEvents PageArea::pageEvents(TkrWebBrowser *browser) {
         return false;
     };
     events.OnDownloadBegin = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
-    events.OnDownloadComplete = [this](TZTBaseWB *) { Q_EMIT loadingChanged(); };
+    events.OnDownloadComplete = [this, browser](TZTBaseWB *) {
+        m_loads.loadEnded(browser);
+        Q_EMIT loadingChanged();
+    };
     events.OnFullScreen = [this, browser](TZTBaseWB *, bool on, bool &accept) {
         // Only the page in view may fill the screen.
         if (on && !IsActivePage(browser)) return;
@@ -82,6 +85,7 @@ void PageArea::onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event
         rec->NavigateErrorCode = event.statusCode != 0 ? event.statusCode : -1;
         rec->loadRequested = false;
     }
+    m_loads.loadEnded(browser);
     Q_EMIT loadingChanged();
 }
 

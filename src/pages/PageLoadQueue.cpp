@@ -8,7 +8,11 @@
 
 namespace ondrel {
 
-PageLoadQueue::PageLoadQueue(Context context, QObject *parent) : QObject(parent), m_context(std::move(context)) {}
+PageLoadQueue::PageLoadQueue(Context context, QObject *parent) : QObject(parent), m_context(std::move(context)) {
+    m_leadTimer.setSingleShot(true);
+    m_leadTimer.setInterval(kLeadMs);
+    connect(&m_leadTimer, &QTimer::timeout, this, &PageLoadQueue::endLead);
+}
 
 PageLoadQueue::~PageLoadQueue() = default;
 
@@ -51,8 +55,18 @@ bool PageLoadQueue::unpark(const TkrWebBrowser *browser) {
     return false;
 }
 
+void PageLoadQueue::loadEnded(const TkrWebBrowser *browser) {
+    if (browser && browser == m_lead) endLead();
+}
+
+void PageLoadQueue::endLead() {
+    m_lead = nullptr;
+    m_leadTimer.stop();
+    schedule();
+}
+
 void PageLoadQueue::schedule() {
-    if (m_turnScheduled || m_holds > 0 || m_waiting.isEmpty()) return;
+    if (m_turnScheduled || m_holds > 0 || m_waiting.isEmpty() || m_lead) return;
     m_turnScheduled = true;
     QTimer::singleShot(0, this, &PageLoadQueue::startNext);
 }
@@ -68,7 +82,7 @@ void PageLoadQueue::parkBackgroundLoads() {
 
 void PageLoadQueue::startNext() {
     m_turnScheduled = false;
-    if (m_holds > 0) return;  // a list is still opening; its end starts the loads
+    if (m_holds > 0 || m_lead) return;  // a list is still opening, or the active page loads first
     m_waiting.removeIf([](const Waiting &waiting) { return !waiting.browser; });
     if (m_context.stopped()) m_waiting.clear();
     if (m_context.loadWhenShown()) parkBackgroundLoads();
@@ -80,7 +94,13 @@ void PageLoadQueue::startNext() {
     }
     if (next < 0) return;
     const Waiting waiting = m_waiting.takeAt(next);
-    if (std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Waiting &w) { return !w.parked; })) schedule();
+    const bool othersWait = std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Waiting &w) { return !w.parked; });
+    if (othersWait && waiting.browser == active) {
+        m_lead = waiting.browser;
+        m_leadTimer.start();
+    } else if (othersWait) {
+        schedule();
+    }
     waiting.load(waiting.browser);
 }
 

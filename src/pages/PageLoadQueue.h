@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -14,13 +15,17 @@ class TkrWebBrowser;
 
 // Engine loads asked for while a list of pages opens wait until the list is in place and then
 // start one per turn of the event loop, the active page's first: the engine does its work only
-// from the program's own event loop, never from a nested one. With "load pages when shown" the
-// background pages' loads wait (parked) until their page is first shown. Until its load starts,
-// a page's state is the one it waits with.
+// from the program's own event loop, never from a nested one. The other pages wait until the
+// active page's load has ended (at most kLeadMs), so that the page in view does not share the
+// processor with all the others while it loads. With "load pages when shown" the background
+// pages' loads wait (parked) until their page is first shown. Until its load starts, a page's
+// state is the one it waits with.
 class PageLoadQueue : public QObject {
     Q_OBJECT
 public:
     using Load = std::function<void(TkrWebBrowser *)>;
+    // How long the other pages wait at most for the active page's load to end.
+    static constexpr int kLeadMs = 400;
 
     // What the queue asks at each turn.
     struct Context {
@@ -49,6 +54,8 @@ public:
     std::optional<QString> waitingState(const TkrWebBrowser *browser) const;
     // A parked load of the page is queued again (it is now shown); true when there was one.
     bool unpark(const TkrWebBrowser *browser);
+    // The page's load ended (loaded or failed): the pages waiting behind it go on.
+    void loadEnded(const TkrWebBrowser *browser);
     int size() const { return int(m_waiting.size()); }
 
 private:
@@ -62,12 +69,16 @@ private:
     void schedule();  // one load per turn of the event loop, never two chains
     void startNext();
     void parkBackgroundLoads();
+    void endLead();
     const Waiting *waitingOf(const TkrWebBrowser *browser) const;
 
     Context m_context;
     QList<Waiting> m_waiting;
     int m_holds = 0;
     bool m_turnScheduled = false;
+    // The active page whose load the others wait for, until it ends or the timer runs out.
+    QPointer<TkrWebBrowser> m_lead;
+    QTimer m_leadTimer;
 };
 
 }  // namespace ondrel

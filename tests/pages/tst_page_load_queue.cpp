@@ -9,6 +9,7 @@
 #include "support/Waits.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -73,8 +74,8 @@ private Q_SLOTS:
         QCOMPARE(m_queue->size(), 0);
     }
 
-    // While a list opens nothing loads; then one load per turn, the active page's first, the
-    // others in the order they were asked for.
+    // While a list opens nothing loads; then the active page's load alone, until it ends; then
+    // one load per turn, the others in the order they were asked for.
     void heldLoadsStartOnePerTurnActiveFirst() {
         m_active = page(2);
         m_queue->hold();
@@ -87,11 +88,51 @@ private Q_SLOTS:
         QVERIFY(m_started.isEmpty());  // from the event loop, never inside the resume
         oneTurn();
         QCOMPARE(m_started, QStringList{QStringLiteral("c")});
+        QVERIFY(test::holdsFor([&] { return m_started.size() == 1; }, PageLoadQueue::kLeadMs / 2));
+        m_queue->loadEnded(page(0));  // another page's load ending changes nothing
+        QVERIFY(test::holdsFor([&] { return m_started.size() == 1; }, 50));
+        m_queue->loadEnded(page(2));
+        QCOMPARE(m_started.size(), 1);
         oneTurn();
         QCOMPARE(m_started, (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
         QTRY_COMPARE(m_started, (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(m_queue->size(), 0);
         QCOMPARE(engineOf(page(0))->navigated, QList<QUrl>{QUrl(QStringLiteral("http://a.test/"))});
+    }
+
+    // The others do not wait for ever for an active page whose load never ends or that goes.
+    void theActivePagesLeadIsBounded_data() {
+        QTest::addColumn<bool>("activeGoes");
+        QTest::newRow("load never ends") << false;
+        QTest::newRow("active page closed") << true;
+    }
+    void theActivePagesLeadIsBounded() {
+        QFETCH(bool, activeGoes);
+        m_queue->hold();
+        load(0, QStringLiteral("a"));
+        load(1, QStringLiteral("b"));
+        load(2, QStringLiteral("c"));
+        m_queue->resume();
+        QTRY_COMPARE(m_started, QStringList{QStringLiteral("a")});
+        QElapsedTimer waited;
+        waited.start();
+        if (activeGoes) {
+            m_active = page(1);
+            m_pages.at(0).reset();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_started, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+                                  PageLoadQueue::kLeadMs * 10);
+        QVERIFY(waited.elapsed() >= PageLoadQueue::kLeadMs / 2);
+    }
+
+    // A page opened alone loads at once, and a list of one page has nobody waiting behind it.
+    void aLoneLoadHasNoLead() {
+        m_queue->hold();
+        load(1, QStringLiteral("b"));
+        m_queue->resume();
+        QTRY_COMPARE(m_started, QStringList{QStringLiteral("b")});
+        load(2, QStringLiteral("c"));
+        QCOMPARE(m_started, (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
     }
 
     // Lists opened inside a list's opening: the loads wait for the outer one's end.

@@ -2,6 +2,7 @@
 
 #include "dialogs/Questions.h"
 #include "favorites/FavIconThread.h"
+#include "favorites/GroupFile.h"
 #include "host/PageState.h"
 #include "host/QtWebEngine.h"
 #include "host/ZTWebBrowser.h"
@@ -191,6 +192,55 @@ private Q_SLOTS:
         m_pages->ReopenLastClosed();
         QVERIFY(waitIdle());
         QCOMPARE(paths(), QStringLiteral("x b y"));
+    }
+
+    // A restored session of many pages keeps every page whole: its address, title, and back and
+    // forward entries in order, whether the pages wait until shown or all load.
+    void restoredSessionOfManyPagesKeepsEveryEntry_data() {
+        QTest::addColumn<bool>("whenShown");
+        QTest::addColumn<int>("count");
+        QTest::newRow("load when shown") << true << 60;
+        QTest::newRow("all at once") << false << 24;
+    }
+    void restoredSessionOfManyPagesKeepsEveryEntry() {
+        QFETCH(bool, whenShown);
+        QFETCH(int, count);
+        m_settings->SetLoadPagesWhenShown(whenShown);
+        QList<PageStateDocument> saved;
+        QList<TRichURLList> items;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("/kept%1").arg(i);
+            const QString title = QStringLiteral("Kept page %1").arg(i);
+            m_server.setPage(name, "<title>" + title.toUtf8() + "</title><p>" + name.toUtf8());
+            PageStateDocument page;
+            page.current = {m_server.url(name).toString(), title};
+            for (int b = 2; b > 0; --b)
+                page.back << TravelEntry{m_server.url(name + QStringLiteral("/back%1").arg(b)).toString(),
+                                         title + QStringLiteral(" back") + QString::number(b)};
+            if (i % 2)
+                page.forward << TravelEntry{m_server.url(name + QStringLiteral("/next")).toString(),
+                                            title + QStringLiteral(" next")};
+            saved << page;
+            items << TRichURLList{title, QString(), WritePageState(page)};
+        }
+        m_server.clearLog();
+        QCOMPARE(m_pages->OpenPageList(items), count);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_server.wasRequested(QStringLiteral("/kept%1").arg(count - 1)), !whenShown);
+        QTRY_VERIFY_WITH_TIMEOUT(whenShown || m_pages->BrowserAt(count - 1)->Engine()->BackEntries().size() == 2, 20000);
+
+        bool ok = false;
+        const QList<TRichURLList> session = GroupFile::readGroupDocument(QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") +
+                                                                         m_pages->SessionText(&ok) + QStringLiteral("</XMLURL>"));
+        QVERIFY(ok);
+        QCOMPARE(session.size(), count);  // the first one in the blank page the harness starts with
+        for (int i = 0; i < count; ++i) {
+            const std::optional<ParsedPageState> kept = ReadPageState(session.at(i).pageState);
+            QVERIFY2(kept, qPrintable(QString::number(i)));
+            QCOMPARE(kept->current, saved.at(i).current);
+            QCOMPARE(kept->back, saved.at(i).back);
+            QCOMPARE(kept->forward, saved.at(i).forward);
+        }
     }
 
     void newPageBesideTheLastTabGoesLast() {

@@ -1,0 +1,248 @@
+// A session of many pages restored after a crash by the real program. The program runs in a
+// profile of its own on a display of its own (Xvfb with openbox) and finds a crash-recovery
+// entry of a window that is gone: 100 pages on 100 site names (siteN.test, all answered by one
+// loopback server), each with two pages behind it in its history. It asks whether to restore;
+// the answer is the Enter key (Yes is the default button).
+//
+//   session_restore [pages=100]                 both runs, one after the other
+//   session_restore --run lazy|eager [pages=100]
+//
+//   lazy:  "load background pages when shown" on: only the active page loads.
+//   eager: the option off: every page loads.
+//   one:   a session of one page, for the memory of one page and the window.
+//
+// Reported: the time from the start to the main window shown; from the answer to the active
+// page loaded (its load handler's request reaching the server) and to every page loaded; the
+// proportional memory (PSS) of the program and its helpers once that has settled; and whether
+// the recovery entry the restored window writes still holds every page with its history.
+
+#include "host/PageState.h"
+#include "platform/RegistryHive.h"
+#include "settings/TkrSettings.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+#include "support/Waits.h"
+#include "support/XDesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const QString kRecoveryKey = QStringLiteral("software\\Ondrel\\SafeRecovery");
+
+// The process and every process it started, directly or not.
+QList<qint64> processTree(qint64 root) {
+    QHash<qint64, QList<qint64>> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing parenthesis: state, then the parent.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1) children[fields.at(1).toLongLong()].append(pid);
+    }
+    QList<qint64> tree{root};
+    for (int i = 0; i < tree.size(); ++i) tree += children.value(tree.at(i));
+    return tree;
+}
+
+// The proportional memory of the process tree in megabytes.
+double treeMegabytes(qint64 root, int *processes) {
+    double kilobytes = 0;
+    const QList<qint64> tree = processTree(root);
+    for (qint64 pid : tree) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:")) kilobytes += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    *processes = int(tree.size());
+    return kilobytes / 1024.0;
+}
+
+// Waits until the memory stops moving (two readings 2 s apart within 1 %), at most a minute.
+double settledMegabytes(qint64 pid, int *processes) {
+    double last = treeMegabytes(pid, processes);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        QTest::qWait(2000);
+        const double now = treeMegabytes(pid, processes);
+        if (qAbs(now - last) < last * 0.01) return now;
+        last = now;
+    }
+    return last;
+}
+
+// About 20 KB of text and a table built by the page's script; its load handler reports itself.
+QByteArray pageHtml(int id) {
+    QByteArray text;
+    for (int i = 0; i < 200; ++i) text += "<p>Paragraph " + QByteArray::number(i) + ": " + QByteArray(90, 'x') + "</p>";
+    return "<!DOCTYPE html><html><head><title>Site " + QByteArray::number(id) + "</title></head><body><h1>A page</h1>" + text +
+           "<table id=t></table><script>addEventListener('load', () => {"
+           "  const t = document.getElementById('t');"
+           "  for (let i = 0; i < 60; ++i) { const r = t.insertRow(); for (let j = 0; j < 6; ++j) r.insertCell().textContent = i "
+           "* j; }"
+           "  new Image().src = '/loaded-" +
+           QByteArray::number(id) + "';});</script></body></html>";
+}
+
+QString siteUrl(int id, quint16 port, const QString &path) {
+    return QStringLiteral("http://site%1.test:%2%3").arg(id).arg(port).arg(path);
+}
+
+// Every page with two pages of its site behind it.
+QList<ondrel::PageStateDocument> session(int pages, quint16 port) {
+    QList<ondrel::PageStateDocument> documents;
+    for (int id = 1; id <= pages; ++id) {
+        ondrel::PageStateDocument page;
+        page.current = {siteUrl(id, port, QStringLiteral("/page-%1").arg(id)), QStringLiteral("Site %1").arg(id)};
+        page.back = {{siteUrl(id, port, QStringLiteral("/before")), QStringLiteral("Before %1").arg(id)},
+                     {siteUrl(id, port, QStringLiteral("/first")), QStringLiteral("First %1").arg(id)}};
+        documents << page;
+    }
+    return documents;
+}
+
+// How many of the pages the window's own recovery entry holds whole (address, title, history).
+int pagesKept(ondrel::RegistryHive &hive, const QList<ondrel::PageStateDocument> &pages) {
+    QString entries;
+    for (const ondrel::RegValue &value : hive.values(kRecoveryKey)) entries += value.text();
+    int kept = 0;
+    static const QRegularExpression item(QStringLiteral("<urlItem\\b.*?</urlItem>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QHash<QString, ondrel::ParsedPageState> byAddress;
+    for (auto match = item.globalMatch(entries); match.hasNext();)
+        if (const auto state = ondrel::ReadPageState(match.next().captured(0))) byAddress.insert(state->current.url, *state);
+    for (const auto &page : pages) {
+        const auto found = byAddress.constFind(page.current.url);
+        kept += found != byAddress.cend() && found->back == page.back && found->current.title == page.current.title;
+    }
+    return kept;
+}
+
+int runOnce(const char *mode, bool lazy, int pages) {
+    ondrel::test::TestHttpServer server;
+    if (!server.listen()) return 1;
+    for (const QString &path : {QStringLiteral("/favicon.ico"), QStringLiteral("/before"), QStringLiteral("/first")})
+        server.setResponse(path, {404, "text/plain", QByteArray()});
+    // One server answers every site name.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP *.test 127.0.0.1\"");
+    QHash<int, qint64> loadedAt;
+    QElapsedTimer clock;
+    QObject::connect(&server, &ondrel::test::TestHttpServer::requestReceived, [&](const QString &path) {
+        if (path.startsWith(QLatin1String("/loaded-"))) loadedAt.insert(path.mid(8).toInt(), clock.elapsed());
+    });
+    for (int id = 1; id <= pages; ++id) server.setPage(QStringLiteral("/page-%1").arg(id), pageHtml(id));
+    const QList<ondrel::PageStateDocument> documents = session(pages, server.port());
+    QString sessionText;
+    for (const auto &page : documents) sessionText += ondrel::WritePageState(page);
+    ondrel::RegistryHive hive(ondrel::RegistryHive::defaultPath());
+    {
+        ondrel::TkrSettings settings(hive);
+        settings.SetConfirmCloseAll(false);
+        settings.SetAskDefaultBrowserMode(2);
+        settings.SetLoadPagesWhenShown(lazy);
+        settings.SetPageFreezeDelay(0);
+        settings.SetPageDiscardDelay(0);
+    }
+    hive.writeString(kRecoveryKey, QStringLiteral("4242"), sessionText);  // a window that is gone
+    ondrel::test::XDesktop desktop;
+    if (!desktop.start()) {
+        std::fprintf(stderr, "session_restore: %s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessEnvironment(desktop.environment());
+    clock.start();
+    program.start(QStringLiteral(ONDREL_BINARY), {QStringLiteral("--no-first-run")});
+    program.waitForStarted(10000);
+    const auto windows = [&] {
+        QString found;
+        desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(program.processId())},
+                        &found);
+        return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    };
+    if (!ondrel::test::waitUntil([&] { return windows() > 0 || program.state() != QProcess::Running; }, 60000) ||
+        program.state() != QProcess::Running) {
+        std::fprintf(stderr, "session_restore: the program showed no window\n");
+        return 1;
+    }
+    const double windowSeconds = clock.elapsed() / 1000.0;
+    const qint64 pid = program.processId();
+    // The question comes as a second window, with the focus.
+    if (!ondrel::test::waitUntil([&] { return windows() > 1; }, 30000) || !desktop.key(QStringLiteral("Return"))) {
+        std::fprintf(stderr, "session_restore: no restore question\n");
+        return 1;
+    }
+    const qint64 answeredAt = clock.elapsed();
+    const bool activeLoaded = ondrel::test::waitUntil([&] { return loadedAt.contains(1); }, 120000);
+    const bool allLoaded = !lazy && ondrel::test::waitUntil([&] { return loadedAt.size() >= pages; }, 600000);
+    const auto secondsAfterAnswer = [&](qint64 at) { return (at - answeredAt) / 1000.0; };
+    int processes = 0;
+    const double megabytes = settledMegabytes(pid, &processes);
+    const int kept = pagesKept(hive, documents);
+    double mainKilobytes = 0;  // the program's own process, without its helpers
+    if (QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)); rollup.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:")) mainKilobytes = line.mid(4).trimmed().split(' ').first().toDouble();
+    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer", mode, windowSeconds,
+                activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0);
+    if (!lazy) {
+        qint64 last = 0;
+        for (qint64 at : std::as_const(loadedAt)) last = qMax(last, at);
+        std::printf(", %lld of %d loaded %.2f s after it", qlonglong(loadedAt.size()), pages, secondsAfterAnswer(last));
+    } else {
+        std::printf(", %lld of %d pages loaded", qlonglong(loadedAt.size()), pages);
+    }
+    std::printf("; %.1f MB PSS in %d processes (the program's own %.1f MB); recovery entry keeps %d of %d pages whole\n",
+                megabytes, processes, mainKilobytes / 1024.0, kept, pages);
+    std::fflush(stdout);
+    program.terminate();
+    if (!program.waitForFinished(30000)) program.kill();
+    program.waitForFinished();
+    return activeLoaded && (lazy || allLoaded) && kept == pages ? 0 : 2;
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 2 && QByteArray(argv[1]) == "--run") {
+        ondrel::test::TestEnvironment environment;
+        QApplication app(argc, argv);
+        const QByteArray mode = argv[2];
+        return runOnce(argv[2], mode != "eager", mode == "one" ? 1 : argc > 3 ? std::atoi(argv[3]) : 100);
+    }
+    QCoreApplication app(argc, argv);
+    const QString pages = QString::number(argc > 1 ? std::atoi(argv[1]) : 100);
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    int failed = 0;
+    for (const QString mode : {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager")}) {
+        QProcess child;  // a fresh profile for each run
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), mode, pages});
+        child.waitForFinished(-1);
+        failed += child.exitCode() != 0;
+    }
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return failed;
+}
