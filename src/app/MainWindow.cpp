@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolBar>
@@ -108,6 +109,9 @@ void TFrmMain::FormCreate() {
     connect(&m_initLinksTimer, &QTimer::timeout, this, &TFrmMain::tmrInitLinksTimer);
     m_trimAfterClose.setSingleShot(true);
     connect(&m_trimAfterClose, &QTimer::timeout, this, [this] {
+        // Pixmaps drawn for the closed pages (their icons, scaled and greyed) are cached
+        // under keys no other page shares; whatever is still shown is drawn again on demand.
+        QPixmapCache::clear();
         ::malloc_trim(0);
         // The engine lets some of a page go only seconds later: once more, then.
         if (std::exchange(m_trimsAfterClose, m_trimsAfterClose + 1) == 0) m_trimAfterClose.start(kLateTrimAfterCloseMs);

@@ -35,6 +35,7 @@
 #include "pages/PageArea.h"
 #include "pages/SitePermissions.h"
 #include "platform/RegistryHive.h"
+#include "platform/MemoryTrim.h"
 #include "privacy/HistoryEraserPart.h"
 #include "privacy/RecentlyUsed.h"
 #include "proxy/ProxyPart.h"
@@ -134,6 +135,7 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    ondrel::KeepLargeBlocksApart();
     qCDebug(lcTrace) << "main";
     QStringList arguments = decodedArguments(argc, argv);
     const QString first = arguments.value(1);

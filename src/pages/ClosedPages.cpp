@@ -8,6 +8,7 @@ bool ClosedPages::Remember(const QString &title, const QString &url, const QStri
     if (url.isEmpty() || IsAboutBlank(url)) return false;
     const QString shown = title.isEmpty() || IsAboutBlank(title) ? url : title;
     m_records.append({shown, url, pageState});
+    if (m_records.size() > kLimit) m_records.remove(0, m_records.size() - kLimit);
     return true;
 }
 

@@ -7,9 +7,12 @@
 
 namespace ondrel {
 
-// The closed-pages list: oldest first, newest last, without a size limit.
+// The closed-pages list: oldest first, newest last. It keeps the newest kLimit records, so that
+// a long day of browsing does not grow it without end; the oldest goes first.
 class ClosedPages {
 public:
+    static constexpr int kLimit = 500;
+
     // Records a page; pages without an address or on "about:blank" are not recorded.
     bool Remember(const QString &title, const QString &url, const QString &pageState);
     std::optional<TRichURLList> TakeNewest();

@@ -26,7 +26,7 @@ struct Depth {
     ~Depth() { --depth; }
 };
 
-QIcon stateIcon(int image) {
+QIcon drawStateIcon(int image) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -295,6 +295,14 @@ TkrMDIForm *PageViews::childFormAt(int index) const { return formOf(m_model.brow
 
 void PageViews::setWindowTitleOf(const TkrWebBrowser *browser, const QString &title) {
     if (TkrMDIForm *form = formOf(browser)) form->setWindowTitle(title);
+}
+
+// One icon per state: a new icon for every progress step would leave a trail of pixmaps in Qt's
+// pixmap cache, each drawn once under a key of its own.
+QIcon PageViews::stateIcon(int image) {
+    auto found = m_stateIcons.constFind(image);
+    if (found == m_stateIcons.constEnd()) found = m_stateIcons.insert(image, drawStateIcon(image));
+    return *found;
 }
 
 void PageViews::updateTabIcon(int index) {

@@ -6,6 +6,7 @@
 #include "pages/PageListModel.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -94,6 +95,7 @@ private:
     void connectTabStrip();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void onModelChanged(const PageChange &change);
+    QIcon stateIcon(int image);
     TkrWebBrowser *activeBrowser() const { return m_model.browserAt(m_model.activeIndex()); }
 
     // ---- holders ----
@@ -132,6 +134,7 @@ private:
     TkrTabsMenu *m_tabsMenu = nullptr;
     QList<TkrWebBrowser *> m_order;  // the pages in tab order, as the model had them at its last change
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
+    QHash<int, QIcon> m_stateIcons;                              // the tab icon of each load state, drawn once
     QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
     QList<QPointer<QWidget>> m_dying;                            // released holders not yet deleted
     // Bursts of window events (a window coming to the front moves, restacks and changes the

@@ -4,6 +4,8 @@
 
 namespace ondrel {
 
+void KeepLargeBlocksApart() { ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes); }
+
 MemoryTrim::MemoryTrim(QObject *parent) : QObject(parent) {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &MemoryTrim::trim);

@@ -188,6 +188,15 @@ private Q_SLOTS:
                  QStringLiteral("Undo Close :\nT\nhttp://u/\n"));
     }
 
+    void closedPagesListKeepsTheNewest() {
+        ClosedPages list;
+        for (int i = 0; i <= ClosedPages::kLimit; ++i)
+            QVERIFY(list.Remember(QString(), QStringLiteral("http://a/%1").arg(i), QStringLiteral("<urlItem/>")));
+        QCOMPARE(list.size(), ClosedPages::kLimit);
+        QCOMPARE(list.records().first().url, QStringLiteral("http://a/1"));  // the oldest went
+        QCOMPARE(list.TakeNewest()->url, QStringLiteral("http://a/%1").arg(ClosedPages::kLimit));
+    }
+
     void closedPagesList() {
         ClosedPages list;
         QVERIFY(!list.Remember(QStringLiteral("blank"), QStringLiteral("About:Blank"), QString()));

@@ -398,6 +398,19 @@ private Q_SLOTS:
         QCOMPARE(strip.pixelColor(tab.x() + 1, bottomRow), QColor(Qt::black));  // the frame
     }
 
+    void loadStateIconsAreDrawnOncePerState() {
+        // A new icon for every progress step would leave a pixmap per step in Qt's pixmap cache.
+        QVERIFY(openPages({"a", "b"}));
+        m_pages->model().setImage(0, 2);
+        const qint64 stepTwo = strip()->tabIcon(0).cacheKey();
+        m_pages->model().setImage(0, 3);
+        QVERIFY(strip()->tabIcon(0).cacheKey() != stepTwo);
+        m_pages->model().setImage(0, 2);
+        QCOMPARE(strip()->tabIcon(0).cacheKey(), stepTwo);
+        m_pages->model().setImage(1, 2);
+        QCOMPARE(strip()->tabIcon(1).cacheKey(), stepTwo);
+    }
+
     void marksColourTheTabAndSurviveActivation() {
         QVERIFY(openPages({"a", "b"}));
         m_pages->SetActivePage(1);
