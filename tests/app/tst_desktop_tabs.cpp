@@ -406,10 +406,19 @@ private Q_SLOTS:
         QVERIFY(waitForTitle(QStringLiteral("Page A"), kLoadTimeout));
         QVERIFY(desktop().waitUntilStill());
         // A fresh window's links bar follows the menu bar in its row, three rows above the tabs;
-        // the button's caption is the last ink of that row.
-        const QImage screen = desktop().screenshot();
-        const std::optional<QPoint> closeButton = findCloseButton(screen);
+        // the button's caption is the last ink of that row. The bar fills a moment after the
+        // window shows: its button's icon is the only colour in that row.
+        const std::optional<QPoint> closeButton = findCloseButton(desktop().screenshot());
         QVERIFY(closeButton);
+        const auto linkIconShown = [&](const QImage &shot) {
+            for (int y = closeButton->y() - 118; y <= closeButton->y() - 98; ++y)
+                for (int x = 300; x <= 800; ++x)
+                    if (QColor(shot.pixel(x, y)).hsvSaturation() > 80) return true;
+            return false;
+        };
+        QVERIFY(ondrel::test::waitUntil([&] { return linkIconShown(desktop().screenshot()); }, 20000));
+        QVERIFY(desktop().waitUntilStill());
+        const QImage screen = desktop().screenshot();
         QList<QPoint> ink;
         for (int dy = 112; dy >= 104 && ink.isEmpty(); dy -= 4) ink = inkFromTheRight(screen, closeButton->y() - dy, 300, 800);
         QVERIFY(!ink.isEmpty());
