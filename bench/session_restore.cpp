@@ -236,7 +236,7 @@ int main(int argc, char **argv) {
     const QString pages = QString::number(argc > 1 ? std::atoi(argv[1]) : 100);
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
     int failed = 0;
-    for (const QString mode : {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager")}) {
+    for (const QString &mode : {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager")}) {
         QProcess child;  // a fresh profile for each run
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), mode, pages});
