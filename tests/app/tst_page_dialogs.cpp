@@ -386,36 +386,21 @@ private Q_SLOTS:
         for (const auto &request : m_server.requests()) QVERIFY(request.target != QLatin1String("/answer?strict=true"));
     }
 
-    void realHandOverOpensItsPageWhileTheBoxIsOpen() {
-        // The real program with the looping page; a second start hands an address over.
-        RegistryHive hive(RegistryHive::defaultPath());
-        {
-            TkrSettings settings(hive);
-            settings.SetAskDefaultBrowserMode(2);
-            settings.SetStartUpMode(1);
-            settings.SaveCached();
-        }
-        hive.deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
-        QProcess first;
-        first.setProcessChannelMode(QProcess::ForwardedChannels);
-        first.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/loop")).toString()});
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/asking")), 60000);
-        QProcess second;
-        second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/handed")).toString()});
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
-        QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/handed")), 60000);
-        QVERIFY(!m_server.wasRequested(QStringLiteral("/finished")));  // the loop still waits for its answer
-        QCOMPARE(first.state(), QProcess::Running);
-        ::kill(pid_t(first.processId()), SIGTERM);
-        QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    // The real program with a page that asks; a real second start hands an address over and
+    // ends at once. On the program's route the handed page loads while the box is open; on the
+    // engine's own path it waits for the answer. Either way the question is still open, and
+    // SIGTERM closes the program in order.
+    void realHandOverWhileAPageAsks_data() {
+        QTest::addColumn<QString>("asking");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("loadsMeanwhile");
+        QTest::newRow("program's route") << QStringLiteral("/loop") << QStringLiteral("/finished") << true;
+        QTest::newRow("engine's own path") << QStringLiteral("/strict") << QStringLiteral("/answer?strict=true") << false;
     }
-    // The real program with a page whose question takes the engine's own path: a second start
-    // hands its address over and ends at once, and the window still closes in order on SIGTERM
-    // while the engine waits for the answer.
-    void realHandOverIsTakenWhileTheEngineWaits() {
+    void realHandOverWhileAPageAsks() {
+        QFETCH(QString, asking);
+        QFETCH(QString, answer);
+        QFETCH(bool, loadsMeanwhile);
         RegistryHive hive(RegistryHive::defaultPath());
         {
             TkrSettings settings(hive);
@@ -426,14 +411,15 @@ private Q_SLOTS:
         hive.deleteKey(QStringLiteral("software\\Ondrel\\SafeRecovery"));
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
-        first.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/strict")).toString()});
+        first.start(QStringLiteral(ONDREL_BINARY), {m_server.url(asking).toString()});
         QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/asking")), 60000);
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(QStringLiteral(ONDREL_BINARY), {m_server.url(QStringLiteral("/handed")).toString()});
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 60000);
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(!m_server.wasRequested(QStringLiteral("/answer?strict=true")));  // the box still waits
+        if (loadsMeanwhile) QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/handed")), 60000);
+        QVERIFY(!m_server.wasRequested(answer));  // the question still waits
         QCOMPARE(first.state(), QProcess::Running);
         ::kill(pid_t(first.processId()), SIGTERM);
         QTRY_COMPARE_WITH_TIMEOUT(first.state(), QProcess::NotRunning, 30000);
