@@ -370,12 +370,17 @@ private Q_SLOTS:
                                         10000));
         QVERIFY(desktop().waitUntilStill());
         keepScreen("mdi-minimised");
-        // Where the window was, the page behind it shows: no frame, no caption left there.
-        const QImage minimised = desktop().screenshot();
+        // Where the window was, the page behind it shows: no frame, no caption left there. That
+        // page loads after the active one, so on a busy machine it may still be on its way.
         const QRect frameArea = page.adjusted(-6, -24, 6, 6);
-        const int cyan = pixelsOf(minimised, frameArea, QColor(0x00, 0xff, 0xff));
-        QVERIFY2(cyan > frameArea.width() * frameArea.height() * 97 / 100,
-                 qPrintable(QStringLiteral("%1 of %2").arg(cyan).arg(frameArea.width() * frameArea.height())));
+        int cyan = 0;
+        const bool behindShows = ondrel::test::waitUntil(
+            [&] {
+                cyan = pixelsOf(desktop().screenshot(), frameArea, QColor(0x00, 0xff, 0xff));
+                return cyan > frameArea.width() * frameArea.height() * 97 / 100;
+            },
+            kLoadTimeout);
+        QVERIFY2(behindShows, qPrintable(QStringLiteral("%1 of %2").arg(cyan).arg(frameArea.width() * frameArea.height())));
         // The page in view is the active one now.
         QVERIFY(waitForTitle(QStringLiteral("Cyan page")));
         // Choosing its tab brings the page back in its place.
