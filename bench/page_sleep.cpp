@@ -13,6 +13,7 @@
 //
 // The figure to watch: asleep at most 0.4 of awake.
 
+#include "ProcessMemory.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/TestEnvironment.h"
@@ -37,53 +38,6 @@ namespace {
 
 constexpr int kFreezeSeconds = 5;
 constexpr int kDiscardSeconds = 15;
-
-// The process and every process it started, directly or not.
-QList<qint64> processTree(qint64 root) {
-    QHash<qint64, QList<qint64>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        // The fields after the command's closing parenthesis: state, then the parent.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1) children[fields.at(1).toLongLong()].append(pid);
-    }
-    QList<qint64> tree{root};
-    for (int i = 0; i < tree.size(); ++i) tree += children.value(tree.at(i));
-    return tree;
-}
-
-// The proportional memory of the process tree in megabytes.
-double treeMegabytes(qint64 root, int *processes = nullptr) {
-    double kilobytes = 0;
-    const QList<qint64> tree = processTree(root);
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray &line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kilobytes += line.mid(4).trimmed().split(' ').first().toDouble();
-    }
-    if (processes) *processes = int(tree.size());
-    return kilobytes / 1024.0;
-}
-
-// Waits until the memory stops moving (two readings 2 s apart within 1 %), at most two minutes.
-double settledMegabytes(qint64 pid, int *processes) {
-    double last = treeMegabytes(pid, processes);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 120000) {
-        QTest::qWait(2000);
-        const double now = treeMegabytes(pid, processes);
-        if (qAbs(now - last) < last * 0.01) return now;
-        last = now;
-    }
-    return last;
-}
 
 QByteArray pageHtml() {
     // About 20 KB of text, a table built by the page's script and a note of its load.
@@ -147,7 +101,7 @@ int runOnce(bool asleep, int pages) {
     const double loadSeconds = clock.elapsed() / 1000.0;
     if (asleep) QTest::qWait((kDiscardSeconds + 10) * 1000);  // every page is out of sight past the delays
     int processes = 0;
-    const double megabytes = settledMegabytes(pid, &processes);
+    const double megabytes = ondrel::bench::settledMegabytes(pid, &processes, 120000);
     std::printf("%s: %.1f MB PSS in %d processes, %d of %d pages loaded in %.1f s%s\n", asleep ? "asleep" : "awake", megabytes,
                 processes, loadedPages(), pages, loadSeconds, loaded ? "" : " (not all loaded)");
     std::fflush(stdout);

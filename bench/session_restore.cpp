@@ -17,6 +17,7 @@
 // the recovery entry the restored window writes still holds every page with its history.
 
 #include "host/PageState.h"
+#include "ProcessMemory.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
 #include "support/TestEnvironment.h"
@@ -38,53 +39,6 @@
 namespace {
 
 const QString kRecoveryKey = QStringLiteral("software\\Ondrel\\SafeRecovery");
-
-// The process and every process it started, directly or not.
-QList<qint64> processTree(qint64 root) {
-    QHash<qint64, QList<qint64>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        // The fields after the command's closing parenthesis: state, then the parent.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1) children[fields.at(1).toLongLong()].append(pid);
-    }
-    QList<qint64> tree{root};
-    for (int i = 0; i < tree.size(); ++i) tree += children.value(tree.at(i));
-    return tree;
-}
-
-// The proportional memory of the process tree in megabytes.
-double treeMegabytes(qint64 root, int *processes) {
-    double kilobytes = 0;
-    const QList<qint64> tree = processTree(root);
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray &line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kilobytes += line.mid(4).trimmed().split(' ').first().toDouble();
-    }
-    *processes = int(tree.size());
-    return kilobytes / 1024.0;
-}
-
-// Waits until the memory stops moving (two readings 2 s apart within 1 %), at most a minute.
-double settledMegabytes(qint64 pid, int *processes) {
-    double last = treeMegabytes(pid, processes);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 60000) {
-        QTest::qWait(2000);
-        const double now = treeMegabytes(pid, processes);
-        if (qAbs(now - last) < last * 0.01) return now;
-        last = now;
-    }
-    return last;
-}
 
 // About 20 KB of text and a table built by the page's script; its load handler reports itself.
 QByteArray pageHtml(int id) {
@@ -194,7 +148,7 @@ int runOnce(const char *mode, bool lazy, int pages) {
     const bool allLoaded = !lazy && ondrel::test::waitUntil([&] { return loadedAt.size() >= pages; }, 600000);
     const auto secondsAfterAnswer = [&](qint64 at) { return (at - answeredAt) / 1000.0; };
     int processes = 0;
-    const double megabytes = settledMegabytes(pid, &processes);
+    const double megabytes = ondrel::bench::settledMegabytes(pid, &processes, 60000);
     const int kept = pagesKept(hive, documents);
     double mainKilobytes = 0;  // the program's own process, without its helpers
     if (QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)); rollup.open(QIODevice::ReadOnly))
