@@ -1,8 +1,8 @@
 // The engine's own "leave this page?" question in the real program on a real X server, with real
-// keys and mouse (xdotool): text is typed into a page that asks before it is left, F5 reloads
-// it, and while the question waits a second start hands a page over. The second start ends at
-// once; the page that asks stays in front, so the answer's key reaches it (Return leaves,
-// Escape stays); then the page handed over loads.
+// keys and mouse (xdotool): text is typed into a page that asks before it is left, then a click
+// on its link or F5 leaves it. While the question waits a second start hands a page over. The
+// second start ends at once; the page that asks stays in front, so the answer's key reaches it
+// (Return leaves, Escape stays); then the page handed over loads.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,16 +33,43 @@ class TestDesktopLeaveQuestion : public QObject {
         return log.open(QIODevice::ReadOnly) && log.readAll().contains(text);
     }
 
+    bool launchUnsavedPage() {
+        // Through a shell only to keep the program's trace in a file; exec keeps its process.
+        if (!m_desktop.launch(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" 2>>'%1'").arg(logPath()), QStringLiteral(ONDREL_BINARY),
+                 QStringLiteral("--no-first-run"), url(QStringLiteral("/unsaved"))})) {
+            qWarning() << m_desktop.error();
+            return false;
+        }
+        return waitUntil([&] { return m_desktop.windowName().contains(QLatin1String("unsaved")); }, 60000) &&
+               m_desktop.waitUntilStill();
+    }
+
+    // The engine asks only on a page the person used: type into its text field. A page that has
+    // just painted may drop the first click: click and type until it shows.
+    bool typeIntoPage() {
+        const QRect frame = m_desktop.windowGeometry();
+        return retryUntil(
+            [&] {
+                m_desktop.click(frame.topLeft() + QPoint(120, 230));
+                m_desktop.type(QStringLiteral("d"));
+            },
+            [&] { return m_desktop.windowName().contains(QLatin1String("typed")); }, 1000);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
         m_server.setPage(QStringLiteral("/unsaved"),
                          "<title>unsaved</title><body>"
                          "<textarea oninput=\"document.title='typed'\""
-                         " style='position:fixed;left:20px;top:20px;width:300px;height:120px'></textarea><script>"
+                         " style='position:fixed;left:20px;top:20px;width:300px;height:120px'></textarea>"
+                         "<a href='/left' style='position:fixed;left:20px;top:200px;font-size:48px'>leave here</a><script>"
                          "addEventListener('beforeunload', function(e) { e.preventDefault(); e.returnValue = ''; });"
                          "</script></body>");
         m_server.setPage(QStringLiteral("/handed"), "<title>handed</title>");
+        m_server.setPage(QStringLiteral("/left"), "<title>left</title>");
         {
             RegistryHive hive(RegistryHive::defaultPath());
             TkrSettings settings(hive);
@@ -56,6 +83,20 @@ private Q_SLOTS:
 
     void cleanup() { m_desktop.stopProgram(); }
 
+    // A click on a link of the page asks too; Return leaves for the link's page.
+    void linkClickAsks() {
+        m_server.clearLog();
+        QFile::remove(logPath());
+        QVERIFY(launchUnsavedPage());
+        QVERIFY(typeIntoPage());
+        QVERIFY(m_desktop.click(m_desktop.windowGeometry().topLeft() + QPoint(150, 340)));
+        QVERIFY2(waitUntil([&] { return logShows("page dialog shown"); }, 30000), "no question was shown");
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/left")));
+        QVERIFY(m_desktop.key(QStringLiteral("Return")));
+        QVERIFY2(waitUntil([&] { return m_server.wasRequested(QStringLiteral("/left")); }, 30000),
+                 "the link's page never loaded");
+    }
+
     void secondStartDuringTheQuestion_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("leaves");
@@ -67,23 +108,8 @@ private Q_SLOTS:
         QFETCH(bool, leaves);
         m_server.clearLog();
         QFile::remove(logPath());
-        // Through a shell only to keep the program's trace in a file; exec keeps its process.
-        QVERIFY2(
-            m_desktop.launch(QStringLiteral("/bin/sh"),
-                             {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" 2>>'%1'").arg(logPath()),
-                              QStringLiteral(ONDREL_BINARY), QStringLiteral("--no-first-run"), url(QStringLiteral("/unsaved"))}),
-            qPrintable(m_desktop.error()));
-        QVERIFY(waitUntil([&] { return m_desktop.windowName().contains(QLatin1String("unsaved")); }, 60000));
-        QVERIFY(m_desktop.waitUntilStill());
-        // The engine asks only on a page the person used: type into its text field, then reload.
-        // A page that has just painted may drop the first click: click and type until it shows.
-        const QRect frame = m_desktop.windowGeometry();
-        QVERIFY(retryUntil(
-            [&] {
-                m_desktop.click(frame.topLeft() + QPoint(120, 230));
-                m_desktop.type(QStringLiteral("d"));
-            },
-            [&] { return m_desktop.windowName().contains(QLatin1String("typed")); }, 1000));
+        QVERIFY(launchUnsavedPage());
+        QVERIFY(typeIntoPage());
         QVERIFY(m_desktop.key(QStringLiteral("F5")));
         QVERIFY2(waitUntil([&] { return logShows("page dialog shown"); }, 30000), "no question was shown");
 
