@@ -20,8 +20,11 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 using namespace ondrel;
 using ondrel::test::CannedResponse;
+using ondrel::test::LoggedRequest;
 using ondrel::test::navigateAndWait;
 using ondrel::test::pageScript;
 using ondrel::test::programScript;
@@ -386,7 +389,12 @@ private Q_SLOTS:
         TkrWebBrowser host(nullptr, nullptr, &profile);
         m_server.clearLog();
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/nofeed.html"))));
-        QVERIFY(m_server.requests().first().headers.value("user-agent").contains("; Ondrel 3.0.5)"));
+        // Only this page's own request: a late request of an earlier test's page may come first.
+        const QList<LoggedRequest> requests = m_server.requests();
+        const auto page = std::find_if(requests.cbegin(), requests.cend(),
+                                       [](const LoggedRequest &r) { return r.path == QLatin1String("/nofeed.html"); });
+        QVERIFY(page != requests.cend());
+        QVERIFY(page->headers.value("user-agent").contains("; Ondrel 3.0.5)"));
     }
 };
 
