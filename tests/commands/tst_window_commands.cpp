@@ -444,6 +444,8 @@ private Q_SLOTS:
         qputenv("VISUAL", (QLatin1Char('"') + editor + QStringLiteral("\" \"%1\"")).toUtf8());
         open("/frames");
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->ActivePageBrowser()->LastTitle(), QStringLiteral("two frames"), 20000);
+        // The title comes with the frameset; its frames' documents come with the load's end.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->ActivePageBrowser()->Busy(), 20000);
         command("actOther_EditHtml")->hover();
         QCOMPARE(command("actOther_EditHtml")->toolTip(), QStringLiteral("Edit with html editor"));
         trigger("actOther_EditHtml");
@@ -473,6 +475,8 @@ private Q_SLOTS:
         m_commands->htmlEditing()->setApplicationFolders({applications.path()});
         open("/frames");
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->ActivePageBrowser()->LastTitle(), QStringLiteral("two frames"), 20000);
+        // The title comes with the frameset; its frames' documents come with the load's end.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->ActivePageBrowser()->Busy(), 20000);
         trigger("actOther_EditHtml");
         QTRY_COMPARE_WITH_TIMEOUT(recordedStarts(editorRecord).size(), 1, 20000);
         const QStringList start = recordedStarts(editorRecord).first();
@@ -489,6 +493,8 @@ private Q_SLOTS:
     void withoutAnEditorTheSourceIsShown() {
         open("/frames");
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->ActivePageBrowser()->LastTitle(), QStringLiteral("two frames"), 20000);
+        // The title comes with the frameset; its frames' documents come with the load's end.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pages->ActivePageBrowser()->Busy(), 20000);
         command("actOther_EditHtml")->hover();
         QCOMPARE(command("actOther_EditHtml")->toolTip(), QStringLiteral("View Source"));
         trigger("actOther_EditHtml");
