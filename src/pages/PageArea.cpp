@@ -583,7 +583,8 @@ void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
 }
 
 void PageArea::StopAll() {
-    m_loads.clear();
+    // A page waiting to be shown loads nothing now; it keeps its state for when it is shown.
+    m_loads.dropUnparked();
     for (int i = m_model.count() - 1; i >= 0; --i) {
         m_model.at(i)->loadRequested = false;
         BrowserAt(i)->Stop();

@@ -27,6 +27,7 @@
 #include <QWebEngineSettings>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -128,9 +129,11 @@ private Q_SLOTS:
         QCOMPARE(m_pages->PageCount(), 3);
         QCOMPARE(m_pages->ActivePageIndex(), 2);
         QVERIFY(m_pages->IsLoading());
-        // Nothing has been asked of the engine yet; the order the pages start loading in is
-        // recorded (the server may see the requests in any order).
+        // Nothing has been asked of the engine yet, and no engine page made: each page makes
+        // its own as its load starts. The order the pages start loading in is recorded (the
+        // server may see the requests in any order).
         QCOMPARE(m_server.requests().size(), 0);
+        for (int i = 0; i < 3; ++i) QVERIFY(!m_pages->BrowserAt(i)->Engine()->PageMade());
         QStringList started;
         QObject recording;  // ends the connections with this test
         for (int i = 0; i < 3; ++i)
@@ -172,6 +175,12 @@ private Q_SLOTS:
         QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
         QCOMPARE(m_pages->TabText(1), QStringLiteral("Bee"));
         QCOMPARE(m_pages->TabText(2), url("/y"));
+        // The waiting pages have no engine page, and nothing the window asks of them makes one.
+        QVERIFY(m_pages->BrowserAt(0)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QCOMPARE(m_pages->pageUrl(1), url("/b"));
+        QCOMPARE(m_pages->pageUrl(2), url("/y"));
         // A recovery entry written now still holds every page, the waiting one with its history.
         bool ok = false;
         const QString session = m_pages->SessionText(&ok);
@@ -179,10 +188,16 @@ private Q_SLOTS:
         QVERIFY(session.contains(savedState));
         QVERIFY(session.contains(url("/y")));
 
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+
         m_pages->SetActivePage(1);
         QVERIFY(waitIdle());
         QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
         QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QVERIFY(m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QVERIFY(m_pages->viewAt(1)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->Engine()->BackEntries().size(), 1, 20000);
         QCOMPARE(m_pages->BrowserAt(1)->Engine()->BackEntries().first().url, url("/a"));
         QCOMPARE(paths(), QStringLiteral("x b y"));
@@ -192,6 +207,53 @@ private Q_SLOTS:
         m_pages->ReopenLastClosed();
         QVERIFY(waitIdle());
         QCOMPARE(paths(), QStringLiteral("x b y"));
+    }
+
+    // Pages waiting to be shown, with no engine page, lose nothing: stopped or refreshed they
+    // keep waiting; saved as a group or closed they keep their history; reopened and shown they
+    // load with it.
+    void waitingPagesKeepTheirHistory() {
+        m_settings->SetLoadPagesWhenShown(true);
+        QList<PageStateDocument> states;
+        QList<TRichURLList> items;
+        for (const char *name : {"a", "b", "c"}) {
+            PageStateDocument state;
+            state.current = {url("/") + QLatin1String(name), QStringLiteral("page ") + QLatin1String(name)};
+            state.back = {{url("/x"), QStringLiteral("page x")}, {url("/y"), QStringLiteral("page y")}};
+            state.forward = {{url("/z"), QStringLiteral("page z")}};
+            states << state;
+            items << TRichURLList{state.current.title, QString(), WritePageState(state)};
+        }
+        m_server.clearLog();
+        QCOMPARE(m_pages->OpenPageList(items), 3);
+        QVERIFY(waitIdle());
+        const auto sessionHoldsEveryPage = [&] {
+            const QString session = m_pages->SessionText();
+            return std::all_of(states.cbegin(), states.cend(),
+                               [&](const PageStateDocument &state) { return session.contains(WritePageState(state)); });
+        };
+        QVERIFY(sessionHoldsEveryPage());
+
+        m_pages->StopAll();
+        m_pages->RefreshAll();
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(sessionHoldsEveryPage());
+
+        // Closed while waiting: the closed pages keep its whole state; reopened, it waits no
+        // more and loads with its history.
+        m_pages->ClosePageAt(1, false);
+        QCOMPARE(m_pages->closedPages().records().at(0).pageState, WritePageState(states.at(1)));
+        m_pages->ReopenLastClosed();
+        QVERIFY(waitIdle());
+        TkrWebBrowser *reopened = m_pages->ActivePageBrowser();
+        QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->Engine()->BackEntries(), states.at(1).back, 20000);
+        QCOMPARE(reopened->Engine()->ForwardEntries(), states.at(1).forward);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/c")));
+        QVERIFY(sessionHoldsEveryPage());
     }
 
     // A restored session of many pages keeps every page whole: its address, title, and back and
@@ -228,6 +290,10 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         QCOMPARE(m_server.wasRequested(QStringLiteral("/kept%1").arg(count - 1)), !whenShown);
         QTRY_VERIFY_WITH_TIMEOUT(whenShown || m_pages->BrowserAt(count - 1)->Engine()->BackEntries().size() == 2, 20000);
+        // Only the page in view made its engine page when the others wait to be shown.
+        int made = 0;
+        for (int i = 0; i < count; ++i) made += m_pages->BrowserAt(i)->Engine()->PageMade();
+        QCOMPARE(made, whenShown ? 1 : count);
 
         bool ok = false;
         const QList<TRichURLList> session = GroupFile::readGroupDocument(QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") +
