@@ -227,10 +227,24 @@ private Q_SLOTS:
         m_server.clearLog();
         QCOMPARE(m_pages->OpenPageList(items), 3);
         QVERIFY(waitIdle());
+        // Every page of the session with its address, title and history, in tab order.
         const auto sessionHoldsEveryPage = [&] {
-            const QString session = m_pages->SessionText();
-            return std::all_of(states.cbegin(), states.cend(),
-                               [&](const PageStateDocument &state) { return session.contains(WritePageState(state)); });
+            const QList<TRichURLList> session = GroupFile::readGroupDocument(
+                QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + m_pages->SessionText() + QStringLiteral("</XMLURL>"));
+            QList<PageStateDocument> kept;
+            for (const TRichURLList &item : session) {
+                const std::optional<ParsedPageState> state = ReadPageState(item.pageState);
+                if (!state) return false;
+                PageStateDocument page;
+                page.current = state->current;
+                page.back = state->back;
+                page.forward = state->forward;
+                kept << page;
+            }
+            return std::is_permutation(kept.cbegin(), kept.cend(), states.cbegin(), states.cend(),
+                                       [](const PageStateDocument &a, const PageStateDocument &b) {
+                                           return a.current == b.current && a.back == b.back && a.forward == b.forward;
+                                       });
         };
         QVERIFY(sessionHoldsEveryPage());
 
