@@ -25,7 +25,7 @@ namespace ondrel {
 namespace {
 
 const QString kCaption = QStringLiteral("Ondrel");
-// While a list of pages opens, the window is drawn at most this often: drawing it after each
+// While a list of pages opens, the page area is drawn at most this often: drawing it after each
 // page cost as much as making the page.
 constexpr int kListDrawMs = 100;
 
@@ -294,7 +294,8 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         }
     m_loads.hold();
     const auto startLoadsAtTheEnd = qScopeGuard([this] { m_loads.resume(); });
-    std::optional<SeldomDrawing> drawing(std::in_place, window(), kListDrawMs);
+    // The page area (tabs, pages, child windows) is drawn seldom; the window around it as usual.
+    std::optional<SeldomDrawing> drawing(std::in_place, this, kListDrawMs);
     for (int i = 0; i < wanted.size(); ++i) {
         drawing->processEvents();
         if (m_stopOpening) break;
