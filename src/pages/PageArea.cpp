@@ -341,6 +341,7 @@ void PageArea::showParkedPage(TkrWebBrowser *browser, const QString &stateText) 
     setTabText(index, current.title.isEmpty() ? current.url : current.title);
     setWindowTitleOf(browser, current.title.isEmpty() ? current.url : current.title);
     setImage(index, kImageIdle);
+    if (m_services.storedIcon && !current.url.isEmpty()) browser->ShowKeptIcon(m_services.storedIcon(current.url));
 }
 
 void PageArea::startParkedLoadOfActivePage() {

@@ -22,6 +22,8 @@
 #include <QTcpServer>
 #include <QBuffer>
 #include <QImage>
+#include <QPixmap>
+#include <QIcon>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEngineSettings>
@@ -39,10 +41,22 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-// Real engine pages on the shared profile, fetching their site icons.
+// Real engine pages on the shared profile, fetching their site icons; a red icon is kept for
+// the address "/b" of any site.
 PageArea::Services pageServices() {
-    return {ondrel::test::sharedEngine().pageHostFactory(),
-            [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
+    PageArea::Services services{
+        ondrel::test::sharedEngine().pageHostFactory(),
+        [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
+    services.storedIcon = [](const QString &page) {
+        return QUrl(page).path() == u"/b"
+                   ? QIcon(QPixmap::fromImage(QImage::fromData(ondrel::test::solidImageBytes(16, Qt::red))))
+                   : QIcon();
+    };
+    return services;
+}
+
+QColor tabIconColor(const PageArea &pages, int index) {
+    return QColor(pages.tabBar()->tabIcon(index).pixmap(16, 16).toImage().pixel(8, 8));
 }
 
 }  // namespace
@@ -181,6 +195,9 @@ private Q_SLOTS:
         QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
         QCOMPARE(m_pages->pageUrl(1), url("/b"));
         QCOMPARE(m_pages->pageUrl(2), url("/y"));
+        // A waiting page shows the site icon kept for its address; one without shows its state.
+        QCOMPARE(tabIconColor(*m_pages, 1), QColor(Qt::red));
+        QVERIFY(tabIconColor(*m_pages, 2) != QColor(Qt::red));
         // A recovery entry written now still holds every page, the waiting one with its history.
         bool ok = false;
         const QString session = m_pages->SessionText(&ok);
