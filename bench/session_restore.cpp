@@ -167,8 +167,9 @@ int runOnce(const char *mode, bool lazy, int pages) {
     if (QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)); rollup.open(QIODevice::ReadOnly))
         for (const QByteArray &line : rollup.readAll().split('\n'))
             if (line.startsWith("Pss:")) mainKilobytes = line.mid(4).trimmed().split(' ').first().toDouble();
-    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer", mode, windowSeconds,
-                activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0);
+    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer (%.2f s after the start)",
+                mode, windowSeconds, activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0,
+                activeLoaded ? loadedAt.value(1) / 1000.0 : -1.0);
     if (!lazy) {
         qint64 last = 0;
         for (qint64 at : std::as_const(loadedAt)) last = qMax(last, at);
