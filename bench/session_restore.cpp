@@ -4,12 +4,14 @@
 // loopback server), each with two pages behind it in its history. It asks whether to restore;
 // the answer is the Enter key (Yes is the default button).
 //
-//   session_restore [pages=100]                 both runs, one after the other
-//   session_restore --run lazy|eager [pages=100]
+//   session_restore [pages=100]                 the runs below, one after the other
+//   session_restore --run lazy|eager|one|chromium [pages=100]
 //
-//   lazy:  "load background pages when shown" on: only the active page loads.
-//   eager: the option off: every page loads.
-//   one:   a session of one page, for the memory of one page and the window.
+//   lazy:     "load background pages when shown" on: only the active page loads.
+//   eager:    the option off: every page loads.
+//   one:      a session of one page, for the memory of one page and the window.
+//   chromium: Chromium (when installed) restores its own session of the same pages with
+//             --restore-last-session, each tab with the same two pages behind it.
 //
 // Reported: the time from the start to the main window shown; from the answer to the active
 // page loaded (its load handler's request reaching the server) and to every page loaded; the
@@ -31,7 +33,10 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -51,6 +56,14 @@ QByteArray pageHtml(int id) {
            "* j; }"
            "  new Image().src = '/loaded-" +
            QByteArray::number(id) + "';});</script></body></html>";
+}
+
+// The pages behind each page: /first goes on to /before, and /before to the site's page, as
+// links followed one after the other (for Chromium's own session; the restored program loads
+// only the current entry).
+QByteArray forwardingPage(const QByteArray &to) {
+    return "<!DOCTYPE html><title>On the way</title><script>addEventListener('load', () => setTimeout(() => { location.href = " +
+           to + "; }, 50));</script>";
 }
 
 QString siteUrl(int id, quint16 port, const QString &path) {
@@ -154,12 +167,14 @@ int runOnce(const char *mode, bool lazy, int pages) {
     if (QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)); rollup.open(QIODevice::ReadOnly))
         for (const QByteArray &line : rollup.readAll().split('\n'))
             if (line.startsWith("Pss:")) mainKilobytes = line.mid(4).trimmed().split(' ').first().toDouble();
-    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer", mode, windowSeconds,
-                activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0);
+    std::printf("%s: window shown %.2f s after the start; active page loaded %.2f s after the answer (%.2f s after the start)",
+                mode, windowSeconds, activeLoaded ? secondsAfterAnswer(loadedAt.value(1)) : -1.0,
+                activeLoaded ? loadedAt.value(1) / 1000.0 : -1.0);
     if (!lazy) {
         qint64 last = 0;
         for (qint64 at : std::as_const(loadedAt)) last = qMax(last, at);
-        std::printf(", %lld of %d loaded %.2f s after it", qlonglong(loadedAt.size()), pages, secondsAfterAnswer(last));
+        std::printf(", %lld of %d loaded %.2f s after it (%.2f s after the start)", qlonglong(loadedAt.size()), pages,
+                    secondsAfterAnswer(last), last / 1000.0);
     } else {
         std::printf(", %lld of %d pages loaded", qlonglong(loadedAt.size()), pages);
     }
@@ -170,6 +185,99 @@ int runOnce(const char *mode, bool lazy, int pages) {
     if (!program.waitForFinished(30000)) program.kill();
     program.waitForFinished();
     return activeLoaded && (lazy || allLoaded) && kept == pages ? 0 : 2;
+}
+
+// Chromium restores its own session of the same pages: it first opens every site's /first and
+// follows it to the site's page (two entries behind it), is closed once all loaded and its
+// session was written, and is started again with --restore-last-session; that start is timed.
+int runChromium(int pages) {
+    // How long the restored Chromium is given to load every page: it loads background tabs a
+    // few at a time, and may leave some until they are shown.
+    constexpr int kChromiumWaitMs = 120000;
+    const QString chromium = QStringLiteral("/usr/bin/chromium");
+    if (!QFileInfo::exists(chromium)) {
+        std::printf("chromium: not installed\n");
+        return 0;
+    }
+    ondrel::test::TestHttpServer server;
+    if (!server.listen()) return 1;
+    server.setResponse(QStringLiteral("/favicon.ico"), {404, "text/plain", QByteArray()});
+    server.setPage(QStringLiteral("/first"), forwardingPage("'/before'"));
+    server.setPage(QStringLiteral("/before"), forwardingPage("'/page-' + location.hostname.match(/\\d+/)[0]"));
+    for (int id = 1; id <= pages; ++id) server.setPage(QStringLiteral("/page-%1").arg(id), pageHtml(id));
+    QHash<int, qint64> loadedAt;
+    QElapsedTimer clock;
+    QObject::connect(&server, &ondrel::test::TestHttpServer::requestReceived, [&](const QString &path) {
+        if (path.startsWith(QLatin1String("/loaded-"))) loadedAt.insert(path.mid(8).toInt(), clock.elapsed());
+    });
+    ondrel::test::XDesktop desktop;
+    if (!desktop.start()) {
+        std::fprintf(stderr, "session_restore: %s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    QTemporaryDir profile;
+    // The flags the shared side-by-side tool starts Chromium with, and the site names' map.
+    const QStringList flags = {QStringLiteral("--user-data-dir=") + profile.path(),
+                               QStringLiteral("--no-first-run"),
+                               QStringLiteral("--no-default-browser-check"),
+                               QStringLiteral("--disable-background-networking"),
+                               QStringLiteral("--disable-component-update"),
+                               QStringLiteral("--disable-sync"),
+                               QStringLiteral("--disable-default-apps"),
+                               QStringLiteral("--disable-extensions"),
+                               QStringLiteral("--password-store=basic"),
+                               QStringLiteral("--no-sandbox"),
+                               QStringLiteral("--disable-gpu"),
+                               QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1")};
+    const auto stop = [](QProcess &browser) {
+        browser.terminate();
+        if (!browser.waitForFinished(30000)) browser.kill();
+        browser.waitForFinished();
+    };
+    QStringList firsts;
+    for (int id = 1; id <= pages; ++id) firsts << siteUrl(id, server.port(), QStringLiteral("/first"));
+    {
+        QProcess browser;
+        browser.setProcessEnvironment(desktop.environment());
+        browser.start(chromium, flags + firsts);
+        clock.start();
+        if (!ondrel::test::waitUntil([&] { return loadedAt.size() >= pages; }, 300000)) {
+            std::fprintf(stderr, "session_restore: Chromium loaded %lld of %d pages\n", qlonglong(loadedAt.size()), pages);
+            stop(browser);
+            return 1;
+        }
+        // Chromium writes its session a few seconds after the last change.
+        ondrel::test::holdsFor([] { return true; }, 8000);
+        stop(browser);
+    }
+    // The pages its saved session holds (the session files keep each tab's addresses as text).
+    QSet<QString> inSession;
+    static const QRegularExpression pageAddress(QStringLiteral("site(\\d+)\\.test:\\d+/page-\\1\\b"));
+    for (const QFileInfo &file : QDir(profile.path() + QStringLiteral("/Default/Sessions")).entryInfoList(QDir::Files)) {
+        QFile session(file.filePath());
+        if (!session.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLatin1(session.readAll());
+        for (auto match = pageAddress.globalMatch(text); match.hasNext();) inSession.insert(match.next().captured(1));
+    }
+    loadedAt.clear();
+    QProcess browser;
+    browser.setProcessEnvironment(desktop.environment());
+    clock.start();
+    browser.start(chromium, flags + QStringList{QStringLiteral("--restore-last-session")});
+    const bool activeLoaded = ondrel::test::waitUntil([&] { return loadedAt.contains(1); }, 120000);
+    const bool allLoaded = ondrel::test::waitUntil([&] { return loadedAt.size() >= pages; }, kChromiumWaitMs);
+    qint64 last = 0;
+    for (qint64 at : std::as_const(loadedAt)) last = qMax(last, at);
+    int processes = 0;
+    const double megabytes = ondrel::bench::settledMegabytes(browser.processId(), &processes, 60000);
+    std::printf(
+        "chromium: its session holds %lld of %d pages; active page loaded %.2f s after the start, %lld of %d loaded "
+        "%.2f s after it (waited %d s for all); %.1f MB PSS in %d processes\n",
+        qlonglong(inSession.size()), pages, activeLoaded ? loadedAt.value(1) / 1000.0 : -1.0, qlonglong(loadedAt.size()), pages,
+        last / 1000.0, kChromiumWaitMs / 1000, megabytes, processes);
+    std::fflush(stdout);
+    stop(browser);
+    return activeLoaded && allLoaded ? 0 : 2;
 }
 
 QString loadAverage() {
@@ -184,13 +292,15 @@ int main(int argc, char **argv) {
         ondrel::test::TestEnvironment environment;
         QApplication app(argc, argv);
         const QByteArray mode = argv[2];
+        if (mode == "chromium") return runChromium(argc > 3 ? std::atoi(argv[3]) : 100);
         return runOnce(argv[2], mode != "eager", mode == "one" ? 1 : argc > 3 ? std::atoi(argv[3]) : 100);
     }
     QCoreApplication app(argc, argv);
     const QString pages = QString::number(argc > 1 ? std::atoi(argv[1]) : 100);
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
     int failed = 0;
-    for (const QString &mode : {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager")}) {
+    for (const QString &mode :
+         {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager"), QStringLiteral("chromium")}) {
         QProcess child;  // a fresh profile for each run
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), mode, pages});

@@ -76,7 +76,7 @@ void TFrmMain::FormCreate() {
     for (WindowPart *part : m_parts) part->OfferPageServices(services);
     m_pages = new PageArea(m_settings, m_questions, m_settings.MDIModeInForce(),
                            {m_engine.pageHostFactory(), services.favIconStarter, services.feedGenerator, services.newWindows,
-                            services.externalCommands});
+                            services.externalCommands, services.storedIcon});
     m_pages->setObjectName(QStringLiteral("pnlPages"));
     PageCommands::Hooks hooks;
     hooks.refreshAddress = [this] { focusActivePage(); };

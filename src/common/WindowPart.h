@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QIcon;
 class QMainWindow;
 class QMenu;
 class QObject;
@@ -32,6 +33,9 @@ struct PageServices {
     NewWindowDecider *newWindows = nullptr;
     // Answers the commands page scripts call on the external object; nothing: they answer null.
     ExternalCommandHandler *externalCommands = nullptr;
+    // The site icon kept for a page's address, without fetching (a null icon when none is
+    // kept); nothing: pages waiting to load show no site icon.
+    std::function<QIcon(const QString &pageAddress)> storedIcon;
 };
 
 // What a window part may use of the main window.

@@ -3,6 +3,7 @@
 #include "FavIconThread.h"
 #include "SiteIcons.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 
@@ -20,6 +21,7 @@ void FavIconWindowPart::OfferPageServices(PageServices &services) {
     services.favIconStarter = [this](const QString &icon, const QString &page, QObject *target) {
         StartFetch(icon, page, target);
     };
+    services.storedIcon = [this](const QString &page) { return m_icons.IconOfPage(page); };
 }
 
 void FavIconWindowPart::Close(WindowContext &) { TkrFaviconThread::StopAll(2000); }

@@ -36,13 +36,14 @@ void QtWebEngine::updateSecureLock() {
 
 int QtWebEngine::CertificateErrorShown() const {
     if (m_certificateWarning.active()) return m_certificateWarning.errorCode;
+    if (!m_page) return 0;
     const QUrl url = m_page->url();
     if (SameDocument(m_refusedCertificate.url, url)) return m_refusedCertificate.errorCode;
     if (currentSecureLock() != LockCertificateError || url.scheme() != u"https") return 0;
     return certificateExceptions().ErrorOf(url.host());
 }
 
-CertificateExceptions &QtWebEngine::certificateExceptions() const { return CertificateExceptions::ForProfile(m_page->profile()); }
+CertificateExceptions &QtWebEngine::certificateExceptions() const { return CertificateExceptions::ForProfile(m_profile); }
 
 int QtWebEngine::currentSecureLock() const {
     const QUrl url = m_page->url();

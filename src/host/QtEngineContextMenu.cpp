@@ -20,6 +20,10 @@ constexpr int kMenuWaitMs = 400;
 }  // namespace
 
 void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+    if (!m_page) {
+        callback(QUrl());
+        return;
+    }
     if (m_pressLinkKnown && (viewPoint - m_heldMenuPoint).manhattanLength() <= 2) {
         const bool opens = m_pressLink.isValid() && m_pressLink.scheme() != u"javascript";
         callback(opens ? m_pressLink : QUrl());
@@ -35,6 +39,10 @@ void QtWebEngine::LinkAt(const QPoint &viewPoint, std::function<void(const QUrl 
 }
 
 void QtWebEngine::ImageAt(const QPoint &viewPoint, std::function<void(const QUrl &)> callback) {
+    if (!m_page) {
+        callback(QUrl());
+        return;
+    }
     const qreal zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
     const QString script =
         EngineScript(u"image-at") + QStringLiteral("(%1, %2)").arg(viewPoint.x() / zoom).arg(viewPoint.y() / zoom);

@@ -39,28 +39,33 @@ void QtWebEngine::connectLifecycle() {
     connect(m_page, &QWebEnginePage::visibleChanged, this, &QtWebEngine::ShownChanged);
 }
 
-WebEngine::Lifecycle QtWebEngine::LifecycleState() const { return programState(m_page->lifecycleState()); }
+WebEngine::Lifecycle QtWebEngine::LifecycleState() const {
+    return m_page ? programState(m_page->lifecycleState()) : Lifecycle::Awake;
+}
 
 WebEngine::Lifecycle QtWebEngine::LifecycleLimit() const {
     // The engine's own word counts what it knows (visible, loading, audible, capturing, an
     // opener's page in the same process, form input); a page that ended has nothing to keep.
-    if (!m_goneUrl.isEmpty() || m_loadingGonePage || m_fullScreen) return Lifecycle::Awake;
+    // A page not made yet holds nothing that sleeping would free.
+    if (!m_page || !m_goneUrl.isEmpty() || m_loadingGonePage || m_fullScreen) return Lifecycle::Awake;
     return programState(m_page->recommendedState());
 }
 
 bool QtWebEngine::SetLifecycleState(Lifecycle state) {
     if (state == LifecycleState()) return true;
+    if (!m_page) return false;
     if (state != Lifecycle::Awake && (m_page->isVisible() || int(state) > int(LifecycleLimit()))) return false;
     m_page->setLifecycleState(engineState(state));
     return LifecycleState() == state;
 }
 
-bool QtWebEngine::Shown() const { return m_page->isVisible(); }
+bool QtWebEngine::Shown() const { return m_page ? m_page->isVisible() : m_standIn && m_standIn->isVisible(); }
 
 void QtWebEngine::QueryActivity(ActivityCallback done) {
     if (!done) return;
-    if (LifecycleState() != Lifecycle::Awake) {
-        // Asleep, it was asked before it slept and took no input since.
+    if (!m_page || LifecycleState() != Lifecycle::Awake) {
+        // Asleep, it was asked before it slept and took no input since; a page not made yet
+        // holds no document.
         done({});
         return;
     }
@@ -76,7 +81,7 @@ void QtWebEngine::QueryActivity(ActivityCallback done) {
 }
 
 void QtWebEngine::wakeIfFrozen() {
-    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
+    if (m_page && m_page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
         m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 

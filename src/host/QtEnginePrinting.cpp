@@ -83,9 +83,9 @@ void QtWebEngine::ShowPrintPreview() {
 }
 
 void QtWebEngine::ShowPageSetup() {
-    if (!m_view) return;
+    // The page setup is the program's: it needs no document.
     const QPageLayout before = printer()->pageLayout();
-    QPageSetupDialog dialog(printer(), m_view);
+    QPageSetupDialog dialog(printer(), widget());
     dialog.setObjectName(QStringLiteral("PageSetup"));
     dialog.exec();
     // The dialog takes margins that together are wider or higher than the paper.

@@ -25,14 +25,18 @@ QList<TravelEntry> entriesOf(const QList<QWebEngineHistoryItem> &items) {
 }  // namespace
 
 QList<TravelEntry> QtWebEngine::BackEntries() const {
+    if (!m_page) return {};
     QList<TravelEntry> back = entriesOf(m_page->history()->backItems(INT_MAX));
     std::reverse(back.begin(), back.end());
     return back;
 }
 
-QList<TravelEntry> QtWebEngine::ForwardEntries() const { return entriesOf(m_page->history()->forwardItems(INT_MAX)); }
+QList<TravelEntry> QtWebEngine::ForwardEntries() const {
+    return m_page ? entriesOf(m_page->history()->forwardItems(INT_MAX)) : QList<TravelEntry>();
+}
 
 bool QtWebEngine::TravelBy(int offset) {
+    if (!m_page) return false;
     QWebEngineHistory *history = m_page->history();
     const int target = history->currentItemIndex() + offset;
     if (offset == 0 || target < 0 || target >= history->count()) return false;
@@ -64,7 +68,7 @@ bool QtWebEngine::RebuildTravelLog(const QList<TravelEntry> &backNearestFirst, c
     if (bytes.isEmpty()) return false;
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
-    in >> *m_page->history();
+    in >> *livePage()->history();
     return in.status() == QDataStream::Ok;
 }
 

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QPalette>
 #include <QPrinter>
 #include <QTimer>
 #include <QWebEngineCertificateError>
@@ -97,17 +99,24 @@ QString rendererGoneHtml(const QUrl &address) {
 }
 
 std::atomic<int> s_live{0};
+std::atomic<int> s_made{0};
 
 }  // namespace
 
 int QtWebEngine::LiveCount() { return s_live.load(); }
 
-QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngine(parent), m_bridge(this) {
-    if (!profile) profile = EngineProfile::SharedProfile();
+QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent)
+    : WebEngine(parent), m_profile(profile ? profile : EngineProfile::SharedProfile()), m_bridge(this) {
     ++s_live;
-    m_view = new QWebEngineView;
-    m_page = new QtEnginePage(profile, this, m_view);
-    m_view->setPage(m_page);
+    // Until the page is needed, a plain widget holds its place: an engine page and its view
+    // cost milliseconds and megabytes, and a restored session's pages wait until shown.
+    m_standIn = new QWidget;
+    m_standIn->setObjectName(QStringLiteral("pageStandIn"));
+    m_standIn->setFocusPolicy(Qt::StrongFocus);
+    m_standIn->setAutoFillBackground(true);
+    QPalette blank = m_standIn->palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    m_standIn->setPalette(blank);
     m_requestWatch.mainFrameRequested = [this] {
         m_mixedContent = false;
         if (std::exchange(m_privacyImpacted, false))
@@ -119,10 +128,6 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
             QMetaObject::invokeMethod(
                 this, [this] { emit PrivacyImpactedStateChange(true); }, Qt::QueuedConnection);
     };
-    m_page->setUrlRequestInterceptor(&m_requestWatch);
-    HistoryStreamingAvailable();  // measured on an untouched page
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_channel.registerObject(QStringLiteral("ondrelBridge"), &m_bridge);
     connect(&m_completion, &DocumentCompletion::frameComplete, this,
             [this](const QString &url) { emit DocumentComplete(false, url); });
@@ -130,21 +135,91 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
         qCDebug(lcTrace) << "document complete" << url;
         emit DocumentComplete(true, url);
     });
+    PageDialogScheme::InstallOn(m_profile);
+    ExternalScheme::InstallOn(m_profile);
+    m_stallWatch.setSingleShot(true);
+    connect(&m_stallWatch, &QTimer::timeout, this, &QtWebEngine::restartStalledLoad);
+    m_linkQueryTimer.setSingleShot(true);
+    connect(&m_linkQueryTimer, &QTimer::timeout, this, [this] {
+        // The page kept its menu to itself: its document is asked instead.
+        LinkQuery query = std::exchange(m_linkQuery, {});
+        if (query.callback) findLinkByScript(query.point, std::move(query.callback));
+    });
+}
+
+int QtWebEngine::MadeCount() { return s_made.load(); }
+
+QtEnginePage *QtWebEngine::livePage() {
+    if (!m_made) makePage();
+    return m_page;
+}
+
+void QtWebEngine::makePage() {
+    qCDebug(lcTrace) << "engine page make";
+    m_made = true;
+    ++s_made;
+    m_view = new QWebEngineView;
+    m_page = new QtEnginePage(m_profile, this, m_view);
+    m_view->setPage(m_page);
+    m_page->setUrlRequestInterceptor(&m_requestWatch);
+    HistoryStreamingAvailable();  // measured on an untouched page
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     m_page->setWebChannel(&m_channel, kProgramWorld);
     m_dialogs = new PageDialogs(m_view);
-    PageDialogScheme::InstallOn(profile);
-    ExternalScheme::InstallOn(profile);
     installProgramScripts();
+    installExternalScript();
+    applyWantedSettings();
     connectLifecycle();
+    connectPage();
+    takeStandInPlace();
+    qCDebug(lcTrace) << "engine page made";
+}
 
+// What was set before the page existed goes to the page now.
+void QtWebEngine::applyWantedSettings() {
+    QWebEngineSettings *settings = m_page->settings();
+    for (auto it = m_wantedAttributes.cbegin(); it != m_wantedAttributes.cend(); ++it)
+        settings->setAttribute(QWebEngineSettings::WebAttribute(it.key()), it.value());
+    m_wantedAttributes.clear();
+    if (m_wantedCharset) settings->setDefaultTextEncoding(*std::exchange(m_wantedCharset, std::nullopt));
+    if (m_wantedMuted) m_page->setAudioMuted(*std::exchange(m_wantedMuted, std::nullopt));
+    if (m_textSize != kDefaultTextSize) applyTextSize(m_textSize);
+    if (m_zoomPercent != 100) applyZoom(m_zoomPercent);
+}
+
+// The page's view takes the stand-in's place (its layout slot, the focus proxy, its
+// visibility and the input focus); the stand-in goes.
+void QtWebEngine::takeStandInPlace() {
+    QWidget *standIn = m_standIn.data();
+    if (!standIn) return;
+    QWidget *home = standIn->parentWidget();
+    if (home) {
+        QLayout *layout = home->layout();
+        if (!layout || !layout->replaceWidget(standIn, m_view)) {
+            m_view->setParent(home);
+            m_view->setGeometry(standIn->geometry());
+        }
+        if (home->focusProxy() == standIn) home->setFocusProxy(m_view);
+        m_view->setVisible(!standIn->isHidden());
+    } else {
+        m_view->setGeometry(standIn->geometry());
+        m_view->setVisible(standIn->isVisible());
+    }
+    const bool hadFocus = standIn->hasFocus();
+    standIn->hide();
+    if (hadFocus) m_view->setFocus();
+    emit WidgetReplaced(standIn, m_view);
+    standIn->deleteLater();
+}
+
+void QtWebEngine::connectPage() {
     QWebEnginePage *p = m_page;
     connect(p, &QWebEnginePage::loadStarted, this, &QtWebEngine::onLoadStarted);
     connect(p, &QWebEnginePage::loadProgress, this, [this](int progress) {
         m_progress = progress;
         emit ProgressChange(progress, 100);
     });
-    m_stallWatch.setSingleShot(true);
-    connect(&m_stallWatch, &QTimer::timeout, this, &QtWebEngine::restartStalledLoad);
     connect(p, &QWebEnginePage::loadFinished, this, &QtWebEngine::onLoadFinished);
     connect(p, &QWebEnginePage::loadingChanged, this, &QtWebEngine::onLoadingChanged);
     connect(p, &QWebEnginePage::titleChanged, this, &QtWebEngine::TitleChange);
@@ -200,12 +275,6 @@ QtWebEngine::QtWebEngine(QWebEngineProfile *profile, QObject *parent) : WebEngin
     // can keep it from opening.
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &QtWebEngine::onContextMenuRequested);
-    m_linkQueryTimer.setSingleShot(true);
-    connect(&m_linkQueryTimer, &QTimer::timeout, this, [this] {
-        // The page kept its menu to itself: its document is asked instead.
-        LinkQuery query = std::exchange(m_linkQuery, {});
-        if (query.callback) findLinkByScript(query.point, std::move(query.callback));
-    });
     connect(p, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
         bool accept = !request.toggleOn();
         emit FullScreenRequested(request.toggleOn(), &accept);
@@ -225,6 +294,8 @@ QtWebEngine::~QtWebEngine() {
         m_page->abandonWhileWaiting();
     }
     delete m_view;
+    delete m_standIn;
+    if (m_made) --s_made;
     --s_live;
 }
 
@@ -268,9 +339,17 @@ void QtWebEngine::installProgramScripts() {
     }
 }
 
-QWidget *QtWebEngine::widget() const { return m_view; }
+QWidget *QtWebEngine::widget() const { return m_made ? static_cast<QWidget *>(m_view) : m_standIn.data(); }
+
+QWebEnginePage *QtWebEngine::page() const { return const_cast<QtWebEngine *>(this)->livePage(); }
+
+QWebEngineView *QtWebEngine::view() const {
+    const_cast<QtWebEngine *>(this)->livePage();
+    return m_view;
+}
 
 void QtWebEngine::Navigate(const QUrl &url, const NavigateArgs &args) {
+    livePage();
     if (url.scheme() == u"javascript" && m_page->url().isEmpty() && PageDialogScheme::IsRegistered()) {
         // A new page's first, empty document does not run the program's scripts, so its
         // dialogs would hold the whole engine: the address runs in a blank document instead.
@@ -290,20 +369,28 @@ void QtWebEngine::Navigate2(const QUrl &url, const NavigateArgs &args) {
 }
 
 void QtWebEngine::Refresh() {
+    if (!m_made) return;  // nothing was loaded to load again
     if (!m_goneUrl.isEmpty()) Navigate(m_goneUrl);
     else m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 void QtWebEngine::Refresh2(int level) {
+    if (!m_made) return;
     if (!m_goneUrl.isEmpty()) return Navigate(m_goneUrl);
     m_page->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
 }
 
-bool QtWebEngine::HoldsEngineForQuestion() const { return m_page->waitingForAnswer(); }
+bool QtWebEngine::HoldsEngineForQuestion() const { return m_page && m_page->waitingForAnswer(); }
 
-void QtWebEngine::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+void QtWebEngine::Stop() {
+    if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
+}
 
 QVariant QtWebEngine::ExecWB(int command, int, const QVariant &in) {
+    // Without a page there is no document to edit or save; sizes are kept for the page.
+    const bool onDocument =
+        command != CmdPrintPreview && command != CmdPageSetup && command != CmdTextSize && command != CmdOpticalZoom;
+    if (onDocument && !m_page) return false;
     switch (command) {
     case CmdSaveAs:
         m_page->triggerAction(QWebEnginePage::SavePage);
@@ -339,6 +426,7 @@ QVariant QtWebEngine::ExecWB(int command, int, const QVariant &in) {
 
 void QtWebEngine::applyZoom(int percent) {
     m_zoomPercent = percent;
+    if (!m_page) return;
     const qreal factor = percent / 100.0;
     if (factor >= kEngineMinZoom && factor <= kEngineMaxZoom) {
         m_page->setZoomFactor(factor);
@@ -354,12 +442,14 @@ void QtWebEngine::applyZoom(int percent) {
 
 void QtWebEngine::applyTextSize(int step) {
     m_textSize = qBound(0, step, 4);
+    if (!m_page) return;
     QWebEngineSettings *s = m_page->settings();
     s->setFontSize(QWebEngineSettings::DefaultFontSize, kFontSizes[m_textSize]);
     s->setFontSize(QWebEngineSettings::DefaultFixedFontSize, kFixedFontSizes[m_textSize]);
 }
 
 QString QtWebEngine::LocationURL() const {
+    if (!m_page) return QString();
     if (!m_goneUrl.isEmpty()) return m_goneUrl.toString();
     // Right after a history stream-in the history knows the address before the page does.
     const QWebEngineHistoryItem current = m_page->history()->currentItem();
@@ -367,12 +457,12 @@ QString QtWebEngine::LocationURL() const {
     return m_page->url().toString();
 }
 
-QString QtWebEngine::LocationName() const { return m_page->title(); }
+QString QtWebEngine::LocationName() const { return m_page ? m_page->title() : QString(); }
 
-bool QtWebEngine::HasDocument() const { return !m_page->url().isEmpty(); }
+bool QtWebEngine::HasDocument() const { return m_page && !m_page->url().isEmpty(); }
 
 void QtWebEngine::QueryDocument(SnapshotCallback callback) {
-    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+    if (!m_page || m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
         // No document is there to ask.
         QMetaObject::invokeMethod(
             this, [callback] { callback({}); }, Qt::QueuedConnection);
@@ -401,7 +491,7 @@ void QtWebEngine::QueryDocument(SnapshotCallback callback) {
 }
 
 void QtWebEngine::RunIsolatedScript(const QString &script, ScriptCallback callback) {
-    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+    if (!m_page || m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
         if (callback)
             QMetaObject::invokeMethod(
                 this, [callback] { callback({}); }, Qt::QueuedConnection);
@@ -412,35 +502,50 @@ void QtWebEngine::RunIsolatedScript(const QString &script, ScriptCallback callba
     else m_page->runJavaScript(script, kProgramWorld);
 }
 
-void QtWebEngine::SetLoadImages(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, on); }
-
-void QtWebEngine::SetScriptsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
-
-void QtWebEngine::SetFocusOnNavigation(bool on) {
-    // Asked of every page at every page switch: a changed setting goes out to the page's renderer.
+void QtWebEngine::setAttribute(int attribute, bool on) {
+    if (!m_page) {
+        m_wantedAttributes.insert(attribute, on);
+        return;
+    }
+    // Asked of every page at every page switch: only a change goes out to the page's renderer.
     QWebEngineSettings *settings = m_page->settings();
-    if (settings->testAttribute(QWebEngineSettings::FocusOnNavigationEnabled) != on)
-        settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, on);
+    const auto engineAttribute = QWebEngineSettings::WebAttribute(attribute);
+    if (settings->testAttribute(engineAttribute) != on) settings->setAttribute(engineAttribute, on);
 }
 
-void QtWebEngine::SetPluginsEnabled(bool on) { m_page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, on); }
+void QtWebEngine::SetLoadImages(bool on) { setAttribute(QWebEngineSettings::AutoLoadImages, on); }
 
-void QtWebEngine::SetMediaAutoplay(bool on) {
-    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !on);
+void QtWebEngine::SetScriptsEnabled(bool on) { setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
+
+void QtWebEngine::SetFocusOnNavigation(bool on) { setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, on); }
+
+void QtWebEngine::SetPluginsEnabled(bool on) { setAttribute(QWebEngineSettings::PluginsEnabled, on); }
+
+void QtWebEngine::SetMediaAutoplay(bool on) { setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !on); }
+
+void QtWebEngine::SetBackgroundSound(bool on) {
+    if (m_page) m_page->setAudioMuted(!on);
+    else m_wantedMuted = !on;
 }
 
-void QtWebEngine::SetBackgroundSound(bool on) { m_page->setAudioMuted(!on); }
-
-void QtWebEngine::SetDefaultCharset(const QString &charset) { m_page->settings()->setDefaultTextEncoding(charset); }
+void QtWebEngine::SetDefaultCharset(const QString &charset) {
+    if (m_page) m_page->settings()->setDefaultTextEncoding(charset);
+    else m_wantedCharset = charset;
+}
 
 void QtWebEngine::SetExternalObject(QObject *object) {
     if (m_external) m_channel.deregisterObject(m_external);
     m_external = object;
     if (object) m_channel.registerObject(QStringLiteral("external"), object);
+    installExternalScript();
+}
+
+void QtWebEngine::installExternalScript() {
+    if (!m_page) return;
     // The page's own world gets the object as "external", answering synchronously.
     const QString name = QStringLiteral("ondrel-external");
     for (const QWebEngineScript &old : m_page->scripts().find(name)) m_page->scripts().remove(old);
-    auto *external = qobject_cast<ExternalObject *>(object);
+    auto *external = qobject_cast<ExternalObject *>(m_external.data());
     if (!external || !ExternalScheme::IsRegistered()) return;
     QWebEngineScript script;
     script.setName(name);
@@ -452,6 +557,11 @@ void QtWebEngine::SetExternalObject(QObject *object) {
 }
 
 void QtWebEngine::RunPageScript(const QString &script, ScriptCallback callback) {
+    if (!m_page) {
+        // No document to run in: answered as an engine that runs no page scripts.
+        if (callback) callback({});
+        return;
+    }
     if (callback) m_page->runJavaScript(script, QWebEngineScript::MainWorld, callback);
     else m_page->runJavaScript(script, QWebEngineScript::MainWorld);
 }
@@ -624,7 +734,7 @@ void QtWebEngine::showRendererGonePage() {
 
 void QtWebEngine::AnswerPermission(const QUrl &origin, int permission, bool allow) {
     const auto feature = m_pendingFeatures.constFind({origin, permission});
-    if (feature == m_pendingFeatures.constEnd()) return;
+    if (feature == m_pendingFeatures.constEnd() || !m_page) return;
     m_page->setFeaturePermission(origin, QWebEnginePage::Feature(*feature),
                                  allow ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
     m_pendingFeatures.erase(feature);
@@ -649,10 +759,14 @@ void QtWebEngine::ViewSource() {
 }
 
 void QtWebEngine::ExitFullScreen() {
-    if (m_fullScreen) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+    if (m_fullScreen && m_page) m_page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done) {
+    if (!m_page) {
+        if (done) done({});
+        return;
+    }
     wakeIfFrozen();
     const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
     // The answer comes from the renderer; the engine may be gone by then.
@@ -662,9 +776,16 @@ void QtWebEngine::FindText(const QString &text, bool backward, FindCallback done
                      });
 }
 
-void QtWebEngine::StopFinding() { m_page->findText(QString()); }
+void QtWebEngine::StopFinding() {
+    if (m_page) m_page->findText(QString());
+}
 
 void QtWebEngine::SaveDocument(const QString &path, SaveFormat format, SaveCallback done) {
+    if (!m_page) {
+        // Nothing was loaded: there is no document to write.
+        if (done) done(false);
+        return;
+    }
     if (m_page->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
         // A sleeping page is saved from its document, which it loads again first.
         whenDocumentHere([self = QPointer(this), path, format, done] {
@@ -705,13 +826,13 @@ void QtWebEngine::SaveDocument(const QString &path, SaveFormat format, SaveCallb
 
 void QtWebEngine::SaveResource(const QUrl &url, const QString &path, SaveCallback done) {
     const QString target = QFileInfo(path).absoluteFilePath();
-    EngineProfile *owner = EngineProfile::For(m_page->profile());
+    EngineProfile *owner = EngineProfile::For(m_profile);
     if (!owner || !url.isValid() || QFileInfo::exists(target)) {
         if (done) done(false);
         return;
     }
     owner->downloads().expectSave(DownloadHandler::ResourceSaveKey(url), {target, std::move(done), true});
-    m_page->download(url, QFileInfo(target).fileName());
+    livePage()->download(url, QFileInfo(target).fileName());
 }
 
 }  // namespace ondrel

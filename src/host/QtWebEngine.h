@@ -14,6 +14,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QPrinter;
@@ -88,7 +89,9 @@ private:
     QtWebEngine *m_engine;
 };
 
-// The page engine on Qt WebEngine: one page and its view.
+// The page engine on Qt WebEngine: one page and its view, made when first needed (a load, the
+// page's history or document asked for); until then a stand-in widget holds the view's place,
+// what is set for the page is kept for it, and questions about its document find none.
 class QtWebEngine : public WebEngine {
     Q_OBJECT
 public:
@@ -99,9 +102,11 @@ public:
     ~QtWebEngine() override;
 
     QWidget *widget() const override;
+    bool PageMade() const override { return m_made; }
     bool DocumentFromPost() const override { return m_documentFromPost; }
-    QWebEnginePage *page() const { return m_page; }
-    QWebEngineView *view() const { return m_view; }
+    // The page and its view, made now when they were not yet.
+    QWebEnginePage *page() const;
+    QWebEngineView *view() const;
     // The questions the page asks (alert, confirm, prompt, leaving the page).
     PageDialogs *dialogs() const { return m_dialogs; }
 
@@ -166,8 +171,10 @@ public:
     // The program's one printer, which every page prints through.
     static QPrinter *printer();
 
-    // Engine pages alive in this process (each with its view), to check that closed pages go.
+    // Page engines alive in this process, to check that closed pages go.
     static int LiveCount();
+    // Of those, the ones whose engine page (and view) was made.
+    static int MadeCount();
 
     // Whether the engine can read history streamed in (checked once per process).
     static bool HistoryStreamingAvailable();
@@ -175,6 +182,18 @@ public:
 private:
     friend class QtEnginePage;
     friend class EngineBridge;
+
+    static constexpr int kDefaultTextSize = 2;
+
+    // The page, made now when it was not yet.
+    QtEnginePage *livePage();
+    void makePage();
+    void connectPage();
+    void applyWantedSettings();
+    void takeStandInPlace();
+    void installExternalScript();
+    // Sets a switch of the page's settings (QWebEngineSettings::WebAttribute), or keeps it for the page.
+    void setAttribute(int attribute, bool on);
 
     bool onAcceptNavigation(const QUrl &url, int type, bool isMainFrame);
     void onScriptMessage(int level, const QString &message, int line, const QString &source);
@@ -216,8 +235,15 @@ private:
     // Runs the task once the page holds its document again (at once unless it was discarded).
     void whenDocumentHere(std::function<void()> task);
 
+    QWebEngineProfile *m_profile;
+    bool m_made = false;
+    QPointer<QWidget> m_standIn;  // in the view's place until the page is made
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
+    // Set before the page was made, for the page.
+    QHash<int, bool> m_wantedAttributes;
+    std::optional<QString> m_wantedCharset;
+    std::optional<bool> m_wantedMuted;
     PageDialogs *m_dialogs = nullptr;  // lives on the view
     QWebChannel m_channel;
     EngineBridge m_bridge;
@@ -241,7 +267,7 @@ private:
     bool m_privacyImpacted = false;  // the content filter answered a request of the document
     bool m_documentFromPost = false;
     bool m_fullScreen = false;  // an element of the page fills the screen
-    int m_textSize = 2;
+    int m_textSize = kDefaultTextSize;
     int m_zoomPercent = 100;
     bool m_cssZoom = false;
     QRect m_lastGeometry;

@@ -132,6 +132,10 @@ public:
     explicit WebEngine(QObject *parent = nullptr) : QObject(parent) {}
 
     virtual QWidget *widget() const = 0;
+    // Whether the engine's page exists. An engine may make its page only when it is first
+    // needed (a load, a question about its document); until then widget() is a stand-in, and
+    // WidgetReplaced tells when the page's own view takes its place.
+    virtual bool PageMade() const { return true; }
 
     virtual void Navigate(const QUrl &url, const NavigateArgs &args = {}) = 0;
     // Restarts a cancelled navigation with another address and the same arguments.
@@ -315,6 +319,8 @@ Q_SIGNALS:
     void LifecycleChanged(int state);
     // The page was shown or hidden.
     void ShownChanged(bool shown);
+    // The page was made: its view takes the place of the stand-in, which goes.
+    void WidgetReplaced(QWidget *standIn, QWidget *view);
 };
 
 }  // namespace ondrel

@@ -168,6 +168,12 @@ void TZTAdvBrowser::considerFavIcon(const QString &candidate) {
     if (m_favIconStarter) m_favIconStarter(m_favIconUrl, CurrentURL(), this);
 }
 
+void TZTAdvBrowser::ShowKeptIcon(const QIcon &icon) {
+    if (icon.isNull() || !m_favIconUrl.isEmpty()) return;
+    m_favIcon = icon;
+    if (OnFavIconChanged) OnFavIconChanged(this, m_favIcon);
+}
+
 void TZTAdvBrowser::FavIconReply(const QImage &icon, const QString &address) {
     if (m_destroying || address != m_favIconUrl) return;
     m_favIcon = icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon));

@@ -32,6 +32,8 @@ TZTCustomWB::TZTCustomWB(QWidget *parent, WebEngine *engine, QWebEngineProfile *
         if (OnScriptError) OnScriptError(this, message, line, source);
     });
     if (QWidget *view = Engine()->widget()) watchWidget(view);
+    // The engine's page, made when first needed, brings its own view.
+    connect(Engine(), &WebEngine::WidgetReplaced, this, [this](QWidget *, QWidget *view) { watchWidget(view); });
     connect(Engine(), &WebEngine::ImageContextMenu, this, [this](const QUrl &imageUrl, bool *handled) {
         if (m_shiftRightPress && OnImageShiftClick && OnImageShiftClick(this, imageUrl.toString())) *handled = true;
     });

@@ -274,6 +274,9 @@ public:
 
     QIcon FavIcon() const { return m_favIcon; }
     QString FavIconURL() const { return m_favIconUrl; }
+    // Shows the icon kept for the page's address while the page waits to load; the icon of
+    // the document it loads takes its place.
+    void ShowKeptIcon(const QIcon &icon);
 
     void SetCharset(const QString &charset);
     QString DocumentCharset() const { return m_snapshot.charset; }

@@ -12,9 +12,11 @@
 #include "settings/TkrSettings.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -23,6 +25,9 @@ namespace ondrel {
 namespace {
 
 const QString kCaption = QStringLiteral("Ondrel");
+// While a list of pages opens, the page area is drawn at most this often: drawing it after each
+// page cost as much as making the page.
+constexpr int kListDrawMs = 100;
 
 // Counts the depth of a scope in the given counter.
 struct Depth {
@@ -37,6 +42,27 @@ struct NoDrawing {
     bool before;
     explicit NoDrawing(QWidget *w) : widget(w), before(w->updatesEnabled()) { widget->setUpdatesEnabled(false); }
     ~NoDrawing() { widget->setUpdatesEnabled(before); }
+};
+
+// Lets the widget be drawn now and then while drawing is suspended: at most once in the period.
+class SeldomDrawing {
+public:
+    SeldomDrawing(QWidget *widget, int periodMs) : m_noDrawing(widget), m_periodMs(periodMs) { m_sinceDrawn.start(); }
+    // Runs the events waiting, with drawing among them when the period is over.
+    void processEvents() {
+        const bool draw = m_noDrawing.before && m_sinceDrawn.hasExpired(m_periodMs);
+        if (draw) {
+            m_noDrawing.widget->setUpdatesEnabled(true);
+            m_sinceDrawn.restart();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (draw) m_noDrawing.widget->setUpdatesEnabled(false);
+    }
+
+private:
+    NoDrawing m_noDrawing;
+    int m_periodMs;
+    QElapsedTimer m_sinceDrawn;
 };
 
 }  // namespace
@@ -268,8 +294,10 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         }
     m_loads.hold();
     const auto startLoadsAtTheEnd = qScopeGuard([this] { m_loads.resume(); });
+    // The page area (tabs, pages, child windows) is drawn seldom; the window around it as usual.
+    std::optional<SeldomDrawing> drawing(std::in_place, this, kListDrawMs);
     for (int i = 0; i < wanted.size(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        drawing->processEvents();
         if (m_stopOpening) break;
         TkrWebBrowser *browser = nullptr;
         const bool reuse = i == 0 && IsBlankPage(ActivePageBrowser());
@@ -296,6 +324,7 @@ int PageArea::OpenPageList(const QList<TRichURLList> &items) {
         previous = browser;
         ++opened;
     }
+    drawing.reset();
     for (const QPointer<QWidget> &other : std::as_const(disabled))
         if (other) other->setEnabled(true);
     keepAskingPageInFront();
@@ -312,6 +341,7 @@ void PageArea::showParkedPage(TkrWebBrowser *browser, const QString &stateText) 
     setTabText(index, current.title.isEmpty() ? current.url : current.title);
     setWindowTitleOf(browser, current.title.isEmpty() ? current.url : current.title);
     setImage(index, kImageIdle);
+    if (m_services.storedIcon && !current.url.isEmpty()) browser->ShowKeptIcon(m_services.storedIcon(current.url));
 }
 
 void PageArea::startParkedLoadOfActivePage() {
@@ -583,7 +613,8 @@ void PageArea::refreshPagesWhere(const std::function<bool(int)> &chosen) {
 }
 
 void PageArea::StopAll() {
-    m_loads.clear();
+    // A page waiting to be shown loads nothing now; it keeps its state for when it is shown.
+    m_loads.dropUnparked();
     for (int i = m_model.count() - 1; i >= 0; --i) {
         m_model.at(i)->loadRequested = false;
         BrowserAt(i)->Stop();

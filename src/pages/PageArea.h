@@ -48,6 +48,8 @@ public:
         NewWindowDecider *newWindows = nullptr;
         // Answers the pages' external object; nothing: it answers null.
         ExternalCommandHandler *externalCommands = nullptr;
+        // The site icon kept for an address, shown by a page waiting to be shown; nothing: none.
+        std::function<QIcon(const QString &pageAddress)> storedIcon;
     };
 
     PageArea(TkrSettings &settings, Questions &questions, bool childWindows, Services services, QWidget *parent = nullptr);

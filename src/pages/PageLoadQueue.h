@@ -50,6 +50,10 @@ public:
     // The page's waiting load goes (the page closes or loads something else).
     void drop(const TkrWebBrowser *browser);
     void clear() { m_waiting.clear(); }
+    // The loads about to start go (the pages are stopped); parked pages keep waiting to be shown.
+    void dropUnparked() {
+        m_waiting.removeIf([](const Waiting &waiting) { return !waiting.parked; });
+    }
     // The state the page waits with, when its load has not started.
     std::optional<QString> waitingState(const TkrWebBrowser *browser) const;
     // A parked load of the page is queued again (it is now shown); true when there was one.

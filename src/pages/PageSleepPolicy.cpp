@@ -124,6 +124,8 @@ bool PageSleepPolicy::maySleep(const TPageRec &record, const Watch &watch) const
     // The active page is the one the person returns to (also in a minimised window).
     if (m_model.browserAt(m_model.activeIndex()) == record.Browser) return false;
     const TkrWebBrowser &browser = *record.Browser;
+    // A page whose engine page was never made (it waits to be shown) holds nothing to free.
+    if (!browser.Engine()->PageMade()) return false;
     // A page the person set to refresh by itself stays running.
     if (browser.AutoRefreshInterval() > 0 || browser.Busy()) return false;
     const QString address = AddressOf(record);

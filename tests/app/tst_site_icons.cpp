@@ -193,6 +193,19 @@ private Q_SLOTS:
         QCOMPARE(centre(nextRun.IconOfPage(onSiteA("/red"))), kRed);
         QCOMPARE(centre(nextRun.IconOfPage(onSiteB("/anything"))), kBlue);
 
+        // Pages waiting to be shown take the icons kept for their addresses, with no engine page.
+        m_settings->SetLoadPagesWhenShown(true);
+        QCOMPARE(pages.OpenUrlList({onSiteA("/elsewhere"), onSiteB("/other")}), 2);
+        for (const auto &[address, colour] : {std::pair{onSiteA("/elsewhere"), kRed}, std::pair{onSiteB("/other"), kBlue}}) {
+            int index = -1;
+            for (int i = 0; i < pages.PageCount(); ++i)
+                if (pages.pageUrl(i) == address) index = i;
+            QVERIFY2(index >= 0, qPrintable(address));
+            QVERIFY(!pages.BrowserAt(index)->Engine()->PageMade());
+            QTRY_COMPARE(centre(pages.tabBar()->tabIcon(index)), colour);
+        }
+        m_settings->SetLoadPagesWhenShown(false);
+
         pages.DestroyAllPages();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

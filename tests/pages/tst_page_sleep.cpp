@@ -164,6 +164,22 @@ private Q_SLOTS:
         QCOMPARE(back->Engine()->BackEntries().value(0).url, url("/a"));
     }
 
+    // A page waiting to be shown has no engine page; the sleep rules leave it so (awake, as it
+    // holds nothing to free), and shown it loads as any other page.
+    void aPageWaitingToBeShownStaysUnmade() {
+        m_area->settings().SetLoadPagesWhenShown(true);
+        QCOMPARE(m_pages->OpenUrlList({url("/a"), url("/b")}), 2);
+        QVERIFY(m_area->waitIdle());
+        TkrWebBrowser *waiting = m_pages->BrowserAt(1);
+        QVERIFY(!waiting->Engine()->PageMade());
+        QVERIFY(ondrel::test::holdsFor([&] { return !waiting->Engine()->PageMade() && sleepOf(waiting) == PageSleep::Awake; },
+                                       int(kDiscardMs * 2)));
+        m_pages->SetActivePage(1);
+        QVERIFY(m_area->waitIdle());
+        QVERIFY(waiting->Engine()->PageMade());
+        QTRY_COMPARE(waiting->LastTitle(), QStringLiteral("page b"));
+    }
+
     // Saving a discarded page loads its document again and writes it.
     void aDiscardedPageIsSavedFromItsDocument() {
         TkrWebBrowser *page = open("/e");

@@ -22,11 +22,14 @@
 #include <QTcpServer>
 #include <QBuffer>
 #include <QImage>
+#include <QPixmap>
+#include <QIcon>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEngineSettings>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -38,10 +41,22 @@ using ondrel::test::TestHttpServer;
 
 namespace {
 
-// Real engine pages on the shared profile, fetching their site icons.
+// Real engine pages on the shared profile, fetching their site icons; a red icon is kept for
+// the address "/b" of any site.
 PageArea::Services pageServices() {
-    return {ondrel::test::sharedEngine().pageHostFactory(),
-            [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
+    PageArea::Services services{
+        ondrel::test::sharedEngine().pageHostFactory(),
+        [](const QString &icon, const QString &, QObject *target) { TkrFaviconThread::Start(icon, target); }};
+    services.storedIcon = [](const QString &page) {
+        return QUrl(page).path() == u"/b"
+                   ? QIcon(QPixmap::fromImage(QImage::fromData(ondrel::test::solidImageBytes(16, Qt::red))))
+                   : QIcon();
+    };
+    return services;
+}
+
+QColor tabIconColor(const PageArea &pages, int index) {
+    return QColor(pages.tabBar()->tabIcon(index).pixmap(16, 16).toImage().pixel(8, 8));
 }
 
 }  // namespace
@@ -128,9 +143,11 @@ private Q_SLOTS:
         QCOMPARE(m_pages->PageCount(), 3);
         QCOMPARE(m_pages->ActivePageIndex(), 2);
         QVERIFY(m_pages->IsLoading());
-        // Nothing has been asked of the engine yet; the order the pages start loading in is
-        // recorded (the server may see the requests in any order).
+        // Nothing has been asked of the engine yet, and no engine page made: each page makes
+        // its own as its load starts. The order the pages start loading in is recorded (the
+        // server may see the requests in any order).
         QCOMPARE(m_server.requests().size(), 0);
+        for (int i = 0; i < 3; ++i) QVERIFY(!m_pages->BrowserAt(i)->Engine()->PageMade());
         QStringList started;
         QObject recording;  // ends the connections with this test
         for (int i = 0; i < 3; ++i)
@@ -172,6 +189,15 @@ private Q_SLOTS:
         QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
         QCOMPARE(m_pages->TabText(1), QStringLiteral("Bee"));
         QCOMPARE(m_pages->TabText(2), url("/y"));
+        // The waiting pages have no engine page, and nothing the window asks of them makes one.
+        QVERIFY(m_pages->BrowserAt(0)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QCOMPARE(m_pages->pageUrl(1), url("/b"));
+        QCOMPARE(m_pages->pageUrl(2), url("/y"));
+        // A waiting page shows the site icon kept for its address; one without shows its state.
+        QCOMPARE(tabIconColor(*m_pages, 1), QColor(Qt::red));
+        QVERIFY(tabIconColor(*m_pages, 2) != QColor(Qt::red));
         // A recovery entry written now still holds every page, the waiting one with its history.
         bool ok = false;
         const QString session = m_pages->SessionText(&ok);
@@ -179,10 +205,16 @@ private Q_SLOTS:
         QVERIFY(session.contains(savedState));
         QVERIFY(session.contains(url("/y")));
 
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+
         m_pages->SetActivePage(1);
         QVERIFY(waitIdle());
         QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
         QVERIFY(!m_server.wasRequested(QStringLiteral("/y")));
+        QVERIFY(m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QVERIFY(m_pages->viewAt(1)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_pages->BrowserAt(1)->Engine()->BackEntries().size(), 1, 20000);
         QCOMPARE(m_pages->BrowserAt(1)->Engine()->BackEntries().first().url, url("/a"));
         QCOMPARE(paths(), QStringLiteral("x b y"));
@@ -192,6 +224,67 @@ private Q_SLOTS:
         m_pages->ReopenLastClosed();
         QVERIFY(waitIdle());
         QCOMPARE(paths(), QStringLiteral("x b y"));
+    }
+
+    // Pages waiting to be shown, with no engine page, lose nothing: stopped or refreshed they
+    // keep waiting; saved as a group or closed they keep their history; reopened and shown they
+    // load with it.
+    void waitingPagesKeepTheirHistory() {
+        m_settings->SetLoadPagesWhenShown(true);
+        QList<PageStateDocument> states;
+        QList<TRichURLList> items;
+        for (const char *name : {"a", "b", "c"}) {
+            PageStateDocument state;
+            state.current = {url("/") + QLatin1String(name), QStringLiteral("page ") + QLatin1String(name)};
+            state.back = {{url("/x"), QStringLiteral("page x")}, {url("/y"), QStringLiteral("page y")}};
+            state.forward = {{url("/z"), QStringLiteral("page z")}};
+            states << state;
+            items << TRichURLList{state.current.title, QString(), WritePageState(state)};
+        }
+        m_server.clearLog();
+        QCOMPARE(m_pages->OpenPageList(items), 3);
+        QVERIFY(waitIdle());
+        // Every page of the session with its address, title and history, in tab order.
+        const auto sessionHoldsEveryPage = [&] {
+            const QList<TRichURLList> session = GroupFile::readGroupDocument(
+                QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") + m_pages->SessionText() + QStringLiteral("</XMLURL>"));
+            QList<PageStateDocument> kept;
+            for (const TRichURLList &item : session) {
+                const std::optional<ParsedPageState> state = ReadPageState(item.pageState);
+                if (!state) return false;
+                PageStateDocument page;
+                page.current = state->current;
+                page.back = state->back;
+                page.forward = state->forward;
+                kept << page;
+            }
+            return std::is_permutation(kept.cbegin(), kept.cend(), states.cbegin(), states.cend(),
+                                       [](const PageStateDocument &a, const PageStateDocument &b) {
+                                           return a.current == b.current && a.back == b.back && a.forward == b.forward;
+                                       });
+        };
+        QVERIFY(sessionHoldsEveryPage());
+
+        m_pages->StopAll();
+        m_pages->RefreshAll();
+        QVERIFY(waitIdle());
+        QVERIFY(!m_pages->BrowserAt(1)->Engine()->PageMade());
+        QVERIFY(!m_pages->BrowserAt(2)->Engine()->PageMade());
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/b")));
+        QVERIFY(sessionHoldsEveryPage());
+
+        // Closed while waiting: the closed pages keep its whole state; reopened, it waits no
+        // more and loads with its history.
+        m_pages->ClosePageAt(1, false);
+        QCOMPARE(m_pages->closedPages().records().at(0).pageState, WritePageState(states.at(1)));
+        m_pages->ReopenLastClosed();
+        QVERIFY(waitIdle());
+        TkrWebBrowser *reopened = m_pages->ActivePageBrowser();
+        QVERIFY(m_server.wasRequested(QStringLiteral("/b")));
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->Engine()->BackEntries(), states.at(1).back, 20000);
+        QCOMPARE(reopened->Engine()->ForwardEntries(), states.at(1).forward);
+        QVERIFY(!m_server.wasRequested(QStringLiteral("/c")));
+        QVERIFY(sessionHoldsEveryPage());
     }
 
     // A restored session of many pages keeps every page whole: its address, title, and back and
@@ -228,6 +321,10 @@ private Q_SLOTS:
         QVERIFY(waitIdle());
         QCOMPARE(m_server.wasRequested(QStringLiteral("/kept%1").arg(count - 1)), !whenShown);
         QTRY_VERIFY_WITH_TIMEOUT(whenShown || m_pages->BrowserAt(count - 1)->Engine()->BackEntries().size() == 2, 20000);
+        // Only the page in view made its engine page when the others wait to be shown.
+        int made = 0;
+        for (int i = 0; i < count; ++i) made += m_pages->BrowserAt(i)->Engine()->PageMade();
+        QCOMPARE(made, whenShown ? 1 : count);
 
         bool ok = false;
         const QList<TRichURLList> session = GroupFile::readGroupDocument(QStringLiteral("<?xml version=\"1.0\"?><XMLURL>") +
