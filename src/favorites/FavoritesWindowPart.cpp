@@ -185,6 +185,7 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     m_favMenu->SetMarkUnavailableOffline(true);
     m_favMenu->SetSiteIcons(m_siteIcons);
     m_favMenu->SetFixedActions({c.addFavorite, c.organizeFavorites});
+    m_favMenu->SetReadAhead(true);
     connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, limitHeight, favorites] {
         limitHeight(favorites);
         m_favMenu->SetSortByName(m_settings->FavSortByName());
