@@ -185,7 +185,6 @@ void FavoritesWindowPart::createMenus(WindowContext &context) {
     m_favMenu->SetMarkUnavailableOffline(true);
     m_favMenu->SetSiteIcons(m_siteIcons);
     m_favMenu->SetFixedActions({c.addFavorite, c.organizeFavorites});
-    m_favMenu->SetReadAhead(true);
     connect(m_favMenu.get(), &TCustomShellMenu::OnPopup, this, [this, limitHeight, favorites] {
         limitHeight(favorites);
         m_favMenu->SetSortByName(m_settings->FavSortByName());
@@ -448,6 +447,8 @@ void FavoritesWindowPart::startMonitors() {
         if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
     });
     m_fmFavorites->SetActive(true);
+    // Watched, the folder can be read ahead of the menu's pop-up: a change has it read again.
+    if (m_favMenu) m_favMenu->SetReadAhead(true);
 }
 
 void FavoritesWindowPart::Close(WindowContext &context) {
