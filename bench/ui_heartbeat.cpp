@@ -19,6 +19,7 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowPart.h"
 #include "host/QtWebEngine.h"
+#include "host/ZTWebBrowser.h"
 #include "nav/NavBarsWindowPart.h"
 #include "pages/PageArea.h"
 #include "platform/RegistryHive.h"
@@ -163,8 +164,10 @@ int main(int argc, char **argv) {
             return settled();
         });
         measure("open a 10 MB feed", [&] {
-            pages.OpenPage(QStringLiteral("http://feed.test:%1/feed.xml").arg(port), true, ondrel::LoadKind::Navigate, true);
-            return waitUntil([&] { return !pages.IsLoading(); }, 60000);
+            ondrel::TkrWebBrowser *feed =
+                pages.OpenPage(QStringLiteral("http://feed.test:%1/feed.xml").arg(port), true, ondrel::LoadKind::Navigate, true);
+            // Loaded, and shown as the feed's page.
+            return feed && waitUntil([&] { return !pages.IsLoading() && feed->IsConvertedFeed(); }, 60000);
         });
         measure("show the favorites menu of 1,000 entries", [&] {
             favoritesMenu->popup(window->mapToGlobal(QPoint(100, 40)));

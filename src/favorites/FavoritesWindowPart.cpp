@@ -447,6 +447,8 @@ void FavoritesWindowPart::startMonitors() {
         if (m_favMenu) m_favMenu->SetBuildOnceOnPop();
     });
     m_fmFavorites->SetActive(true);
+    // Watched, the folder can be read ahead of the menu's pop-up: a change has it read again.
+    if (m_favMenu) m_favMenu->SetReadAhead(true);
 }
 
 void FavoritesWindowPart::Close(WindowContext &context) {

@@ -7,6 +7,8 @@
 #include "nav/UrlFunctions.h"
 
 #include <QAction>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -100,7 +102,43 @@ TCustomShellMenu::~TCustomShellMenu() {
 
 void TCustomShellMenu::SetSource(std::shared_ptr<ShellSource> source) {
     m_source = std::move(source);
+    SetBuildOnceOnPop();
+}
+
+void TCustomShellMenu::SetBuildOnceOnPop() {
     m_buildOnPop = true;
+    if (m_readAhead) readAhead();
+}
+
+void TCustomShellMenu::SetReadAhead(bool on) {
+    m_readAhead = on;
+    if (on) readAhead();
+    else m_readRoot.reset();
+}
+
+void TCustomShellMenu::readAhead() {
+    m_readRoot.reset();
+    if (!m_source || !m_source->IsFileSystem()) return;
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_readAgain = false;
+    auto *watcher = new QFutureWatcher<ReadLevel>(this);
+    m_reading = watcher;
+    connect(watcher, &QFutureWatcher<ReadLevel>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_reading = nullptr;
+        if (m_readAgain) readAhead();
+        else if (m_readAhead) m_readRoot = watcher->result();
+    });
+    watcher->setFuture(QtConcurrent::run([source = m_source] {
+        const QDateTime changed = QFileInfo(source->RootId()).lastModified();
+        ReadLevel level{source->Children(source->RootId()), {}, changed};
+        for (const ShellNode &node : std::as_const(level.nodes))
+            if (!node.isFolder) level.targets.insert(node.id, node.target());
+        return level;
+    }));
 }
 
 void TCustomShellMenu::SetMaxWidth(int characters) {
@@ -241,12 +279,18 @@ void TCustomShellMenu::Build() {
     }
     fillLevel(m_menu, m_source->RootId());
     m_buildOnPop = false;
+    // The next build reads the level as it is by then.
+    if (m_readAhead) readAhead();
     Q_EMIT OnBuild();
 }
 
 void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
     menu->setProperty(kBuilt, true);
-    const QList<ShellNode> nodes = m_source->Children(folderId);
+    std::optional<ReadLevel> read;
+    if (menu == m_menu) read.swap(m_readRoot);
+    // An entry added, removed or renamed since (before the folder's monitor tells) changed the folder.
+    if (read && QFileInfo(folderId).lastModified() != read->folderChanged) read.reset();
+    const QList<ShellNode> nodes = read ? read->nodes : m_source->Children(folderId);
     if (nodes.isEmpty()) {
         QAction *empty = menu->addAction(m_emptyCaption);
         empty->setEnabled(false);
@@ -286,7 +330,9 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
         }
         if (m_sysImg) {
             QString target;
-            action->setIcon(EntryIcon(node, m_siteIcons, &target));
+            ShellNode known = node;
+            if (read) known.targetText = read->targets.value(node.id);
+            action->setIcon(EntryIcon(known, m_siteIcons, &target));
             if (!target.isEmpty()) m_shortcutTargets.insert(action, target);
         }
         m_nodes.insert(action, node);

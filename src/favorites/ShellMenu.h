@@ -2,12 +2,14 @@
 
 #include "favorites/ShellSource.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QIcon;
@@ -73,7 +75,15 @@ public:
     void SetSiteIcons(SiteIcons *icons);
 
     bool BuildOnceOnPop() const { return m_buildOnPop; }
-    void SetBuildOnceOnPop() { m_buildOnPop = true; }
+    // The source changed: the next pop-up builds the menu again.
+    void SetBuildOnceOnPop();
+    // The root level's entries, with the addresses of its shortcuts, are read on a worker
+    // thread ahead of the pop-up that builds them: now, after each build and after each change,
+    // so that a big folder does not hold the pop-up up. A pop-up that comes before they are
+    // read reads them itself. For sources of the file system only.
+    void SetReadAhead(bool on);
+    // Whether the root level waits, read ahead, for the next build.
+    bool LevelReadAhead() const { return m_readRoot.has_value(); }
     void SetNeverBuildOnPop(bool never) { m_neverBuildOnPop = never; }
 
     void Build();
@@ -114,6 +124,15 @@ private:
     void openAll(QMenu *menu);
     void clearMenu(QMenu *menu);
     void markUnavailableOffline(QMenu *menu);
+    void readAhead();
+
+    // A level read ahead: its entries, the addresses of its shortcuts by entry, and the folder's
+    // time of change when it was read (a later one makes the reading out of date).
+    struct ReadLevel {
+        QList<ShellNode> nodes;
+        QHash<QString, QString> targets;
+        QDateTime folderChanged;
+    };
 
     QPointer<QMenu> m_menu;
     std::shared_ptr<ShellSource> m_source;
@@ -132,6 +151,10 @@ private:
     QHash<const QAction *, QString> m_shortcutTargets;
     QString m_emptyCaption;
     QString m_openAllCaption;
+    bool m_readAhead = false;
+    bool m_readAgain = false;             // the source changed while it was being read
+    QPointer<QObject> m_reading;          // the watcher of the reading under way
+    std::optional<ReadLevel> m_readRoot;  // the root level as read ahead, until a change or a build
 };
 
 }  // namespace ondrel

@@ -28,15 +28,16 @@ constexpr int kWritesBetweenPrunes = 200;
 constexpr int kLargestIcon = 256 * 1024;  // bytes of an encoded icon; larger ones are not kept
 
 // A web page's address as the icons know it: without its fragment.
-QString pageKey(const QString &pageUrl) {
-    QUrl url(pageUrl);
+QString pageKey(QUrl url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return QString();
     url.setFragment(QString());
     return url.toString(QUrl::FullyEncoded);
 }
+QString pageKey(const QString &pageUrl) { return pageKey(QUrl(pageUrl)); }
 
-QString hostOf(const QString &pageUrl) { return QUrl(pageUrl).host().toLower(); }
+QString hostOf(const QUrl &url) { return url.host().toLower(); }
+QString hostOf(const QString &pageUrl) { return hostOf(QUrl(pageUrl)); }
 
 }  // namespace
 
@@ -71,7 +72,14 @@ bool SiteIcons::open(const QString &path) {
         return false;
     }
     m_persistent = true;
+    prepareLookups();
     return true;
+}
+
+// A menu of a thousand entries asks for a thousand pages' icons as it opens.
+void SiteIcons::prepareLookups() {
+    m_pageIcon = std::make_unique<SqlStatement>(m_db, "SELECT icon FROM pages WHERE url = ?");
+    m_siteIcon = std::make_unique<SqlStatement>(m_db, "SELECT icon FROM pages WHERE host = ? ORDER BY rowid DESC LIMIT 1");
 }
 
 void SiteIcons::openInMemory() {
@@ -79,9 +87,12 @@ void SiteIcons::openInMemory() {
     m_db = OpenMemoryStore();
     SqlExec(m_db, kSchema);
     m_persistent = false;
+    prepareLookups();
 }
 
 void SiteIcons::close() {
+    m_pageIcon.reset();
+    m_siteIcon.reset();
     CloseStore(m_db);
     m_persistent = false;
 }
@@ -113,12 +124,15 @@ void SiteIcons::prune() {
 }
 
 QString SiteIcons::iconUrlOfPage(const QString &pageUrl) const {
-    const QString page = pageKey(pageUrl);
-    if (page.isEmpty()) return QString();
-    SqlQuery own(m_db, "SELECT icon FROM pages WHERE url = ?");
-    if (own.bind(page).next()) return own.text(0);
-    SqlQuery site(m_db, "SELECT icon FROM pages WHERE host = ? ORDER BY rowid DESC LIMIT 1");
-    if (site.bind(hostOf(pageUrl)).next()) return site.text(0);
+    const QUrl url(pageUrl);
+    const QString page = pageKey(url);
+    if (page.isEmpty() || !m_pageIcon || !m_siteIcon) return QString();
+    {
+        SqlQuery own = m_pageIcon->use();
+        if (own.bind(page).next()) return own.text(0);
+    }
+    SqlQuery site = m_siteIcon->use();
+    if (site.bind(hostOf(url)).next()) return site.text(0);
     return QString();
 }
 

@@ -5,10 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QImage;
 struct sqlite3;
 
 namespace ondrel {
+
+class SqlStatement;
 
 // The icons of the sites a person visited, kept between runs: each fetched icon by its
 // address, and which page showed it. Favorites, the history and the links bar show a page's
@@ -44,8 +48,11 @@ private:
     void close();
     QString iconUrlOfPage(const QString &pageUrl) const;
     void prune();
+    void prepareLookups();
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqlStatement> m_pageIcon;  // a page's own icon
+    std::unique_ptr<SqlStatement> m_siteIcon;  // the icon last seen on a site
     bool m_persistent = false;
     int m_writesSincePrune = 0;
     // Decoded icons by address, so that a menu of a thousand entries decodes each icon once.

@@ -51,7 +51,7 @@ QString channelHeader(const TRSSHead &head) {
     return out + QStringLiteral("<BR>");
 }
 
-QString itemHead(const TRSSFeedItem &item) {
+QString itemHead(const TRSSFeedItem &item, const FeedPageTexts &texts) {
     const QString itemLink = link(item.link);
     QString out = QStringLiteral("<B>");
     if (!itemLink.isEmpty()) out += QStringLiteral("<A href=\"") + itemLink + QStringLiteral("\" target=\"_blank\">");
@@ -59,43 +59,48 @@ QString itemHead(const TRSSFeedItem &item) {
     if (!itemLink.isEmpty()) out += QStringLiteral("</A> ");
     out += QStringLiteral("</B>");
     if (!item.date.isEmpty())
-        out +=
-            QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Date")) + QStringLiteral(": </B>") + text(item.date) + QLatin1Char(' ');
+        out += QStringLiteral("<BR><B>") + text(texts.date) + QStringLiteral(": </B>") + text(item.date) + QLatin1Char(' ');
     if (!item.author.isEmpty())
-        out += QStringLiteral("<BR><B>") + text(Msg("CKR_RSS_Creator")) + QStringLiteral(": </B>") + text(item.author) +
-               QLatin1Char(' ');
+        out += QStringLiteral("<BR><B>") + text(texts.creator) + QStringLiteral(": </B>") + text(item.author) + QLatin1Char(' ');
     return out;
 }
 
-QString itemBody(const TRSSFeedItem &item) {
+QString itemBody(const TRSSFeedItem &item, const FeedPageTexts &texts) {
     QString body = SanitizeFeedHtml(item.description);
     const QString content = SanitizeFeedHtml(item.content);
     if (!content.isEmpty()) body += QStringLiteral("<hr>") + content;
     const QString comments = link(item.comments);
     if (!comments.isEmpty())
-        body += QStringLiteral("<hr><A href=\"") + comments + QStringLiteral("\" target=\"_blank\">") +
-                text(Msg("CKR_RSS_Comments")) + QStringLiteral("</A>");
+        body += QStringLiteral("<hr><A href=\"") + comments + QStringLiteral("\" target=\"_blank\">") + text(texts.comments) +
+                QStringLiteral("</A>");
     if (!item.subject.isEmpty()) body += QStringLiteral("<hr><b>Subject: </b>") + text(item.subject);
     if (!item.category.isEmpty()) body += QStringLiteral("<hr><b>Category: </b>") + text(item.category);
     return body.isEmpty() ? QStringLiteral("<BR>") : QStringLiteral("<BR>") + body + QStringLiteral("<BR><BR>");
 }
 
-void appendItem(QString &out, const TRSSFeedItem &item) {
+void appendItem(QString &out, const TRSSFeedItem &item, const FeedPageTexts &texts) {
     out += QStringLiteral("<tr>") + kCrLf;
     out += kTab + QStringLiteral("<td width=\"100%\"  colspan=\"4\" bgcolor=\"#FFFFFF\">") + kCrLf;
     out += kTab + kTab + QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\" style=\"") +
            kFont + QStringLiteral("\">") + kCrLf;
     out += kTab + kTab + QStringLiteral("<tr height=24>") + kCrLf;
-    out += kTab + kTab + kTab + QStringLiteral("<td bgcolor=\"FFF3C6\">") + itemHead(item) + QStringLiteral("</td>") + kCrLf;
+    out +=
+        kTab + kTab + kTab + QStringLiteral("<td bgcolor=\"FFF3C6\">") + itemHead(item, texts) + QStringLiteral("</td>") + kCrLf;
     out += kTab + kTab + QStringLiteral("</tr>") + kCrLf + kTab + kTab + QStringLiteral("<tr>") + kCrLf;
-    out += kTab + kTab + kTab + QStringLiteral("<td>") + itemBody(item) + QStringLiteral("</td>") + kCrLf;
+    out += kTab + kTab + kTab + QStringLiteral("<td>") + itemBody(item, texts) + QStringLiteral("</td>") + kCrLf;
     out += kTab + kTab + QStringLiteral("</tr>") + kCrLf + kTab + kTab + QStringLiteral("</table>") + kCrLf + kTab +
            QStringLiteral("</td>") + kCrLf + QStringLiteral("</tr>") + kCrLf;
 }
 
 }  // namespace
 
+FeedPageTexts FeedPageTexts::Current() { return {Msg("CKR_RSS_Date"), Msg("CKR_RSS_Creator"), Msg("CKR_RSS_Comments")}; }
+
 QString MakeFeedPage(const TRSSHead &head, const QList<TRSSFeedItem> &items) {
+    return MakeFeedPage(head, items, FeedPageTexts::Current());
+}
+
+QString MakeFeedPage(const TRSSHead &head, const QList<TRSSFeedItem> &items, const FeedPageTexts &texts) {
     QString out;
     out += QStringLiteral("<HTML>") + kCrLf + QStringLiteral("<HEAD>") + kCrLf;
     // No content-type element: the page reaches the engine as decoded text, never as bytes.
@@ -103,7 +108,7 @@ QString MakeFeedPage(const TRSSHead &head, const QList<TRSSFeedItem> &items) {
     out += QStringLiteral("<body style=\"") + kFont + QStringLiteral("\">") + kCrLf;
     out += QStringLiteral("<BR><table align=center width=890 bgcolor=#FFCF63 cellpadding=0 cellspacing=\"1\">") + kCrLf;
     out += channelHeader(head);
-    for (const TRSSFeedItem &item : items) appendItem(out, item);
+    for (const TRSSFeedItem &item : items) appendItem(out, item, texts);
     out += QStringLiteral("</table>") + kCrLf + QStringLiteral("</body>") + kCrLf;
     return out;
 }

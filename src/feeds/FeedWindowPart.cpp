@@ -6,6 +6,8 @@
 #include "pages/PageArea.h"
 
 #include <QAction>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
@@ -13,8 +15,38 @@
 
 namespace ondrel {
 
+FeedReader::FeedReader() {
+    m_worker.setMaxThreadCount(1);
+    m_worker.setObjectName(QStringLiteral("FeedReader"));
+}
+
+FeedReader::~FeedReader() { WaitForPages(); }
+
+void FeedReader::WaitForPages() { m_worker.waitForDone(); }
+
 bool FeedReader::GenerateFeedPage(const QString &text, int mode, QString &page) {
     return ondrel::GenerateFeedPage(text, mode, page);
+}
+
+QString FeedReader::MakePage(const QString &text, int mode, const FeedPageTexts &texts) const {
+    QString page;
+    ondrel::GenerateFeedPage(text, mode, page, texts);
+    return page;
+}
+
+void FeedReader::GenerateFeedPageLater(const QString &declaration, const QString &document, int mode, QObject *receiver,
+                                       const PageReady &done) {
+    if (!receiver) return;
+    // The page's own words are read here: the message table belongs to this thread.
+    const FeedPageTexts texts = FeedPageTexts::Current();
+    // The watcher goes with the receiver, and the page with it.
+    auto *watcher = new QFutureWatcher<QString>(receiver);
+    QObject::connect(watcher, &QFutureWatcher<QString>::finished, receiver, [watcher, done] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &m_worker, [this, declaration, document, mode, texts] { return MakePage(declaration + document, mode, texts); }));
 }
 
 void FeedWindowPart::OfferPageServices(PageServices &services) { services.feedGenerator = &m_reader; }

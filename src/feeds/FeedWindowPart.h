@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 class QAction;
 class QMenu;
@@ -13,10 +14,27 @@ namespace ondrel {
 
 class PageArea;
 
+struct FeedPageTexts;
+
 // Hands the browser hosts the feed page generator: raw feed documents become readable pages.
+// Pages asked for later are made on a worker thread of the reader's own, one at a time.
 class FeedReader : public FeedPageGenerator {
 public:
+    FeedReader();
+    ~FeedReader() override;  // waits for the page being made
+
     bool GenerateFeedPage(const QString &text, int mode, QString &page) override;
+    void GenerateFeedPageLater(const QString &declaration, const QString &document, int mode, QObject *receiver,
+                               const PageReady &done) override;
+
+protected:
+    // Reads the feed and makes its page (empty when it makes none); runs on the worker thread.
+    virtual QString MakePage(const QString &text, int mode, const FeedPageTexts &texts) const;
+    // Waits until no page is being made: a subclass that overrides MakePage calls it when destroyed.
+    void WaitForPages();
+
+private:
+    QThreadPool m_worker;
 };
 
 // The feed reader's share in the main window: the commands actOther_RSS and

@@ -453,13 +453,14 @@ bool TRSSParser::MakePage(QString &page) const {
 }
 
 bool GenerateFeedPage(const QString &text, int mode, QString &page) {
+    return GenerateFeedPage(text, mode, page, FeedPageTexts::Current());
+}
+
+bool GenerateFeedPage(const QString &text, int mode, QString &page, const FeedPageTexts &texts) {
     page.clear();
     TRSSParser parser;
-    if (!parser.Load(text, mode) || !parser.MakePage(page)) {
-        page.clear();
-        return false;
-    }
-    return true;
+    if (parser.Load(text, mode)) page = MakeFeedPage(parser.Head(), parser.Items(), texts);
+    return !page.isEmpty();
 }
 
 }  // namespace ondrel

@@ -88,11 +88,22 @@ private:
     bool m_busy = false;
 };
 
+// The words the feed page adds of its own, in the program's language. Read on the thread that
+// asks for a page: a worker making it must not read the message table while a language loads.
+struct FeedPageTexts {
+    QString date;
+    QString creator;
+    QString comments;
+    static FeedPageTexts Current();
+};
+
 // Builds the page of a feed document: true with the page text when the document is a feed that
-// converts, else false with an empty text.
+// converts, else false with an empty text. Reentrant: workers may build pages side by side.
 bool GenerateFeedPage(const QString &text, int mode, QString &page);
+bool GenerateFeedPage(const QString &text, int mode, QString &page, const FeedPageTexts &texts);
 
 // The page of a parsed feed.
 QString MakeFeedPage(const TRSSHead &head, const QList<TRSSFeedItem> &items);
+QString MakeFeedPage(const TRSSHead &head, const QList<TRSSFeedItem> &items, const FeedPageTexts &texts);
 
 }  // namespace ondrel

@@ -121,6 +121,7 @@ void TZTAdvBrowser::DoBeforeNavigate(BeforeNavigateEvent &event) {
     }
     m_documentIcon = kDefaultFavIcon;
     m_snapshot = {};
+    ++m_document;
     if (OnRSSFeedDiscovery) {
         m_feedFound = false;
         OnRSSFeedDiscovery(this, false);
@@ -213,17 +214,44 @@ void TZTAdvBrowser::showFeedAsPage() {
     const QString declaration = encodingName.match(m_snapshot.charset).hasMatch()
                                     ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(m_snapshot.charset)
                                     : QString();
-    QString page;
-    if (!m_feedGenerator->GenerateFeedPage(declaration + m_snapshot.xmlText, 4, page) || page.isEmpty()) return;
-    // The generated page replaces the shown document's root, an XML tree view or plain text alike.
-    const QString html = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{page}).toJson(QJsonDocument::Compact));
+    // Reading a big feed and making its page take a while: the generator may do it on a worker
+    // thread. The page goes only to the document it was made of.
+    const quint64 document = m_document;
+    m_feedGenerator->GenerateFeedPageLater(declaration, m_snapshot.xmlText, 4, this, [this, document](const QString &page) {
+        if (!page.isEmpty()) sendFeedPage({page, document, ++m_feedPages});
+    });
+}
+
+// The generated page replaces the shown document's root, an XML tree view or plain text alike.
+// It reaches the document in parts, one per turn of the event loop: a page of megabytes handed
+// to the engine at once would hold up this thread. The parts wait in the program's own world of
+// the document, under a name of this conversion, and the last one puts them together only when
+// all of them arrived.
+void TZTAdvBrowser::sendFeedPage(FeedPageParts parts) {
+    if (m_destroying || parts.document != m_document) return;
+    const QString &page = parts.page;
+    qsizetype length = qMin(kFeedPagePart, page.size() - parts.from);
+    // A character written as two never goes half in one part.
+    if (parts.from + length < page.size() && page.at(parts.from + length - 1).isHighSurrogate()) ++length;
+    const QString part =
+        QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{page.mid(parts.from, length)}).toJson(QJsonDocument::Compact));
+    const QString received = QStringLiteral("window.ondrelFeedPage%1").arg(parts.conversion);
+    parts.from += length;
+    ++parts.sent;
+    if (parts.from < page.size()) {
+        Engine()->RunIsolatedScript(QStringLiteral("(%1 = %1 || []).push(...%2);").arg(received, part));
+        QTimer::singleShot(0, this, [this, parts = std::move(parts)] { sendFeedPage(parts); });
+        return;
+    }
     // Whatever a feed carries, nothing in the generated page runs.
     Engine()->SetScriptsEnabled(false);
     m_scriptsHeldOff = true;
-    Engine()->RunIsolatedScript(QStringLiteral("(function(p){ var d = new DOMParser().parseFromString(p[0], 'text/html');"
+    Engine()->RunIsolatedScript(QStringLiteral("(function(p, count){ if (p.length !== count) return false;"
+                                               " var d = new DOMParser().parseFromString(p.join(''), 'text/html');"
                                                " var root = document.importNode(d.documentElement, true);"
-                                               " document.replaceChild(root, document.documentElement); return true; })(%1)")
-                                    .arg(html));
+                                               " document.replaceChild(root, document.documentElement); return true; })"
+                                               "((%1 || []).concat(%2), %3); delete %1;")
+                                    .arg(received, part, QString::number(parts.sent)));
     m_convertedFeed = true;
 }
 

@@ -308,7 +308,19 @@ private:
     void onSnapshot(const DocumentSnapshot &snapshot);
     void discoverFeeds();
     void showFeedAsPage();
+    // A generated feed page on its way to the document it was made of, a part at a time.
+    struct FeedPageParts {
+        QString page;
+        quint64 document = 0;
+        quint64 conversion = 0;
+        qsizetype from = 0;  // the first character not sent yet
+        int sent = 0;        // the parts sent
+    };
+    void sendFeedPage(FeedPageParts parts);
     void applyZoom();
+
+    // The characters of a generated feed page handed to the engine in one turn of the event loop.
+    static constexpr qsizetype kFeedPagePart = 512 * 1024;
 
     bool m_feedFound = false;
     bool m_convertedFeed = false;
@@ -319,6 +331,8 @@ private:
     QString m_documentIcon = kDefaultFavIcon;
     QTimer *m_refreshTimer = nullptr;
     DocumentSnapshot m_snapshot;
+    quint64 m_document = 0;   // counts the documents the page navigated to
+    quint64 m_feedPages = 0;  // counts the feed pages sent to documents
     // The page state written last: the session text asks every page for its state whenever a
     // page completes or closes, and most pages have not changed since.
     mutable PageStateDocument m_savedState;

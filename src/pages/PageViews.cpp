@@ -284,11 +284,21 @@ void PageViews::releaseHolder(TkrWebBrowser *browser) {
     }
     outer->hide();
     outer->setParent(nullptr);
-    // Deleted from the event loop: the engine may still be inside one of its callbacks.
-    outer->deleteLater();
     m_dying.removeAll(nullptr);
     m_dying.append(outer);
+    m_nextHolderDeletion.post();
     updateCoveredViews();
+}
+
+// Released holders are deleted from the event loop (the engine may still be inside one of its
+// callbacks), one per turn: destroying a page's engine page takes milliseconds, and closing all
+// pages would otherwise take them all in one turn.
+void PageViews::deleteNextHolder() {
+    m_dying.removeAll(nullptr);
+    if (m_dying.isEmpty() || m_deletingHolder) return;
+    m_deletingHolder = m_dying.constFirst();
+    connect(m_deletingHolder, &QObject::destroyed, this, [this] { m_nextHolderDeletion.post(); });
+    m_deletingHolder->deleteLater();
 }
 
 TkrMDIForm *PageViews::childFormAt(int index) const { return formOf(m_model.browserAt(index)); }

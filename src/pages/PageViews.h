@@ -103,6 +103,7 @@ private:
     PageHolder createHolder(TkrWebBrowser *browser, const TkrMDIForm *activeForm);
     void placeNewWindow(TkrMDIForm *form, TkrMDIForm *activeForm);
     void releaseHolder(TkrWebBrowser *browser);
+    void deleteNextHolder();
     TkrMDIForm *formOf(const TkrWebBrowser *browser) const { return m_holders.value(browser).form; }
 
     // ---- showing the active page ----
@@ -137,9 +138,11 @@ private:
     QHash<int, QIcon> m_stateIcons;                              // the tab icon of each load state, drawn once
     QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
     QList<QPointer<QWidget>> m_dying;                            // released holders not yet deleted
+    QPointer<QWidget> m_deletingHolder;                          // the one of them on its way out
     // Bursts of window events (a window coming to the front moves, restacks and changes the
     // state of several) check the covered views once, from the event loop.
     PostedOnce m_coveredViewsUpdate{this, [this] { updateCoveredViews(); }};
+    PostedOnce m_nextHolderDeletion{this, [this] { deleteNextHolder(); }};
     int m_syncViews = 0;      // while above 0 the views' own change signals are not handled
     int m_placingWindow = 0;  // while above 0 a new child window is being placed
 };

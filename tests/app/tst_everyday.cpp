@@ -289,6 +289,8 @@ private Q_SLOTS:
         for (QAction *a : menu->actions()) QVERIFY(!a->menu());  // no extra level
     }
 
+    // Closing all pages takes their tabs at once and their engine pages one per turn of the
+    // event loop: destroying them all in one turn held the window up for a tenth of a second.
     void closedPagesFreeTheirEnginePages() {
         auto window = makeWindow(false, {"/a"});
         PageArea &pages = window->pages();
@@ -300,8 +302,16 @@ private Q_SLOTS:
             pages.OpenUrlList(urls);
             QCOMPARE(QtWebEngine::LiveCount(), before + 10);
             pages.CloseAllPages(true, false, QString());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTRY_COMPARE(QtWebEngine::LiveCount(), 1);  // the blank page that replaces them all
+            QCOMPARE(pages.PageCount(), 1);
+            QCOMPARE(QtWebEngine::LiveCount(), before + 10 + 1);  // with the blank page that replaces them all
+            // Each turn of the event loop destroys one at most.
+            QList<int> live{QtWebEngine::LiveCount()};
+            for (int turn = 0; turn < 1000 && live.last() > 1; ++turn) {
+                QCoreApplication::processEvents();
+                if (QtWebEngine::LiveCount() != live.last()) live << QtWebEngine::LiveCount();
+            }
+            QCOMPARE(live.size(), 12);
+            QCOMPARE(live.last(), 1);
         }
     }
 

@@ -10,6 +10,7 @@
 #include "favorites/MenuOrder.h"
 #include "favorites/ShellFolder.h"
 #include "favorites/ShellMenu.h"
+#include "favorites/SiteIcons.h"
 #include "nav/ConnectionState.h"
 #include "favorites/ShellTree.h"
 #include "history/HistoryStore.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void entriesNotAvailableOfflineAreGrey();
     void longMenuStopsAboveTheMonitorBottom();
     void aNewFileShowsAfterAFolderChange();
+    void aMenuReadAheadBuildsFromWhatWasRead();
     void openAllReportsTheLevelsFiles();
     void linksBarButtonsAndOneRebuildPerBurst();
     void linksBarTakesDroppedPages();
@@ -285,6 +287,43 @@ void TestFavoritesUi::aNewFileShowsAfterAFolderChange() {
     QTRY_VERIFY_WITH_TIMEOUT(menu.BuildOnceOnPop(), 5000);
     popUp(&popup);
     QCOMPARE(captions(&popup), QStringList({"first", "second"}));
+}
+
+// A menu that reads ahead builds its level from what a worker thread read before the pop-up,
+// with the shortcuts' site icons; each build and each change have the level read again, and an
+// entry added since the reading shows even before the folder's monitor tells.
+void TestFavoritesUi::aMenuReadAheadBuildsFromWhatWasRead() {
+    shortcut(m_root + QStringLiteral("/first.url"), QStringLiteral("https://first.test/page"));
+    SiteIcons icons{QString()};
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    icons.Remember(QStringLiteral("https://first.test/page"), QStringLiteral("https://first.test/favicon.ico"), red);
+    QMenu popup;
+    TCustomShellMenu menu(&popup, std::make_shared<FolderSource>(m_root));
+    menu.SetShowOpenAll(false);
+    menu.SetSiteIcons(&icons);
+    menu.SetReadAhead(true);
+    QTRY_VERIFY(menu.LevelReadAhead());
+    // The shortcut's address changed in place after the reading: the icon comes from the reading.
+    QFile file(m_root + QStringLiteral("/first.url"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[InternetShortcut]\r\nURL=https://other.test/page\r\n");
+    file.close();
+    popUp(&popup);
+    QCOMPARE(captions(&popup), QStringList{QStringLiteral("first")});
+    QCOMPARE(popup.actions().first()->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    menu.SetBuildOnceOnPop();
+    QTRY_VERIFY(menu.LevelReadAhead());
+    shortcut(m_root + QStringLiteral("/second.url"));
+    popUp(&popup);
+    QCOMPARE(captions(&popup), QStringList({"first", "second"}));
+    // Without a reading ahead, the pop-up reads the level itself.
+    menu.SetReadAhead(false);
+    shortcut(m_root + QStringLiteral("/third.url"));
+    menu.SetBuildOnceOnPop();
+    QVERIFY(!menu.LevelReadAhead());
+    popUp(&popup);
+    QCOMPARE(captions(&popup), QStringList({"first", "second", "third"}));
 }
 
 void TestFavoritesUi::openAllReportsTheLevelsFiles() {

@@ -16,7 +16,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -81,6 +84,45 @@ public:
             "<img id='bad' src='/missing.png' onerror=\"document.title='ran'\"></body></html>");
         return true;
     }
+};
+
+// The program's reader, held inside its work until the test lets it go on, telling on which
+// thread it works.
+class HeldReader : public FeedReader {
+public:
+    ~HeldReader() override {
+        release();
+        WaitForPages();
+    }
+    void release() { m_go.release(1000); }
+    void WaitForPagesNow() { WaitForPages(); }
+    bool working() const { return m_working.loadAcquire() != nullptr; }
+    QThread *workingThread() const { return m_working.loadAcquire(); }
+
+protected:
+    QString MakePage(const QString &text, int mode, const FeedPageTexts &texts) const override {
+        m_working.storeRelease(QThread::currentThread());
+        m_go.acquire();
+        return FeedReader::MakePage(text, mode, texts);
+    }
+
+private:
+    mutable QSemaphore m_go;
+    mutable QAtomicPointer<QThread> m_working;
+};
+
+// A page of characters written as two, far longer than what the engine is handed at a time.
+class WideGenerator : public FeedPageGenerator {
+public:
+    explicit WideGenerator(const QString &text) : m_text(text) {}
+    bool GenerateFeedPage(const QString &, int, QString &page) override {
+        page = QStringLiteral("<html><head><title>Wide</title></head><body><p id='wide'>") + m_text +
+               QStringLiteral("</p></body></html>");
+        return true;
+    }
+
+private:
+    QString m_text;
 };
 
 }  // namespace
@@ -198,6 +240,74 @@ private Q_SLOTS:
         QVERIFY(navigateAndWait(host, url(QStringLiteral("/script.html"))));
         QTRY_COMPARE_WITH_TIMEOUT(pageScript(&host, QStringLiteral("document.title")).toString(), QStringLiteral("script ran"),
                                   30000);
+    }
+
+    // The feed is read and its page made on a worker thread: the window's thread runs on
+    // meanwhile, the raw document stays until the page is ready, and then the page shows.
+    void pageIsMadeOnAWorkerThread() {
+        HeldReader reader;
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&reader);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
+        QTRY_VERIFY_WITH_TIMEOUT(reader.working(), 30000);
+        QVERIFY(reader.workingThread() != QThread::currentThread());
+        QSignalSpy ticks(&host, &QObject::objectNameChanged);
+        QTimer::singleShot(0, &host, [&host] { host.setObjectName(QStringLiteral("ticked")); });
+        QVERIFY(ticks.wait(5000));
+        QVERIFY(holdsFor([&] { return !host.IsConvertedFeed(); }, 300));
+        reader.release();
+        QVERIFY(converted(host));
+        QTRY_COMPARE_WITH_TIMEOUT(documentTitle(host), QStringLiteral("Feed one"), 30000);
+        QVERIFY(programScript(&host, QStringLiteral("document.body.textContent.includes('Only item')")).toBool());
+    }
+
+    // A page made for a document that is gone meanwhile is not shown, neither on the next
+    // document nor on a page that closed.
+    void pageOfALeftDocumentIsDropped() {
+        HeldReader reader;
+        {
+            TkrWebBrowser host;
+            host.SetFeedPageGenerator(&reader);
+            QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
+            QTRY_VERIFY_WITH_TIMEOUT(reader.working(), 30000);
+            QVERIFY(navigateAndWait(host, url(QStringLiteral("/nofeed.html"))));
+            reader.release();
+            reader.WaitForPagesNow();
+            QVERIFY(holdsFor([&] { return !host.IsConvertedFeed() && documentTitle(host) == u"No feed"; }, 500));
+        }
+        HeldReader second;
+        auto host = std::make_unique<TkrWebBrowser>();
+        host->SetFeedPageGenerator(&second);
+        QVERIFY(navigateAndWait(*host, url(QStringLiteral("/feed2.rss"))));
+        QTRY_VERIFY_WITH_TIMEOUT(second.working(), 30000);
+        host.reset();
+        second.release();
+        second.WaitForPagesNow();
+        QCoreApplication::processEvents();
+    }
+
+    // The page reaches the document in parts; put together, it is the page as made, also where
+    // a part ends inside a character written as two.
+    void pageArrivesWhole_data() {
+        QTest::addColumn<int>("offset");
+        QTest::newRow("even") << 0;
+        QTest::newRow("odd") << 1;
+    }
+    void pageArrivesWhole() {
+        QFETCH(int, offset);
+        const QString text =
+            QString(offset, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(700000) + QStringLiteral("end");
+        WideGenerator generator(text);
+        TkrWebBrowser host;
+        host.SetFeedPageGenerator(&generator);
+        QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
+        QVERIFY(converted(host));
+        QTRY_COMPARE_WITH_TIMEOUT(documentTitle(host), QStringLiteral("Wide"), 60000);
+        QCOMPARE(programScript(&host, QStringLiteral("document.getElementById('wide').textContent")).toString(), text);
+        // The parts leave nothing behind in the document's world.
+        QCOMPARE(programScript(&host, QStringLiteral("Object.keys(window).filter(k => k.startsWith('ondrelFeedPage')).length"))
+                     .toInt(),
+                 0);
     }
 
     void feedsConvertOnTheEngine_data() {
