@@ -1,6 +1,7 @@
 #pragma once
 
-// The memory of a program with every process it started (the engine's helpers), read from /proc.
+// The memory of a program with every process it started (the engine's helpers), and the
+// machine's load, read from /proc.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,6 +57,12 @@ inline double settledMegabytes(qint64 pid, int *processes, int timeoutMs) {
         last = now;
     }
     return last;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, to print beside the figures.
+inline QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
 }  // namespace ondrel::bench

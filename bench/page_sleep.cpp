@@ -122,11 +122,6 @@ double measureInChild(const QString &mode, int pages) {
     return child.exitCode() == 0 && match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -137,10 +132,10 @@ int main(int argc, char **argv) {
     }
     QCoreApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 100;
-    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::printf("load average before: %s\n", qPrintable(ondrel::bench::loadAverage()));
     const double awake = measureInChild(QStringLiteral("awake"), pages);
     const double asleep = measureInChild(QStringLiteral("asleep"), pages);
-    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("load average after: %s\n", qPrintable(ondrel::bench::loadAverage()));
     if (awake <= 0 || asleep <= 0) {
         std::printf("a run failed: no ratio\n");
         return 1;

@@ -280,11 +280,6 @@ int runChromium(int pages) {
     return activeLoaded && allLoaded ? 0 : 2;
 }
 
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -297,7 +292,7 @@ int main(int argc, char **argv) {
     }
     QCoreApplication app(argc, argv);
     const QString pages = QString::number(argc > 1 ? std::atoi(argv[1]) : 100);
-    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::printf("load average before: %s\n", qPrintable(ondrel::bench::loadAverage()));
     int failed = 0;
     for (const QString &mode :
          {QStringLiteral("one"), QStringLiteral("lazy"), QStringLiteral("eager"), QStringLiteral("chromium")}) {
@@ -307,6 +302,6 @@ int main(int argc, char **argv) {
         child.waitForFinished(-1);
         failed += child.exitCode() != 0;
     }
-    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("load average after: %s\n", qPrintable(ondrel::bench::loadAverage()));
     return failed;
 }
