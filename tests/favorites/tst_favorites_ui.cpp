@@ -15,6 +15,7 @@
 #include "favorites/ShellTree.h"
 #include "history/HistoryStore.h"
 #include "platform/RegistryHive.h"
+#include "support/ChildWatcher.h"
 #include "support/TestEnvironment.h"
 #include "support/Waits.h"
 
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+using ondrel::test::ChildWatcher;
 using namespace ondrel;
 
 namespace {
@@ -79,19 +81,6 @@ QStringList treeLevel(const QTreeWidget &tree, QTreeWidgetItem *parent) {
     for (int i = 0; i < count; ++i) texts << (parent ? parent->child(i) : tree.topLevelItem(i))->text(0);
     return texts;
 }
-
-// Calls back with each child an object gets (a drag is made as a child of its source).
-class ChildWatcher : public QObject {
-public:
-    explicit ChildWatcher(std::function<void(QObject *)> onChild) : m_onChild(std::move(onChild)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::ChildAdded) m_onChild(static_cast<QChildEvent *>(event)->child());
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_onChild;
-};
 
 void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);

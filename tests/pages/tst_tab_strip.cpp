@@ -11,6 +11,7 @@
 #include "pages/TabsMenu.h"
 #include "platform/RegistryHive.h"
 #include "settings/TkrSettings.h"
+#include "support/ChildWatcher.h"
 #include "support/FakeEngine.h"
 #include "support/ScriptedQuestions.h"
 #include "support/TestEnvironment.h"
@@ -36,6 +37,7 @@
 
 #include <memory>
 
+using ondrel::test::ChildWatcher;
 using namespace ondrel;
 using ondrel::test::FakeEngine;
 using ondrel::test::holdsFor;
@@ -79,19 +81,6 @@ void click(QWidget *widget, Qt::MouseButton button, const QPoint &at, Qt::Keyboa
     sendMouse(widget, QEvent::MouseButtonPress, button, button, at, modifiers);
     sendMouse(widget, QEvent::MouseButtonRelease, button, Qt::NoButton, at, modifiers);
 }
-
-// Reports every child an object gets.
-class ChildWatcher : public QObject {
-public:
-    explicit ChildWatcher(std::function<void(QObject *)> onChild) : m_onChild(std::move(onChild)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::ChildAdded) m_onChild(static_cast<QChildEvent *>(event)->child());
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_onChild;
-};
 
 }  // namespace
 
