@@ -95,23 +95,18 @@ void WindowCommandsPart::Created(WindowContext &context) {
 
 void WindowCommandsPart::createPrinting() {
     add("actFile_Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
-    // The preview has its own page setup: what it chose is kept as well.
-    add("actFile_PrintPreview", QKeySequence(), [this] {
-        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
-        if (!browser || m_printing) return;
-        const QScopedValueRollback<bool> printing(m_printing, true);
-        restorePageSetup();
-        browser->PrintPreview();
-        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
-    });
-    add("actFile_PageSetup", QKeySequence(), [this] {
-        TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
-        if (!browser || m_printing) return;
-        const QScopedValueRollback<bool> printing(m_printing, true);
-        restorePageSetup();
-        browser->PageSetup();
-        StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
-    });
+    // The preview and the page setup have their own page setup: what they chose is kept as well.
+    add("actFile_PrintPreview", QKeySequence(), [this] { withPageSetup(&TkrWebBrowser::PrintPreview); });
+    add("actFile_PageSetup", QKeySequence(), [this] { withPageSetup(&TkrWebBrowser::PageSetup); });
+}
+
+void WindowCommandsPart::withPageSetup(void (TkrWebBrowser::*dialog)()) {
+    TkrWebBrowser *browser = m_context->pages.ActivePageBrowser();
+    if (!browser || m_printing) return;
+    const QScopedValueRollback<bool> printing(m_printing, true);
+    restorePageSetup();
+    (browser->*dialog)();
+    StorePageSetup(m_context->settings, *TkrWebBrowser::ProgramPrinter());
 }
 
 void WindowCommandsPart::restorePageSetup() {

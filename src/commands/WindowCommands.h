@@ -61,6 +61,8 @@ private:
     void print();
     // The page setup kept from an earlier run, once, before the first print, preview or setup.
     void restorePageSetup();
+    // Runs a page's printer dialog with the stored page setup, and stores what it chose.
+    void withPageSetup(void (TkrWebBrowser::*dialog)());
 
     WindowContext *m_context = nullptr;
     PrinterChooser m_choosePrinter;

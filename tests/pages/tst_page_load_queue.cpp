@@ -38,6 +38,15 @@ class PageLoadQueueTest : public QObject {
     TkrWebBrowser *page(int index) const { return m_pages.at(size_t(index)).get(); }
 
     // The page's load: navigates its engine to a page named by the text.
+    // Pages a, b and c opened as one list while the first is active: only a starts.
+    bool openThreeAndStartTheFirst() {
+        m_queue->hold();
+        load(0, QStringLiteral("a"));
+        load(1, QStringLiteral("b"));
+        load(2, QStringLiteral("c"));
+        m_queue->resume();
+        return test::waitUntil([&] { return m_started == QStringList{QStringLiteral("a")}; }, 5000);
+    }
     void load(int index, const QString &name) {
         m_queue->start(page(index), QStringLiteral("state of ") + name, [this, name](TkrWebBrowser *browser) {
             m_started << name;
@@ -108,12 +117,7 @@ private Q_SLOTS:
     }
     void theActivePagesLeadIsBounded() {
         QFETCH(bool, activeGoes);
-        m_queue->hold();
-        load(0, QStringLiteral("a"));
-        load(1, QStringLiteral("b"));
-        load(2, QStringLiteral("c"));
-        m_queue->resume();
-        QTRY_COMPARE(m_started, QStringList{QStringLiteral("a")});
+        QVERIFY(openThreeAndStartTheFirst());
         QElapsedTimer waited;
         waited.start();
         if (activeGoes) {
@@ -180,12 +184,7 @@ private Q_SLOTS:
     // area) and load once shown; the active page loads at once.
     void backgroundPagesWaitUntilShown() {
         m_loadWhenShown = true;
-        m_queue->hold();
-        load(0, QStringLiteral("a"));
-        load(1, QStringLiteral("b"));
-        load(2, QStringLiteral("c"));
-        m_queue->resume();
-        QTRY_COMPARE(m_started, QStringList{QStringLiteral("a")});
+        QVERIFY(openThreeAndStartTheFirst());
         QCOMPARE(m_parked, (QStringList{QStringLiteral("state of b"), QStringLiteral("state of c")}));
         QVERIFY(test::holdsFor([&] { return m_started.size() == 1; }, 100));
         QCOMPARE(*m_queue->waitingState(page(2)), QStringLiteral("state of c"));
