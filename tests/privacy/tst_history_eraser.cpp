@@ -352,7 +352,11 @@ private Q_SLOTS:
         // The engine renews its network service after clearing, and a load started meanwhile can
         // stall; the page starts it again: the first page after clearing loads.
         QVERIFY(loads(QStringLiteral("/probe"), QStringLiteral("probe")));
-        QVERIFY(loads(QStringLiteral("/check?3"), QStringLiteral("check")));
+        // The engine clears in the background and says nothing when done: a page loaded after
+        // that fetches the script again.
+        const QDeadlineTimer clearing(30000);
+        for (int check = 3; server.requestCount(QStringLiteral("/cached.js")) == 1 && !clearing.hasExpired(); ++check)
+            QVERIFY(loads(QStringLiteral("/check?%1").arg(check), QStringLiteral("check")));
         QCOMPARE(cookieOfLastCheck(), QByteArray("kept=1"));
         QCOMPARE(server.requestCount(QStringLiteral("/cached.js")), 2);  // fetched again
 
