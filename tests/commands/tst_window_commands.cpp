@@ -455,9 +455,9 @@ private Q_SLOTS:
             QCOMPARE(start.size(), 1);
             contents << QString::fromUtf8(readAll(start.first()));
         }
-        QVERIFY(contents.at(0).contains(QStringLiteral("<frameset")));
-        QVERIFY(contents.at(1).contains(QStringLiteral("left frame text")));
-        QVERIFY(contents.at(2).contains(QStringLiteral("right frame text")));
+        // The three editors start side by side, so their records come in any order.
+        for (const char *text : {"<frameset", "left frame text", "right frame text"})
+            QCOMPARE(contents.filter(QLatin1String(text)).size(), 1);
     }
 
     void editorTakingManyFilesStartsOnce() {
