@@ -6,6 +6,9 @@
 //
 //   ui_heartbeat [rounds=3]
 //
+// With UI_HEARTBEAT_GAPS set, every gap over 10 ms is written to stderr with its time on the
+// steady clock, to match against a trace of the program's own steps.
+//
 // Steps: 30 pages on 30 sites opened and loaded; all of them closed; a 10 MB feed opened as a
 // page; the favorites menu with 1,000 entries shown. The goal: at most 16 ms (one frame at
 // 60 Hz) in each.
@@ -37,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <cstdio>
 
@@ -53,6 +57,9 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
+            if (now - m_last > 10'000'000 && m_showGaps)
+                std::fprintf(stderr, "gap of %.1f ms ending at %.3f s (steady clock)\n", (now - m_last) / 1e6,
+                             std::chrono::steady_clock::now().time_since_epoch().count() / 1e9);
             if (now - m_last > 16'000'000) ++m_overFrame;
             m_last = now;
             ++m_ticks;
@@ -76,6 +83,7 @@ private:
     qint64 m_longest = 0;
     int m_overFrame = 0;
     qint64 m_ticks = 0;
+    const bool m_showGaps = qEnvironmentVariableIsSet("UI_HEARTBEAT_GAPS");
 };
 
 QByteArray bigFeed() {

@@ -83,6 +83,7 @@ PageArea::PageArea(TkrSettings &settings, Questions &questions, bool childWindow
     connect(&m_model, &PageListModel::changed, this, &PageArea::onModelChanged);
     connect(m_views.get(), &PageViews::closeRequested, this,
             [this](TkrWebBrowser *browser) { PostClosePage(browser, CloseMode::AskIfLocked); });
+    m_views->setLeaveDocument([this](TkrWebBrowser *browser, std::function<void()> left) { leaveDocument(browser, left); });
     connect(m_views.get(), &PageViews::tabMoved, this, &PageArea::onActivePageChanged);
     connect(m_views.get(), &PageViews::itemsDropped, this, &PageArea::itemsDropped);
     connect(m_views.get(), &PageViews::tabHovered, this, &PageArea::tabHovered);
@@ -426,9 +427,17 @@ void PageArea::ClosePageAt(int index, bool askIfLocked) {
         NoDrawing noDrawing(window());
         Depth batch(m_batch);
         DestroyPage(index, PopupSuppressionOn(), true);
-        if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        if (m_model.count() == 0) openBlankPageInstead();
     }
     onActivePageChanged();
+}
+
+// The last page closed: a blank page takes its place at once, and its engine page is made at the
+// next turn of the event loop, so that closing stays one short turn.
+void PageArea::openBlankPageInstead() {
+    m_loads.hold();
+    OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+    m_loads.resume();
 }
 
 void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
@@ -445,18 +454,28 @@ void PageArea::detachHandlers(TkrWebBrowser *browser, bool suppressPopups) {
         };
     }
     browser->SetEvents(std::move(leaving));
-    // Leaving the document runs its unload scripts. A discarded page has none to run, and would
-    // load its document again first; a page that never had a document (its load still waiting
-    // to be shown) would have the engine make its page now, only to be destroyed.
+    // It is silent at once; it leaves its document a few turns later, as its holder goes.
+    browser->Engine()->SetBackgroundSound(false);
+}
+
+// Leaving the document runs its unload scripts. A discarded page has none to run, and would
+// load its document again first; a page that never had a document (its load still waiting to
+// be shown) would have the engine make its page now, only to be destroyed.
+void PageArea::leaveDocument(TkrWebBrowser *browser, const std::function<void()> &left) {
     const WebEngine *engine = browser->Engine();
-    if (engine->HasDocument() && engine->LifecycleState() != WebEngine::Lifecycle::Discarded)
-        browser->Navigate(QStringLiteral("about:blank"));
+    if (!engine->HasDocument() || engine->LifecycleState() == WebEngine::Lifecycle::Discarded) return left();
+    browser->OnDocumentComplete = [left](TZTBaseWB *, bool topLevel, const QString &) {
+        if (topLevel) left();
+    };
+    browser->OnNavigateError = [left](TZTBaseWB *, NavigateErrorEvent &) { left(); };
+    browser->Navigate(QStringLiteral("about:blank"));
 }
 
 void PageArea::DestroyPage(int index, bool suppressPopups, bool remember) {
     TkrWebBrowser *browser = BrowserAt(index);
     if (!browser) return;
     if (remember) RememberClosedPage(browser);
+    m_loads.forget(browser);
     detachHandlers(browser, suppressPopups);
     if (QWidget *focused = QApplication::focusWidget(); focused && browser->isAncestorOf(focused)) focused->clearFocus();
     // The views release the page's holder as the model lets it go.
@@ -500,7 +519,7 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
             if (!includeLocked && m_model.isLocked(i)) continue;
             DestroyPage(i, suppress, true);
         }
-        if (m_model.count() == 0) OpenPage(QStringLiteral("about:blank"), true, LoadKind::Navigate, false);
+        if (m_model.count() == 0) openBlankPageInstead();
     }
     releaseRecoveryEntry();
     onActivePageChanged();

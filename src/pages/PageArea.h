@@ -219,6 +219,8 @@ private:
     int addPage(int position);
     HostEvents pageEvents(TkrWebBrowser *browser);
     void detachHandlers(TkrWebBrowser *browser, bool suppressPopups);
+    void leaveDocument(TkrWebBrowser *browser, const std::function<void()> &left);
+    void openBlankPageInstead();
     void onBeforeNavigate(TkrWebBrowser *browser, BeforeNavigateEvent &event);
     void onNavigateError(TkrWebBrowser *browser, NavigateErrorEvent &event);
     void onDocumentComplete(TkrWebBrowser *browser, bool topLevel, const QString &url);

@@ -34,6 +34,11 @@ void PageLoadQueue::drop(const TkrWebBrowser *browser) {
     m_waiting.removeIf([browser](const Waiting &waiting) { return waiting.browser == browser; });
 }
 
+void PageLoadQueue::forget(const TkrWebBrowser *browser) {
+    drop(browser);
+    if (browser && browser == m_lead) endLead();
+}
+
 const PageLoadQueue::Waiting *PageLoadQueue::waitingOf(const TkrWebBrowser *browser) const {
     for (const Waiting &waiting : m_waiting)
         if (waiting.browser == browser) return &waiting;

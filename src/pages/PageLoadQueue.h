@@ -47,8 +47,10 @@ public:
     // Loads asked for until the matching resume() wait; the last resume schedules them.
     void hold() { ++m_holds; }
     void resume();
-    // The page's waiting load goes (the page closes or loads something else).
+    // The page's waiting load goes (the page loads something else).
     void drop(const TkrWebBrowser *browser);
+    // The page closed: its waiting load goes, and pages waiting behind its load go on.
+    void forget(const TkrWebBrowser *browser);
     void clear() { m_waiting.clear(); }
     // The loads about to start go (the pages are stopped); parked pages keep waiting to be shown.
     void dropUnparked() {

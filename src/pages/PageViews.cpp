@@ -92,7 +92,7 @@ PageViews::~PageViews() {
     m_tabBar->setLookProvider({});
     m_tabBar->setDragDataProvider({});
     // Holders still waiting for the event loop go now, with the pages' hosts in them.
-    for (const QPointer<QWidget> &holder : std::as_const(m_dying)) delete holder.data();
+    for (const Dying &dying : std::as_const(m_dying)) delete dying.holder.data();
 }
 
 QWidget *PageViews::tabStripPanel() const { return m_tabStrip; }
@@ -284,19 +284,41 @@ void PageViews::releaseHolder(TkrWebBrowser *browser) {
     }
     outer->hide();
     outer->setParent(nullptr);
-    m_dying.removeAll(nullptr);
-    m_dying.append(outer);
+    m_dying.append({outer, browser});
     m_nextHolderDeletion.post();
     updateCoveredViews();
 }
 
+// The page leaves its document; a page that has not finished leaving after a while goes anyway.
+void PageViews::startLeaving(Dying &dying) {
+    constexpr int kLeaveMs = 1000;
+    dying.leaving = true;
+    const QPointer<QWidget> holder = dying.holder;
+    const auto left = [this, holder] { markLeft(holder); };
+    QTimer::singleShot(kLeaveMs, this, left);
+    if (dying.browser && m_leaveDocument) m_leaveDocument(dying.browser, left);
+    else left();
+}
+
+void PageViews::markLeft(const QWidget *holder) {
+    for (Dying &dying : m_dying)
+        if (dying.holder == holder) dying.left = true;
+    m_nextHolderDeletion.post();
+}
+
 // Released holders are deleted from the event loop (the engine may still be inside one of its
-// callbacks), one per turn: destroying a page's engine page takes milliseconds, and closing all
-// pages would otherwise take them all in one turn.
+// callbacks), one at a time, each once its page has left its document: leaving and destroying a
+// page each take the engine a moment, and closing all pages would otherwise take them all in
+// one turn.
 void PageViews::deleteNextHolder() {
-    m_dying.removeAll(nullptr);
+    m_dying.removeIf([](const Dying &dying) { return !dying.holder; });
     if (m_dying.isEmpty() || m_deletingHolder) return;
-    m_deletingHolder = m_dying.constFirst();
+    Dying &next = m_dying.first();
+    if (!next.left) {
+        if (!next.leaving) startLeaving(next);
+        return;
+    }
+    m_deletingHolder = next.holder;
     connect(m_deletingHolder, &QObject::destroyed, this, [this] { m_nextHolderDeletion.post(); });
     m_deletingHolder->deleteLater();
 }

@@ -57,6 +57,10 @@ public:
     TkrMDIForm *childFormAt(int index) const;
     void setWindowTitleOf(const TkrWebBrowser *browser, const QString &title);
 
+    // How a closed page leaves its document (its unload scripts run) before its holder is
+    // deleted; the function calls its second argument once the page has left.
+    using LeaveDocument = std::function<void(TkrWebBrowser *, std::function<void()> left)>;
+    void setLeaveDocument(LeaveDocument leave) { m_leaveDocument = std::move(leave); }
     void setTabMenu(QMenu *menu) { m_tabMenu = menu; }
     QMenu *tabMenu() const { return m_tabMenu; }
     QMenu *tabsMenu();
@@ -137,8 +141,18 @@ private:
     QHash<const TkrWebBrowser *, PageHolder> m_holders;
     QHash<int, QIcon> m_stateIcons;                              // the tab icon of each load state, drawn once
     QHash<const QMdiSubWindow *, TkrWebBrowser *> m_pageOfForm;  // child-window mode: the page of each window
-    QList<QPointer<QWidget>> m_dying;                            // released holders not yet deleted
-    QPointer<QWidget> m_deletingHolder;                          // the one of them on its way out
+    // A released holder not yet deleted, with its page, which leaves its document first.
+    struct Dying {
+        QPointer<QWidget> holder;
+        QPointer<TkrWebBrowser> browser;
+        bool leaving = false;
+        bool left = false;
+    };
+    void startLeaving(Dying &dying);
+    void markLeft(const QWidget *holder);
+    QList<Dying> m_dying;
+    QPointer<QWidget> m_deletingHolder;  // the one on its way out
+    LeaveDocument m_leaveDocument;
     // Bursts of window events (a window coming to the front moves, restacks and changes the
     // state of several) check the covered views once, from the event loop.
     PostedOnce m_coveredViewsUpdate{this, [this] { updateCoveredViews(); }};

@@ -104,6 +104,9 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/form"),
                          "<title>form</title><form id=f method=post action=/result><input name=q value=1></form>");
         m_server.setPage(QStringLiteral("/result"), "<title>result</title><p>sent</p>");
+        m_server.setPage(QStringLiteral("/unload"),
+                         "<title>unload</title><script>addEventListener('unload', function() {"
+                         " navigator.sendBeacon('/gone' + location.search); });</script>");
         m_server.setPage(QStringLiteral("/opener"),
                          "<title>opener</title><body style='margin:0'><button style='width:300px;height:200px' "
                          "onclick=\"window.open('/d', 'w', 'width=200,height=150')\">open</button>"
@@ -289,30 +292,58 @@ private Q_SLOTS:
         for (QAction *a : menu->actions()) QVERIFY(!a->menu());  // no extra level
     }
 
-    // Closing all pages takes their tabs at once and their engine pages one per turn of the
-    // event loop: destroying them all in one turn held the window up for a tenth of a second.
+    // Closing all pages takes their tabs at once and their engine pages one at a time, each once
+    // it has left its document: destroying them all in one turn held the window up for a tenth
+    // of a second.
     void closedPagesFreeTheirEnginePages() {
         auto window = makeWindow(false, {"/a"});
         PageArea &pages = window->pages();
-        const int before = QtWebEngine::LiveCount();
-        QCOMPARE(before, 1);
+        QCOMPARE(QtWebEngine::LiveCount(), 1);
         for (int round = 0; round < 3; ++round) {
             QStringList urls;
             for (int i = 0; i < 10; ++i) urls << url("/b") + QStringLiteral("?%1.%2").arg(round).arg(i);
             pages.OpenUrlList(urls);
-            QCOMPARE(QtWebEngine::LiveCount(), before + 10);
+            // After the first round, the blank page left by closing takes the list's first address.
+            const int opened = round == 0 ? 11 : 10;
+            QCOMPARE(QtWebEngine::LiveCount(), opened);
+            const int made = QtWebEngine::MadeCount();
             pages.CloseAllPages(true, false, QString());
             QCOMPARE(pages.PageCount(), 1);
-            QCOMPARE(QtWebEngine::LiveCount(), before + 10 + 1);  // with the blank page that replaces them all
+            QCOMPARE(QtWebEngine::LiveCount(), opened + 1);  // with the blank page that replaces them all
+            QCOMPARE(QtWebEngine::MadeCount(), made);        // whose engine page comes at the next turn
             // Each turn of the event loop destroys one at most.
             QList<int> live{QtWebEngine::LiveCount()};
-            for (int turn = 0; turn < 1000 && live.last() > 1; ++turn) {
-                QCoreApplication::processEvents();
+            const QDeadlineTimer deadline(30000);
+            while (live.last() > 1 && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 if (QtWebEngine::LiveCount() != live.last()) live << QtWebEngine::LiveCount();
             }
-            QCOMPARE(live.size(), 12);
+            QCOMPARE(live.size(), opened + 1);
             QCOMPARE(live.last(), 1);
+            QCOMPARE(QtWebEngine::MadeCount(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(pages.IsBlankPage(0), 20000);
         }
+    }
+
+    // A closed page is silent at once, and leaves its document before it goes: its unload
+    // scripts run, whether it is closed alone or with all the others.
+    void closedPagesRunTheirUnloadScripts() {
+        auto window = makeWindow(false, {"/a"});
+        PageArea &pages = window->pages();
+        QStringList urls;
+        for (int i = 0; i < 4; ++i) urls << url("/unload") + QStringLiteral("?%1").arg(i);
+        pages.OpenUrlList(urls);
+        QVERIFY(ondrel::test::WaitPagesIdle(*window));
+        QCOMPARE(pages.PageCount(), 5);
+        QList<QPointer<QWebEnginePage>> engines;
+        for (int i = 1; i < 5; ++i) engines << qobject_cast<QtWebEngine *>(pages.BrowserAt(i)->Engine())->page();
+
+        pages.ClosePageAt(4, false);
+        QVERIFY(engines.at(3) && engines.at(3)->isAudioMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/gone?3")), 20000);
+        pages.CloseAllPages(true, false, QString());
+        for (int i = 0; i < 3; ++i) QVERIFY(!engines.at(i) || engines.at(i)->isAudioMuted());
+        for (int i = 0; i < 3; ++i) QTRY_VERIFY_WITH_TIMEOUT(m_server.wasRequested(QStringLiteral("/gone?%1").arg(i)), 20000);
     }
 
     void aStoppedPageIsNamedByItsAddress() {
