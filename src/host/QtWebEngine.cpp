@@ -469,10 +469,13 @@ void QtWebEngine::QueryDocument(SnapshotCallback callback) {
         return;
     }
     wakeIfFrozen();
-    m_page->runJavaScript(EngineScript(u"document-snapshot"), kProgramWorld, [callback](const QVariant &result) {
-        DocumentSnapshot snapshot;
+    QPointer<QWebEnginePage> page(m_page);
+    m_page->runJavaScript(EngineScript(u"document-snapshot"), kProgramWorld, [page, callback](const QVariant &result) {
+        auto read = std::make_shared<SnapshotReading>();
+        read->callback = callback;
         const QVariantMap map = result.toMap();
         if (!map.isEmpty()) {
+            DocumentSnapshot &snapshot = read->snapshot;
             snapshot.valid = true;
             snapshot.url = map.value(QStringLiteral("url")).toString();
             snapshot.charset = map.value(QStringLiteral("charset")).toString();
@@ -485,8 +488,44 @@ void QtWebEngine::QueryDocument(SnapshotCallback callback) {
                                        l.value(QStringLiteral("title")).toString(), l.value(QStringLiteral("href")).toString(),
                                        l.value(QStringLiteral("hasHref")).toBool()});
             }
+            read->xmlLength = map.value(QStringLiteral("xmlLength")).toLongLong();
         }
-        callback(snapshot);
+        readSnapshotXml(page, std::move(read));
+    });
+}
+
+// A big feed's XML comes in parts, one answer each: the engine turns every answer into the
+// program's values on this thread, and ten megabytes at once held it up for a frame or more.
+// A part that does not come (the document was left meanwhile) leaves the snapshot without XML.
+void QtWebEngine::readSnapshotXml(QPointer<QWebEnginePage> page, std::shared_ptr<SnapshotReading> read) {
+    constexpr qsizetype kPart = 262144;
+    DocumentSnapshot &snapshot = read->snapshot;
+    if (snapshot.xmlText.size() >= read->xmlLength) {
+        if (read->xmlLength > 0 && page) page->runJavaScript(QStringLiteral("delete window.__ondrelSnapshotXml;"), kProgramWorld);
+        read->callback(snapshot);
+        return;
+    }
+    if (!page) {
+        snapshot.rawXml = false;
+        snapshot.xmlText.clear();
+        read->callback(snapshot);
+        return;
+    }
+    const QString part = QStringLiteral(
+                             "(function(x) { return typeof x === 'string' && x.length === %1 ? x.substr(%2, %3) : null; })"
+                             "(window.__ondrelSnapshotXml)")
+                             .arg(read->xmlLength)
+                             .arg(snapshot.xmlText.size())
+                             .arg(kPart);
+    page->runJavaScript(part, kProgramWorld, [page, read](const QVariant &result) {
+        if (result.typeId() != QMetaType::QString || result.toString().isEmpty()) {
+            read->xmlLength = 0;
+            read->snapshot.rawXml = false;
+            read->snapshot.xmlText.clear();
+        } else {
+            read->snapshot.xmlText += result.toString();
+        }
+        readSnapshotXml(page, read);
     });
 }
 

@@ -185,6 +185,14 @@ private:
 
     static constexpr int kDefaultTextSize = 2;
 
+    // A document snapshot whose XML is still being read in parts.
+    struct SnapshotReading {
+        DocumentSnapshot snapshot;
+        qsizetype xmlLength = 0;
+        SnapshotCallback callback;
+    };
+    static void readSnapshotXml(QPointer<QWebEnginePage> page, std::shared_ptr<SnapshotReading> read);
+
     // The page, made now when it was not yet.
     QtEnginePage *livePage();
     void makePage();

@@ -32,5 +32,11 @@
       r.xml = new XMLSerializer().serializeToString(root);
     }
   }
+  // A big feed's XML waits here and is read in parts, so that no one answer holds up the program.
+  if (r.xml.length > 262144) {
+    window.__ondrelSnapshotXml = r.xml;
+    r.xmlLength = r.xml.length;
+    r.xml = '';
+  }
   return r;
 })()
