@@ -10,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QApplication>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -130,7 +131,10 @@ void TCustomShellMenu::readAhead() {
         watcher->deleteLater();
         m_reading = nullptr;
         if (m_readAgain) readAhead();
-        else if (m_readAhead) m_readRoot = watcher->result();
+        else if (m_readAhead) {
+            m_readRoot = watcher->result();
+            buildAhead();
+        }
     });
     watcher->setFuture(QtConcurrent::run([source = m_source] {
         const QDateTime changed = QFileInfo(source->RootId()).lastModified();
@@ -139,6 +143,16 @@ void TCustomShellMenu::readAhead() {
             if (!node.isFolder) level.targets.insert(node.id, node.target());
         return level;
     }));
+}
+
+// A menu read ahead is also built ahead, while it is hidden, and laid out at the next turn:
+// opening a menu of a thousand entries then only shows it.
+void TCustomShellMenu::buildAhead() {
+    if (!m_buildOnPop || m_neverBuildOnPop || !m_menu || m_menu->isVisible()) return;
+    Build();
+    QTimer::singleShot(0, m_menu.data(), [menu = m_menu.data()] {
+        if (!menu->isVisible()) menu->sizeHint();
+    });
 }
 
 void TCustomShellMenu::SetMaxWidth(int characters) {
@@ -235,6 +249,10 @@ void TCustomShellMenu::SetSiteIcons(SiteIcons *icons) {
 
 void TCustomShellMenu::DoPopup() {
     Q_EMIT OnPopup();
+    // An entry added, removed or renamed since the level was built (before the folder's monitor
+    // tells, or while the menu waited built ahead) has it built again.
+    if (m_source && m_source->IsFileSystem() && QFileInfo(m_source->RootId()).lastModified() != m_builtRootChanged)
+        m_buildOnPop = true;
     if (m_buildOnPop && !m_neverBuildOnPop) {
         Build();  // marks the entries as it fills the level
         return;
@@ -289,7 +307,9 @@ void TCustomShellMenu::fillLevel(QMenu *menu, const QString &folderId) {
     std::optional<ReadLevel> read;
     if (menu == m_menu) read.swap(m_readRoot);
     // An entry added, removed or renamed since (before the folder's monitor tells) changed the folder.
-    if (read && QFileInfo(folderId).lastModified() != read->folderChanged) read.reset();
+    const QDateTime changed = QFileInfo(folderId).lastModified();
+    if (read && changed != read->folderChanged) read.reset();
+    if (menu == m_menu) m_builtRootChanged = changed;
     const QList<ShellNode> nodes = read ? read->nodes : m_source->Children(folderId);
     if (nodes.isEmpty()) {
         QAction *empty = menu->addAction(m_emptyCaption);

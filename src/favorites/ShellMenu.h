@@ -125,6 +125,7 @@ private:
     void clearMenu(QMenu *menu);
     void markUnavailableOffline(QMenu *menu);
     void readAhead();
+    void buildAhead();
 
     // A level read ahead: its entries, the addresses of its shortcuts by entry, and the folder's
     // time of change when it was read (a later one makes the reading out of date).
@@ -155,6 +156,7 @@ private:
     bool m_readAgain = false;             // the source changed while it was being read
     QPointer<QObject> m_reading;          // the watcher of the reading under way
     std::optional<ReadLevel> m_readRoot;  // the root level as read ahead, until a change or a build
+    QDateTime m_builtRootChanged;         // the root folder's last change when its level was built
 };
 
 }  // namespace ondrel

@@ -278,8 +278,8 @@ void TestFavoritesUi::aNewFileShowsAfterAFolderChange() {
     QCOMPARE(captions(&popup), QStringList({"first", "second"}));
 }
 
-// A menu that reads ahead builds its level from what a worker thread read before the pop-up,
-// with the shortcuts' site icons; each build and each change have the level read again, and an
+// A menu that reads ahead builds its level, while hidden, from what a worker thread read before
+// the pop-up, with the shortcuts' site icons; each build and each change have the level read again, and an
 // entry added since the reading shows even before the folder's monitor tells.
 void TestFavoritesUi::aMenuReadAheadBuildsFromWhatWasRead() {
     shortcut(m_root + QStringLiteral("/first.url"), QStringLiteral("https://first.test/page"));
@@ -293,6 +293,8 @@ void TestFavoritesUi::aMenuReadAheadBuildsFromWhatWasRead() {
     menu.SetSiteIcons(&icons);
     menu.SetReadAhead(true);
     QTRY_VERIFY(menu.LevelReadAhead());
+    // The level is built ahead too, while the menu is hidden.
+    QCOMPARE(captions(&popup), QStringList{QStringLiteral("first")});
     // The shortcut's address changed in place after the reading: the icon comes from the reading.
     QFile file(m_root + QStringLiteral("/first.url"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
