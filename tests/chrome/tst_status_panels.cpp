@@ -368,7 +368,9 @@ private Q_SLOTS:
         test::pageScript(page, QStringLiteral("document.getElementById('proceed').click(); true"));
         QTRY_COMPARE_WITH_TIMEOUT(page->LastTitle(), QStringLiteral("Self"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(lock->text(), Msg("CKR_LockCertificateError"), 20000);
-        QCOMPARE(page->Engine()->CertificateErrorShown(), refused);
+        // The lock showed the error before the page went on too: the continued page's own state
+        // comes a moment after its title.
+        QTRY_COMPARE_WITH_TIMEOUT(page->Engine()->CertificateErrorShown(), refused, 20000);
         panels().ShowCertificate();
         QVERIFY(panels().certificateView());
         CertificateView *view = panels().certificateView();
