@@ -424,7 +424,6 @@ void PageArea::ClosePageAt(int index, bool askIfLocked) {
     if (!PageAt(index)) return;
     if (askIfLocked && !m_model.askCloseLocked(index)) return;
     {
-        NoDrawing noDrawing(window());
         Depth batch(m_batch);
         DestroyPage(index, PopupSuppressionOn(), true);
         if (m_model.count() == 0) openBlankPageInstead();
@@ -511,7 +510,6 @@ void PageArea::CloseAllPages(bool includeLocked, bool ask, const QString &questi
         if (answer != Questions::kYes) return;
     }
     {
-        NoDrawing noDrawing(window());
         Depth batch(m_batch);
         Depth recoveryBatch(m_recoveryBatch);
         const bool suppress = PopupSuppressionOn();
