@@ -65,7 +65,8 @@ QString writeStandIn(const QString &folder, const QString &name, const QString &
     const QString path = folder + QLatin1Char('/') + name;
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) return QString();
-    script.write(QStringLiteral("#!/bin/sh\n{ printf 'start\\n'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '%1'\n")
+    // The start goes into the record in one write, so that a reader never sees half of it.
+    script.write(QStringLiteral("#!/bin/sh\nr='start\n'\nfor a in \"$@\"; do r=\"$r$a\n\"; done\nprintf '%s' \"$r\" >> '%1'\n")
                      .arg(record)
                      .toUtf8());
     script.close();
