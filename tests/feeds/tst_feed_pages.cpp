@@ -139,6 +139,12 @@ class FeedPagesTest : public QObject {
     static bool converted(TkrWebBrowser &host) {
         return ondrel::test::waitUntil([&host] { return host.IsConvertedFeed(); }, 300000);
     }
+    // Opens the first feed with the held reader; true once the reader is inside its work.
+    bool openFeedHeldInReader(TkrWebBrowser &host, HeldReader &reader) const {
+        host.SetFeedPageGenerator(&reader);
+        return navigateAndWait(host, url(QStringLiteral("/feed1.xml"))) &&
+               ondrel::test::waitUntil([&reader] { return reader.working(); }, 30000);
+    }
     static QString documentTitle(TkrWebBrowser &host) { return programScript(host, QStringLiteral("document.title")).toString(); }
 
 private Q_SLOTS:
@@ -247,9 +253,7 @@ private Q_SLOTS:
     void pageIsMadeOnAWorkerThread() {
         HeldReader reader;
         TkrWebBrowser host;
-        host.SetFeedPageGenerator(&reader);
-        QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
-        QTRY_VERIFY_WITH_TIMEOUT(reader.working(), 30000);
+        QVERIFY(openFeedHeldInReader(host, reader));
         QVERIFY(reader.workingThread() != QThread::currentThread());
         QSignalSpy ticks(&host, &QObject::objectNameChanged);
         QTimer::singleShot(0, &host, [&host] { host.setObjectName(QStringLiteral("ticked")); });
@@ -267,9 +271,7 @@ private Q_SLOTS:
         HeldReader reader;
         {
             TkrWebBrowser host;
-            host.SetFeedPageGenerator(&reader);
-            QVERIFY(navigateAndWait(host, url(QStringLiteral("/feed1.xml"))));
-            QTRY_VERIFY_WITH_TIMEOUT(reader.working(), 30000);
+            QVERIFY(openFeedHeldInReader(host, reader));
             QVERIFY(navigateAndWait(host, url(QStringLiteral("/nofeed.html"))));
             reader.release();
             reader.WaitForPagesNow();
